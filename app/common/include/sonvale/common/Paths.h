@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+namespace sonvale {
+
+// Folder of the running executable, with a trailing '/'.
+QString ProgramFolder();
+
+// True for an existing regular file that is not hidden; folders, hidden files
+// and any error give false. Never throws.
+bool FileExists(const QString& path);
+
+// The user's temporary folder with a trailing '/'.
+QString GetTempFolder(bool longForm = true);
+
+// A private folder (mode 0700) made once per process and removed when the
+// process ends; temporary WAV files live here so no other user can plant a
+// link under a fixed name. Trailing '/'. Throws std::runtime_error if it cannot be made.
+QString PrivateTempFolder();
+
+// Makes sure a folder path ends in exactly one '/'.
+QString WithTrailingSlash(const QString& folder);
+
+} // namespace sonvale

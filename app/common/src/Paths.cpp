@@ -1,0 +1,67 @@
+#include "sonvale/common/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace sonvale {
+
+QString WithTrailingSlash(const QString& folder)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(u'/'))
+        f.chop(1);
+    return f.endsWith(u'/') ? f : f + u'/';
+}
+
+QString ProgramFolder()
+{
+    if (QCoreApplication::instance())
+        return WithTrailingSlash(QCoreApplication::applicationDirPath());
+    return WithTrailingSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+QString GetTempFolder(bool /*longForm*/)
+{
+    return WithTrailingSlash(QDir::tempPath());
+}
+
+namespace {
+
+struct PrivateDir {
+    QString path;
+    ~PrivateDir()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+} // namespace
+
+QString PrivateTempFolder()
+{
+    static PrivateDir dir;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QByteArray templ = (GetTempFolder() + QStringLiteral("sonvale-XXXXXX")).toLocal8Bit();
+        if (!::mkdtemp(templ.data())) // mkdtemp makes it with mode 0700
+            throw std::runtime_error("cannot create a private temporary folder");
+        dir.path = QString::fromLocal8Bit(templ);
+    });
+    return WithTrailingSlash(dir.path);
+}
+
+} // namespace sonvale

@@ -1,0 +1,46 @@
+#pragma once
+// The seam between the conversion routes and the Monkey's Audio adapter: the
+// routes only know this interface, the adapter installs itself at start-up.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+namespace sonvale {
+
+// An APE failure: the adapter's error number (as numbered by the adapter) and text.
+class ApeError : public std::runtime_error {
+public:
+    ApeError(int number, const std::string& description) : std::runtime_error(description), number_(number) {}
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+class ApeEngine {
+public:
+    using Progress = std::function<void(int percent)>;
+    virtual ~ApeEngine() = default;
+
+    // Compresses a PCM WAV file at level 1000, 2000, 3000 or 4000. Returns false
+    // when stop became true (the partial output is deleted); throws ApeError.
+    virtual bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
+                          const std::atomic<bool>& stop) = 0;
+    // Decompresses an APE file back to WAV; same results as Compress.
+    virtual bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
+                            const std::atomic<bool>& stop) = 0;
+};
+
+// The installed engine, or nullptr while none is (APE routes then report that
+// APE is not available). Not owned.
+inline ApeEngine*& ApeEngineSlot()
+{
+    static ApeEngine* engine = nullptr;
+    return engine;
+}
+inline void SetApeEngine(ApeEngine* engine) { ApeEngineSlot() = engine; }
+inline ApeEngine* GetApeEngine() { return ApeEngineSlot(); }
+
+} // namespace sonvale
