@@ -172,8 +172,9 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         spec.muxer = QStringLiteral("ac3");
         spec.sampleRate = SnapAc3SampleRate(s.ac3Rate);
         spec.channelMask = ChannelCodeLayout(s.ac3Channels);
-        // Rates the encoder refuses for a layout: step up to the next legal one.
-        int kbps = SnapAc3Bitrate(s.ac3Bitrate);
+        // Too few bits for the channels fail later in the bit allocation, and
+        // rates the encoder refuses for a layout: step up to a workable one.
+        int kbps = SnapAc3Bitrate(std::max(s.ac3Bitrate, 32 * ChannelCodeCount(s.ac3Channels)));
         for (;;) {
             spec.bitrate = kbps * 1000LL;
             try {

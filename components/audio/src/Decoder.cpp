@@ -23,6 +23,31 @@ QString AvErrorText(int err)
 
 namespace {
 
+// Size field of the "data" chunk of a RIFF WAVE file; 0 when unknown or unset.
+qint64 DeclaredWavDataBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return 0;
+    auto le32 = [](const QByteArray& b) {
+        return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 | quint32(quint8(b[3])) << 24;
+    };
+    for (int guard = 0; guard < 64; ++guard) {
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8)
+            return 0;
+        const quint32 size = le32(chunk.mid(4));
+        if (chunk.startsWith("data"))
+            return size == 0xFFFFFFFFu ? 0 : qint64(size);
+        if (!f.seek(f.pos() + size + (size & 1)))
+            return 0;
+    }
+    return 0;
+}
+
 struct FormatCloser {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
@@ -101,6 +126,13 @@ public:
         } else {
             // No duration in the container: count the frames once.
             format.Length = CountFrames();
+        }
+        if (isPcm_ && QString::fromLatin1(raw->iformat->name) == QLatin1String("wav") && par->block_align > 0) {
+            // A WAV cut short still declares its full data size: keep that as
+            // the length, so the end of the data shows the file is incomplete.
+            const qint64 declared = DeclaredWavDataBytes(path);
+            if (declared > 0)
+                format.Length = std::max<qint64>(format.Length, declared / par->block_align);
         }
         format.Position = 0;
         format.Description = QStringLiteral("%1, %2 Hz, %3, %4 kbit/s")
