@@ -291,6 +291,18 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
     EXPECT_FALSE(chooser.Chosen().has_value());
     EXPECT_FALSE(chooser.Choose(-1));
     EXPECT_FALSE(chooser.Choose(QStringLiteral("nope"), 8000, 1));
+    // The dialog: a cancel keeps no choice, a pick is remembered and offered next time.
+    EXPECT_FALSE(chooser.ChooseFormat([](const QList<AcmFormat>&, int) { return -1; }));
+    EXPECT_FALSE(chooser.Chosen().has_value());
+    EXPECT_TRUE(chooser.ChooseFormat([](const QList<AcmFormat>&, int current) {
+        EXPECT_EQ(current, -1);
+        return 3;
+    }));
+    EXPECT_TRUE(chooser.ChooseFormat([](const QList<AcmFormat>&, int current) {
+        EXPECT_EQ(current, 3);
+        return -1;
+    }) == false);
+    EXPECT_EQ(chooser.Chosen()->codec, chooser.Formats()[3].codec);
     QTemporaryDir dir;
     for (int i = 0; i < chooser.Formats().size(); ++i) {
         const AcmFormat f = chooser.Formats()[i];
