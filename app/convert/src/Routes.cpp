@@ -210,7 +210,15 @@ private:
 FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output)
 {
     FileOutcome outcome;
-    const QString tmp = s.TempWavPath();
+    QString tmp;
+    try {
+        tmp = s.TempWavPath();
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+        s.Listener->Message(MessageKind::Warning, QStringLiteral("错误"), outcome.error);
+        s.Listener->Finished(false);
+        return outcome;
+    }
     QFile::remove(tmp);
 
     // A route's run flags, set once at its start; a cancel clears them for good.
