@@ -55,6 +55,12 @@ t1=$(best_of 2 bash -c "rm -rf '$work/b1'; '$cli' convert --format mp3 --jobs 1 
 t2=$(best_of 2 bash -c "rm -rf '$work/b2'; '$cli' convert --format mp3 --jobs 2 --out '$work/b2' '$work'/batch/*.wav")
 cmp <(cd "$work/b1" && md5sum *) <(cd "$work/b2" && md5sum *) && same=identical || same=DIFFERENT
 echo "--jobs 1 ${t1}s  --jobs 2 ${t2}s  speed-up $(ratio "$t1" "$t2")x  outputs $same"
+# CPU share shows whether two cores were used at all (a busy machine hides the speed-up).
+for j in 1 2; do
+    rm -rf "$work/bc"
+    /usr/bin/time -f "--jobs $j: %e s wall, %U s user, %P CPU" "$cli" convert --format mp3 --jobs $j --out "$work/bc" "$work"/batch/*.wav 2>&1 >/dev/null | tail -1
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
 echo "== peak memory, WAV to MP3 =="
 make_wav 60 "$work/one.wav"
