@@ -104,6 +104,7 @@ TEST_F(Brelkit, StyledWindowShowsTextAndButtons)
 
 TEST(XPLook, StatesAndBorderColours)
 {
+    App();
     EXPECT_EQ(XPState(XPKind::Combo, true, true, true, true, true), 3);
     EXPECT_EQ(XPState(XPKind::Combo, false, true, false, false, false), 2);
     EXPECT_EQ(XPState(XPKind::Combo, false, false, true, false, false), 1);
