@@ -17,6 +17,17 @@ namespace {
 
 const QString kAspiFile = QStringLiteral("wnaspi32.dll");
 
+QString buttonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 8px;"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#d6dce9;}"
+        "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #c9d7f0,stop:1 #e8eef9);"
+        "border-color:rgb(31,79,158);font-weight:bold;}");
+}
+
 } // namespace
 
 AspiLayer::AspiLayer(QString programFolder) : folder_(WithTrailingSlash(programFolder)) {}
@@ -84,21 +95,16 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     sf.setBold(true);
     lblASPIState->setFont(sf);
     lblASPIState->setStyleSheet(QStringLiteral("color:rgb(31,79,158);"));
-    lblASPIState->setGeometry(14, 212, 190, 26);
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 8px;"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
-        "QPushButton:hover{border-color:rgb(230,160,40);}"
-        "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #c9d7f0,stop:1 #e8eef9);"
-        "border-color:rgb(31,79,158);font-weight:bold;}");
+    lblASPIState->setGeometry(14, 212, fraASPI->width() - 28 - 172, 26);
+    const QString style = buttonStyle();
     cmdOpenASPI = new QPushButton(QStringLiteral("开启ASPI"), fraASPI);
     cmdCloseASPI = new QPushButton(QStringLiteral("关闭ASPI"), fraASPI);
     for (QPushButton* b : {cmdOpenASPI, cmdCloseASPI}) {
         b->setCheckable(true);
-        b->setStyleSheet(buttonStyle);
+        b->setStyleSheet(style);
     }
-    cmdOpenASPI->setGeometry(fraASPI->width() - 200, 210, 88, 28);
-    cmdCloseASPI->setGeometry(fraASPI->width() - 104, 210, 88, 28);
+    cmdOpenASPI->setGeometry(fraASPI->width() - 186, 210, 82, 28);
+    cmdCloseASPI->setGeometry(fraASPI->width() - 96, 210, 82, 28);
     connect(cmdOpenASPI, &QPushButton::clicked, this, &AspiWindowBase::OpenASPI);
     connect(cmdCloseASPI, &QPushButton::clicked, this, &AspiWindowBase::CloseASPI);
 
@@ -179,6 +185,7 @@ frmASPITips::frmASPITips(QWidget* owner)
     chkShowNextTime->setGeometry(c.left() + 14, c.top() + 298, 200, 22);
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
     cmdOK->setGeometry(c.right() - 100, c.top() + 294, 88, 28);
+    cmdOK->setStyleSheet(buttonStyle());
     connect(chkShowNextTime, &QCheckBox::toggled, this, [](bool ticked) {
         WriteIniValue(settings::kGeneral, settings::kShowASPITips, ticked ? QStringLiteral("1") : QStringLiteral("0"),
                       GeneralIni());

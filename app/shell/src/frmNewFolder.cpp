@@ -27,10 +27,7 @@ frmNewFolder::frmNewFolder(QWidget* owner, QLineEdit* target)
     butCancel = new QPushButton(QStringLiteral("取消"), this);
     butCancel->setGeometry(232, 84, 78, 26);
     connect(butNew, &QPushButton::clicked, this, &frmNewFolder::New);
-    connect(butCancel, &QPushButton::clicked, this, [this] {
-        reject();
-        deleteLater();
-    });
+    connect(butCancel, &QPushButton::clicked, this, &QDialog::reject);
     XPManifest().DrawXPCtl(this, true, true, true, true);
     CentreWindow(this, owner);
 }
@@ -57,7 +54,6 @@ void frmNewFolder::New()
     }
     box->setText(r.newOutputFolder);
     accept();
-    deleteLater();
 }
 
 } // namespace sonvale

@@ -37,6 +37,8 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     SetEndProgramAction([] {});
+    // the pictures live in the program folder beside SonvaleMain
+    SetShellProgramFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
 
     auto* title = new frmTitle;
     Shot(title, out.filePath(QStringLiteral("frmTitle.png")));

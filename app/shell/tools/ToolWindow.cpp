@@ -152,8 +152,8 @@ void ToolWindow::NewFolder()
 {
     const QFileInfo folder(labOutPath->text());
     if (folder.isDir()) {
-        auto* dlg = new frmNewFolder(this);
-        dlg->exec();
+        frmNewFolder dlg(this);
+        dlg.exec();
         return;
     }
     DialogBox().MsgBoxXP(QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
