@@ -214,11 +214,16 @@ bool ClsDialogBox::MsgBoxXP(const QString& strMessage, const QString& strTitle, 
     r.icon = r.xpIcon == 41 ? BoxIcon::Critical : r.xpIcon == 42 ? BoxIcon::Warning : BoxIcon::Information;
     if (r.xpIcon == 0)
         r.picture = IpPicture;
-    if (XPName)
-        XPName->setUpdatesEnabled(false);
+    auto styleOn = [XPName](bool on) {
+        if (!XPName)
+            return;
+        XPName->setProperty("brelkitXPOff", !on);
+        for (QWidget* w : XPName->findChildren<QWidget*>())
+            w->update();
+    };
+    styleOn(false);
     const BoxAnswer a = Messages().show(r);
-    if (XPName)
-        XPName->setUpdatesEnabled(true);
+    styleOn(true);
     return r.buttons != BoxButtons::Ok && (a == BoxAnswer::Ok || a == BoxAnswer::Yes);
 }
 

@@ -178,6 +178,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!w_->control || w_->control->window()->property("brelkitXPOff").toBool())
+            return; // the window's flat look is switched off while a styled box is open
         QPainter p(this);
         const int state = w_->state();
         const QColor border = XPBorderColour(state, w_->hot, g_hotLine);

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
+#include "tarvoslider/cpvSlider.h"
 
 using namespace sonvale;
 
@@ -72,6 +74,45 @@ int main(int argc, char** argv)
     auto* nf = new frmNewFolder(tools[0]);
     Shot(nf, out.filePath(QStringLiteral("frmNewFolder.png")));
     nf->hide();
+    // the image button's looks: normal, hot, pushed, disabled; and a slider with its value tip
+    QWidget panel;
+    panel.setFixedSize(300, 120);
+    panel.setStyleSheet(QStringLiteral("background:white;"));
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new lucent::LucentButton(&panel);
+        b->setCursorProbe([] { return QPoint(-1000, -1000); });
+        b->LB_LoadIcon(ShellProgramFolder() + QStringLiteral("lib/c%1.dll").arg(i + 1));
+        b->move(10 + i * 70, 10);
+        for (int t = 0; t < 12; ++t)
+            b->tick();
+        if (i == 1) {
+            b->setCursorProbe([b] { return b->mapToGlobal(QPoint(5, 5)); });
+            for (int t = 0; t < 12; ++t)
+                b->tick();
+        }
+        if (i == 2)
+            b->setLB_Pushed(true);
+        if (i == 3)
+            b->setLB_Disabled(true);
+    }
+    auto* slider = new tarvo::cpvSlider(&panel);
+    slider->setOrientation(tarvo::Horizontal);
+    slider->setRailStyle(2);
+    slider->setGeometry(20, 80, 160, 16);
+    slider->setMax(9);
+    Shot(&panel, out.filePath(QStringLiteral("controls.png")));
+    {
+        const QPointF at(120, 8);
+        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(slider, &press);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        Shot(&panel, out.filePath(QStringLiteral("controls_dragging.png")));
+        if (QWidget* tip = tarvo::cpvSlider::valueTipWindow())
+            tip->grab().save(out.filePath(QStringLiteral("valuetip.png")));
+    }
+    panel.hide();
+
     // the styled message box, closed by a timer
     QTimer::singleShot(300, [&] {
         if (QWidget* m = QApplication::activeModalWidget()) {
