@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -69,9 +70,10 @@ QString BrowseForFolder(QWidget* owner, const QString& title)
     if (Picker()) {
         picked = Picker()(owner, prompt);
     } else {
-        // Starts at the top of the file system, folders only.
-        picked = QFileDialog::getExistingDirectory(owner, prompt, QStringLiteral("/"),
-                                                   QFileDialog::ShowDirsOnly);
+        // Starts at the desktop, folders only.
+        picked = QFileDialog::getExistingDirectory(
+            owner, prompt, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+            QFileDialog::ShowDirsOnly);
     }
     return NormalisePickedFolder(picked);
 }

@@ -237,8 +237,14 @@ void LucentButton::tick()
 {
     fade_.ticking = Tick->isActive();
     FadeTick(fade_, pointerInside());
+    // A direct tick (layout, a shown window) can find the pointer already inside: keep the timer
+    // running so that leaving is noticed and the fade-out follows.
+    if (fade_.hover && !fade_.disabled)
+        fade_.ticking = true;
     if (!fade_.ticking)
         Tick->stop();
+    else if (!Tick->isActive())
+        Tick->start();
     LB_RenderIcon();
 }
 

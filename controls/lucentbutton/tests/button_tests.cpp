@@ -222,3 +222,29 @@ TEST_F(ButtonTest, ClickAndRollOverEventsRespectDisabled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ButtonTest, PointerFoundInsideByADirectTickStillFadesOutWhenItLeaves)
+{
+    LucentButton b;
+    QPoint pointer(-10000, -10000);
+    b.setCursorProbe([&] { return pointer; });
+    TgaSpec s{2, 24, 0, 4, 4, {}, QByteArray(4 * 4 * 3, char(0)), {}};
+    ASSERT_TRUE(b.LB_LoadIcon(tga("k.tga", s)));
+    while (b.ticking())
+        b.tick(); // settles away from the pointer; the timer stops
+    EXPECT_FALSE(b.ticking());
+    pointer = b.mapToGlobal(QPoint(1, 1));
+    b.tick(); // e.g. the layout after the window is shown
+    EXPECT_TRUE(b.hover());
+    EXPECT_TRUE(b.ticking());
+    pointer = QPoint(-10000, -10000);
+    for (int i = 0; i < 20 && b.ticking(); ++i)
+        b.tick();
+    EXPECT_FALSE(b.hover());
+    EXPECT_EQ(b.transparency(), 96);
+    EXPECT_FALSE(b.ticking());
+}
+
+} // namespace
