@@ -1,0 +1,188 @@
+#pragma once
+// The shell's windows: splash, loading window, navigation, about, new folder, ASPI windows,
+// and the switch between main windows.
+#include "sonvale/shell/Skin.h"
+#include "sonvale/shell/Startup.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace lucent {
+class LucentButton;
+}
+
+namespace sonvale {
+
+enum class MainWindowKind { Title, CDRip, Convert, Diet };
+
+// Makes a main window (loaded, not shown). Tests put their own factory.
+using WindowFactory = std::function<QWidget*(MainWindowKind)>;
+void SetWindowFactory(WindowFactory factory); // nullptr: the real windows
+QWidget* LoadMainWindow(MainWindowKind kind);
+// Unloads a window: skinned windows through their Unload, others are closed and freed.
+void UnloadWindow(QWidget* w);
+// The switch from one main window to another through frmWait.
+void SwitchWindow(QWidget* from, MainWindowKind to);
+// Before CD ripping: the ASPI notice unless the user turned it off. False when the program is ending.
+bool AspiTipCheck(QWidget* owner);
+// Centres a top-level window on its screen (or on its owner when it has one).
+void CentreWindow(QWidget* w, QWidget* owner = nullptr);
+
+// The loading window shown during a switch.
+class frmWait : public QWidget {
+    Q_OBJECT
+public:
+    frmWait();
+    QLabel* lblLoading;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The start-up splash: fades in, holds one second, fades out, then shows the navigation window.
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSplash(int holdSeconds = 1);
+    const SplashFade& fade() const { return fade_; }
+    QWidget* titleWindow() const { return title_; }
+
+signals:
+    void alphaApplied(int alpha);
+    void finished();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void onTick();
+    SplashFade fade_;
+    QTimer* Timer1;
+    QPointer<QWidget> title_;
+    int hold_;
+};
+
+// The navigation window.
+class frmTitle : public SkinnedWindow {
+    Q_OBJECT
+public:
+    frmTitle();
+    void TitleClose() override;
+
+    lucent::LucentButton *cmdCDRipper, *cmdConvert, *cmdDiet, *cmdRecoder;
+    std::array<QWidget*, 4> fraDescription{};
+    QLabel *imgTitle, *lblChoose;
+    QLabel *lblAbout, *lblWebServices, *lblWebDiscuz, *lblUserGuide, *lblASPIOpt, *lblASPIHint;
+    QLabel *imgAbout, *imgWebDiscuz, *imgUserGuide, *imgASPIHelp;
+    QGroupBox *fraTools, *fraAbout;
+    QLabel* lblNavigation;
+
+    void ShowDescription(int index);
+    int visibleDescription() const;
+    void OpenAbout();
+    void RecorderNotice();
+    void UserGuideQuestion();
+    void OpenAspiOptions();
+    void OpenTool(MainWindowKind kind);
+    bool linkHot(QLabel* link) const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    void setLinkHot(QLabel* link, bool hot);
+    void restoreLinks();
+};
+
+// The about window with its scrolling credits.
+class frmAbout : public SkinnedWindow {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget* owner);
+    QLabel *imgHeading, *lblHeading, *lblBuild, *picCredits;
+    QWidget* fraCredits;
+    QTimer* tmrScroll;
+    void onScroll();
+    // Top of the credits picture after one tick (5.2 twips up, kept in whole pixels).
+    static int NextCreditsTop(int topPixels);
+    static constexpr int kStartTop = 3675 / 15;
+    static constexpr int kEndTop = -18810 / 15;
+};
+
+// The new-folder dialog; it changes the labOutPath of the tool window named by ActiveTool,
+// or the given box.
+class frmNewFolder : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmNewFolder(QWidget* owner, QLineEdit* target = nullptr);
+    QGroupBox* fraName;
+    QLineEdit* txtFolder;
+    QPushButton *butNew, *butCancel;
+    void New();
+
+private:
+    QLineEdit* target_;
+};
+
+// The ASPI layer: on exactly when an ordinary "wnaspi32.dll" lies in the program folder.
+class AspiLayer {
+public:
+    explicit AspiLayer(QString programFolder);
+    bool IsOn() const;
+    enum class SwitchResult { Done, SourceMissing, CopyFailed };
+    SwitchResult SwitchOn();
+    void SwitchOff(); // errors are ignored
+
+private:
+    QString folder_;
+};
+
+// Both ASPI windows share the frame, the labels and the pair of switch buttons.
+class AspiWindowBase : public SkinnedWindow {
+    Q_OBJECT
+public:
+    AspiWindowBase(QWidget* owner, const QString& caption, int height, bool tips);
+    QGroupBox* fraASPI;
+    QLabel *lblASPITip, *lblASPIState;
+    QPushButton *cmdOpenASPI, *cmdCloseASPI;
+    void OpenASPI();
+    void CloseASPI();
+
+protected:
+    void showPressed(bool on);
+    void finishSwitch(); // closing message, unload, end
+    bool tips_;
+};
+
+class frmASPIOption : public AspiWindowBase {
+    Q_OBJECT
+public:
+    explicit frmASPIOption(QWidget* owner);
+};
+
+class frmASPITips : public AspiWindowBase {
+    Q_OBJECT
+public:
+    explicit frmASPITips(QWidget* owner);
+    QPushButton* cmdOK;
+    QCheckBox* chkShowNextTime;
+    QLabel* lblLater;
+};
+
+// The explanation text of the ASPI windows.
+QString AspiTipText(bool tipsWindow);
+
+} // namespace sonvale

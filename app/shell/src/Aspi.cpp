@@ -1,0 +1,200 @@
+#include "brelkit/MessageService.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/Paths.h"
+#include "sonvale/common/SettingsKeys.h"
+#include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace sonvale {
+
+namespace {
+
+const QString kAspiFile = QStringLiteral("wnaspi32.dll");
+
+QString buttonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 8px;"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#d6dce9;}"
+        "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #c9d7f0,stop:1 #e8eef9);"
+        "border-color:rgb(31,79,158);font-weight:bold;}");
+}
+
+} // namespace
+
+AspiLayer::AspiLayer(QString programFolder) : folder_(WithTrailingSlash(programFolder)) {}
+
+bool AspiLayer::IsOn() const
+{
+    return FileExists(folder_ + kAspiFile);
+}
+
+AspiLayer::SwitchResult AspiLayer::SwitchOn()
+{
+    const QString source = folder_ + QStringLiteral("ASPI/") + kAspiFile;
+    if (!FileExists(source))
+        return SwitchResult::SourceMissing;
+    const QString target = folder_ + kAspiFile;
+    if (QFile::exists(target)) {
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+        QFile::remove(target);
+    }
+    return QFile::copy(source, target) ? SwitchResult::Done : SwitchResult::CopyFailed;
+}
+
+void AspiLayer::SwitchOff()
+{
+    const QString target = folder_ + kAspiFile;
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner); // even when read-only
+    QFile::remove(target);
+}
+
+QString AspiTipText(bool tipsWindow)
+{
+    const QString quoted = QStringLiteral("\"增强的ASPI驱动\"");
+    const QString first = tipsWindow
+                              ? QStringLiteral("为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 ") + quoted +
+                                    QStringLiteral(" 。")
+                              : QStringLiteral("为了能够让您更好的使用CD抓轨功能，您可以自由选择开启或关闭 ") + quoted +
+                                    QStringLiteral(" 。");
+    const QString second =
+        tipsWindow ? QStringLiteral("- 启动CD抓轨时出现错误而直接退出；") : QStringLiteral("- 启动时出现错误而直接退出；");
+    return first + QStringLiteral("\n\n如果您在使用CD抓轨中遇到如下问题：\n\n- 没有识别您的本地光驱，或者USB、1394外接光驱；\n") +
+           second + QStringLiteral("\n- 其余疑难问题。\n\n那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
+}
+
+AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int height, bool tips)
+    : SkinnedWindow(owner, 460, height), tips_(tips)
+{
+    setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+    const QRect c = contentRect();
+    fraASPI = new QGroupBox(QStringLiteral("开启或关闭增强的ASPI驱动"), this);
+    fraASPI->setGeometry(c.left() + 10, c.top() + 10, c.width() - 20, 252);
+    fraASPI->setStyleSheet(QStringLiteral(
+        "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
+        "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
+        "font-weight:bold;}"));
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    lblASPITip = new QLabel(AspiTipText(tips), fraASPI);
+    lblASPITip->setFont(f);
+    lblASPITip->setWordWrap(true);
+    lblASPITip->setGeometry(14, 22, fraASPI->width() - 28, 176);
+    lblASPITip->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    lblASPIState = new QLabel(fraASPI);
+    QFont sf = f;
+    sf.setBold(true);
+    lblASPIState->setFont(sf);
+    lblASPIState->setStyleSheet(QStringLiteral("color:rgb(31,79,158);"));
+    lblASPIState->setGeometry(14, 212, fraASPI->width() - 28 - 172, 26);
+    const QString style = buttonStyle();
+    cmdOpenASPI = new QPushButton(QStringLiteral("开启ASPI"), fraASPI);
+    cmdCloseASPI = new QPushButton(QStringLiteral("关闭ASPI"), fraASPI);
+    for (QPushButton* b : {cmdOpenASPI, cmdCloseASPI}) {
+        b->setCheckable(true);
+        b->setStyleSheet(style);
+    }
+    cmdOpenASPI->setGeometry(fraASPI->width() - 186, 210, 82, 28);
+    cmdCloseASPI->setGeometry(fraASPI->width() - 96, 210, 82, 28);
+    connect(cmdOpenASPI, &QPushButton::clicked, this, &AspiWindowBase::OpenASPI);
+    connect(cmdCloseASPI, &QPushButton::clicked, this, &AspiWindowBase::CloseASPI);
+
+    const bool on = AspiLayer(ShellProgramFolder()).IsOn();
+    showPressed(on);
+    if (tips)
+        lblASPIState->setText(on ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI") : QStringLiteral("ASPI状态：关闭"));
+    else
+        lblASPIState->setText(on ? QStringLiteral("状态：已经启用增强ASPI") : QStringLiteral("状态：没有启用增强ASPI"));
+}
+
+void AspiWindowBase::showPressed(bool on)
+{
+    cmdOpenASPI->setChecked(on);
+    cmdCloseASPI->setChecked(!on);
+}
+
+void AspiWindowBase::OpenASPI()
+{
+    AspiLayer layer(ShellProgramFolder());
+    const AspiLayer::SwitchResult r = layer.SwitchOn();
+    if (r == AspiLayer::SwitchResult::SourceMissing) {
+        brelkit::ShowBox(this, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale5.0来解决这个问题。"),
+                         QStringLiteral("关键文件丢失"), brelkit::BoxIcon::Critical);
+        showPressed(false);
+        return;
+    }
+    if (r == AspiLayer::SwitchResult::CopyFailed) {
+        // Not reported as done: the program folder could not take the file.
+        brelkit::ShowBox(this, QStringLiteral("无法复制增强ASPI文件，设置没有改变。"), QStringLiteral("错误"),
+                         brelkit::BoxIcon::Critical);
+        showPressed(layer.IsOn());
+        return;
+    }
+    showPressed(true);
+    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI")
+                                : QStringLiteral("状态：已经启用增强ASPI"));
+    finishSwitch();
+}
+
+void AspiWindowBase::CloseASPI()
+{
+    AspiLayer(ShellProgramFolder()).SwitchOff();
+    showPressed(false);
+    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：没有启用增强ASPI") : QStringLiteral("状态：没有启用增强ASPI"));
+    finishSwitch();
+}
+
+void AspiWindowBase::finishSwitch()
+{
+    brelkit::ShowBox(this, QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"),
+                     QStringLiteral("提示"), brelkit::BoxIcon::Information);
+    QWidget* below = parentWidget();
+    Unload();
+    UnloadWindow(below);
+    EndProgram();
+}
+
+frmASPIOption::frmASPIOption(QWidget* owner)
+    : AspiWindowBase(owner, QStringLiteral("ASPI选项"), 310, false)
+{
+    SkinForm(this, true);
+    CentreWindow(this, owner);
+}
+
+frmASPITips::frmASPITips(QWidget* owner)
+    : AspiWindowBase(owner, QStringLiteral("已经开启了ASPI"), 366, true)
+{
+    const QRect c = contentRect();
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    lblLater = new QLabel(QStringLiteral("以后您可以随时在Sonvale主界面的右下角处访问ASPI设置。"), this);
+    lblLater->setFont(f);
+    lblLater->setStyleSheet(QStringLiteral("color:rgb(90,90,90);"));
+    lblLater->setGeometry(c.left() + 14, c.top() + 270, c.width() - 28, 18);
+    chkShowNextTime = new QCheckBox(QStringLiteral("以后不用再提示我"), this);
+    chkShowNextTime->setFont(f);
+    chkShowNextTime->setGeometry(c.left() + 14, c.top() + 298, 200, 22);
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setGeometry(c.right() - 100, c.top() + 294, 88, 28);
+    cmdOK->setStyleSheet(buttonStyle());
+    connect(chkShowNextTime, &QCheckBox::toggled, this, [](bool ticked) {
+        WriteIniValue(settings::kGeneral, settings::kShowASPITips, ticked ? QStringLiteral("1") : QStringLiteral("0"),
+                      GeneralIni());
+    });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Unload(); });
+    SkinForm(this, true);
+    imgTitleMinimize->hide();
+    imgTitleMaxRestore->hide();
+    CentreWindow(this, owner);
+}
+
+} // namespace sonvale

@@ -1,0 +1,96 @@
+#include "sonvale/shell/Shell.h"
+
+#include "brelkit/ClsDialogBox.h"
+#include "brelkit/ClsXPManifest.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/Paths.h"
+#include "sonvale/common/SettingsKeys.h"
+
+#include <QCoreApplication>
+
+namespace sonvale {
+
+std::int16_t ActiveTool = 0;
+
+namespace {
+
+bool g_ending = false;
+QString g_programFolder;
+
+std::function<void()>& EndAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
+
+brelkit::ClsXPManifest& XPManifest()
+{
+    static brelkit::ClsXPManifest manifest;
+    return manifest;
+}
+
+brelkit::ClsDialogBox& DialogBox()
+{
+    static brelkit::ClsDialogBox box;
+    return box;
+}
+
+void EndProgram()
+{
+    g_ending = true;
+    if (EndAction())
+        EndAction()();
+    else
+        QCoreApplication::exit(0); // leaves every running event loop, modal ones included
+}
+
+bool ProgramEnding()
+{
+    return g_ending;
+}
+
+void SetEndProgramAction(std::function<void()> action)
+{
+    EndAction() = std::move(action);
+}
+
+void ResetProgramEnding()
+{
+    g_ending = false;
+}
+
+QString ShellProgramFolder()
+{
+    return g_programFolder.isEmpty() ? ProgramFolder() : WithTrailingSlash(g_programFolder);
+}
+
+void SetShellProgramFolder(const QString& folder)
+{
+    g_programFolder = folder;
+}
+
+QString GeneralIni()
+{
+    return ShellProgramFolder() + settings::kGeneralIni;
+}
+
+QString web::Address(const QString& key)
+{
+    const QString stored = ReadIniValue(kSection, key, GeneralIni()).trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    if (key == kServicePage)
+        return kDefaultServicePage;
+    if (key == kCommunityPage)
+        return kDefaultCommunityPage;
+    return kDefaultHomePage;
+}
+
+void OpenWebPage(QWidget* owner, const QString& key)
+{
+    XPManifest().OpenBrowser(owner, web::Address(key));
+}
+
+} // namespace sonvale

@@ -1,0 +1,198 @@
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
+#include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+#include "sonvale/assets/Pictures.h"
+#include "tools/frmCDRip.h"
+#include "tools/frmConvert.h"
+#include "tools/frmDiet.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace sonvale {
+
+namespace {
+
+WindowFactory& Factory()
+{
+    static WindowFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetWindowFactory(WindowFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+QWidget* LoadMainWindow(MainWindowKind kind)
+{
+    if (Factory())
+        return Factory()(kind);
+    switch (kind) {
+    case MainWindowKind::Title:
+        return new frmTitle;
+    case MainWindowKind::CDRip:
+        return new frmCDRip;
+    case MainWindowKind::Convert:
+        return new frmConvert;
+    case MainWindowKind::Diet:
+        return new frmDiet;
+    }
+    return nullptr;
+}
+
+void UnloadWindow(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* s = qobject_cast<SkinnedWindow*>(w)) {
+        s->Unload();
+        return;
+    }
+    w->hide();
+    w->deleteLater();
+}
+
+void CentreWindow(QWidget* w, QWidget* owner)
+{
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+bool AspiTipCheck(QWidget* owner)
+{
+    const QString flag = ReadIniValue(settings::kGeneral, settings::kShowASPITips, GeneralIni());
+    if (!flag.startsWith(u'1')) {
+        auto* tips = new frmASPITips(owner);
+        tips->exec();
+    }
+    return !ProgramEnding();
+}
+
+void SwitchWindow(QWidget* from, MainWindowKind to)
+{
+    QPointer<frmWait> wait;
+    SwitchSteps s;
+    s.showWait = [&] {
+        wait = new frmWait;
+        wait->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    s.hideOld = [&] {
+        if (from)
+            from->hide();
+    };
+    s.beforeLoad = [&] { return to != MainWindowKind::CDRip || AspiTipCheck(wait); };
+    s.loadShowNew = [&] {
+        QWidget* w = LoadMainWindow(to);
+        CentreWindow(w);
+        w->show();
+    };
+    s.unloadOld = [&] { UnloadWindow(from); };
+    s.unloadWait = [&] {
+        if (wait) {
+            wait->hide();
+            wait->deleteLater();
+        }
+    };
+    RunWindowSwitch(s);
+}
+
+frmWait::frmWait()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setFixedSize(2775 / 15, 1245 / 15);
+    lblLoading = new QLabel(QStringLiteral("载入中，请稍候……"), this);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    lblLoading->setFont(f);
+    QPalette pal = lblLoading->palette();
+    pal.setColor(QPalette::WindowText, QColor(31, 79, 158));
+    lblLoading->setPalette(pal);
+    lblLoading->setGeometry(60, 0, width() - 64, height());
+    lblLoading->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    CentreWindow(this);
+}
+
+void frmWait::paintEvent(QPaintEvent*)
+{
+    static const QImage picture = assets::WaitPicture();
+    QPainter p(this);
+    p.drawImage(0, 0, picture);
+}
+
+frmSplash::frmSplash(int holdSeconds)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), hold_(holdSeconds)
+{
+    setFixedSize(5220 / 15, 1905 / 15);
+    // load: invisible, then the navigation window is loaded without being shown
+    SetFormAlpha(this, 0);
+    CentreWindow(this);
+    title_ = LoadMainWindow(MainWindowKind::Title);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, &frmSplash::onTick);
+    Timer1->start();
+}
+
+void frmSplash::paintEvent(QPaintEvent*)
+{
+    static const QImage picture = assets::SplashPicture();
+    QPainter p(this);
+    p.drawImage(0, 0, picture);
+    p.setPen(QColor(90, 143, 222));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void frmSplash::onTick()
+{
+    const SplashFade::Step step = fade_.tick();
+    switch (step.action) {
+    case SplashFade::Action::Apply:
+        SetFormAlpha(this, step.alpha);
+        emit alphaApplied(step.alpha);
+        break;
+    case SplashFade::Action::HoldThenClose: {
+        Timer1->stop();
+        QPointer<frmSplash> self(this);
+        Delay(hold_);
+        if (self)
+            close(); // refused: turns into the fade-out
+        break;
+    }
+    case SplashFade::Action::FinishAndClose:
+        Timer1->stop();
+        close();
+        if (title_) {
+            CentreWindow(title_);
+            title_->show();
+        }
+        emit finished();
+        break;
+    }
+}
+
+void frmSplash::closeEvent(QCloseEvent* e)
+{
+    if (!fade_.closeRequest()) {
+        e->ignore();
+        Timer1->start();
+        return;
+    }
+    e->accept();
+    deleteLater();
+}
+
+} // namespace sonvale

@@ -1,0 +1,76 @@
+#pragma once
+// Shared set-up of the shell tests: one application, a private program folder, boxes answered
+// by a recorder and a program end that only counts.
+#include "brelkit/ClsXPManifest.h"
+#include "brelkit/MessageService.h"
+#include "sonvale/assets/Pictures.h"
+#include "sonvale/shell/OutputFolder.h"
+#include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline QApplication& TestApp()
+{
+    static int argc = 1;
+    static char arg0[] = "shell_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv); // never destroyed: devices outlive tests
+        QApplication::setQuitOnLastWindowClosed(false);
+        sonvale::assets::InstallFontSubstitutions();
+        return a;
+    }();
+    return *app;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QStringLiteral("/");
+        sonvale::SetShellProgramFolder(folder);
+        brelkit::SetMessageService(&boxes);
+        brelkit::SetUrlOpener([this](QWidget*, const QString& u) { opened << u; });
+        sonvale::SetEndProgramAction([this] { ++ends; });
+        sonvale::ResetProgramEnding();
+        sonvale::SetFolderPicker(nullptr);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        brelkit::SetMessageService(nullptr);
+        brelkit::SetUrlOpener(nullptr);
+        sonvale::SetEndProgramAction(nullptr);
+        sonvale::SetWindowFactory(nullptr);
+        sonvale::SetFolderPicker(nullptr);
+        sonvale::SetShellProgramFolder(QString());
+        sonvale::ResetProgramEnding();
+    }
+    // Copies the built button images so the program folder looks like the real one.
+    void copyProgramFiles()
+    {
+        QString bin = qEnvironmentVariable("SONVALE_BIN_DIR");
+        if (bin.isEmpty())
+            bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+        QDir().mkpath(folder + QStringLiteral("lib"));
+        QDir().mkpath(folder + QStringLiteral("ASPI"));
+        for (const QString& n : sonvale::assets::ButtonImageNames())
+            QFile::copy(bin + QStringLiteral("/lib/") + n + QStringLiteral(".dll"),
+                        folder + QStringLiteral("lib/") + n + QStringLiteral(".dll"));
+        QFile::copy(bin + QStringLiteral("/ASPI/wnaspi32.dll"), folder + QStringLiteral("ASPI/wnaspi32.dll"));
+    }
+    QTemporaryDir dir;
+    QString folder;
+    brelkit::RecordingMessageService boxes;
+    QStringList opened;
+    int ends = 0;
+};

@@ -1,0 +1,163 @@
+#include "tools/ToolWindow.h"
+
+#include "brelkit/ClsDialogBox.h"
+#include "sonvale/assets/Pictures.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
+#include "sonvale/shell/OutputFolder.h"
+#include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+
+namespace sonvale {
+
+namespace {
+
+QMap<std::int16_t, ToolWindow*>& Loaded()
+{
+    static QMap<std::int16_t, ToolWindow*> loaded;
+    return loaded;
+}
+
+QString PanelStyle()
+{
+    return QStringLiteral(
+        "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
+        "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
+        "font-weight:bold;}");
+}
+
+QString ButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 6px;"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#d6dce9;}");
+}
+
+} // namespace
+
+ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption)
+    : SkinnedWindow(nullptr, 640, 480), toolId_(toolId)
+{
+    mainWindow_ = true;
+    ActiveTool = toolId;
+    Loaded()[toolId] = this;
+    setWindowTitle(caption);
+    const QRect c = contentRect();
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    fraNavigation = new QGroupBox(QStringLiteral("导航"), this);
+    fraNavigation->setStyleSheet(PanelStyle());
+    fraNavigation->setGeometry(c.left() + 8, c.top() + 8, 130, c.height() - 16);
+    cmdBackToTitle = new QPushButton(QStringLiteral("返回主界面"), fraNavigation);
+    cmdBackToTitle->setGeometry(12, 28, 106, 28);
+    cmdExit = new QPushButton(QStringLiteral("退出"), fraNavigation);
+    cmdExit->setGeometry(12, 64, 106, 28);
+    for (QPushButton* b : {cmdBackToTitle, cmdExit})
+        b->setStyleSheet(ButtonStyle());
+    connect(cmdBackToTitle, &QPushButton::clicked, this, &ToolWindow::BackToTitle);
+    connect(cmdExit, &QPushButton::clicked, this, &ToolWindow::ExitProgram);
+
+    const int left = c.left() + 146, width = c.right() - 8 - left;
+    fraWork = new QGroupBox(caption.section(QStringLiteral(" - "), -1), this);
+    fraWork->setStyleSheet(PanelStyle());
+    fraWork->setGeometry(left, c.top() + 8, width, c.height() - 96);
+    lblWorkNote = new QLabel(fraWork);
+    lblWorkNote->setGeometry(16, 28, width - 32, 40);
+    lblWorkNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+    lblWorkNote->setWordWrap(true);
+
+    fraOutput = new QGroupBox(QStringLiteral("输出文件夹"), this);
+    fraOutput->setStyleSheet(PanelStyle());
+    fraOutput->setGeometry(left, c.bottom() - 80, width, 72);
+    labOutPath = new QLineEdit(fraOutput);
+    labOutPath->setReadOnly(true);
+    labOutPath->setGeometry(14, 30, width - 28 - 60, 24);
+    cmbOutPath = new QPushButton(fraOutput);
+    cmbNewFloder = new QPushButton(fraOutput);
+    cmbOutPath->setIcon(QIcon(QPixmap::fromImage(assets::LinkPicture(QStringLiteral("folder"), false))));
+    cmbNewFloder->setIcon(QIcon(QPixmap::fromImage(assets::LinkPicture(QStringLiteral("newfolder"), false))));
+    cmbOutPath->setGeometry(width - 70, 30, 26, 24);
+    cmbNewFloder->setGeometry(width - 40, 30, 26, 24);
+    cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
+    cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
+    for (QPushButton* b : {cmbOutPath, cmbNewFloder})
+        b->setStyleSheet(ButtonStyle());
+    connect(cmbOutPath, &QPushButton::clicked, this, &ToolWindow::ChooseOutputFolder);
+    connect(cmbNewFloder, &QPushButton::clicked, this, &ToolWindow::NewFolder);
+
+    // the shared output folder, or the user's music folder
+    const QString stored = ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni());
+    labOutPath->setText(stored.isEmpty() ? settings::DefaultOutputFolder() : stored);
+}
+
+ToolWindow::~ToolWindow()
+{
+    if (Loaded().value(toolId_) == this)
+        Loaded().remove(toolId_);
+}
+
+ToolWindow* ToolWindow::ForActiveTool()
+{
+    return Loaded().value(ActiveTool, nullptr);
+}
+
+void ToolWindow::SaveOutputFolder() const
+{
+    WriteIniValue(settings::kGeneral, settings::kOutPutPath, labOutPath->text(), GeneralIni());
+}
+
+void ToolWindow::Unload()
+{
+    SaveOutputFolder();
+    SkinnedWindow::Unload();
+}
+
+void ToolWindow::TitleClose()
+{
+    Unload();
+    EndProgram();
+}
+
+void ToolWindow::ExitProgram()
+{
+    Unload();
+    EndProgram();
+}
+
+void ToolWindow::BackToTitle()
+{
+    SwitchWindow(this, MainWindowKind::Title);
+}
+
+void ToolWindow::ChooseOutputFolder()
+{
+    const QString previous = labOutPath->text();
+    const QString picked = BrowseForFolder(this, QString());
+    labOutPath->setText(ChosenOutputFolder(picked, previous, settings::DefaultOutputFolder()));
+}
+
+void ToolWindow::NewFolder()
+{
+    const QFileInfo folder(labOutPath->text());
+    if (folder.isDir()) {
+        frmNewFolder dlg(this);
+        dlg.exec();
+        return;
+    }
+    DialogBox().MsgBoxXP(QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
+                         QStringLiteral("输出文件夹不存在"), 0, 42, 0, {}, nullptr, false, this);
+}
+
+} // namespace sonvale

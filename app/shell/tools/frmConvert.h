@@ -1,0 +1,12 @@
+#pragma once
+#include "tools/ToolWindow.h"
+
+namespace sonvale {
+
+class frmConvert : public ToolWindow {
+    Q_OBJECT
+public:
+    frmConvert();
+};
+
+} // namespace sonvale
