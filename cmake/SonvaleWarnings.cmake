@@ -17,6 +17,8 @@ function(sonvale_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONVALE_BIN_DIR=${SONVALE_BIN_DIR};SONVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    # One variable only: a list here would be split into separate properties.
+    # Tests find the program folder through their SONVALE_TEST_BIN_DIR definition.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
