@@ -2,7 +2,6 @@
 #include "sonvale/shell/Windows.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -64,12 +63,12 @@ void frmAbout::onScroll()
     picCredits->move(0, top);
     if (top <= kEndTop) {
         tmrScroll->stop();
-        QPointer<frmAbout> self(this);
-        Delay(8); // the window stays responsive and may be closed meanwhile
-        if (!self)
-            return;
-        picCredits->move(0, kStartTop);
-        tmrScroll->start();
+        // The eight-second hold runs on the window's own timer, not in a nested wait: closing the
+        // window meanwhile must end its modal run at once (a nested wait would hold it open).
+        QTimer::singleShot(8000, this, [this] {
+            picCredits->move(0, kStartTop);
+            tmrScroll->start();
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tools/frmConvert.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,27 @@ TEST_F(Navigation, AboutDisablesItsLinksWhileOpen)
     Click(t.lblAbout);
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_EQ(caption, QStringLiteral("关于Sonvale5"));
+    EXPECT_TRUE(t.lblAbout->isEnabled());
+    EXPECT_TRUE(t.imgAbout->isEnabled());
+}
+
+TEST_F(Navigation, AboutClosedDuringTheCreditsPauseGivesItsLinksBackAtOnce)
+{
+    frmTitle t;
+    QElapsedTimer clock;
+    bool pausing = false;
+    WhenModal([&](QWidget* m) {
+        auto* about = qobject_cast<frmAbout*>(m);
+        ASSERT_NE(about, nullptr);
+        about->picCredits->move(0, frmAbout::kEndTop + 1);
+        about->onScroll(); // reaches the end: the eight-second pause starts
+        pausing = !about->tmrScroll->isActive();
+        clock.start(); // the window closes now, in the middle of the pause
+    });
+    Click(t.lblAbout);
+    EXPECT_TRUE(pausing);
+    // Closing must not wait for the pause to run out.
+    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_TRUE(t.lblAbout->isEnabled());
     EXPECT_TRUE(t.imgAbout->isEnabled());
 }
