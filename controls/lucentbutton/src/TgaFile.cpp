@@ -43,8 +43,9 @@ void TgaFile::Destroy()
 
 std::int32_t TgaFile::Memory(bool nullFix) const
 {
-    const std::int32_t px = nullFix ? (Width + 1) * (Height + 1) : Width * Height;
-    return px * (AlphaBits == 8 ? 4 : 3);
+    // computed wide: 65535 x 65535 overflows a 32-bit product
+    const std::int64_t px = nullFix ? std::int64_t(Width + 1) * (Height + 1) : std::int64_t(Width) * Height;
+    return static_cast<std::int32_t>(px * (AlphaBits == 8 ? 4 : 3));
 }
 
 void TgaFile::SetBits(const PixelMap& bits)
@@ -113,6 +114,15 @@ bool TgaFile::decode(const QByteArray& data)
     if (!in.ok || (type != 2 && type != 10) || (Format != 24 && Format != 32) ||
         (Format == 32 && AlphaBits != 8))
         return false;
+    // Refuse sizes the file cannot hold before making the map: even run-length data needs one
+    // header and one pixel per 128 pixels. Keeps a forged header from asking for gigabytes.
+    {
+        const qint64 pixels = qint64(Width) * Height;
+        const qint64 bpp = AlphaBits == 8 ? 4 : 3;
+        const qint64 least = type == 2 ? pixels * bpp : (pixels + 127) / 128 * (1 + bpp);
+        if (least > data.size() - in.pos - CommentLength)
+            return false;
+    }
     CreateEmptyPixelMap();
     Comment = data.mid(in.pos, CommentLength);
     if (Comment.size() != CommentLength)

@@ -111,6 +111,26 @@ TEST_F(TgaTest, RefusesMissingAndTruncatedFiles)
     EXPECT_FALSE(tga.LoadTga(write(QByteArray("\x00\x00\x02", 3), QStringLiteral("c.tga"))));
 }
 
+// A header that promises far more pixels than the file holds is refused before any pixel map is
+// made: a 65535 x 65535 map would take 17 GB.
+TEST_F(TgaTest, RefusesSizesTheFileCannotHold)
+{
+    TgaFile tga;
+    TgaSpec raw{2, 32, 8, 65535, 65535, {}, RampPixels(4, true), {}};
+    EXPECT_FALSE(tga.LoadTga(write(BuildTga(raw))));
+    EXPECT_EQ(tga.Width, 0);
+    QByteArray runs;
+    for (int i = 0; i < 8; ++i)
+        runs += QByteArray(1, char(255)) + RampPixels(1, true); // 8 runs of 128 pixels
+    TgaSpec rle{10, 32, 8, 65535, 65535, {}, runs, {}};
+    EXPECT_FALSE(tga.LoadTga(write(BuildTga(rle), QStringLiteral("b.tga"))));
+    EXPECT_EQ(tga.Height, 0);
+    // exactly enough runs for the pixels still loads
+    TgaSpec fits{10, 32, 8, 32, 32, {}, runs, {}};
+    ASSERT_TRUE(tga.LoadTga(write(BuildTga(fits), QStringLiteral("c.tga"))));
+    EXPECT_EQ(tga.Width, 32);
+}
+
 TEST_F(TgaTest, TopLeftOriginIsIgnoredAndImageIsOpaque)
 {
     TgaSpec s{2, 24, 32, 1, 2, {}, RampPixels(2, false), {}};
