@@ -210,14 +210,54 @@ TEST_F(Switching, ToolWindowReturnsToAFreshTitleWindowAndSavesItsFolder)
     EXPECT_EQ(ends, 0);
 }
 
-TEST_F(Switching, ExitSavesTheFolderAndEndsTheProgram)
+struct ToolCase {
+    MainWindowKind kind;
+    const char* caption;
+    const char* outPathTip;
+    const char* newFolderTip;
+};
+
+class ToolWindows : public ShellTest, public ::testing::WithParamInterface<ToolCase> {};
+
+// The shared parts of every tool window, found by their names; "退出" saves the folder and ends.
+TEST_P(ToolWindows, SharedControlsAndExit)
 {
-    auto* conv = new frmConvert;
-    conv->labOutPath->setText(QStringLiteral("/tmp/保存/"));
-    conv->cmdExit->click();
+    const ToolCase& c = GetParam();
+    WriteIniValue(settings::kGeneral, settings::kOutPutPath, QStringLiteral("/srv/音乐/"), GeneralIni());
+    QWidget* w = LoadMainWindow(c.kind);
+    if (c.caption) {
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+    }
+    auto* back = w->findChild<QPushButton*>(QStringLiteral("cmdBackToTitle"));
+    auto* exit = w->findChild<QPushButton*>(QStringLiteral("cmbExit"));
+    auto* path = w->findChild<QLineEdit*>(QStringLiteral("labOutPath"));
+    auto* pick = w->findChild<QPushButton*>(QStringLiteral("cmbOutPath"));
+    auto* make = w->findChild<QPushButton*>(QStringLiteral("cmbNewFloder"));
+    ASSERT_TRUE(back && exit && path && pick && make);
+    EXPECT_EQ(back->text(), QStringLiteral("返回主界面"));
+    EXPECT_EQ(exit->text(), QStringLiteral("退出"));
+    EXPECT_EQ(pick->toolTip(), QString::fromUtf8(c.outPathTip));
+    EXPECT_EQ(make->toolTip(), QString::fromUtf8(c.newFolderTip));
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_EQ(path->text(), QStringLiteral("/srv/音乐/"));
+    path->setText(QStringLiteral("/tmp/保存/"));
+    exit->click();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni()), QStringLiteral("/tmp/保存/"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ToolWindows,
+    ::testing::Values(ToolCase{MainWindowKind::Convert, nullptr,
+                               "选择存放抓取后的音乐文件的文件夹", "在当前所选的输出文件夹下建立新的文件夹"},
+                      ToolCase{MainWindowKind::Diet, "Sonvale5 - 音乐减肥", "选择输出文件夹", "新建文件夹"},
+                      ToolCase{MainWindowKind::CDRip, "Sonvale5.0 - CD抓轨", "选择存放抓取后的音乐文件的文件夹",
+                               "在当前所选的输出文件夹下建立新的文件夹"}),
+    [](const ::testing::TestParamInfo<ToolCase>& i) {
+        return std::string(i.param.kind == MainWindowKind::Convert ? "Convert"
+                           : i.param.kind == MainWindowKind::Diet  ? "Diet"
+                                                                   : "CDRip");
+    });
 
 class Aspi : public ShellTest {};
 

@@ -62,12 +62,12 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption)
     fraNavigation->setGeometry(c.left() + 8, c.top() + 8, 130, c.height() - 16);
     cmdBackToTitle = new QPushButton(QStringLiteral("返回主界面"), fraNavigation);
     cmdBackToTitle->setGeometry(12, 28, 106, 28);
-    cmdExit = new QPushButton(QStringLiteral("退出"), fraNavigation);
-    cmdExit->setGeometry(12, 64, 106, 28);
-    for (QPushButton* b : {cmdBackToTitle, cmdExit})
+    cmbExit = new QPushButton(QStringLiteral("退出"), fraNavigation);
+    cmbExit->setGeometry(12, 64, 106, 28);
+    for (QPushButton* b : {cmdBackToTitle, cmbExit})
         b->setStyleSheet(ButtonStyle());
     connect(cmdBackToTitle, &QPushButton::clicked, this, &ToolWindow::BackToTitle);
-    connect(cmdExit, &QPushButton::clicked, this, &ToolWindow::ExitProgram);
+    connect(cmbExit, &QPushButton::clicked, this, &ToolWindow::ExitProgram);
 
     const int left = c.left() + 146, width = c.right() - 8 - left;
     fraWork = new QGroupBox(caption.section(QStringLiteral(" - "), -1), this);
@@ -96,6 +96,12 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption)
         b->setStyleSheet(ButtonStyle());
     connect(cmbOutPath, &QPushButton::clicked, this, &ToolWindow::ChooseOutputFolder);
     connect(cmbNewFloder, &QPushButton::clicked, this, &ToolWindow::NewFolder);
+    // the tool windows' own code finds these by name
+    cmdBackToTitle->setObjectName(QStringLiteral("cmdBackToTitle"));
+    cmbExit->setObjectName(QStringLiteral("cmbExit"));
+    labOutPath->setObjectName(QStringLiteral("labOutPath"));
+    cmbOutPath->setObjectName(QStringLiteral("cmbOutPath"));
+    cmbNewFloder->setObjectName(QStringLiteral("cmbNewFloder"));
 
     // the shared output folder, or the user's music folder
     const QString stored = ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni());

@@ -22,7 +22,7 @@ public:
     static ToolWindow* ForActiveTool();
 
     QGroupBox *fraNavigation, *fraOutput, *fraWork;
-    QPushButton *cmdBackToTitle, *cmdExit;
+    QPushButton *cmdBackToTitle, *cmbExit;
     QLineEdit* labOutPath;
     QPushButton *cmbOutPath, *cmbNewFloder;
     QLabel* lblWorkNote;
