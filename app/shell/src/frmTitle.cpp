@@ -191,8 +191,13 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
         w->installEventFilter(this);
     }
 
+    imgTitleicon_spc = new QLabel(this);
+    imgTitleicon_spc->setObjectName(QStringLiteral("imgTitleicon_spc"));
+    imgTitleicon_spc->setPixmap(QPixmap::fromImage(assets::WindowIcon()));
+    imgTitleicon_spc->hide();
+
     SkinForm(this, true);
-    imgTitleIcon->setPixmap(QPixmap::fromImage(assets::WindowIcon())); // imgTitleicon_spc
+    imgTitleIcon->setPixmap(imgTitleicon_spc->pixmap());
     lblTitle->setText(windowTitle());
     CentreWindow(this);
 }

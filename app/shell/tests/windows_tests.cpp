@@ -65,6 +65,11 @@ TEST_F(Navigation, SetUpTextsAndButtons)
     frmTitle t;
     EXPECT_EQ(t.windowTitle(), QStringLiteral("Sonvale5.0 beta1"));
     EXPECT_EQ(t.lblTitle->text(), QStringLiteral("Sonvale5.0 beta1"));
+    // the title icon comes from the hidden picture, not from the window icon the frame gives
+    auto* spc = t.findChild<QLabel*>(QStringLiteral("imgTitleicon_spc"));
+    ASSERT_NE(spc, nullptr);
+    EXPECT_TRUE(spc->isHidden());
+    EXPECT_EQ(t.imgTitleIcon->pixmap().toImage(), spc->pixmap().toImage());
     EXPECT_EQ(t.cmdCDRipper->width(), 96); // the image loaded from lib/mcdrp.dll
     EXPECT_EQ(t.cmdRecoder->height(), 96);
     EXPECT_EQ(t.fraTools->title(), QStringLiteral("工具"));

@@ -86,6 +86,7 @@ public:
     QLabel *imgTitle, *lblChoose;
     QLabel *lblAbout, *lblWebServices, *lblWebDiscuz, *lblUserGuide, *lblASPIOpt, *lblASPIHint;
     QLabel *imgAbout, *imgWebDiscuz, *imgUserGuide, *imgASPIHelp;
+    QLabel* imgTitleicon_spc; // hidden: the navigation window's own title-bar icon
     QGroupBox *fraTools, *fraAbout;
     QLabel* lblNavigation;
 
