@@ -156,26 +156,10 @@ TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery)
     const CdDrive* drive = FindImageDrive(list, missing.cueFile);
     ASSERT_NE(drive, nullptr);
     const CdToc noBin = drive->Toc();
-    if (noBin.DiscPresent() != 0) {
-        // The image driver may still list the cue's tracks; reading must then fail cleanly.
-        ASSERT_GE(noBin.EntryCount(), 1);
-        CdTrackReader reader;
-        reader.SetEntry(noBin.Entry(1));
-        bool failed = !reader.Start();
-        if (!failed) {
-            try {
-                while (reader.ReadNext()) {
-                }
-                failed = false;
-            } catch (const CdError&) {
-                failed = true;
-            }
-        }
-        EXPECT_TRUE(failed) << "a missing bin must not read as audio";
-    } else {
-        EXPECT_EQ(noBin.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
-        EXPECT_FALSE(noBin.ReadError().isEmpty());
-    }
+    EXPECT_EQ(noBin.DiscPresent(), 0);
+    EXPECT_EQ(noBin.EntryCount(), 0);
+    EXPECT_EQ(noBin.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
+    EXPECT_FALSE(noBin.ReadError().isEmpty());
 
     // A data-only disc offers no audio track and no lookup.
     const DiscImage data = MakeDiscImage(dir.path() + QStringLiteral("/d"), {}, 300);
