@@ -1,5 +1,7 @@
 // The CDDB client against a real HTTP exchange with a loopback server that
 // answers recorded CDDB replies.
+#include "CddbTestServer.h"
+
 #include <sonvale/cdrip/FreeDb.h>
 
 #include <gtest/gtest.h>
@@ -8,57 +10,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkProxy>
-#include <QTcpServer>
-#include <QTcpSocket>
 
-#include <functional>
-#include <map>
 
 using namespace sonvale;
+using sonvale::testing::CddbTestServer;
 
 namespace {
-
-// Answers each GET with the body the handler gives for its target; an empty
-// body means the reply never comes.
-class CddbTestServer : public QObject {
-public:
-    std::function<QByteArray(const QByteArray& target)> handler;
-    QList<QByteArray> targets;
-
-    CddbTestServer()
-    {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { OnData(s); });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
-
-private:
-    void OnData(QTcpSocket* s)
-    {
-        QByteArray& buf = pending_[s];
-        buf += s->readAll();
-        if (!buf.contains("\r\n\r\n"))
-            return;
-        const QByteArray requestLine = buf.left(buf.indexOf("\r\n"));
-        const QList<QByteArray> parts = requestLine.split(' ');
-        const QByteArray target = parts.value(1);
-        targets << target;
-        pending_.erase(s);
-        const QByteArray body = handler ? handler(target) : QByteArray();
-        if (body.isEmpty())
-            return; // never answers
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-    QTcpServer server_;
-    std::map<QTcpSocket*, QByteArray> pending_;
-};
 
 const char* kQuery = "cddb query 940aac0d 13 150 15239 29625 45763 61420 75862 91642 108451 125559 141965 156736 "
                      "171829 188255 2734";

@@ -1,1 +1,310 @@
+// The rip run end to end: a generated CUE/BIN image read through the CD
+// component, written by the WAV writer plug-in, named and tagged from a CDDB
+// lookup answered by a loopback server.
+#include "CddbTestServer.h"
+#include "DiscImageFixture.h"
+
+#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/cdrip/PluginManager.h>
+#include <sonvale/cdrip/RipRun.h>
+#include <sonvale/common/Paths.h>
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/wavfile.h>
+
+// Readable failure output for texts.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace sonvale;
+using sonvale::testing::CddbTestServer;
+using sonvale::testing::DiscImage;
+using sonvale::testing::MakeDiscImage;
+
+namespace {
+
+struct Recorder : RipListener {
+    struct Box {
+        MessageIcon icon;
+        QString text, title;
+    };
+    std::vector<Box> boxes;
+    QStringList statuses;
+    std::function<void()> onBlock;
+    void Message(MessageIcon icon, const QString& text, const QString& title) override
+    {
+        boxes.push_back({icon, text, title});
+    }
+    void Status(const QString& s) override { statuses << s; }
+    void AfterBlock() override
+    {
+        if (onBlock)
+            onBlock();
+    }
+    QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
+};
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The "data" chunk of a RIFF WAVE file.
+QByteArray DataChunk(const QByteArray& b)
+{
+    for (int pos = 12; pos + 8 <= b.size();) {
+        const quint32 size = quint8(b[pos + 4]) | quint8(b[pos + 5]) << 8 | quint8(b[pos + 6]) << 16 |
+                             quint32(quint8(b[pos + 7])) << 24;
+        if (b.mid(pos, 4) == "data")
+            return b.mid(pos + 8, int(size));
+        pos += 8 + int(size) + int(size & 1);
+    }
+    return {};
+}
+
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+
+cdrip::CdToc TocOf(const DiscImage& img)
+{
+    return cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{img.cueFile, true, false}));
+}
+
+} // namespace
+
+class RipRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plugins.AddPlugin(kWavWriterProgId));
+        img = MakeDiscImage(work.path() + QStringLiteral("/disc"), {75, 113, 90});
+        out = work.path() + QStringLiteral("/out/");
+        QDir().mkpath(out);
+    }
+    std::vector<TrackRow> Rows(const QStringList& names) const
+    {
+        std::vector<TrackRow> rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows.push_back(TrackRow{true, i + 1, names[i]});
+        return rows;
+    }
+    QTemporaryDir work;
+    cPluginManager plugins{QStringLiteral(SONVALE_TEST_BIN_DIR "/plugins/")};
+    DiscImage img;
+    QString out;
+    Recorder listener;
+    BasicRipConverter converter;
+};
+
+TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup)
+{
+    CddbTestServer server;
+    server.handler = [](const QByteArray& target) -> QByteArray {
+        if (target.contains("cddb+query"))
+            return "200 misc 1a02d403 邓丽君 / 淡淡幽情\r\n";
+        return "210 misc 1a02d403\r\nTTITLE0=独上西楼\r\nTTITLE1=AC/DC: ../..\r\nTTITLE2=\r\n.\r\n";
+    };
+    cFreeDB client;
+    client.Server = server.Base();
+    client.TimeoutMs = 2000;
+    const cdrip::CdToc toc = TocOf(img);
+    const LookupResult found = LookupDisc(client, toc.CddbQueryCommand(), {});
+    ASSERT_TRUE(found.ok) << found.message.toStdString();
+    ASSERT_TRUE(server.targets.value(0).contains(toc.CddbQueryCommand().replace(u' ', u'+').toLatin1()));
+
+    std::vector<TrackRow> rows = Rows({QStringLiteral("Track 01"), QStringLiteral("Track 02"), QStringLiteral("Track 03")});
+    for (size_t i = 0; i < rows.size() && i < found.titles.size(); ++i)
+        rows[i].name = found.titles[i];
+    rows[1].selected = true;
+
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("WAV");
+    settings.artist = found.artist;
+    settings.album = found.album;
+    settings.genre = found.category;
+    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
+    const RipOutcome outcome = run.Start(rows, settings);
+
+    EXPECT_EQ(outcome.succeeded, 3);
+    EXPECT_EQ(listener.Last(), QStringLiteral("全部抓取成功完成"));
+    const QString folder = out + QStringLiteral("邓丽君/淡淡幽情/");
+    const QStringList expected{folder + QStringLiteral("AC_DC_ ._.wav"), folder + QStringLiteral("Track 3.wav"),
+                               folder + QStringLiteral("独上西楼.wav")};
+    EXPECT_EQ(FilesUnder(out), expected);
+    const QString files[] = {folder + QStringLiteral("独上西楼.wav"), folder + QStringLiteral("AC_DC_ ._.wav"),
+                             folder + QStringLiteral("Track 3.wav")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray bytes = ReadFile(files[i]);
+        ASSERT_GT(bytes.size(), 46);
+        EXPECT_EQ(bytes.mid(36, 6), QByteArray("\0\0data", 6)) << "46-byte header of the writer";
+        EXPECT_TRUE(DataChunk(bytes) == img.trackPcm[size_t(i)]) << "ripped bytes differ from the track";
+        TagLib::RIFF::WAV::File wav(QFile::encodeName(files[i]).constData());
+        ASSERT_TRUE(wav.hasID3v2Tag());
+        EXPECT_EQ(Q(wav.ID3v2Tag()->artist()), QStringLiteral("邓丽君"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->album()), QStringLiteral("淡淡幽情"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->genre()), QStringLiteral("misc"));
+        EXPECT_EQ(wav.ID3v2Tag()->track(), unsigned(i + 1));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->title()), rows[size_t(i)].name);
+    }
+    EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已经完成 3")));
+}
+
+TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun)
+{
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    listener.onBlock = [&] { run.Cancel(); };
+    RipSettings settings;
+    settings.outputFolder = out;
+    const RipOutcome outcome = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.succeeded, 0);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
+    EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已取消")));
+    for (const auto& b : listener.boxes)
+        EXPECT_NE(b.text, QStringLiteral("全部抓取成功完成"));
+}
+
+TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside)
+{
+    RipSettings settings;
+    settings.outputFolder = out;
+    struct Case {
+        const char* name;
+        std::function<RipOutcome()> run;
+        const char* message;
+    };
+    const cdrip::CdToc toc = TocOf(img);
+    const Case cases[] = {
+        {"no rows",
+         [&] { return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start({}, settings); },
+         "没有可供您抓取的音轨"},
+        {"nothing selected",
+         [&] {
+             auto rows = Rows({QStringLiteral("A"), QStringLiteral("B")});
+             for (auto& r : rows)
+                 r.selected = false;
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(rows, settings);
+         },
+         "您还没有选择要抓取的音轨"},
+        {"unwritable output folder",
+         [&] {
+             QFile blocker(work.path() + QStringLiteral("/file"));
+             blocker.open(QIODevice::WriteOnly);
+             RipSettings s = settings;
+             s.outputFolder = work.path() + QStringLiteral("/file/out/");
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(Rows({QStringLiteral("A")}), s);
+         },
+         "抓取结束：0 个音轨成功，1 个音轨失败"},
+        {"format not available",
+         [&] {
+             RipSettings s = settings;
+             s.format = QStringLiteral("MP3");
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(Rows({QStringLiteral("A")}), s);
+         },
+         "抓取音轨时发生错误： MP3 格式暂不可用 (format not available yet)"},
+        {"no writer",
+         [&] { return cRipRun(nullptr, toc, listener, converter).Start(Rows({QStringLiteral("A")}), settings); },
+         "没有可用的写入插件，无法抓取"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.boxes.clear();
+        const RipOutcome o = c.run();
+        EXPECT_EQ(o.succeeded, 0);
+        EXPECT_EQ(listener.Last(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(FilesUnder(out).isEmpty());
+    }
+    // The unwritable folder said why before the summary.
+    EXPECT_EQ(FilesUnder(work.path() + QStringLiteral("/disc")).size(), 3) << "only the image itself";
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
+}
+
+TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder)
+{
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.artist = QStringLiteral("..");
+    settings.album = QStringLiteral("../../..");
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    auto rows = Rows({QStringLiteral("../\x01\x1f/.."), QStringLiteral("/"), QStringLiteral(".")});
+    const RipOutcome o = run.Start(rows, settings);
+    EXPECT_EQ(o.succeeded, 3) << listener.Last().toStdString();
+    const QStringList files = FilesUnder(work.path());
+    QStringList outside;
+    for (const QString& f : files)
+        if (!f.startsWith(out) && !f.startsWith(work.path() + QStringLiteral("/disc/")))
+            outside << f;
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u' ').toStdString();
+    // "." and "/" both clean to "_": the later WAV replaces the earlier one.
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{out + QStringLiteral("_/._._/.____.wav"), out + QStringLiteral("_/._._/_.wav")}));
+}
+
+TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn)
+{
+    const cdrip::CdToc toc = TocOf(img);
+    QFile::remove(img.binFile); // the disc vanished after its table was read
+    RipSettings settings;
+    settings.outputFolder = out;
+    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_EQ(o.failed, 2);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
+    ASSERT_GE(listener.boxes.size(), 3u);
+    EXPECT_TRUE(listener.boxes[0].text.startsWith(QStringLiteral("无法读取音轨 1")));
+}
+
+TEST(RipRoutes, TableOfTheElevenForms)
+{
+    const QString out = QStringLiteral("/o/");
+    const QString tmp = QStringLiteral("/t/");
+    struct Row {
+        const char *format, *rip, *final;
+        int code;
+    };
+    const Row rows[] = {
+        {"WAV", "/o/A/B.wav", "/o/A/B.wav", 0},   {"MP3", "/t/A/B.tmp", "/o/A/B.mp3", 2},
+        {"OGG", "/t/A/B.tmp", "/o/A/B.ogg", 4},   {"WMA", "/t/A/B.tmp", "/o/A/B.wma", 0},
+        {"AAC", "/t/A/B.tmp", "/o/A/B.aac", 22},  {"APE", "/t/A/B.wav", "/o/A/B.ape", 0},
+        {"ACM", "/t/A/B.tmp", "/o/A/B_ACM.wav", 1}, {"AC3", "/t/A/B.tmp", "/o/A/B.ac3", 14},
+        {"AMR", "/t/A/B.tmp", "/o/A/B.awb", 23},  {"VOX", "/t/A/B.tmp", "/o/A/B.vox", 5},
+        {"IMA", "/t/A/B.tmp", "/o/A/B_IMA.wav", 16},
+    };
+    ASSERT_EQ(RipFormats().size(), 11);
+    for (const Row& r : rows) {
+        const RipRoute route = MakeRipRoute(QString::fromLatin1(r.format), out, tmp, QStringLiteral("A/B"));
+        EXPECT_EQ(route.ripFile, QString::fromLatin1(r.rip)) << r.format;
+        EXPECT_EQ(route.finalFile, QString::fromLatin1(r.final)) << r.format;
+        EXPECT_EQ(route.formatCode, r.code) << r.format;
+    }
+    EXPECT_EQ(MakeRipRoute(QStringLiteral("AMR"), out, tmp, QStringLiteral("x"), 8000).finalFile, QStringLiteral("/o/x.amr"));
+    EXPECT_THROW(MakeRipRoute(QStringLiteral("FLAC"), out, tmp, QStringLiteral("x")), std::invalid_argument);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -26,8 +26,7 @@ struct Plugin {
     sonvale::PluginFactoryFn factory = nullptr;
     Plugin()
     {
-        const char* bin = std::getenv("SONVALE_BIN_DIR");
-        const std::string path = std::string(bin ? bin : "bin") + "/plugins/TarvoWaveDataWriter.so";
+        const std::string path = SONVALE_TEST_BIN_DIR "/plugins/TarvoWaveDataWriter.so";
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle)
             factory = reinterpret_cast<sonvale::PluginFactoryFn>(dlsym(handle, sonvale::kPluginFactorySymbol));
