@@ -7,6 +7,9 @@
 #include <sonvale/cdrip/FreeDb.h>
 #include <sonvale/cdrip/PluginManager.h>
 #include <sonvale/cdrip/RipRun.h>
+#include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/convert/FormatOptions.h>
+#include <sonvale/interfaces/ApeEngine.h>
 #include <sonvale/common/Paths.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +18,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/wavfile.h>
 
 // Readable failure output for texts.
@@ -272,6 +280,99 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn)
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
     ASSERT_GE(listener.boxes.size(), 3u);
     EXPECT_TRUE(listener.boxes[0].text.startsWith(QStringLiteral("无法读取音轨 1")));
+}
+
+// Seconds of audio in a file as FFmpeg decodes it (VOX is headerless 4-bit at 8000 Hz).
+double DecodedSeconds(const QString& file)
+{
+    if (file.endsWith(QLatin1String(".vox")))
+        return QFileInfo(file).size() * 2 / 8000.0;
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), file});
+    p.waitForFinished(30000);
+    const int rate = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toInt();
+    QProcess d;
+    d.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                       QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
+                                       QStringLiteral("s16le"), QStringLiteral("-")});
+    d.waitForFinished(30000);
+    const qint64 bytes = d.readAllStandardOutput().size();
+    return rate > 0 ? bytes / 2.0 / rate : -1;
+}
+
+class RipRouteOutput : public RipRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged)
+{
+    const QString format = QString::fromLatin1(GetParam());
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(format, noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    const RipRoute probe = MakeRipRoute(format, out, PrivateTempFolder(), QStringLiteral("x"));
+    if (!sessionConverter.Unavailable(probe).isEmpty())
+        GTEST_SKIP() << sessionConverter.Unavailable(probe).toStdString();
+
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = format;
+    settings.artist = QStringLiteral("歌手");
+    settings.album = QStringLiteral("专辑");
+    settings.genre = QStringLiteral("Pop");
+    settings.amrSampleRate = choice.params.AmrSampleRate;
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
+    auto rows = Rows({QStringLiteral("One"), QStringLiteral("标题")});
+    rows[0].selected = false;
+    const RipOutcome o = run.Start(rows, settings);
+    ASSERT_EQ(o.succeeded, 1) << listener.Last().toStdString();
+    ASSERT_EQ(o.outputFiles.size(), 1);
+    const QString file = o.outputFiles.front();
+    EXPECT_EQ(file, MakeRipRoute(format, out, QString(), QStringLiteral("歌手/专辑/标题"), settings.amrSampleRate).finalFile);
+    EXPECT_EQ(FilesUnder(out), QStringList{file});
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
+
+    const double expected = img.trackPcm[1].size() / 176400.0;
+    EXPECT_NEAR(DecodedSeconds(file), expected, 0.06) << "decoded length differs from the track";
+
+    const QByteArray name = QFile::encodeName(file);
+    if (format == QLatin1String("MP3")) {
+        TagLib::MPEG::File f(name.constData());
+        ASSERT_TRUE(f.hasID3v2Tag());
+        EXPECT_EQ(Q(f.ID3v2Tag()->title()), QStringLiteral("标题"));
+        EXPECT_EQ(Q(f.ID3v2Tag()->artist()), QStringLiteral("歌手"));
+        EXPECT_EQ(f.ID3v2Tag()->track(), 2u);
+    } else if (format == QLatin1String("OGG")) {
+        TagLib::Ogg::Vorbis::File f(name.constData());
+        ASSERT_TRUE(f.isValid());
+        EXPECT_EQ(Q(f.tag()->title()), QStringLiteral("标题"));
+        EXPECT_EQ(Q(f.tag()->album()), QStringLiteral("专辑"));
+        EXPECT_EQ(Q(f.tag()->genre()), QStringLiteral("Pop"));
+        EXPECT_EQ(f.tag()->track(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RipRouteOutput,
+                         ::testing::Values("MP3", "OGG", "WMA", "AAC", "APE", "ACM", "AC3", "AMR", "VOX", "IMA"));
+
+TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore)
+{
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("MP3"), noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("MP3");
+    for (int i = 0; i < 2; ++i) {
+        cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
+        auto rows = Rows({QStringLiteral("Same")});
+        ASSERT_EQ(run.Start(rows, settings).succeeded, 1) << listener.Last().toStdString();
+    }
+    EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
 }
 
 TEST(RipRoutes, TableOfTheElevenForms)
