@@ -50,6 +50,8 @@ struct EncodeCase {
     const char* out;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+
 class CddbEncode : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(CddbEncode, MapsEachByte)

@@ -13,6 +13,8 @@ struct CleanCase {
     const char* out;
 };
 
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+
 class CleanNameRule : public ::testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanNameRule, MakesThePartHarmless)

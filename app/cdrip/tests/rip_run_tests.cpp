@@ -375,6 +375,36 @@ TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore)
     EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
 }
 
+TEST_F(RipRun, CancelDuringConversionDeletesBothFiles)
+{
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("OGG"), noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    struct CancelOnConvert : Recorder {
+        cRipRun* run = nullptr;
+        void ConvertProgress(int p) override
+        {
+            if (p > 0 && run)
+                run->Cancel();
+        }
+    } cancelling;
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("OGG");
+    cRipRun run(plugins.WaveWriter(), TocOf(img), cancelling, sessionConverter);
+    cancelling.run = &run;
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_EQ(o.succeeded, 0);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "rip file left";
+    EXPECT_TRUE(cancelling.statuses.contains(QStringLiteral("已取消")));
+    for (const QString& s : cancelling.statuses)
+        EXPECT_FALSE(s.startsWith(QStringLiteral("正在抓取 音轨2"))) << "the run ends at the cancelled track";
+}
+
 TEST(RipRoutes, TableOfTheElevenForms)
 {
     const QString out = QStringLiteral("/o/");

@@ -33,6 +33,8 @@ void InstallLogHandler()
     std::call_once(once, [] { cdio_log_set_handler(QuietLog); });
 }
 
+constexpr lsn_t kSessionGapSectors = 11400;
+
 QString MsfText(int32_t sectors)
 {
     const int32_t minutes = sectors / (60 * kSectorsPerSecond);
@@ -142,9 +144,18 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source)
         if (cdio_get_track_format(cdio.get(), t) != TRACK_FORMAT_AUDIO)
             continue;
         lsn_t last = cdio_get_track_last_lsn(cdio.get(), t);
+        // On a multi-session disc (CD-Extra) the last audio track ends 11400
+        // sectors (lead-out and lead-in) before the data session starts; those
+        // sectors cannot be read.
+        if (t + 1 < first + count && cdio_get_track_format(cdio.get(), track_t(t + 1)) != TRACK_FORMAT_AUDIO) {
+            lsn_t lastSession = 0;
+            const lsn_t next = cdio_get_track_lsn(cdio.get(), track_t(t + 1));
+            if (cdio_get_last_session(cdio.get(), &lastSession) == DRIVER_OP_SUCCESS && lastSession > 0 &&
+                next >= lastSession && next - kSessionGapSectors - 1 > start)
+                last = next - kSessionGapSectors - 1;
+        }
         if (last == CDIO_INVALID_LSN || last < start)
             last = start;
-        // A bin shorter than its cue promises must not offer sectors that are not there.
         toc.entries_.emplace_back(source, t, start, last - start + 1);
     }
     toc.present_ = true;
