@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef SONVALE_HAVE_APE_ADAPTER
+#include <sonvale/ape/ApeAdapter.h>
+#endif
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -351,6 +355,13 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged)
         EXPECT_EQ(Q(f.tag()->album()), QStringLiteral("专辑"));
         EXPECT_EQ(Q(f.tag()->genre()), QStringLiteral("Pop"));
         EXPECT_EQ(f.tag()->track(), 2u);
+    } else if (format == QLatin1String("APE")) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek(f.size() - 128));
+        const QByteArray tag = f.read(128);
+        EXPECT_TRUE(tag.startsWith("TAG"));
+        EXPECT_EQ(QString::fromUtf8(tag.mid(3, 30).constData()), QStringLiteral("标题"));
     }
 }
 
@@ -436,6 +447,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+#ifdef SONVALE_HAVE_APE_ADAPTER
+    SetApeEngine(&sonvale::ape::DefaultApeEngine());
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
