@@ -22,14 +22,12 @@ struct Image {
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{disc.cueFile, true, false}));
 };
 
-Image& TheImage()
-{
+Image& TheImage() {
     static Image image;
     return image;
 }
 
-void BM_SecureRead(benchmark::State& state)
-{
+void BM_SecureRead(benchmark::State& state) {
     const cdrip::CdTocEntry& entry = TheImage().toc.Entry(1);
     for (auto _ : state) {
         cdrip::CdTrackReader reader;
@@ -51,8 +49,7 @@ struct Quiet : RipListener {
     void Message(MessageIcon, const QString&, const QString&) override {}
 };
 
-void BM_RipWav(benchmark::State& state)
-{
+void BM_RipWav(benchmark::State& state) {
     cPluginManager plugins(QStringLiteral(SONVALE_BENCH_BIN_DIR "/plugins/"));
     if (!plugins.AddPlugin(kWavWriterProgId)) {
         state.SkipWithError("no WAV writer plug-in");

@@ -12,29 +12,29 @@ namespace {
 
 using namespace sonvale;
 
-void PrintHelp(std::FILE* out)
-{
-    std::fprintf(out,
-                 "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
-                 "                              [--match N] (--drive N | --image FILE)\n\n"
-                 "Prints the disc's CDDB query command, the matches the server finds and the\n"
-                 "titles of the chosen entry (the first, or match N).\n"
-                 "The server, user and host (the e-mail address CDDB servers ask for), client\n"
-                 "name and version come from section [FreeDB] of General.ini (keys Server, User,\n"
-                 "Host, ClientName, ClientVersion); the options override them.\n"
-                 "Default server: %s\n\n"
-                 "Exit status: 0 entry found, 1 lookup failed, 2 usage error.\n",
-                 qPrintable(settings::kDefaultFreeDbServer));
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
+        "                              [--match N] (--drive N | --image FILE)\n\n"
+        "Prints the disc's CDDB query command, the matches the server finds and the\n"
+        "titles of the chosen entry (the first, or match N).\n"
+        "The server, user and host (the e-mail address CDDB servers ask for), client\n"
+        "name and version come from section [FreeDB] of General.ini (keys Server, User,\n"
+        "Host, ClientName, ClientVersion); the options override them.\n"
+        "Default server: %s\n\n"
+        "Exit status: 0 entry found, 1 lookup failed, 2 usage error.\n",
+        qPrintable(settings::kDefaultFreeDbServer));
 }
 
-int RunCddbQuery(const QStringList& args)
-{
+int RunCddbQuery(const QStringList& args) {
     cFreeDB client;
     client.LoadSettings(ProgramFolder() + settings::kGeneralIni);
     int drive = 0, match = 0;
     QString image;
     auto usage = [](const QString& text) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n(see 'sonvale-cli cddb-query --help')\n", qPrintable(text));
+        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n(see 'sonvale-cli cddb-query --help')\n",
+                     qPrintable(text));
         return cli::kExitUsage;
     };
     for (int i = 0; i < args.size(); ++i) {
@@ -104,7 +104,8 @@ int RunCddbQuery(const QStringList& args)
         std::fprintf(stderr, "%s\n", qPrintable(r.message));
         return cli::kExitSomeFailed;
     }
-    std::printf("艺术家: %s\n专辑: %s\n分类: %s\n", qPrintable(r.artist), qPrintable(r.album), qPrintable(r.category));
+    std::printf("艺术家: %s\n专辑: %s\n分类: %s\n", qPrintable(r.artist), qPrintable(r.album),
+                qPrintable(r.category));
     for (size_t i = 0; i < r.titles.size(); ++i)
         std::printf("  %02d  %s\n", int(i + 1), qPrintable(r.titles[i]));
     if (!r.message.isEmpty()) {

@@ -11,19 +11,16 @@ namespace {
 
 using namespace sonvale;
 
-void PrintHelp(std::FILE* out)
-{
-    std::fprintf(out,
-                 "Usage: sonvale-cli drives\n\n"
-                 "Lists the machine's CD drives and the disc images named in cdrip.ini in the\n"
-                 "program folder (section [Images], keys Image1, Image2, ...), each with the\n"
-                 "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
-                 "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
-                 "Exit status: 0 listed, 1 no drive and no image.\n");
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out, "Usage: sonvale-cli drives\n\n"
+                      "Lists the machine's CD drives and the disc images named in cdrip.ini in the\n"
+                      "program folder (section [Images], keys Image1, Image2, ...), each with the\n"
+                      "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
+                      "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
+                      "Exit status: 0 listed, 1 no drive and no image.\n");
 }
 
-int RunDrives(const QStringList& args)
-{
+int RunDrives(const QStringList& args) {
     for (const QString& a : args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);

@@ -24,47 +24,45 @@ using namespace sonvale;
 
 std::atomic<cRipRun*> g_run{nullptr};
 
-void OnSignal(int)
-{
+void OnSignal(int) {
     if (cRipRun* run = g_run.load())
         run->Cancel();
 }
 
-void PrintHelp(std::FILE* out)
-{
-    std::fprintf(out,
-                 "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
-                 "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
-                 "                        [--match N]] [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
-                 "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
-                 "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
-                 "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
-                 "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
-                 "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
-                 "cddb-query --help' for the server settings); --artist, --album and --genre\n"
-                 "override what it finds. Files go to DIR (default: the current folder) as\n"
-                 "Artist/Album/Title.ext; a WAV output replaces a file of the same name, every\n"
-                 "other form gets an underscore before its extension until the name is free.\n"
-                 "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
-                 "Format options:\n%s\n"
-                 "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
-                 qPrintable(convert::FormatOptionsHelp()));
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
+        "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
+        "                        [--match N]] [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
+        "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
+        "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
+        "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
+        "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
+        "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
+        "cddb-query --help' for the server settings); --artist, --album and --genre\n"
+        "override what it finds. Files go to DIR (default: the current folder) as\n"
+        "Artist/Album/Title.ext; a WAV output replaces a file of the same name, every\n"
+        "other form gets an underscore before its extension until the name is free.\n"
+        "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
+        "Format options:\n%s\n"
+        "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
+        qPrintable(convert::FormatOptionsHelp()));
 }
 
 // Progress on a terminal as one redrawn line, plain lines otherwise.
 class CliRipListener : public RipListener {
 public:
     explicit CliRipListener(bool tty) : tty_(tty) {}
-    void Message(MessageIcon icon, const QString& text, const QString& title) override
-    {
+    void Message(MessageIcon icon, const QString& text, const QString& title) override {
         EndLine();
         const bool bad = icon == MessageIcon::Exclamation || icon == MessageIcon::Error;
         std::FILE* out = bad ? stderr : stdout;
-        std::fprintf(out, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")), qPrintable(text));
+        std::fprintf(out, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
+                     qPrintable(text));
         std::fflush(out);
     }
-    void Status(const QString& s) override
-    {
+    void Status(const QString& s) override {
         EndLine();
         std::printf("%s\n", qPrintable(QString(s).replace(u'\n', u' ')));
         std::fflush(stdout);
@@ -74,8 +72,7 @@ public:
     void BatchProgress(int p) override { batch_ = p; }
 
 private:
-    void Draw(int& slot, int p)
-    {
+    void Draw(int& slot, int p) {
         if (!tty_ || slot == p)
             return;
         slot = p;
@@ -83,8 +80,7 @@ private:
         std::fflush(stdout);
         open_ = true;
     }
-    void EndLine()
-    {
+    void EndLine() {
         if (open_) {
             std::printf("\r\033[K");
             open_ = false;
@@ -95,8 +91,7 @@ private:
     int track_ = 0, convert_ = 0, batch_ = 0;
 };
 
-int RunRip(const QStringList& argsIn)
-{
+int RunRip(const QStringList& argsIn) {
     QStringList args = argsIn;
     QStringList rest;
     int drive = 0, match = 0;
@@ -199,7 +194,8 @@ int RunRip(const QStringList& argsIn)
     std::vector<TrackRow> rows;
     for (int i = 1; i <= toc.EntryCount(); ++i) {
         const int n = toc.Entry(i).Number();
-        rows.push_back(TrackRow{!wanted || wanted->count(n) > 0, n, QStringLiteral("Track %1").arg(n, 2, 10, QLatin1Char('0'))});
+        rows.push_back(TrackRow{!wanted || wanted->count(n) > 0, n,
+                                QStringLiteral("Track %1").arg(n, 2, 10, QLatin1Char('0'))});
     }
     if (wanted)
         for (int n : *wanted)
@@ -213,14 +209,15 @@ int RunRip(const QStringList& argsIn)
 
     // Names from the lookup; a failed lookup leaves the plain track names.
     if (cddb) {
-        const LookupResult r = LookupDisc(client, toc.CddbQueryCommand(), [match](const cFreeDbQueryResponse& q) {
-            for (int i = 1; i <= q.MatchCount(); ++i)
-                std::printf("  %d. %s: %s %s\n", i, qPrintable(q.Category(i)), qPrintable(q.Artist(i)),
-                            qPrintable(q.Title(i)));
-            const int chosen = match > 0 ? match : 1;
-            std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
-            return chosen > q.MatchCount() ? 0 : chosen;
-        });
+        const LookupResult r =
+            LookupDisc(client, toc.CddbQueryCommand(), [match](const cFreeDbQueryResponse& q) {
+                for (int i = 1; i <= q.MatchCount(); ++i)
+                    std::printf("  %d. %s: %s %s\n", i, qPrintable(q.Category(i)), qPrintable(q.Artist(i)),
+                                qPrintable(q.Title(i)));
+                const int chosen = match > 0 ? match : 1;
+                std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
+                return chosen > q.MatchCount() ? 0 : chosen;
+            });
         if (!r.message.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
         if (r.ok) {
@@ -242,8 +239,9 @@ int RunRip(const QStringList& argsIn)
     // The writer plug-in and the conversion step.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);
     cPluginManager& plugins = cPluginManager::Instance();
-    plugins.SetMessageHandler(
-        [&listener](MessageIcon icon, const QString& text, const QString& title) { listener.Message(icon, text, title); });
+    plugins.SetMessageHandler([&listener](MessageIcon icon, const QString& text, const QString& title) {
+        listener.Message(icon, text, title);
+    });
     plugins.AddPlugin(kWavWriterProgId);
     plugins.SetSelectedPluginIndex(1);
     if (!plugins.WaveWriter())
@@ -256,13 +254,15 @@ int RunRip(const QStringList& argsIn)
         return cli::kExitSomeFailed;
     }
     SessionRipConverter converter(session);
-    const QString why = converter.Unavailable(MakeRipRoute(format, settings.outputFolder, PrivateTempFolder(), QStringLiteral("x")));
+    const QString why = converter.Unavailable(
+        MakeRipRoute(format, settings.outputFolder, PrivateTempFolder(), QStringLiteral("x")));
     if (!why.isEmpty()) {
         std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(why));
         return cli::kExitSomeFailed;
     }
 
-    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(disc.name), qPrintable(settings.outputFolder), qPrintable(format));
+    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(disc.name), qPrintable(settings.outputFolder),
+                qPrintable(format));
     cRipRun run(plugins.WaveWriter(), toc, listener, converter);
     g_run = &run;
     std::signal(SIGINT, OnSignal);
@@ -273,7 +273,8 @@ int RunRip(const QStringList& argsIn)
     g_run = nullptr;
     for (const QString& f : outcome.outputFiles)
         std::printf("  %s\n", qPrintable(f));
-    const bool allDone = outcome.collected > 0 && outcome.succeeded == outcome.collected && !outcome.cancelled;
+    const bool allDone =
+        outcome.collected > 0 && outcome.succeeded == outcome.collected && !outcome.cancelled;
     return allDone ? cli::kExitOk : cli::kExitSomeFailed;
 }
 

@@ -7,8 +7,7 @@
 
 namespace sonvale {
 
-DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder)
-{
+DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder) {
     DiscChoice c;
     if (!image.isEmpty()) {
         auto src = std::make_shared<cdrip::DiscSource>();
@@ -39,8 +38,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
     return c;
 }
 
-std::optional<std::set<int>> ParseTrackList(const QString& list)
-{
+std::optional<std::set<int>> ParseTrackList(const QString& list) {
     std::set<int> tracks;
     for (const QString& rawPart : list.split(u',', Qt::SkipEmptyParts)) {
         const QString part = rawPart.trimmed();

@@ -20,8 +20,7 @@ namespace {
 constexpr int kMaxTrackIndex = 1000;
 
 // The status code: the text before the first space, when it is a number.
-int StatusCode(const QString& reply)
-{
+int StatusCode(const QString& reply) {
     const int space = reply.indexOf(u' ');
     if (space <= 0)
         return 500;
@@ -31,8 +30,7 @@ int StatusCode(const QString& reply)
 }
 
 // The first line, made printable and short enough for a message box.
-QString FirstLine(const QString& reply)
-{
+QString FirstLine(const QString& reply) {
     QString line = CddbReplyLines(reply).value(0);
     for (QChar& c : line)
         if (c.unicode() < 32 || c.unicode() == 127)
@@ -43,8 +41,7 @@ QString FirstLine(const QString& reply)
     return line;
 }
 
-QString Unescape(const QString& v)
-{
+QString Unescape(const QString& v) {
     QString out;
     out.reserve(v.size());
     for (int i = 0; i < v.size(); ++i) {
@@ -72,8 +69,7 @@ QString Unescape(const QString& v)
 }
 
 // "TTITLE12" with tag "TTITLE" gives 12; -1 when what follows is not a plain number.
-int KeyIndex(const QString& key, const QString& tag)
-{
+int KeyIndex(const QString& key, const QString& tag) {
     const QString rest = key.mid(key.indexOf(tag) + tag.size());
     if (rest.isEmpty() || rest.size() > 6)
         return -1;
@@ -84,8 +80,7 @@ int KeyIndex(const QString& key, const QString& tag)
     return n < kMaxTrackIndex ? n : -1;
 }
 
-QString DecodeReply(const QByteArray& body)
-{
+QString DecodeReply(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(body);
     if (utf8.hasError())
@@ -95,8 +90,7 @@ QString DecodeReply(const QByteArray& body)
 
 } // namespace
 
-QStringList CddbReplyLines(const QString& reply)
-{
+QStringList CddbReplyLines(const QString& reply) {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = reply.split(breaks);
     if (!lines.isEmpty() && lines.back().isEmpty())
@@ -106,8 +100,7 @@ QStringList CddbReplyLines(const QString& reply)
 
 // ---- query reply ----
 
-cFreeDbQueryResponse::cFreeDbQueryResponse(const QString& response)
-{
+cFreeDbQueryResponse::cFreeDbQueryResponse(const QString& response) {
     returnCode_ = StatusCode(response);
     statusLine_ = FirstLine(response);
     if (returnCode_ == 500 && response.indexOf(u' ') <= 0)
@@ -126,8 +119,7 @@ cFreeDbQueryResponse::cFreeDbQueryResponse(const QString& response)
     }
 }
 
-void cFreeDbQueryResponse::AddMatchLine(const QString& line)
-{
+void cFreeDbQueryResponse::AddMatchLine(const QString& line) {
     const int s1 = line.indexOf(u' ');
     if (s1 < 0)
         return;
@@ -144,51 +136,50 @@ void cFreeDbQueryResponse::AddMatchLine(const QString& line)
     matches_.push_back(m);
 }
 
-QString cFreeDbQueryResponse::Category(int i) const
-{
+QString cFreeDbQueryResponse::Category(int i) const {
     return i >= 1 && i <= MatchCount() ? matches_[size_t(i - 1)].category : QString();
 }
 
-QString cFreeDbQueryResponse::DiscID(int i) const
-{
+QString cFreeDbQueryResponse::DiscID(int i) const {
     return i >= 1 && i <= MatchCount() ? matches_[size_t(i - 1)].discId : QString();
 }
 
-QString cFreeDbQueryResponse::DiscTitle(int i) const
-{
+QString cFreeDbQueryResponse::DiscTitle(int i) const {
     return i >= 1 && i <= MatchCount() ? matches_[size_t(i - 1)].title : QString();
 }
 
-QString cFreeDbQueryResponse::Artist(int i) const
-{
+QString cFreeDbQueryResponse::Artist(int i) const {
     const QString t = DiscTitle(i);
     const int sep = t.indexOf(QLatin1String(" / "));
     return sep < 0 ? QString() : t.left(sep);
 }
 
-QString cFreeDbQueryResponse::Title(int i) const
-{
+QString cFreeDbQueryResponse::Title(int i) const {
     const QString t = DiscTitle(i);
     const int sep = t.indexOf(QLatin1String(" / "));
     return sep < 0 ? t : t.mid(sep + 3);
 }
 
-QString cFreeDbQueryResponse::ReturnCodeDescription() const
-{
+QString cFreeDbQueryResponse::ReturnCodeDescription() const {
     switch (returnCode_) {
-    case 200: return QStringLiteral("找到符合的结果");
-    case 202: return QStringLiteral("没有找到符合的唱片结果");
-    case 211: return QStringLiteral("找到多个结果");
-    case 403: return QStringLiteral("数据库入口有误");
-    case 409: return QStringLiteral("CDDB连接错误，请检查用户名与主机名");
-    default: return QStringLiteral("未指明的错误");
+    case 200:
+        return QStringLiteral("找到符合的结果");
+    case 202:
+        return QStringLiteral("没有找到符合的唱片结果");
+    case 211:
+        return QStringLiteral("找到多个结果");
+    case 403:
+        return QStringLiteral("数据库入口有误");
+    case 409:
+        return QStringLiteral("CDDB连接错误，请检查用户名与主机名");
+    default:
+        return QStringLiteral("未指明的错误");
     }
 }
 
 // ---- read reply ----
 
-cFreeDbReadResponse::cFreeDbReadResponse(const QString& response)
-{
+cFreeDbReadResponse::cFreeDbReadResponse(const QString& response) {
     returnCode_ = StatusCode(response);
     statusLine_ = FirstLine(response);
     if (returnCode_ != 210)
@@ -228,8 +219,7 @@ cFreeDbReadResponse::cFreeDbReadResponse(const QString& response)
     comments_ = comments.join(QStringLiteral("\r\n"));
 }
 
-void cFreeDbReadResponse::Apply(const QString& key, const QString& value)
-{
+void cFreeDbReadResponse::Apply(const QString& key, const QString& value) {
     auto put = [this](std::vector<QString>& list, int n, const QString& v) {
         if (n < 0)
             return;
@@ -249,32 +239,34 @@ void cFreeDbReadResponse::Apply(const QString& key, const QString& value)
         playOrder_ = value;
 }
 
-QString cFreeDbReadResponse::Title(int i) const
-{
+QString cFreeDbReadResponse::Title(int i) const {
     return i >= 1 && i <= TrackCount() ? titles_[size_t(i - 1)] : QString();
 }
 
-QString cFreeDbReadResponse::ExtendedInfo(int i) const
-{
+QString cFreeDbReadResponse::ExtendedInfo(int i) const {
     return i >= 1 && i <= TrackCount() ? ext_[size_t(i - 1)] : QString();
 }
 
-QString cFreeDbReadResponse::ReturnCodeDescription() const
-{
+QString cFreeDbReadResponse::ReturnCodeDescription() const {
     switch (returnCode_) {
-    case 210: return QStringLiteral("找到CDDB数据库入口");
-    case 401: return QStringLiteral("没有CDDB入口");
-    case 402: return QStringLiteral("服务器错误");
-    case 403: return QStringLiteral("数据库入口有误");
-    case 409: return QStringLiteral("CDDB登入错误,请检查用户名与主机名");
-    default: return QStringLiteral("未指明错误");
+    case 210:
+        return QStringLiteral("找到CDDB数据库入口");
+    case 401:
+        return QStringLiteral("没有CDDB入口");
+    case 402:
+        return QStringLiteral("服务器错误");
+    case 403:
+        return QStringLiteral("数据库入口有误");
+    case 409:
+        return QStringLiteral("CDDB登入错误,请检查用户名与主机名");
+    default:
+        return QStringLiteral("未指明错误");
     }
 }
 
 // ---- client ----
 
-cFreeDB::cFreeDB(QObject* parent) : QObject(parent), net_(new QNetworkAccessManager(this))
-{
+cFreeDB::cFreeDB(QObject* parent) : QObject(parent), net_(new QNetworkAccessManager(this)) {
     Server = settings::kDefaultFreeDbServer + u'/';
     UserName = qEnvironmentVariable("USER", QStringLiteral("sonvale"));
     UserHost = QHostInfo::localHostName();
@@ -289,10 +281,11 @@ cFreeDB::cFreeDB(QObject* parent) : QObject(parent), net_(new QNetworkAccessMana
     });
 }
 
-cFreeDB::~cFreeDB() { Abort(); }
+cFreeDB::~cFreeDB() {
+    Abort();
+}
 
-void cFreeDB::LoadSettings(const QString& generalIni)
-{
+void cFreeDB::LoadSettings(const QString& generalIni) {
     auto read = [&](const QString& key, QString& target) {
         const QString v = ReadIniValue(settings::kFreeDB, key, generalIni).trimmed();
         if (!v.isEmpty())
@@ -305,8 +298,7 @@ void cFreeDB::LoadSettings(const QString& generalIni)
     read(settings::kFreeDbClientVersion, AgentVersion);
 }
 
-QString cFreeDB::Encode(const QString& value)
-{
+QString cFreeDB::Encode(const QString& value) {
     static const char* hex = "0123456789ABCDEF";
     QString out;
     for (const char ch : value.toUtf8()) {
@@ -323,18 +315,16 @@ QString cFreeDB::Encode(const QString& value)
     return out;
 }
 
-QString cFreeDB::RequestAddress() const
-{
+QString cFreeDB::RequestAddress() const {
     QString server = Server;
     if (!server.endsWith(u'/'))
         server += u'/';
-    return server + Url + QStringLiteral("?cmd=") + Encode(Command) + QStringLiteral("&hello=") + Encode(UserName) +
-           u'+' + Encode(UserHost) + u'+' + Encode(AgentName) + u'+' + Encode(AgentVersion) +
-           QStringLiteral("&proto=6");
+    return server + Url + QStringLiteral("?cmd=") + Encode(Command) + QStringLiteral("&hello=") +
+           Encode(UserName) + u'+' + Encode(UserHost) + u'+' + Encode(AgentName) + u'+' +
+           Encode(AgentVersion) + QStringLiteral("&proto=6");
 }
 
-void cFreeDB::start()
-{
+void cFreeDB::start() {
     Abort();
     response_.clear();
     transportError_.clear();
@@ -352,8 +342,7 @@ void cFreeDB::start()
     deadline_.start(TimeoutMs);
 }
 
-void cFreeDB::Finish(QNetworkReply* reply, const QString& transportError)
-{
+void cFreeDB::Finish(QNetworkReply* reply, const QString& transportError) {
     deadline_.stop();
     reply_ = nullptr;
     submitted_ = false;
@@ -369,8 +358,7 @@ void cFreeDB::Finish(QNetworkReply* reply, const QString& transportError)
     emit CommandReady();
 }
 
-void cFreeDB::Abort()
-{
+void cFreeDB::Abort() {
     deadline_.stop();
     if (!reply_)
         return;
@@ -384,8 +372,7 @@ void cFreeDB::Abort()
 
 // ---- the lookup sequence ----
 
-QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& transportError)
-{
+QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& transportError) {
     QString message = QStringLiteral("查找唱片信息失败： ") + query.ReturnCodeDescription();
     if (!transportError.isEmpty())
         message += QStringLiteral("（%1）").arg(transportError);
@@ -395,8 +382,7 @@ QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& t
 }
 
 namespace {
-void RunAndWait(cFreeDB& client)
-{
+void RunAndWait(cFreeDB& client) {
     QEventLoop loop;
     QObject::connect(&client, &cFreeDB::CommandReady, &loop, &QEventLoop::quit);
     client.start();
@@ -405,8 +391,7 @@ void RunAndWait(cFreeDB& client)
 }
 } // namespace
 
-LookupResult LookupDisc(cFreeDB& client, const QString& queryCommand, const MatchChooser& choose)
-{
+LookupResult LookupDisc(cFreeDB& client, const QString& queryCommand, const MatchChooser& choose) {
     LookupResult result;
     client.Command = queryCommand;
     RunAndWait(client);

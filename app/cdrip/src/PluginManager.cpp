@@ -16,30 +16,24 @@ struct cPluginManager::Library {
 };
 
 cPluginManager::cPluginManager(const QString& pluginFolder, MessageFn messages)
-    : folder_(WithTrailingSlash(pluginFolder)), messages_(std::move(messages))
-{
-}
+    : folder_(WithTrailingSlash(pluginFolder)), messages_(std::move(messages)) {}
 
-cPluginManager::~cPluginManager()
-{
+cPluginManager::~cPluginManager() {
     // Objects go before the libraries that hold their code, which stay mapped.
     instances_.clear();
 }
 
-cPluginManager& cPluginManager::Instance()
-{
+cPluginManager& cPluginManager::Instance() {
     static cPluginManager manager(ProgramFolder() + QStringLiteral("plugins/"));
     return manager;
 }
 
-void cPluginManager::Say(MessageIcon icon, const QString& text) const
-{
+void cPluginManager::Say(MessageIcon icon, const QString& text) const {
     if (messages_)
         messages_(icon, text, QString());
 }
 
-bool cPluginManager::AddPlugin(const QString& progId)
-{
+bool cPluginManager::AddPlugin(const QString& progId) {
     auto cannotCreate = [&] {
         Say(MessageIcon::Information,
             QStringLiteral("无法创建对象的实例 '") + progId + QStringLiteral("'\n\n对象可能未被注册"));
@@ -91,22 +85,19 @@ bool cPluginManager::AddPlugin(const QString& progId)
     return true;
 }
 
-QString cPluginManager::PluginProgId(int index) const
-{
+QString cPluginManager::PluginProgId(int index) const {
     if (index < 1 || index > ProgIdCount())
         return {};
     return progIds_[size_t(index - 1)];
 }
 
-IPluginInformation* cPluginManager::PluginInformationByIndex(int index) const
-{
+IPluginInformation* cPluginManager::PluginInformationByIndex(int index) const {
     if (index < 1 || index > PluginCount())
         return nullptr;
     return instances_[size_t(index - 1)].second->AsPluginInformation();
 }
 
-IWaveDataWriter* cPluginManager::WaveWriter() const
-{
+IWaveDataWriter* cPluginManager::WaveWriter() const {
     if (selected_ < 1 || selected_ > PluginCount())
         return nullptr;
     return instances_[size_t(selected_ - 1)].second->AsWaveDataWriter();

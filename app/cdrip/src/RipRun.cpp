@@ -13,8 +13,7 @@
 
 namespace sonvale {
 
-const QStringList& RipFormats()
-{
+const QStringList& RipFormats() {
     static const QStringList formats{QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
                                      QStringLiteral("WMA"), QStringLiteral("AAC"), QStringLiteral("APE"),
                                      QStringLiteral("ACM"), QStringLiteral("AC3"), QStringLiteral("AMR"),
@@ -23,8 +22,7 @@ const QStringList& RipFormats()
 }
 
 RipRoute MakeRipRoute(const QString& format, const QString& out, const QString& temp, const QString& fileName,
-                      int amrSampleRate)
-{
+                      int amrSampleRate) {
     struct Row {
         const char* format;
         const char* suffix;
@@ -70,19 +68,19 @@ RipRoute MakeRipRoute(const QString& format, const QString& out, const QString& 
 
 // ---- BasicRipConverter ----
 
-QString BasicRipConverter::Unavailable(const RipRoute& route) const
-{
+QString BasicRipConverter::Unavailable(const RipRoute& route) const {
     switch (route.conversion) {
-    case RipConversion::None: return {};
+    case RipConversion::None:
+        return {};
     case RipConversion::Ape:
         return GetApeEngine() ? QString() : QStringLiteral("APE 格式不可用 (APE not available)");
-    default: return QStringLiteral("%1 格式暂不可用 (format not available yet)").arg(route.format);
+    default:
+        return QStringLiteral("%1 格式暂不可用 (format not available yet)").arg(route.format);
     }
 }
 
 bool BasicRipConverter::Convert(const RipRoute& route, const std::atomic<bool>& stop,
-                                const std::function<void(int)>& progress)
-{
+                                const std::function<void(int)>& progress) {
     const QString why = Unavailable(route);
     if (!why.isEmpty())
         throw std::runtime_error(why.toStdString());
@@ -96,44 +94,42 @@ bool BasicRipConverter::Convert(const RipRoute& route, const std::atomic<bool>& 
 namespace {
 
 // Creates every missing folder above path; throws with a readable description.
-void CreateOutputFolders(const QString& path)
-{
+void CreateOutputFolders(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
 }
 
-bool Inside(const QString& path, const QString& folder)
-{
+bool Inside(const QString& path, const QString& folder) {
     const QString f = QDir::cleanPath(folder) + u'/';
     return QDir::cleanPath(path).startsWith(f);
 }
 
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundHalfEven(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 } // namespace
 
 cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc, RipListener& listener, RipConverter& converter)
-    : writer_(writer), toc_(std::move(toc)), listener_(listener), converter_(converter)
-{
-}
+    : writer_(writer), toc_(std::move(toc)), listener_(listener), converter_(converter) {}
 
-void cRipRun::Cancel()
-{
+void cRipRun::Cancel() {
     if (ripping_)
         cancelRequested_ = true;
 }
 
-RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& settings)
-{
+RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& settings) {
     RipOutcome outcome;
     if (rows.empty()) {
-        listener_.Message(MessageIcon::Information, QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"));
+        listener_.Message(MessageIcon::Information, QStringLiteral("没有可供您抓取的音轨"),
+                          QStringLiteral("提醒"));
         return outcome;
     }
     cancelRequested_ = false;
     if (!writer_) {
-        listener_.Message(MessageIcon::Exclamation, QStringLiteral("没有可用的写入插件，无法抓取"), QString());
+        listener_.Message(MessageIcon::Exclamation, QStringLiteral("没有可用的写入插件，无法抓取"),
+                          QString());
         return outcome;
     }
     std::vector<cTrack> tracks;
@@ -156,7 +152,8 @@ RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& 
         ripping_ = false;
         cancelRequested_ = false;
         listener_.Message(MessageIcon::Exclamation,
-                          QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()), QString());
+                          QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()),
+                          QString());
         outcome.cancelled = true;
         return outcome;
     }
@@ -164,7 +161,8 @@ RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& 
     listener_.ConvertProgress(0);
     // Success is announced only when every track made it; a run with failures says so.
     if (!outcome.cancelled && outcome.failed == 0)
-        listener_.Message(MessageIcon::Information, QStringLiteral("全部抓取成功完成"), QStringLiteral("成功完成"));
+        listener_.Message(MessageIcon::Information, QStringLiteral("全部抓取成功完成"),
+                          QStringLiteral("成功完成"));
     else if (!outcome.cancelled)
         listener_.Message(MessageIcon::Exclamation,
                           QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败")
@@ -174,8 +172,7 @@ RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& 
     return outcome;
 }
 
-RipOutcome cRipRun::RipSelected(const std::vector<cTrack>& tracks, const RipSettings& settings)
-{
+RipOutcome cRipRun::RipSelected(const std::vector<cTrack>& tracks, const RipSettings& settings) {
     RipOutcome out;
     out.collected = static_cast<int>(tracks.size());
     ripping_ = true;
@@ -199,26 +196,27 @@ RipOutcome cRipRun::RipSelected(const std::vector<cTrack>& tracks, const RipSett
     return out;
 }
 
-cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int count, const RipSettings& settings,
-                                       RipOutcome& outcome)
-{
+cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int count,
+                                       const RipSettings& settings, RipOutcome& outcome) {
     listener_.TrackProgress(0);
-    const QString outFolder = settings.outputFolder.endsWith(u'/') ? settings.outputFolder
-                                                                    : settings.outputFolder + u'/';
+    const QString outFolder =
+        settings.outputFolder.endsWith(u'/') ? settings.outputFolder : settings.outputFolder + u'/';
     RipRoute route;
     // Folders and the writer's file: a failure gives this track up, the run goes on.
     try {
         route = MakeRipRoute(settings.format, outFolder, PrivateTempFolder(), track.FileName(),
                              settings.amrSampleRate);
         if (!Inside(route.finalFile, outFolder))
-            throw std::runtime_error(QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
         CreateOutputFolders(route.ripFile);
         CreateOutputFolders(route.finalFile);
         if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString()))
             return TrackResult::GivenUp;
     } catch (const std::exception& e) {
         listener_.Message(MessageIcon::Information,
-                          QString::fromUtf8(e.what()) + QStringLiteral(" (%1)").arg(route.ripFile), QString());
+                          QString::fromUtf8(e.what()) + QStringLiteral(" (%1)").arg(route.ripFile),
+                          QString());
         return TrackResult::GivenUp;
     }
 
@@ -237,7 +235,8 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
             if (toc_.Entry(i).Number() == track.CDTrackNumber())
                 entry = &toc_.Entry(i);
         if (!entry)
-            throw std::runtime_error(QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
         listener_.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4%5.%6...")
                              .arg(entry->Number())
                              .arg(position)
@@ -271,9 +270,10 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
     if (readerFailed && !cancelRequested_) {
         // A track that cannot be read leaves no header-only file behind.
         QFile::remove(route.ripFile);
-        listener_.Message(MessageIcon::Information,
-                          QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()),
-                          QString());
+        listener_.Message(
+            MessageIcon::Information,
+            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()),
+            QString());
         return TrackResult::GivenUp;
     }
 
@@ -281,7 +281,8 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
         listener_.Status(QStringLiteral("已取消"));
         QFile::remove(route.ripFile);
         if (!err.isEmpty())
-            listener_.Message(MessageIcon::Exclamation, QStringLiteral("抓取音轨时发生错误： ") + err, QString());
+            listener_.Message(MessageIcon::Exclamation, QStringLiteral("抓取音轨时发生错误： ") + err,
+                              QString());
         ripping_ = false;
         return TrackResult::Stopped;
     };
@@ -303,17 +304,18 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
         const QString trackNo = track.Track();
         switch (route.tags) {
         case RipTags::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre,
+                        trackNo, QString());
             break;
         case RipTags::Ogg:
-            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre,
+                        trackNo, QString());
             break;
         case RipTags::ApeId3:
             WriteApeId3Tag(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
             break;
-        case RipTags::None: break;
+        case RipTags::None:
+            break;
         }
     } catch (const std::exception& e) {
         if (route.conversion != RipConversion::None)

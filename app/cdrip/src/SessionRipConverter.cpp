@@ -15,12 +15,10 @@ namespace {
 // the session; runs on the thread of the conversion.
 class Bridge : public convert::JobListener {
 public:
-    Bridge(convert::ConvertSession& s, const std::atomic<bool>& stop, const std::function<void(int)>& progress)
-        : session_(s), stop_(stop), progress_(progress)
-    {
-    }
-    void Progress(convert::Bar, int percent) override
-    {
+    Bridge(convert::ConvertSession& s, const std::atomic<bool>& stop,
+           const std::function<void(int)>& progress)
+        : session_(s), stop_(stop), progress_(progress) {}
+    void Progress(convert::Bar, int percent) override {
         if (progress_)
             progress_(percent);
         if (stop_)
@@ -37,8 +35,7 @@ private:
 
 } // namespace
 
-QString SessionRipConverter::Unavailable(const RipRoute& route) const
-{
+QString SessionRipConverter::Unavailable(const RipRoute& route) const {
     if (route.conversion == RipConversion::Ape && !GetApeEngine())
         return QStringLiteral("APE 格式不可用 (APE not available)");
     if (route.conversion != RipConversion::None && convert::RowFromName(route.format) < 0)
@@ -47,8 +44,7 @@ QString SessionRipConverter::Unavailable(const RipRoute& route) const
 }
 
 bool SessionRipConverter::Convert(const RipRoute& route, const std::atomic<bool>& stop,
-                                  const std::function<void(int)>& progress)
-{
+                                  const std::function<void(int)>& progress) {
     if (route.conversion == RipConversion::None)
         return true;
     const QString why = Unavailable(route);

@@ -11,8 +11,7 @@ namespace {
 constexpr int kMaxNameBytes = 200;
 } // namespace
 
-QString CleanName(const QString& name)
-{
+QString CleanName(const QString& name) {
     QString out;
     bool lastWasDot = false;
     for (const QChar c : name) {
@@ -42,8 +41,7 @@ QString CleanName(const QString& name)
     return out;
 }
 
-QString UniqueFileName(const QString& path)
-{
+QString UniqueFileName(const QString& path) {
     QString p = path;
     while (FileExists(p) && p.size() > 4)
         p = p.left(p.size() - 4) + QStringLiteral("_.") + p.right(3);
@@ -51,8 +49,8 @@ QString UniqueFileName(const QString& path)
 }
 
 void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, const QString& sAlbumArtist,
-                  const QString& sArtist, const QString& sTrack, const QString& sYear, const QString& sComment)
-{
+                  const QString& sArtist, const QString& sTrack, const QString& sYear,
+                  const QString& sComment) {
     cdTrackNumber_ = iTrack;
     title_ = sTitle;
     album_ = sAlbum;

@@ -17,8 +17,7 @@ public:
     std::function<QByteArray(const QByteArray& target)> handler;
     QList<QByteArray> targets;
 
-    CddbTestServer()
-    {
+    CddbTestServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
@@ -30,8 +29,7 @@ public:
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
 
 private:
-    void OnData(QTcpSocket* s)
-    {
+    void OnData(QTcpSocket* s) {
         QByteArray& buf = pending_[s];
         buf += s->readAll();
         if (!buf.contains("\r\n\r\n"))
@@ -51,6 +49,5 @@ private:
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> pending_;
 };
-
 
 } // namespace sonvale::testing

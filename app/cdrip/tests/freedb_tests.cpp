@@ -11,16 +11,18 @@
 #include <QEventLoop>
 #include <QNetworkProxy>
 
-
 using namespace sonvale;
 using sonvale::testing::CddbTestServer;
 
 namespace {
 
-const char* kQuery = "cddb query 940aac0d 13 150 15239 29625 45763 61420 75862 91642 108451 125559 141965 156736 "
-                     "171829 188255 2734";
+const char* kQuery =
+    "cddb query 940aac0d 13 150 15239 29625 45763 61420 75862 91642 108451 125559 141965 156736 "
+    "171829 188255 2734";
 
-QByteArray Crlf(const char* lfText) { return QByteArray(lfText).replace("\n", "\r\n"); }
+QByteArray Crlf(const char* lfText) {
+    return QByteArray(lfText).replace("\n", "\r\n");
+}
 
 const char* kRead210 = "210 rock 940aac0d CD database entry follows (until terminating `.')\n"
                        "# xmcd\n"
@@ -50,12 +52,13 @@ struct EncodeCase {
     const char* out;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << '"' << c.in << '"';
+}
 
 class CddbEncode : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(CddbEncode, MapsEachByte)
-{
+TEST_P(CddbEncode, MapsEachByte) {
     EXPECT_EQ(cFreeDB::Encode(QString::fromUtf8(GetParam().in)), QString::fromLatin1(GetParam().out));
 }
 
@@ -66,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CddbEncode,
                                            EncodeCase{"v1.0", "v1.0"}, EncodeCase{"~_/:@", "%7E%5F%2F%3A%40"},
                                            EncodeCase{"\x1f", "%1F"}, EncodeCase{"中", "%E4%B8%AD"}));
 
-TEST(CddbAddress, IsBuiltFromTheSettings)
-{
+TEST(CddbAddress, IsBuiltFromTheSettings) {
     cFreeDB c;
     c.Server = QStringLiteral("http://cddb.example.org");
     c.UserName = QStringLiteral("someone");
@@ -75,8 +77,9 @@ TEST(CddbAddress, IsBuiltFromTheSettings)
     c.AgentName = QStringLiteral("Sonvale");
     c.AgentVersion = QStringLiteral("5.0");
     c.Command = QStringLiteral("cddb read rock 940aac0d");
-    EXPECT_EQ(c.RequestAddress(), QStringLiteral("http://cddb.example.org/~cddb/cddb.cgi?cmd=cddb+read+rock+940aac0d"
-                                                 "&hello=someone+mail.example.org+Sonvale+5.0&proto=6"));
+    EXPECT_EQ(c.RequestAddress(),
+              QStringLiteral("http://cddb.example.org/~cddb/cddb.cgi?cmd=cddb+read+rock+940aac0d"
+                             "&hello=someone+mail.example.org+Sonvale+5.0&proto=6"));
 }
 
 struct QueryCase {
@@ -86,12 +89,13 @@ struct QueryCase {
     std::vector<std::array<const char*, 4>> matches; // category, id, artist, title
 };
 
-void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QueryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CddbQueryReply : public ::testing::TestWithParam<QueryCase> {};
 
-TEST_P(CddbQueryReply, Parses)
-{
+TEST_P(CddbQueryReply, Parses) {
     const QueryCase& c = GetParam();
     const cFreeDbQueryResponse r(QString::fromUtf8(c.reply));
     EXPECT_EQ(r.ReturnCode(), c.code);
@@ -108,12 +112,16 @@ TEST_P(CddbQueryReply, Parses)
 INSTANTIATE_TEST_SUITE_P(
     Replies, CddbQueryReply,
     ::testing::Values(
-        QueryCase{"exact", Crlf("200 rock 940aac0d 邓丽君 / 淡淡幽情\n"), 200, {{"rock", "940aac0d", "邓丽君", "淡淡幽情"}}},
-        QueryCase{"several_crlf",
-                  Crlf("211 Found inexact matches, list follows (until terminating `.')\n"
-                       "rock 940aac0d Artist A / Title A\nmisc 940aac0e No separator here\n.\n"),
-                  211,
-                  {{"rock", "940aac0d", "Artist A", "Title A"}, {"misc", "940aac0e", "", "No separator here"}}},
+        QueryCase{"exact",
+                  Crlf("200 rock 940aac0d 邓丽君 / 淡淡幽情\n"),
+                  200,
+                  {{"rock", "940aac0d", "邓丽君", "淡淡幽情"}}},
+        QueryCase{
+            "several_crlf",
+            Crlf("211 Found inexact matches, list follows (until terminating `.')\n"
+                 "rock 940aac0d Artist A / Title A\nmisc 940aac0e No separator here\n.\n"),
+            211,
+            {{"rock", "940aac0d", "Artist A", "Title A"}, {"misc", "940aac0e", "", "No separator here"}}},
         QueryCase{"several_lf_only",
                   QByteArray("211 Found inexact matches\nrock 1 A / B\njazz 2 C / D\n.\n"),
                   211,
@@ -123,26 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
                              "rock 940aac0d X / Y\nblues 940aac0d X / Y (remaster)\n.\n"),
                   210,
                   {{"rock", "940aac0d", "X", "Y"}, {"blues", "940aac0d", "X", "Y (remaster)"}}},
-        QueryCase{"one_word_title", QByteArray("200 rock 940aac0d Single\n"), 200, {{"rock", "940aac0d", "", ""}}},
+        QueryCase{
+            "one_word_title", QByteArray("200 rock 940aac0d Single\n"), 200, {{"rock", "940aac0d", "", ""}}},
         QueryCase{"no_match", Crlf("202 No match found\n"), 202, {}},
         QueryCase{"refused", QByteArray("500 Unknown developer email\n"), 500, {}},
         QueryCase{"garbage", QByteArray("<html>Service Unavailable</html>"), 500, {}},
         QueryCase{"empty", QByteArray(), 500, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CddbQueryReply, Descriptions)
-{
-    const std::pair<const char*, const char*> table[] = {
-        {"200 a b c d", "找到符合的结果"},     {"202 none", "没有找到符合的唱片结果"},
-        {"211 x", "找到多个结果"},            {"403 bad", "数据库入口有误"},
-        {"409 no", "CDDB连接错误，请检查用户名与主机名"}, {"garbage", "未指明的错误"}};
+TEST(CddbQueryReply, Descriptions) {
+    const std::pair<const char*, const char*> table[] = {{"200 a b c d", "找到符合的结果"},
+                                                         {"202 none", "没有找到符合的唱片结果"},
+                                                         {"211 x", "找到多个结果"},
+                                                         {"403 bad", "数据库入口有误"},
+                                                         {"409 no", "CDDB连接错误，请检查用户名与主机名"},
+                                                         {"garbage", "未指明的错误"}};
     for (const auto& [reply, text] : table)
-        EXPECT_EQ(cFreeDbQueryResponse(QString::fromUtf8(reply)).ReturnCodeDescription(), QString::fromUtf8(text))
+        EXPECT_EQ(cFreeDbQueryResponse(QString::fromUtf8(reply)).ReturnCodeDescription(),
+                  QString::fromUtf8(text))
             << reply;
 }
 
-TEST(CddbReadReply, FullEntryWithLfAndCrlfLines)
-{
+TEST(CddbReadReply, FullEntryWithLfAndCrlfLines) {
     for (const QByteArray& raw : {QByteArray(kRead210), Crlf(kRead210)}) {
         const cFreeDbReadResponse r(QString::fromUtf8(raw));
         EXPECT_EQ(r.ReturnCode(), 210);
@@ -163,13 +173,13 @@ TEST(CddbReadReply, FullEntryWithLfAndCrlfLines)
     EXPECT_EQ(missing.ReturnCode(), 401);
     EXPECT_EQ(missing.TrackCount(), 0);
     EXPECT_EQ(missing.ReturnCodeDescription(), QStringLiteral("没有CDDB入口"));
-    EXPECT_EQ(cFreeDbReadResponse(QStringLiteral("garbage")).ReturnCodeDescription(), QStringLiteral("未指明错误"));
+    EXPECT_EQ(cFreeDbReadResponse(QStringLiteral("garbage")).ReturnCodeDescription(),
+              QStringLiteral("未指明错误"));
 }
 
 class CddbExchange : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         client.Server = server.Base();
         client.UserName = QStringLiteral("tester");
         client.UserHost = QStringLiteral("example.org");
@@ -181,8 +191,7 @@ protected:
     cFreeDB client;
 };
 
-TEST_F(CddbExchange, QueryChooseAndReadOverHttp)
-{
+TEST_F(CddbExchange, QueryChooseAndReadOverHttp) {
     server.handler = [](const QByteArray& target) -> QByteArray {
         if (target.contains("cmd=cddb+query"))
             return Crlf("211 Found inexact matches, list follows (until terminating `.')\n"
@@ -193,16 +202,20 @@ TEST_F(CddbExchange, QueryChooseAndReadOverHttp)
         return "500 Unexpected\n";
     };
     int offered = 0;
-    const LookupResult r = LookupDisc(client, QString::fromLatin1(kQuery), [&](const cFreeDbQueryResponse& q) {
-        offered = q.MatchCount();
-        return 2;
-    });
+    const LookupResult r =
+        LookupDisc(client, QString::fromLatin1(kQuery), [&](const cFreeDbQueryResponse& q) {
+            offered = q.MatchCount();
+            return 2;
+        });
     ASSERT_EQ(server.targets.size(), 2);
     EXPECT_EQ(server.targets[0],
-              QByteArray("/~cddb/cddb.cgi?cmd=cddb+query+940aac0d+13+150+15239+29625+45763+61420+75862+91642+108451+"
-                         "125559+141965+156736+171829+188255+2734&hello=tester+example.org+Sonvale+5.0&proto=6"));
-    EXPECT_EQ(server.targets[1],
-              QByteArray("/~cddb/cddb.cgi?cmd=cddb+read+misc+940aac0e&hello=tester+example.org+Sonvale+5.0&proto=6"));
+              QByteArray(
+                  "/~cddb/cddb.cgi?cmd=cddb+query+940aac0d+13+150+15239+29625+45763+61420+75862+91642+108451+"
+                  "125559+141965+156736+171829+188255+2734&hello=tester+example.org+Sonvale+5.0&proto=6"));
+    EXPECT_EQ(
+        server.targets[1],
+        QByteArray(
+            "/~cddb/cddb.cgi?cmd=cddb+read+misc+940aac0e&hello=tester+example.org+Sonvale+5.0&proto=6"));
     EXPECT_EQ(offered, 2);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
@@ -213,8 +226,7 @@ TEST_F(CddbExchange, QueryChooseAndReadOverHttp)
     EXPECT_EQ(r.titles[0], QStringLiteral("独上西楼"));
 }
 
-TEST_F(CddbExchange, EscapedBytesReachTheServer)
-{
+TEST_F(CddbExchange, EscapedBytesReachTheServer) {
     // Qt writes the unreserved characters '-', '_' and '~' plainly on the
     // wire (the same address for any server); every other escape stays.
     server.handler = [](const QByteArray&) { return QByteArray("202 No match found\n"); };
@@ -225,9 +237,10 @@ TEST_F(CddbExchange, EscapedBytesReachTheServer)
     client.start();
     loop.exec();
     ASSERT_EQ(server.targets.size(), 1);
-    EXPECT_EQ(server.targets[0],
-              QByteArray("/~cddb/cddb.cgi?cmd=cddb+query+0+-1+0&hello=%E5%BC%A0-%E4%B8%89_x+example.org+Sonvale+5.0"
-                         "&proto=6"));
+    EXPECT_EQ(
+        server.targets[0],
+        QByteArray("/~cddb/cddb.cgi?cmd=cddb+query+0+-1+0&hello=%E5%BC%A0-%E4%B8%89_x+example.org+Sonvale+5.0"
+                   "&proto=6"));
     EXPECT_EQ(client.QueryResponse().ReturnCode(), 202);
     EXPECT_FALSE(client.CommandSubmitted());
 }
@@ -240,19 +253,21 @@ struct FailureCase {
     bool ok;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CddbExchangeFailure : public CddbExchange, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(CddbExchangeFailure, EndsWithAClearMessage)
-{
+TEST_P(CddbExchangeFailure, EndsWithAClearMessage) {
     const FailureCase& c = GetParam();
     server.handler = [&c](const QByteArray& target) {
         return target.contains("cddb+read") ? c.readReply : c.queryReply;
     };
     QElapsedTimer t;
     t.start();
-    const LookupResult r = LookupDisc(client, QString::fromLatin1(kQuery), [](const cFreeDbQueryResponse&) { return 1; });
+    const LookupResult r =
+        LookupDisc(client, QString::fromLatin1(kQuery), [](const cFreeDbQueryResponse&) { return 1; });
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(r.ok, c.ok);
     EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.messagePart))) << r.message.toStdString();
@@ -261,18 +276,22 @@ TEST_P(CddbExchangeFailure, EndsWithAClearMessage)
 INSTANTIATE_TEST_SUITE_P(
     Replies, CddbExchangeFailure,
     ::testing::Values(
-        FailureCase{"no_match", "202 No match found\r\n", {}, "查找唱片信息失败： 没有找到符合的唱片结果", false},
+        FailureCase{
+            "no_match", "202 No match found\r\n", {}, "查找唱片信息失败： 没有找到符合的唱片结果", false},
         FailureCase{"refused", "500 Unknown developer email\r\n", {}, "Unknown developer email", false},
         FailureCase{"garbage", "<html>oops</html>", {}, "查找唱片信息失败： 未指明的错误", false},
-        FailureCase{"list_without_matches", "211 Found inexact matches\r\n.\r\n", {}, "没有找到合适的唱片信息。",
+        FailureCase{"list_without_matches",
+                    "211 Found inexact matches\r\n.\r\n",
+                    {},
+                    "没有找到合适的唱片信息。",
                     false},
         FailureCase{"never_answers", {}, {}, "没有答复", false},
         FailureCase{"read_has_no_entry", "200 rock 940aac0d A / B\r\n",
-                    "401 rock 940aac0d No such CD entry in database\r\n", "读取唱片信息失败： 没有CDDB入口", true}),
+                    "401 rock 940aac0d No such CD entry in database\r\n", "读取唱片信息失败： 没有CDDB入口",
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,13 +10,14 @@
 using namespace sonvale;
 
 namespace {
-QString PluginFolder() { return QStringLiteral(SONVALE_TEST_BIN_DIR "/plugins/"); }
+QString PluginFolder() {
+    return QStringLiteral(SONVALE_TEST_BIN_DIR "/plugins/");
+}
 
 struct Recorder {
     QStringList texts;
     std::vector<MessageIcon> icons;
-    MessageFn fn()
-    {
+    MessageFn fn() {
         return [this](MessageIcon icon, const QString& text, const QString&) {
             icons.push_back(icon);
             texts << text;
@@ -25,8 +26,7 @@ struct Recorder {
 };
 } // namespace
 
-TEST(PluginManager, RegistersTheWavWriterOncePerProgId)
-{
+TEST(PluginManager, RegistersTheWavWriterOncePerProgId) {
     Recorder rec;
     cPluginManager m(PluginFolder(), rec.fn());
     EXPECT_EQ(m.WaveWriter(), nullptr);
@@ -55,12 +55,12 @@ TEST(PluginManager, RegistersTheWavWriterOncePerProgId)
     }
 }
 
-TEST(PluginManager, RefusesWhatIsNotAPluginInItsFolder)
-{
+TEST(PluginManager, RefusesWhatIsNotAPluginInItsFolder) {
     Recorder rec;
     cPluginManager m(PluginFolder(), rec.fn());
     const QString notRegistered = QStringLiteral("无法创建对象的实例 '%1'\n\n对象可能未被注册");
-    const QStringList bad{QStringLiteral("NoSuchLibrary.cClass"), QStringLiteral("TarvoWaveDataWriter.cNoSuchClass"),
+    const QStringList bad{QStringLiteral("NoSuchLibrary.cClass"),
+                          QStringLiteral("TarvoWaveDataWriter.cNoSuchClass"),
                           QStringLiteral("../plugins/TarvoWaveDataWriter.cWavFileDataWriter"),
                           QStringLiteral("/usr/lib/libc.cWavFileDataWriter"), QStringLiteral("NoDot")};
     for (const QString& id : bad) {

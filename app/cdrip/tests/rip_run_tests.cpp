@@ -8,9 +8,9 @@
 #include <sonvale/cdrip/PluginManager.h>
 #include <sonvale/cdrip/RipRun.h>
 #include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/interfaces/ApeEngine.h>
-#include <sonvale/common/Paths.h>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,13 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/vorbisfile.h>
-#include <taglib/xiphcomment.h>
 #include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 // Readable failure output for texts.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace sonvale;
 using sonvale::testing::CddbTestServer;
@@ -51,28 +53,24 @@ struct Recorder : RipListener {
     std::vector<Box> boxes;
     QStringList statuses;
     std::function<void()> onBlock;
-    void Message(MessageIcon icon, const QString& text, const QString& title) override
-    {
+    void Message(MessageIcon icon, const QString& text, const QString& title) override {
         boxes.push_back({icon, text, title});
     }
     void Status(const QString& s) override { statuses << s; }
-    void AfterBlock() override
-    {
+    void AfterBlock() override {
         if (onBlock)
             onBlock();
     }
     QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
 };
 
-QByteArray ReadFile(const QString& path)
-{
+QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The "data" chunk of a RIFF WAVE file.
-QByteArray DataChunk(const QByteArray& b)
-{
+QByteArray DataChunk(const QByteArray& b) {
     for (int pos = 12; pos + 8 <= b.size();) {
         const quint32 size = quint8(b[pos + 4]) | quint8(b[pos + 5]) << 8 | quint8(b[pos + 6]) << 16 |
                              quint32(quint8(b[pos + 7])) << 24;
@@ -83,8 +81,7 @@ QByteArray DataChunk(const QByteArray& b)
     return {};
 }
 
-QStringList FilesUnder(const QString& folder)
-{
+QStringList FilesUnder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -93,26 +90,26 @@ QStringList FilesUnder(const QString& folder)
     return files;
 }
 
-QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+QString Q(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true));
+}
 
-cdrip::CdToc TocOf(const DiscImage& img)
-{
-    return cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{img.cueFile, true, false}));
+cdrip::CdToc TocOf(const DiscImage& img) {
+    return cdrip::CdToc::Read(
+        std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{img.cueFile, true, false}));
 }
 
 } // namespace
 
 class RipRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(plugins.AddPlugin(kWavWriterProgId));
         img = MakeDiscImage(work.path() + QStringLiteral("/disc"), {75, 113, 90});
         out = work.path() + QStringLiteral("/out/");
         QDir().mkpath(out);
     }
-    std::vector<TrackRow> Rows(const QStringList& names) const
-    {
+    std::vector<TrackRow> Rows(const QStringList& names) const {
         std::vector<TrackRow> rows;
         for (int i = 0; i < names.size(); ++i)
             rows.push_back(TrackRow{true, i + 1, names[i]});
@@ -126,8 +123,7 @@ protected:
     BasicRipConverter converter;
 };
 
-TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup)
-{
+TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
     CddbTestServer server;
     server.handler = [](const QByteArray& target) -> QByteArray {
         if (target.contains("cddb+query"))
@@ -142,7 +138,8 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup)
     ASSERT_TRUE(found.ok) << found.message.toStdString();
     ASSERT_TRUE(server.targets.value(0).contains(toc.CddbQueryCommand().replace(u' ', u'+').toLatin1()));
 
-    std::vector<TrackRow> rows = Rows({QStringLiteral("Track 01"), QStringLiteral("Track 02"), QStringLiteral("Track 03")});
+    std::vector<TrackRow> rows =
+        Rows({QStringLiteral("Track 01"), QStringLiteral("Track 02"), QStringLiteral("Track 03")});
     for (size_t i = 0; i < rows.size() && i < found.titles.size(); ++i)
         rows[i].name = found.titles[i];
     rows[1].selected = true;
@@ -159,10 +156,12 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup)
     EXPECT_EQ(outcome.succeeded, 3);
     EXPECT_EQ(listener.Last(), QStringLiteral("全部抓取成功完成"));
     const QString folder = out + QStringLiteral("邓丽君/淡淡幽情/");
-    const QStringList expected{folder + QStringLiteral("AC_DC_ ._.wav"), folder + QStringLiteral("Track 3.wav"),
+    const QStringList expected{folder + QStringLiteral("AC_DC_ ._.wav"),
+                               folder + QStringLiteral("Track 3.wav"),
                                folder + QStringLiteral("独上西楼.wav")};
     EXPECT_EQ(FilesUnder(out), expected);
-    const QString files[] = {folder + QStringLiteral("独上西楼.wav"), folder + QStringLiteral("AC_DC_ ._.wav"),
+    const QString files[] = {folder + QStringLiteral("独上西楼.wav"),
+                             folder + QStringLiteral("AC_DC_ ._.wav"),
                              folder + QStringLiteral("Track 3.wav")};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -181,8 +180,7 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup)
     EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已经完成 3")));
 }
 
-TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun)
-{
+TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {
     cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
     listener.onBlock = [&] { run.Cancel(); };
     RipSettings settings;
@@ -196,8 +194,7 @@ TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun)
         EXPECT_NE(b.text, QStringLiteral("全部抓取成功完成"));
 }
 
-TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside)
-{
+TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     RipSettings settings;
     settings.outputFolder = out;
     struct Case {
@@ -224,18 +221,22 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside)
              blocker.open(QIODevice::WriteOnly);
              RipSettings s = settings;
              s.outputFolder = work.path() + QStringLiteral("/file/out/");
-             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(Rows({QStringLiteral("A")}), s);
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
+                 .Start(Rows({QStringLiteral("A")}), s);
          },
          "抓取结束：0 个音轨成功，1 个音轨失败"},
         {"format not available",
          [&] {
              RipSettings s = settings;
              s.format = QStringLiteral("MP3");
-             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(Rows({QStringLiteral("A")}), s);
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
+                 .Start(Rows({QStringLiteral("A")}), s);
          },
          "抓取音轨时发生错误： MP3 格式暂不可用 (format not available yet)"},
         {"no writer",
-         [&] { return cRipRun(nullptr, toc, listener, converter).Start(Rows({QStringLiteral("A")}), settings); },
+         [&] {
+             return cRipRun(nullptr, toc, listener, converter).Start(Rows({QStringLiteral("A")}), settings);
+         },
          "没有可用的写入插件，无法抓取"},
     };
     for (const Case& c : cases) {
@@ -251,8 +252,7 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside)
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
 }
 
-TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder)
-{
+TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
     RipSettings settings;
     settings.outputFolder = out;
     settings.artist = QStringLiteral("..");
@@ -272,8 +272,7 @@ TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder)
               (QStringList{out + QStringLiteral("_/._._/.____.wav"), out + QStringLiteral("_/._._/_.wav")}));
 }
 
-TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn)
-{
+TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
     const cdrip::CdToc toc = TocOf(img);
     QFile::remove(img.binFile); // the disc vanished after its table was read
     RipSettings settings;
@@ -287,20 +286,19 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn)
 }
 
 // Seconds of audio in a file as FFmpeg decodes it (VOX is headerless 4-bit at 8000 Hz).
-double DecodedSeconds(const QString& file)
-{
+double DecodedSeconds(const QString& file) {
     if (file.endsWith(QLatin1String(".vox")))
         return QFileInfo(file).size() * 2 / 8000.0;
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
-                                        QStringLiteral("csv=p=0"), file});
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=sample_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
     p.waitForFinished(30000);
     const int rate = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toInt();
     QProcess d;
-    d.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                       QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
-                                       QStringLiteral("s16le"), QStringLiteral("-")});
+    d.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-ac"),
+             QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
     d.waitForFinished(30000);
     const qint64 bytes = d.readAllStandardOutput().size();
     return rate > 0 ? bytes / 2.0 / rate : -1;
@@ -308,8 +306,7 @@ double DecodedSeconds(const QString& file)
 
 class RipRouteOutput : public RipRun, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged)
-{
+TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
     const QString format = QString::fromLatin1(GetParam());
     QStringList noOptions;
     const convert::OutputChoice choice = convert::ParseFormatOptions(format, noOptions);
@@ -334,7 +331,9 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged)
     ASSERT_EQ(o.succeeded, 1) << listener.Last().toStdString();
     ASSERT_EQ(o.outputFiles.size(), 1);
     const QString file = o.outputFiles.front();
-    EXPECT_EQ(file, MakeRipRoute(format, out, QString(), QStringLiteral("歌手/专辑/标题"), settings.amrSampleRate).finalFile);
+    EXPECT_EQ(file,
+              MakeRipRoute(format, out, QString(), QStringLiteral("歌手/专辑/标题"), settings.amrSampleRate)
+                  .finalFile);
     EXPECT_EQ(FilesUnder(out), QStringList{file});
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
 
@@ -366,10 +365,10 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RipRouteOutput,
-                         ::testing::Values("MP3", "OGG", "WMA", "AAC", "APE", "ACM", "AC3", "AMR", "VOX", "IMA"));
+                         ::testing::Values("MP3", "OGG", "WMA", "AAC", "APE", "ACM", "AC3", "AMR", "VOX",
+                                           "IMA"));
 
-TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore)
-{
+TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
     QStringList noOptions;
     const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("MP3"), noOptions);
     convert::ConvertSession session;
@@ -383,11 +382,11 @@ TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore)
         auto rows = Rows({QStringLiteral("Same")});
         ASSERT_EQ(run.Start(rows, settings).succeeded, 1) << listener.Last().toStdString();
     }
-    EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
 }
 
-TEST_F(RipRun, CancelDuringConversionDeletesBothFiles)
-{
+TEST_F(RipRun, CancelDuringConversionDeletesBothFiles) {
     QStringList noOptions;
     const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("OGG"), noOptions);
     convert::ConvertSession session;
@@ -395,8 +394,7 @@ TEST_F(RipRun, CancelDuringConversionDeletesBothFiles)
     SessionRipConverter sessionConverter(session);
     struct CancelOnConvert : Recorder {
         cRipRun* run = nullptr;
-        void ConvertProgress(int p) override
-        {
+        void ConvertProgress(int p) override {
             if (p > 0 && run)
                 run->Cancel();
         }
@@ -416,8 +414,7 @@ TEST_F(RipRun, CancelDuringConversionDeletesBothFiles)
         EXPECT_FALSE(s.startsWith(QStringLiteral("正在抓取 音轨2"))) << "the run ends at the cancelled track";
 }
 
-TEST(RipRoutes, TableOfTheElevenForms)
-{
+TEST(RipRoutes, TableOfTheElevenForms) {
     const QString out = QStringLiteral("/o/");
     const QString tmp = QStringLiteral("/t/");
     struct Row {
@@ -425,11 +422,11 @@ TEST(RipRoutes, TableOfTheElevenForms)
         int code;
     };
     const Row rows[] = {
-        {"WAV", "/o/A/B.wav", "/o/A/B.wav", 0},   {"MP3", "/t/A/B.tmp", "/o/A/B.mp3", 2},
-        {"OGG", "/t/A/B.tmp", "/o/A/B.ogg", 4},   {"WMA", "/t/A/B.tmp", "/o/A/B.wma", 0},
-        {"AAC", "/t/A/B.tmp", "/o/A/B.aac", 22},  {"APE", "/t/A/B.wav", "/o/A/B.ape", 0},
-        {"ACM", "/t/A/B.tmp", "/o/A/B_ACM.wav", 1}, {"AC3", "/t/A/B.tmp", "/o/A/B.ac3", 14},
-        {"AMR", "/t/A/B.tmp", "/o/A/B.awb", 23},  {"VOX", "/t/A/B.tmp", "/o/A/B.vox", 5},
+        {"WAV", "/o/A/B.wav", "/o/A/B.wav", 0},      {"MP3", "/t/A/B.tmp", "/o/A/B.mp3", 2},
+        {"OGG", "/t/A/B.tmp", "/o/A/B.ogg", 4},      {"WMA", "/t/A/B.tmp", "/o/A/B.wma", 0},
+        {"AAC", "/t/A/B.tmp", "/o/A/B.aac", 22},     {"APE", "/t/A/B.wav", "/o/A/B.ape", 0},
+        {"ACM", "/t/A/B.tmp", "/o/A/B_ACM.wav", 1},  {"AC3", "/t/A/B.tmp", "/o/A/B.ac3", 14},
+        {"AMR", "/t/A/B.tmp", "/o/A/B.awb", 23},     {"VOX", "/t/A/B.tmp", "/o/A/B.vox", 5},
         {"IMA", "/t/A/B.tmp", "/o/A/B_IMA.wav", 16},
     };
     ASSERT_EQ(RipFormats().size(), 11);
@@ -439,12 +436,12 @@ TEST(RipRoutes, TableOfTheElevenForms)
         EXPECT_EQ(route.finalFile, QString::fromLatin1(r.final)) << r.format;
         EXPECT_EQ(route.formatCode, r.code) << r.format;
     }
-    EXPECT_EQ(MakeRipRoute(QStringLiteral("AMR"), out, tmp, QStringLiteral("x"), 8000).finalFile, QStringLiteral("/o/x.amr"));
+    EXPECT_EQ(MakeRipRoute(QStringLiteral("AMR"), out, tmp, QStringLiteral("x"), 8000).finalFile,
+              QStringLiteral("/o/x.amr"));
     EXPECT_THROW(MakeRipRoute(QStringLiteral("FLAC"), out, tmp, QStringLiteral("x")), std::invalid_argument);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 #ifdef SONVALE_HAVE_APE_ADAPTER

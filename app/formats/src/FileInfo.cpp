@@ -1,7 +1,7 @@
+#include <sonvale/common/Ini.h>
 #include <sonvale/formats/FileInfo.h>
 #include <sonvale/formats/Mp3Info.h>
 #include <sonvale/formats/OggTags.h>
-#include <sonvale/common/Ini.h>
 
 #include <QFile>
 
@@ -10,8 +10,7 @@
 namespace sonvale {
 
 void WriteOggTag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                 const QString& genre, const QString& track, const QString& /*year*/)
-{
+                 const QString& genre, const QString& track, const QString& /*year*/) {
     cOggTagFile tags;
     tags.Load(file);
     tags.SetTitle(title);
@@ -25,8 +24,7 @@ void WriteOggTag(const QString& file, const QString& title, const QString& artis
 }
 
 void WriteMP3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                 const QString& genre, const QString& track, const QString& year)
-{
+                 const QString& genre, const QString& track, const QString& year) {
     cMp3Info info;
     info.SetTitle(title);
     info.SetArtist(artist);
@@ -46,8 +44,7 @@ void WriteMP3Tag(const QString& file, const QString& title, const QString& artis
 }
 
 void WriteApeId3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                    const QString& track)
-{
+                    const QString& track) {
     // ID3v1.1 in the last 128 bytes; text fields hold UTF-8 cut on a character
     // boundary. Fields not named here keep their old values.
     QFile f(file);

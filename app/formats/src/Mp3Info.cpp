@@ -14,10 +14,11 @@ namespace sonvale {
 
 namespace {
 
-TagLib::String T(const QString& s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); }
+TagLib::String T(const QString& s) {
+    return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
+}
 
-TagLib::FileName Fn(const QString& path)
-{
+TagLib::FileName Fn(const QString& path) {
     static thread_local QByteArray encoded;
     encoded = QFile::encodeName(path);
     return encoded.constData();
@@ -25,8 +26,7 @@ TagLib::FileName Fn(const QString& path)
 
 } // namespace
 
-bool cMp3Info::WriteTag(const QString& path) const
-{
+bool cMp3Info::WriteTag(const QString& path) const {
     if (!QFileInfo(path).isFile())
         return false;
     const QByteArray name = QFile::encodeName(path);
@@ -68,8 +68,7 @@ bool cMp3Info::WriteTag(const QString& path) const
                   TagLib::File::DoNotDuplicate);
 }
 
-int cMp3Info::BitRate(const QString& path)
-{
+int cMp3Info::BitRate(const QString& path) {
     TagLib::FileRef ref(Fn(path), true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.audioProperties())
         return 0;

@@ -11,45 +11,46 @@
 namespace sonvale {
 
 namespace {
-QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
-TagLib::String T(const QString& s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); }
+QString Q(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true));
+}
+TagLib::String T(const QString& s) {
+    return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
+}
 } // namespace
 
-int cOggTags::Find(const QString& key) const
-{
+int cOggTags::Find(const QString& key) const {
     for (size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i].TagName.compare(key, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
 
-cOggTag& cOggTags::Add(const QString& tagName, const QString& tagValue)
-{
+cOggTag& cOggTags::Add(const QString& tagName, const QString& tagValue) {
     if (Find(tagName) >= 0)
         throw std::invalid_argument("duplicate Vorbis comment name: " + tagName.toStdString());
     tags_.push_back(cOggTag{tagName, tagValue});
     return tags_.back();
 }
 
-cOggTag& cOggTags::Item(const QString& key)
-{
+cOggTag& cOggTags::Item(const QString& key) {
     const int i = Find(key);
     if (i >= 0)
         return tags_[size_t(i)];
     return Add(key, QString());
 }
 
-void cOggTags::Remove(const QString& key)
-{
+void cOggTags::Remove(const QString& key) {
     const int i = Find(key);
     if (i >= 0)
         tags_.erase(tags_.begin() + i);
 }
 
-QString cOggTagFile::FileName() const { return QFileInfo(path_).fileName(); }
+QString cOggTagFile::FileName() const {
+    return QFileInfo(path_).fileName();
+}
 
-void cOggTagFile::Load(const QString& path)
-{
+void cOggTagFile::Load(const QString& path) {
     tags_ = cOggTags();
     if (!QFileInfo(path).isFile())
         return;
@@ -69,8 +70,7 @@ void cOggTagFile::Load(const QString& path)
     }
 }
 
-void cOggTagFile::Save()
-{
+void cOggTagFile::Save() {
     if (path_.isEmpty() || !QFileInfo(path_).isFile())
         return;
     std::vector<QString> blank;

@@ -21,11 +21,15 @@ using namespace sonvale;
 
 namespace {
 
-bool MakeAudio(const QString& out, const QStringList& codecArgs)
-{
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1"), QStringLiteral("-ac"),
+bool MakeAudio(const QString& out, const QStringList& codecArgs) {
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1"),
+                     QStringLiteral("-ac"),
                      QStringLiteral("2")};
     args << codecArgs << out;
     QProcess p;
@@ -33,17 +37,17 @@ bool MakeAudio(const QString& out, const QStringList& codecArgs)
     return p.waitForFinished(30000) && p.exitCode() == 0 && QFile::exists(out);
 }
 
-QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+QString Q(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true));
+}
 
-QString FrameText(TagLib::ID3v2::Tag* tag, const char* id)
-{
+QString FrameText(TagLib::ID3v2::Tag* tag, const char* id) {
     const auto& list = tag->frameListMap()[id];
     return list.isEmpty() ? QString() : Q(list.front()->toString());
 }
 
 // The bytes of the "data" chunk of a RIFF file.
-QByteArray DataChunk(const QString& path)
-{
+QByteArray DataChunk(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -66,12 +70,12 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(Mp3TagOn, WritesEveryFieldAndKeepsTheAudio)
-{
+TEST_P(Mp3TagOn, WritesEveryFieldAndKeepsTheAudio) {
     const QString ext = QString::fromLatin1(GetParam());
     const QString file = dir.path() + QStringLiteral("/t.") + ext;
-    ASSERT_TRUE(MakeAudio(file, ext == QLatin1String("mp3") ? QStringList{"-c:a", "libmp3lame", "-b:a", "128k"}
-                                                             : QStringList{"-c:a", "pcm_s16le"}));
+    ASSERT_TRUE(MakeAudio(file, ext == QLatin1String("mp3")
+                                    ? QStringList{"-c:a", "libmp3lame", "-b:a", "128k"}
+                                    : QStringList{"-c:a", "pcm_s16le"}));
     const QByteArray audioBefore = ext == QLatin1String("wav") ? DataChunk(file) : QByteArray();
 
     WriteMP3Tag(file, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君"), QStringLiteral("专辑"),
@@ -107,8 +111,7 @@ TEST_P(Mp3TagOn, WritesEveryFieldAndKeepsTheAudio)
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3TagOn, ::testing::Values("mp3", "wav"));
 
-TEST(Mp3Info, BitRateAndUntaggableFiles)
-{
+TEST(Mp3Info, BitRateAndUntaggableFiles) {
     QTemporaryDir dir;
     const QString mp3 = dir.path() + QStringLiteral("/b.mp3");
     ASSERT_TRUE(MakeAudio(mp3, {"-c:a", "libmp3lame", "-b:a", "128k"}));
@@ -124,8 +127,7 @@ TEST(Mp3Info, BitRateAndUntaggableFiles)
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.mp3")));
 }
 
-TEST(OggTags, CollectionRules)
-{
+TEST(OggTags, CollectionRules) {
     cOggTags tags;
     tags.Add(QStringLiteral("ARTIST"), QStringLiteral("a"));
     EXPECT_THROW(tags.Add(QStringLiteral("artist"), QStringLiteral("b")), std::invalid_argument);
@@ -138,19 +140,19 @@ TEST(OggTags, CollectionRules)
     EXPECT_EQ(tags.begin()->TagName, QStringLiteral("GENRE"));
 }
 
-TEST(OggTags, WriteOggTagReplacesCommentsAndDropsBlankOnes)
-{
+TEST(OggTags, WriteOggTagReplacesCommentsAndDropsBlankOnes) {
     QTemporaryDir dir;
     const QString ogg = dir.path() + QStringLiteral("/o.ogg");
-    ASSERT_TRUE(MakeAudio(ogg, {"-c:a", "libvorbis", "-metadata", "LOCATION=a=b=c", "-metadata", "VERSION=   "}));
+    ASSERT_TRUE(
+        MakeAudio(ogg, {"-c:a", "libvorbis", "-metadata", "LOCATION=a=b=c", "-metadata", "VERSION=   "}));
 
     cOggTagFile probe;
     probe.Load(ogg);
     EXPECT_EQ(probe.FileName(), QStringLiteral("o.ogg"));
     EXPECT_EQ(probe.Location(), QStringLiteral("a=b=c")) << "a value keeps everything after the first '='";
 
-    WriteOggTag(ogg, QStringLiteral("Say \"hi\" \\ 你好"), QStringLiteral("歌手"), QStringLiteral("Album"), QString(),
-                QStringLiteral("3"), QStringLiteral("1999"));
+    WriteOggTag(ogg, QStringLiteral("Say \"hi\" \\ 你好"), QStringLiteral("歌手"), QStringLiteral("Album"),
+                QString(), QStringLiteral("3"), QStringLiteral("1999"));
 
     TagLib::Ogg::Vorbis::File f(QFile::encodeName(ogg).constData());
     ASSERT_TRUE(f.isValid());
@@ -176,8 +178,7 @@ TEST(OggTags, WriteOggTagReplacesCommentsAndDropsBlankOnes)
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.ogg")));
 }
 
-TEST(ApeId3, WritesUtf8FieldsCutOnCharacterBoundaries)
-{
+TEST(ApeId3, WritesUtf8FieldsCutOnCharacterBoundaries) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/a.ape");
     {
@@ -187,7 +188,8 @@ TEST(ApeId3, WritesUtf8FieldsCutOnCharacterBoundaries)
     }
     const QString longTitle = QStringLiteral("一二三四五六七八九十一二三"); // 39 bytes of UTF-8
     WriteApeId3Tag(file, longTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("12"));
-    WriteApeId3Tag(file, QStringLiteral("标题"), QStringLiteral("歌手"), QStringLiteral("专辑"), QStringLiteral("x"));
+    WriteApeId3Tag(file, QStringLiteral("标题"), QStringLiteral("歌手"), QStringLiteral("专辑"),
+                   QStringLiteral("x"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();

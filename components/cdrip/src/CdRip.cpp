@@ -21,22 +21,19 @@ namespace {
 
 // libcdio warns on stderr about harmless image quirks (short pre-gaps); only
 // its errors are worth a terminal line.
-void QuietLog(cdio_log_level_t level, const char* message)
-{
+void QuietLog(cdio_log_level_t level, const char* message) {
     if (level >= CDIO_LOG_ERROR)
         std::fprintf(stderr, "libcdio: %s\n", message);
 }
 
-void InstallLogHandler()
-{
+void InstallLogHandler() {
     static std::once_flag once;
     std::call_once(once, [] { cdio_log_set_handler(QuietLog); });
 }
 
 constexpr lsn_t kSessionGapSectors = 11400;
 
-QString MsfText(int32_t sectors)
-{
+QString MsfText(int32_t sectors) {
     const int32_t minutes = sectors / (60 * kSectorsPerSecond);
     const int32_t seconds = (sectors / kSectorsPerSecond) % 60;
     const int32_t frames = sectors % kSectorsPerSecond;
@@ -47,16 +44,14 @@ QString MsfText(int32_t sectors)
 }
 
 struct CdioCloser {
-    void operator()(CdIo_t* p) const
-    {
+    void operator()(CdIo_t* p) const {
         if (p)
             cdio_destroy(p);
     }
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
 
-CdioPtr OpenSource(const DiscSource& src)
-{
+CdioPtr OpenSource(const DiscSource& src) {
     InstallLogHandler();
     const QByteArray loc = QFile::encodeName(src.location);
     if (src.image) {
@@ -68,8 +63,7 @@ CdioPtr OpenSource(const DiscSource& src)
     return CdioPtr(cdio_open_am(loc.constData(), DRIVER_DEVICE, src.passThrough ? "MMC_RDWR" : "IOCTL"));
 }
 
-int DigitSum(int32_t n)
-{
+int DigitSum(int32_t n) {
     int s = 0;
     for (; n > 0; n /= 10)
         s += n % 10;
@@ -77,13 +71,11 @@ int DigitSum(int32_t n)
 }
 
 // Images named by LoadSettings; later lists of this process see them too.
-std::mutex& ImagesMutex()
-{
+std::mutex& ImagesMutex() {
     static std::mutex m;
     return m;
 }
-QStringList& LoadedImages()
-{
+QStringList& LoadedImages() {
     static QStringList images;
     return images;
 }
@@ -92,17 +84,19 @@ QStringList& LoadedImages()
 
 // ---- CdTocEntry ----
 
-CdTocEntry::CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector, int32_t sectorCount)
-    : source_(std::move(source)), number_(number), firstSector_(firstSector), sectorCount_(sectorCount)
-{
+CdTocEntry::CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector,
+                       int32_t sectorCount)
+    : source_(std::move(source)), number_(number), firstSector_(firstSector), sectorCount_(sectorCount) {}
+
+QString CdTocEntry::StartText() const {
+    return MsfText(firstSector_);
 }
 
-QString CdTocEntry::StartText() const { return MsfText(firstSector_); }
+QString CdTocEntry::LengthText() const {
+    return MsfText(sectorCount_);
+}
 
-QString CdTocEntry::LengthText() const { return MsfText(sectorCount_); }
-
-int32_t CdTocEntry::ByteSize() const
-{
+int32_t CdTocEntry::ByteSize() const {
     const int64_t bytes = int64_t(sectorCount_) * kBytesPerSector;
     if (bytes > std::numeric_limits<int32_t>::max() || bytes < 0)
         throw std::overflow_error("track too long for a 32-bit byte size");
@@ -111,8 +105,7 @@ int32_t CdTocEntry::ByteSize() const
 
 // ---- CdToc ----
 
-CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source)
-{
+CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
     CdToc toc;
     CdioPtr cdio = OpenSource(*source);
     if (!cdio) {
@@ -147,7 +140,8 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source)
         // On a multi-session disc (CD-Extra) the last audio track ends 11400
         // sectors (lead-out and lead-in) before the data session starts; those
         // sectors cannot be read.
-        if (t + 1 < first + count && cdio_get_track_format(cdio.get(), track_t(t + 1)) != TRACK_FORMAT_AUDIO) {
+        if (t + 1 < first + count &&
+            cdio_get_track_format(cdio.get(), track_t(t + 1)) != TRACK_FORMAT_AUDIO) {
             lsn_t lastSession = 0;
             const lsn_t next = cdio_get_track_lsn(cdio.get(), track_t(t + 1));
             if (cdio_get_last_session(cdio.get(), &lastSession) == DRIVER_OP_SUCCESS && lastSession > 0 &&
@@ -162,15 +156,13 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source)
     return toc;
 }
 
-const CdTocEntry& CdToc::Entry(int index) const
-{
+const CdTocEntry& CdToc::Entry(int index) const {
     if (index < 1 || index > EntryCount())
         throw std::out_of_range("track index out of range");
     return entries_[static_cast<size_t>(index - 1)];
 }
 
-QString CdToc::DiscId() const
-{
+QString CdToc::DiscId() const {
     if (!present_ || entries_.empty() || allOffsets_.empty())
         return {};
     int n = 0;
@@ -181,8 +173,7 @@ QString CdToc::DiscId() const
     return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
 }
 
-QString CdToc::CddbQueryCommand() const
-{
+QString CdToc::CddbQueryCommand() const {
     const QString id = DiscId();
     if (id.isEmpty())
         return QString::fromLatin1(kNoDiscQuery);
@@ -197,8 +188,7 @@ QString CdToc::CddbQueryCommand() const
 
 CdDrive::CdDrive(std::shared_ptr<const DiscSource> source) : source_(std::move(source)) {}
 
-QString CdDrive::DriveName() const
-{
+QString CdDrive::DriveName() const {
     if (source_->image)
         return QStringLiteral("[镜像] %1").arg(QFileInfo(source_->location).fileName());
     QString name = source_->location;
@@ -214,26 +204,25 @@ QString CdDrive::DriveName() const
     return name;
 }
 
-bool CdDrive::IsReady() const
-{
+bool CdDrive::IsReady() const {
     if (source_->image)
         return QFileInfo(source_->location).isFile();
     return static_cast<bool>(OpenSource(*source_));
 }
 
-CdToc CdDrive::Toc() const { return CdToc::Read(source_); }
+CdToc CdDrive::Toc() const {
+    return CdToc::Read(source_);
+}
 
 // ---- CdDriveList ----
 
-CdDriveList::CdDriveList(const QString& programFolder)
-{
+CdDriveList::CdDriveList(const QString& programFolder) {
     if (!programFolder.isEmpty())
         passThrough_ = FileExists(WithTrailingSlash(programFolder) + QStringLiteral("wnaspi32.dll"));
     Populate();
 }
 
-void CdDriveList::Populate()
-{
+void CdDriveList::Populate() {
     InstallLogHandler();
     drives_.clear();
     if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
@@ -254,12 +243,12 @@ void CdDriveList::Populate()
     }
 }
 
-void CdDriveList::LoadSettings(const QString& settingsFile)
-{
+void CdDriveList::LoadSettings(const QString& settingsFile) {
     const QDir base = QFileInfo(settingsFile).absoluteDir();
     QStringList images;
     for (int i = 1;; ++i) {
-        const QString value = ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), settingsFile);
+        const QString value =
+            ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), settingsFile);
         if (value.isEmpty())
             break;
         images << QDir::cleanPath(base.absoluteFilePath(value));
@@ -271,8 +260,7 @@ void CdDriveList::LoadSettings(const QString& settingsFile)
     Populate();
 }
 
-const CdDrive& CdDriveList::Drive(int index) const
-{
+const CdDrive& CdDriveList::Drive(int index) const {
     if (index < 1 || index > DriveCount())
         throw std::out_of_range("drive index out of range");
     return drives_[static_cast<size_t>(index - 1)];
@@ -284,8 +272,7 @@ struct CdTrackReader::Session {
     CdioPtr cdio;
     cdrom_drive_t* drive = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
-    ~Session()
-    {
+    ~Session() {
         if (paranoia)
             cdio_paranoia_free(paranoia);
         if (drive)
@@ -299,16 +286,16 @@ void ParanoiaProgress(long, paranoia_cb_mode_t) {}
 
 CdTrackReader::CdTrackReader() = default;
 
-CdTrackReader::~CdTrackReader() { Stop(); }
+CdTrackReader::~CdTrackReader() {
+    Stop();
+}
 
-void CdTrackReader::SetEntry(const CdTocEntry& entry)
-{
+void CdTrackReader::SetEntry(const CdTocEntry& entry) {
     Stop();
     entry_ = entry;
 }
 
-bool CdTrackReader::Start()
-{
+bool CdTrackReader::Start() {
     Stop();
     error_.clear();
     sectorsDone_ = 0;
@@ -343,8 +330,7 @@ bool CdTrackReader::Start()
     return true;
 }
 
-bool CdTrackReader::ReadNext()
-{
+bool CdTrackReader::ReadNext() {
     blockBytes_ = 0;
     if (!session_)
         return false;
@@ -364,13 +350,14 @@ bool CdTrackReader::ReadNext()
     return n > 0;
 }
 
-int CdTrackReader::PercentDone() const
-{
+int CdTrackReader::PercentDone() const {
     if (entry_.SectorCount() <= 0)
         return 0;
     return static_cast<int>(int64_t(sectorsDone_) * 100 / entry_.SectorCount());
 }
 
-void CdTrackReader::Stop() { session_.reset(); }
+void CdTrackReader::Stop() {
+    session_.reset();
+}
 
 } // namespace sonvale::cdrip

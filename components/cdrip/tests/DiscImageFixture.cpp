@@ -10,8 +10,7 @@ namespace sonvale::testing {
 
 namespace {
 
-QString Msf(int sector)
-{
+QString Msf(int sector) {
     return QStringLiteral("%1:%2:%3")
         .arg(sector / (75 * 60), 2, 10, QLatin1Char('0'))
         .arg((sector / 75) % 60, 2, 10, QLatin1Char('0'))
@@ -19,8 +18,7 @@ QString Msf(int sector)
 }
 
 // A different tone per track, with a track-dependent offset so no two tracks match.
-QByteArray TrackPcm(int track, int sectors)
-{
+QByteArray TrackPcm(int track, int sectors) {
     const int frames = sectors * 588;
     QByteArray pcm(frames * 4, Qt::Uninitialized);
     auto* p = reinterpret_cast<unsigned char*>(pcm.data());
@@ -39,8 +37,7 @@ QByteArray TrackPcm(int track, int sectors)
 } // namespace
 
 DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPerTrack, int dataTrackSectors,
-                        const QString& baseName)
-{
+                        const QString& baseName) {
     QDir().mkpath(folder);
     DiscImage img;
     img.cueFile = folder + u'/' + baseName + QStringLiteral(".cue");

@@ -19,7 +19,7 @@ struct DiscImage {
 // sectorsPerTrack: one entry per audio track (75 sectors = one second).
 // dataTrackSectors > 0 puts a MODE1 data track first (a data-only disc when
 // sectorsPerTrack is empty).
-DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPerTrack, int dataTrackSectors = 0,
-                        const QString& baseName = QStringLiteral("disc"));
+DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPerTrack,
+                        int dataTrackSectors = 0, const QString& baseName = QStringLiteral("disc"));
 
 } // namespace sonvale::testing

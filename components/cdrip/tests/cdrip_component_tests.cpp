@@ -17,16 +17,14 @@ using sonvale::testing::MakeDiscImage;
 
 namespace {
 
-const CdDrive* FindImageDrive(const CdDriveList& list, const QString& cue)
-{
+const CdDrive* FindImageDrive(const CdDriveList& list, const QString& cue) {
     for (int i = 1; i <= list.DriveCount(); ++i)
         if (list.Drive(i).Source().image && list.Drive(i).Source().location == QDir::cleanPath(cue))
             return &list.Drive(i);
     return nullptr;
 }
 
-QByteArray ReadTrack(const CdTocEntry& entry, int* lastPercent = nullptr)
-{
+QByteArray ReadTrack(const CdTocEntry& entry, int* lastPercent = nullptr) {
     CdTrackReader reader;
     reader.SetEntry(entry);
     if (!reader.Start())
@@ -48,8 +46,7 @@ struct CdInfoToc {
     int leadOut = -1;
 };
 
-CdInfoToc RunCdInfo(const QString& cue)
-{
+CdInfoToc RunCdInfo(const QString& cue) {
     QProcess p;
     p.start(QStringLiteral("cd-info"), {QStringLiteral("--no-device-info"), QStringLiteral("--no-cddb"),
                                         QStringLiteral("--cue-file"), cue});
@@ -75,8 +72,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes)
-{
+TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes) {
     const DiscImage img = MakeDiscImage(dir.path(), {75, 113, 90});
     CdDriveList list;
     list.LoadSettings(img.iniFile);
@@ -107,8 +103,7 @@ TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes)
     EXPECT_THROW(toc.Entry(4), std::out_of_range);
 }
 
-TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo)
-{
+TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo) {
     struct Case {
         std::vector<int> audio;
         int data;
@@ -135,7 +130,8 @@ TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo)
             offsets += QStringLiteral(" %1").arg(lsn + 150);
         }
         const int total = (info.leadOut + 150) / 75 - (info.lsn.front() + 150) / 75;
-        const uint32_t id = (uint32_t(digits % 255) << 24) | (uint32_t(total) << 8) | uint32_t(info.lsn.size());
+        const uint32_t id =
+            (uint32_t(digits % 255) << 24) | (uint32_t(total) << 8) | uint32_t(info.lsn.size());
         const QString idText = QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
         EXPECT_EQ(toc.DiscId(), idText);
         EXPECT_EQ(toc.CddbQueryCommand(), QStringLiteral("cddb query %1 %2%3 %4")
@@ -146,8 +142,7 @@ TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo)
     }
 }
 
-TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery)
-{
+TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery) {
     // A cue whose bin is missing.
     const DiscImage missing = MakeDiscImage(dir.path() + QStringLiteral("/m"), {75, 75});
     QFile::remove(missing.binFile);
@@ -168,14 +163,13 @@ TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery)
     EXPECT_EQ(dataToc.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
 
     // A file that is no image at all.
-    const CdToc none =
-        CdToc::Read(std::make_shared<DiscSource>(DiscSource{dir.path() + QStringLiteral("/nothing.cue"), true, false}));
+    const CdToc none = CdToc::Read(
+        std::make_shared<DiscSource>(DiscSource{dir.path() + QStringLiteral("/nothing.cue"), true, false}));
     EXPECT_EQ(none.DiscPresent(), 0);
     EXPECT_EQ(none.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
 }
 
-TEST_F(CdImage, AspiMarkerSelectsPassThrough)
-{
+TEST_F(CdImage, AspiMarkerSelectsPassThrough) {
     EXPECT_FALSE(CdDriveList(dir.path()).PassThrough());
     QFile marker(dir.path() + QStringLiteral("/wnaspi32.dll"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));

@@ -10,34 +10,37 @@ namespace {
 constexpr long kRiffSizeOffset = 4;
 constexpr long kDataSizeOffset = 42;
 
-const char* ErrorText(int code)
-{
+const char* ErrorText(int code) {
     switch (code) {
-    case 1: return "无法终止数据块; WAV文件可能不可用.";
-    case 2: return "无法终止RIFF块; WAV文件可能不可用.";
-    case 3: return "无法打开写入文件.";
-    case 4: return "无法写入WAV文件头.";
-    case 5: return "WAV文件未打开.";
-    case 6: return "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用.";
-    default: return "未知错误.";
+    case 1:
+        return "无法终止数据块; WAV文件可能不可用.";
+    case 2:
+        return "无法终止RIFF块; WAV文件可能不可用.";
+    case 3:
+        return "无法打开写入文件.";
+    case 4:
+        return "无法写入WAV文件头.";
+    case 5:
+        return "WAV文件未打开.";
+    case 6:
+        return "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用.";
+    default:
+        return "未知错误.";
     }
 }
 
-void PutLe16(unsigned char* p, uint16_t v)
-{
+void PutLe16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v & 0xff);
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-void PutLe32(unsigned char* p, uint32_t v)
-{
+void PutLe32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
 }
 
 // Writes a chunk size at its place and comes back to the end of the file.
-bool PatchSize(std::FILE* f, long offset, uint32_t size)
-{
+bool PatchSize(std::FILE* f, long offset, uint32_t size) {
     unsigned char bytes[4];
     PutLe32(bytes, size);
     return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, 4, f) == 4 && std::fflush(f) == 0;
@@ -45,8 +48,7 @@ bool PatchSize(std::FILE* f, long offset, uint32_t size)
 
 } // namespace
 
-cWavFileDataWriter::~cWavFileDataWriter()
-{
+cWavFileDataWriter::~cWavFileDataWriter() {
     try {
         CloseFile();
     } catch (...) {
@@ -54,14 +56,12 @@ cWavFileDataWriter::~cWavFileDataWriter()
     }
 }
 
-void cWavFileDataWriter::RaiseError(int code, const char* source)
-{
+void cWavFileDataWriter::RaiseError(int code, const char* source) {
     throw sonvale::PluginError(kErrorBase + code, ErrorText(code),
                                std::string("TarvoWaveDataWriter.cWavFileDataWriter.") + source);
 }
 
-bool cWavFileDataWriter::OpenFile(const std::string& soundFile)
-{
+bool cWavFileDataWriter::OpenFile(const std::string& soundFile) {
     CloseFile();
     file_ = std::fopen(soundFile.c_str(), "w+b");
     if (!file_)
@@ -70,8 +70,7 @@ bool cWavFileDataWriter::OpenFile(const std::string& soundFile)
     return true;
 }
 
-void cWavFileDataWriter::WriteWaveFormatHeader()
-{
+void cWavFileDataWriter::WriteWaveFormatHeader() {
     std::array<unsigned char, kHeaderBytes> h{};
     std::memcpy(&h[0], "RIFF", 4);
     PutLe32(&h[4], 0); // fixed when the file is finished
@@ -95,8 +94,7 @@ void cWavFileDataWriter::WriteWaveFormatHeader()
     }
 }
 
-int32_t cWavFileDataWriter::WriteWavData(const void* buffer, int32_t writeSize)
-{
+int32_t cWavFileDataWriter::WriteWavData(const void* buffer, int32_t writeSize) {
     if (!file_)
         RaiseError(5, "WriteWavData");
     if (writeSize <= 0)
@@ -109,8 +107,7 @@ int32_t cWavFileDataWriter::WriteWavData(const void* buffer, int32_t writeSize)
     return static_cast<int32_t>(written);
 }
 
-void cWavFileDataWriter::CloseFile()
-{
+void cWavFileDataWriter::CloseFile() {
     if (!file_)
         return;
     std::FILE* f = file_;
@@ -131,27 +128,30 @@ void cWavFileDataWriter::CloseFile()
         RaiseError(1, "CloseFile");
 }
 
-std::string cWavFileDataWriter::PluginName(const std::string&) const { return "Wave File Output Plugin"; }
+std::string cWavFileDataWriter::PluginName(const std::string&) const {
+    return "Wave File Output Plugin";
+}
 
-std::string cWavFileDataWriter::PluginDescription(const std::string&) const
-{
+std::string cWavFileDataWriter::PluginDescription(const std::string&) const {
     return "生成 stereo 16 bit 44.1kHz Wave文件.";
 }
 
-std::string cWavFileDataWriter::PluginAcknowledgements(const std::string&) const { return {}; }
+std::string cWavFileDataWriter::PluginAcknowledgements(const std::string&) const {
+    return {};
+}
 
-std::string cWavFileDataWriter::PluginAuthor(const std::string&) const
-{
+std::string cWavFileDataWriter::PluginAuthor(const std::string&) const {
     return "Sonvale developers (https://sonvale.org)";
 }
 
-std::string cWavFileDataWriter::PluginWebsite(const std::string&) const { return "https://sonvale.org"; }
+std::string cWavFileDataWriter::PluginWebsite(const std::string&) const {
+    return "https://sonvale.org";
+}
 
 } // namespace tarvo
 
 extern "C" __attribute__((visibility("default"))) sonvale::IPluginObject*
-SonvaleCreatePluginObject(const char* className, int abiVersion)
-{
+SonvaleCreatePluginObject(const char* className, int abiVersion) {
     if (abiVersion != sonvale::kPluginAbiVersion || !className)
         return nullptr;
     if (std::strcmp(className, "cWavFileDataWriter") == 0)

@@ -24,44 +24,41 @@ namespace {
 struct Plugin {
     void* handle = nullptr;
     sonvale::PluginFactoryFn factory = nullptr;
-    Plugin()
-    {
+    Plugin() {
         const std::string path = SONVALE_TEST_BIN_DIR "/plugins/TarvoWaveDataWriter.so";
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle)
-            factory = reinterpret_cast<sonvale::PluginFactoryFn>(dlsym(handle, sonvale::kPluginFactorySymbol));
+            factory =
+                reinterpret_cast<sonvale::PluginFactoryFn>(dlsym(handle, sonvale::kPluginFactorySymbol));
     }
 };
 
-Plugin& TheplugIn()
-{
+Plugin& TheplugIn() {
     static Plugin p;
     return p;
 }
 
-std::unique_ptr<IPluginObject> NewWriter()
-{
+std::unique_ptr<IPluginObject> NewWriter() {
     auto& p = TheplugIn();
     if (!p.factory)
         return nullptr;
     return std::unique_ptr<IPluginObject>(p.factory("cWavFileDataWriter", sonvale::kPluginAbiVersion));
 }
 
-std::vector<unsigned char> ReadAll(const fs::path& p)
-{
+std::vector<unsigned char> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
-{
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
 
-uint16_t Le16(const std::vector<unsigned char>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t Le16(const std::vector<unsigned char>& b, size_t at) {
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 
-std::string RunText(const std::string& cmd)
-{
+std::string RunText(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
@@ -75,8 +72,7 @@ std::string RunText(const std::string& cmd)
 
 class WavWriter : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         obj = NewWriter();
         ASSERT_TRUE(obj) << "plug-in not loadable: " << dlerror();
         w = obj->AsWaveDataWriter();
@@ -90,8 +86,7 @@ protected:
     fs::path dir;
 };
 
-std::vector<unsigned char> Tone(size_t bytes)
-{
+std::vector<unsigned char> Tone(size_t bytes) {
     std::vector<unsigned char> v(bytes);
     for (size_t i = 0; i < bytes; ++i)
         v[i] = static_cast<unsigned char>((i * 7 + i / 4) & 0xff);
@@ -100,8 +95,7 @@ std::vector<unsigned char> Tone(size_t bytes)
 
 } // namespace
 
-TEST_F(WavWriter, HeaderLayoutIsTheFixed46ByteForm)
-{
+TEST_F(WavWriter, HeaderLayoutIsTheFixed46ByteForm) {
     const auto file = dir / "one.wav";
     const auto audio = Tone(176400);
     w->SetTitle("ignored title");
@@ -129,8 +123,7 @@ TEST_F(WavWriter, HeaderLayoutIsTheFixed46ByteForm)
     EXPECT_TRUE(std::equal(audio.begin(), audio.end(), b.begin() + 46)) << "audio bytes differ";
 }
 
-TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen)
-{
+TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen) {
     const auto a = dir / "a.wav";
     const auto b = dir / "b.wav";
     ASSERT_TRUE(w->OpenFile(a.string()));
@@ -154,8 +147,7 @@ TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen)
     EXPECT_EQ(fs::file_size(b), 46u);
 }
 
-TEST_F(WavWriter, FilesAreValidForSoxAndFfmpeg)
-{
+TEST_F(WavWriter, FilesAreValidForSoxAndFfmpeg) {
     const auto file = dir / "valid.wav";
     const auto audio = Tone(44100 * 4 / 2); // half a second
     ASSERT_TRUE(w->OpenFile(file.string()));
@@ -179,12 +171,13 @@ struct ErrorCase {
     const char* text;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WavWriterErrors : public WavWriter, public ::testing::WithParamInterface<ErrorCase> {};
 
-TEST_P(WavWriterErrors, RaisesNumberedError)
-{
+TEST_P(WavWriterErrors, RaisesNumberedError) {
     const ErrorCase& c = GetParam();
     const auto audio = Tone(176400);
     try {
@@ -207,21 +200,19 @@ TEST_P(WavWriterErrors, RaisesNumberedError)
     w->CloseFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WavWriterErrors,
-    ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开."},
-                      ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件."},
-                      ErrorCase{"header-on-full-device", 29604, "无法写入WAV文件头."}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (ch == '-')
-                ch = '_';
-        return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
+                         ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开."},
+                                           ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件."},
+                                           ErrorCase{"header-on-full-device", 29604, "无法写入WAV文件头."}),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return s;
+                         });
 
-TEST(WavWriterPlugin, InformationAndUnknownClass)
-{
+TEST(WavWriterPlugin, InformationAndUnknownClass) {
     auto obj = NewWriter();
     ASSERT_TRUE(obj);
     auto* info = obj->AsPluginInformation();

@@ -71,7 +71,7 @@ public:
 
     // Connection settings; the defaults come from section FreeDB of General.ini
     // when LoadSettings is called, else from the built-in defaults.
-    QString Server;      // scheme and host, ending in "/"
+    QString Server; // scheme and host, ending in "/"
     QString Url = QStringLiteral("~cddb/cddb.cgi");
     QString UserName;
     QString UserHost;
@@ -115,9 +115,9 @@ private:
 // The query-then-read sequence of a lookup, window-free: the chooser picks a
 // match when there are several (1-based; 0 cancels).
 struct LookupResult {
-    bool ok = false;       // a match was chosen and read
+    bool ok = false; // a match was chosen and read
     bool cancelled = false;
-    QString message;       // the failure message, empty on success
+    QString message; // the failure message, empty on success
     QString artist, album, category, discId;
     std::vector<QString> titles; // by track index, 1-based in the reply (titles[0] is track 1)
     cFreeDbQueryResponse query;

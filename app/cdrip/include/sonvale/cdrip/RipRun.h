@@ -2,9 +2,9 @@
 // The rip run without a window: for each selected track read the disc through
 // the CD component, write a WAV through the writer plug-in, convert it to the
 // chosen output form and tag it. The window and sonvale-cli are two listeners.
+#include <sonvale/cdrip/CdRip.h>
 #include <sonvale/cdrip/Messages.h>
 #include <sonvale/cdrip/Track.h>
-#include <sonvale/cdrip/CdRip.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
 
 #include <QString>
@@ -112,7 +112,8 @@ public:
 
 private:
     enum class TrackResult { Done, GivenUp, Stopped };
-    TrackResult RipTrack(const cTrack& track, int position, int count, const RipSettings& settings, RipOutcome& out);
+    TrackResult RipTrack(const cTrack& track, int position, int count, const RipSettings& settings,
+                         RipOutcome& out);
 
     IWaveDataWriter* writer_;
     CdToc toc_;

@@ -33,7 +33,8 @@ struct DiscSource {
 class CdTocEntry {
 public:
     CdTocEntry() = default;
-    CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector, int32_t sectorCount);
+    CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector,
+               int32_t sectorCount);
 
     int Number() const { return number_; }
     QString StartText() const;  // "mm:ss.ff" from the start of the disc's program area

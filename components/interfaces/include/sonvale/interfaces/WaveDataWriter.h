@@ -21,9 +21,7 @@ namespace sonvale {
 class SONVALE_PLUGIN_API PluginError : public std::runtime_error {
 public:
     PluginError(int number, const std::string& description, const std::string& source)
-        : std::runtime_error(description), number_(number), source_(source)
-    {
-    }
+        : std::runtime_error(description), number_(number), source_(source) {}
     int number() const { return number_; }
     const std::string& source() const { return source_; }
 
