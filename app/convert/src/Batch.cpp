@@ -51,11 +51,13 @@ bool IsTwoStage(int row, const QString& input)
 QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener, std::atomic<bool>& stop)
 {
     const int n = static_cast<int>(req.inputs.size());
-    QList<BatchItemResult> results(n);
+    // Workers write distinct elements; a std::vector never detaches behind their back.
+    std::vector<BatchItemResult> results(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        results[i].input = req.inputs[i];
+        results[static_cast<size_t>(i)].input = req.inputs[i];
+    auto finish = [&results] { return QList<BatchItemResult>(results.begin(), results.end()); };
     if (n == 0)
-        return results;
+        return finish();
 
     const QString ext = req.choice.Extension();
     if (!QDir().mkpath(req.outFolder)) {
@@ -63,7 +65,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
             r.outcome.error = QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder);
             listener.FileFinished(static_cast<int>(&r - results.data()), r);
         }
-        return results;
+        return finish();
     }
 
     // Files whose output names could meet through the underscore rule run in
@@ -115,7 +117,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
                 group = groups[nextGroup++];
             }
             for (int i : group) {
-                BatchItemResult& r = results[i];
+                BatchItemResult& r = results[static_cast<size_t>(i)];
                 if (stop || s.Cancelled) {
                     r.outcome.cancelled = true;
                     listener.FileFinished(i, r);
@@ -154,7 +156,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
     for (auto& t : threads)
         t.join();
     watcher.join();
-    return results;
+    return finish();
 }
 
 } // namespace sonvale::convert

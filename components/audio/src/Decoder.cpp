@@ -246,17 +246,23 @@ private:
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
         qint64 total = 0;
+        int packets = 0;
         while (av_read_frame(fmt_.get(), pkt) >= 0) {
-            if (pkt->stream_index == stream_ && avcodec_send_packet(dec_.get(), pkt) >= 0)
-                while (avcodec_receive_frame(dec_.get(), f) >= 0)
-                    total += f->nb_samples;
+            if (pkt->stream_index == stream_) {
+                ++packets;
+                if (avcodec_send_packet(dec_.get(), pkt) >= 0)
+                    while (avcodec_receive_frame(dec_.get(), f) >= 0)
+                        total += f->nb_samples;
+            }
             av_packet_unref(pkt);
         }
         av_packet_free(&pkt);
         av_frame_free(&f);
         av_seek_frame(fmt_.get(), stream_, 0, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(dec_.get());
-        if (total == 0)
+        // No packets at all is an empty (but valid) file; packets that decode
+        // to nothing are damage.
+        if (total == 0 && packets > 0)
             throw AudioError(QStringLiteral("文件中没有可解码的音频数据: %1").arg(path_));
         return total;
     }
