@@ -147,6 +147,19 @@ TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen) {
     EXPECT_EQ(fs::file_size(b), 46u);
 }
 
+TEST_F(WavWriter, DestroyingTheWriterFinishesItsFile)
+{
+    const auto file = dir / "dropped.wav";
+    const auto audio = Tone(4000);
+    ASSERT_TRUE(w->OpenFile(file.string()));
+    w->WriteWavData(audio.data(), static_cast<int32_t>(audio.size()));
+    obj.reset();
+    const auto b = ReadAll(file);
+    ASSERT_EQ(b.size(), audio.size() + 46);
+    EXPECT_EQ(Le32(b, 4), audio.size() + 38);
+    EXPECT_EQ(Le32(b, 42), audio.size());
+}
+
 TEST_F(WavWriter, FilesAreValidForSoxAndFfmpeg) {
     const auto file = dir / "valid.wav";
     const auto audio = Tone(44100 * 4 / 2); // half a second
