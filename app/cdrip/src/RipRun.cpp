@@ -214,9 +214,11 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
         if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString()))
             return TrackResult::GivenUp;
     } catch (const std::exception& e) {
-        listener_.Message(MessageIcon::Information,
-                          QString::fromUtf8(e.what()) + QStringLiteral(" (%1)").arg(route.ripFile),
-                          QString());
+        // A writer's own text names no file; say which one it was.
+        const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(route.ripFile);
+        listener_.Message(MessageIcon::Information, QString::fromUtf8(e.what()) + where, QString());
         return TrackResult::GivenUp;
     }
 

@@ -252,6 +252,22 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
 }
 
+TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp)
+{
+    QDir().mkpath(out + QStringLiteral("A.wav")); // a folder where the file should go
+    RipSettings settings;
+    settings.outputFolder = out;
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
+    ASSERT_EQ(listener.boxes.size(), 2u);
+    EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (%1A.wav)").arg(out));
+    EXPECT_EQ(listener.boxes[0].icon, MessageIcon::Information);
+    EXPECT_EQ(listener.boxes[1].text, QStringLiteral("抓取结束：1 个音轨成功，1 个音轨失败"));
+    EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.wav")});
+}
+
 TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
     RipSettings settings;
     settings.outputFolder = out;
