@@ -15,13 +15,15 @@ using namespace sonvale;
 void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
-        "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
-        "                              [--match N] (--drive N | --image FILE)\n\n"
+        "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
+        "                              [--client-version V] [--timeout SECONDS] [--match N]\n"
+        "                              (--drive N | --image FILE)\n\n"
         "Prints the disc's CDDB query command, the matches the server finds and the\n"
         "titles of the chosen entry (the first, or match N).\n"
         "The server, user and host (the e-mail address CDDB servers ask for), client\n"
         "name and version come from section [FreeDB] of General.ini (keys Server, User,\n"
-        "Host, ClientName, ClientVersion); the options override them.\n"
+        "Host, ClientName, ClientVersion); the options override them. A lookup that\n"
+                 "gets no answer ends after --timeout seconds (default 20).\n"
         "Default server: %s\n\n"
         "Exit status: 0 entry found, 1 lookup failed, 2 usage error.\n",
         qPrintable(settings::kDefaultFreeDbServer));
@@ -56,6 +58,10 @@ int RunCddbQuery(const QStringList& args) {
             ok = value(client.UserName);
         } else if (a == QLatin1String("--host")) {
             ok = value(client.UserHost);
+        } else if (a == QLatin1String("--client")) {
+            ok = value(client.AgentName);
+        } else if (a == QLatin1String("--client-version")) {
+            ok = value(client.AgentVersion);
         } else if (a == QLatin1String("--timeout")) {
             ok = value(v) && v.toDouble() > 0;
             client.TimeoutMs = static_cast<int>(v.toDouble() * 1000);

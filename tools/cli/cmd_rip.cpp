@@ -33,8 +33,9 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
-        "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--timeout SECONDS]\n"
-        "                        [--match N]] [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
+        "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
+        "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
+        "                       [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -140,6 +141,10 @@ int RunRip(const QStringList& argsIn) {
             ok = value(client.UserName);
         } else if (a == QLatin1String("--host")) {
             ok = value(client.UserHost);
+        } else if (a == QLatin1String("--client")) {
+            ok = value(client.AgentName);
+        } else if (a == QLatin1String("--client-version")) {
+            ok = value(client.AgentVersion);
         } else if (a == QLatin1String("--timeout")) {
             ok = value(v) && v.toDouble() > 0;
             client.TimeoutMs = static_cast<int>(v.toDouble() * 1000);
