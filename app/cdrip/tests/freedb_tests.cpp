@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkProxy>
+#include <QTimer>
 
 using namespace sonvale;
 using sonvale::testing::CddbTestServer;
@@ -243,6 +244,23 @@ TEST_F(CddbExchange, EscapedBytesReachTheServer) {
                    "&proto=6"));
     EXPECT_EQ(client.QueryResponse().ReturnCode(), 202);
     EXPECT_FALSE(client.CommandSubmitted());
+}
+
+TEST_F(CddbExchange, AbortStopsTheRequestWithoutAnEvent)
+{
+    server.handler = [](const QByteArray&) { return QByteArray(); }; // never answers
+    int ready = 0;
+    QObject::connect(&client, &cFreeDB::CommandReady, [&] { ++ready; });
+    client.Command = QStringLiteral("cddb query 0 -1 0");
+    client.TimeoutMs = 200;
+    client.start();
+    EXPECT_TRUE(client.CommandSubmitted());
+    client.Abort();
+    EXPECT_FALSE(client.CommandSubmitted());
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit); // past the time limit
+    loop.exec();
+    EXPECT_EQ(ready, 0);
 }
 
 struct FailureCase {
