@@ -13,20 +13,19 @@ namespace {
 using namespace sonvale;
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
-        "                              [--client-version V] [--timeout SECONDS] [--match N]\n"
-        "                              (--drive N | --image FILE)\n\n"
-        "Prints the disc's CDDB query command, the matches the server finds and the\n"
-        "titles of the chosen entry (the first, or match N).\n"
-        "The server, user and host (the e-mail address CDDB servers ask for), client\n"
-        "name and version come from section [FreeDB] of General.ini (keys Server, User,\n"
-        "Host, ClientName, ClientVersion); the options override them. A lookup that\n"
+    std::fprintf(out,
+                 "Usage: sonvale-cli cddb-query [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
+                 "                              [--client-version V] [--timeout SECONDS] [--match N]\n"
+                 "                              (--drive N | --image FILE)\n\n"
+                 "Prints the disc's CDDB query command, the matches the server finds and the\n"
+                 "titles of the chosen entry (the first, or match N).\n"
+                 "The server, user and host (the e-mail address CDDB servers ask for), client\n"
+                 "name and version come from section [FreeDB] of General.ini (keys Server, User,\n"
+                 "Host, ClientName, ClientVersion); the options override them. A lookup that\n"
                  "gets no answer ends after --timeout seconds (default 20).\n"
-        "Default server: %s\n\n"
-        "Exit status: 0 entry found, 1 lookup failed, 2 usage error.\n",
-        qPrintable(settings::kDefaultFreeDbServer));
+                 "Default server: %s\n\n"
+                 "Exit status: 0 entry found, 1 lookup failed, 2 usage error.\n",
+                 qPrintable(settings::kDefaultFreeDbServer));
 }
 
 int RunCddbQuery(const QStringList& args) {

@@ -246,8 +246,7 @@ TEST_F(CddbExchange, EscapedBytesReachTheServer) {
     EXPECT_FALSE(client.CommandSubmitted());
 }
 
-TEST_F(CddbExchange, AbortStopsTheRequestWithoutAnEvent)
-{
+TEST_F(CddbExchange, AbortStopsTheRequestWithoutAnEvent) {
     server.handler = [](const QByteArray&) { return QByteArray(); }; // never answers
     int ready = 0;
     QObject::connect(&client, &cFreeDB::CommandReady, [&] { ++ready; });

@@ -252,8 +252,7 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
 }
 
-TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp)
-{
+TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     QDir().mkpath(out + QStringLiteral("A.wav")); // a folder where the file should go
     RipSettings settings;
     settings.outputFolder = out;

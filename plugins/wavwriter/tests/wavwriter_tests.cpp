@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
@@ -147,8 +150,7 @@ TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen) {
     EXPECT_EQ(fs::file_size(b), 46u);
 }
 
-TEST_F(WavWriter, DestroyingTheWriterFinishesItsFile)
-{
+TEST_F(WavWriter, DestroyingTheWriterFinishesItsFile) {
     const auto file = dir / "dropped.wav";
     const auto audio = Tone(4000);
     ASSERT_TRUE(w->OpenFile(file.string()));
@@ -224,6 +226,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
                                      ch = '_';
                              return s;
                          });
+
+// Writes a second of audio with the file size limited to 64 KiB; exits 0 when
+// that raised the short-write error.
+[[noreturn]] void ShortWriteChild(IWaveDataWriter* w, const std::string& file) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto audio = Tone(176400);
+    int number = 0;
+    std::string text;
+    try {
+        w->OpenFile(file);
+        w->WriteWavData(audio.data(), static_cast<int32_t>(audio.size()));
+    } catch (const PluginError& e) {
+        number = e.number();
+        text = e.what();
+    }
+    std::exit(number == 29606 && text == "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用." ? 0 : 1);
+}
+
+// Run in a child process so the limit touches nothing else.
+TEST_F(WavWriter, ShortWriteRaises29606) {
+    EXPECT_EXIT(ShortWriteChild(w, (dir / "limited.wav").string()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(WavWriterPlugin, InformationAndUnknownClass) {
     auto obj = NewWriter();
