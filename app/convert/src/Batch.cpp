@@ -18,21 +18,29 @@ namespace sonvale::convert {
 namespace {
 
 // Forwards one file's bars to the batch listener as one percentage.
+// A stop seen here cancels at once, within the block that reported.
 class FileProgress : public JobListener {
 public:
-    FileProgress(BatchListener& target, bool twoStage) : target_(target), twoStage_(twoStage) {}
+    FileProgress(BatchListener& target, bool twoStage, std::atomic<bool>& stop, ConvertSession& session)
+        : target_(target), twoStage_(twoStage), stop_(stop), session_(session)
+    {
+    }
     void SetIndex(int index) { index_ = index; }
     void Progress(Bar bar, int percent) override
     {
-        if (percent <= 0)
-            return; // resets between stages
-        const int overall = !twoStage_ ? percent : bar == Bar::First ? percent / 2 : 50 + percent / 2;
-        target_.FileProgress(index_, overall);
+        if (percent > 0) { // zeros are resets between stages
+            const int overall = !twoStage_ ? percent : bar == Bar::First ? percent / 2 : 50 + percent / 2;
+            target_.FileProgress(index_, overall);
+        }
+        if (stop_)
+            session_.Cancel();
     }
 
 private:
     BatchListener& target_;
     bool twoStage_;
+    std::atomic<bool>& stop_;
+    ConvertSession& session_;
     int index_ = 0;
 };
 
@@ -128,7 +136,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
                 if (!setupError.isEmpty()) {
                     r.outcome.error = setupError;
                 } else {
-                    FileProgress progress(listener, IsTwoStage(req.choice.row, r.input));
+                    FileProgress progress(listener, IsTwoStage(req.choice.row, r.input), stop, s);
                     progress.SetIndex(i);
                     s.Listener = &progress;
                     r.outcome = ConvertFile(s, r.input, r.output);
