@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <limits>
@@ -51,15 +52,58 @@ struct CdioCloser {
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
 
+// libcdio resolves the data files of a cdrdao TOC against the working folder,
+// not the TOC's own; a TOC naming relative files is read through a private copy
+// whose names are made absolute.
+QString TocWithAbsoluteFiles(const QString& tocPath) {
+    QFile f(tocPath);
+    if (f.size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
+        return tocPath;
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression fileRef(
+        QStringLiteral(R"re(\b(FILE|AUDIOFILE|DATAFILE)(\s+)"([^"]+)")re"));
+    const QDir base = QFileInfo(tocPath).absoluteDir();
+    bool changed = false;
+    QString out;
+    qsizetype last = 0;
+    for (auto it = fileRef.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QString name = m.captured(3);
+        if (QDir::isRelativePath(name)) {
+            name = base.absoluteFilePath(name);
+            changed = true;
+        }
+        out += text.mid(last, m.capturedStart() - last) + m.captured(1) + m.captured(2) + u'"' + name + u'"';
+        last = m.capturedEnd();
+    }
+    if (!changed)
+        return tocPath;
+    out += text.mid(last);
+    try {
+        const QString copy =
+            PrivateTempFolder() +
+            QStringLiteral("image-%1.toc").arg(qHash(QFileInfo(tocPath).absoluteFilePath()), 0, 16);
+        QFile c(copy);
+        if (c.open(QIODevice::WriteOnly | QIODevice::Truncate) && c.write(out.toUtf8()) >= 0)
+            return copy;
+    } catch (const std::exception&) {
+        // No private folder: libcdio gets the TOC as it is.
+    }
+    return tocPath;
+}
+
 CdioPtr OpenSource(const DiscSource& src) {
     InstallLogHandler();
-    const QByteArray loc = QFile::encodeName(src.location);
     if (src.image) {
         // The image driver follows the file's form (CUE/BIN, TOC, NRG).
         if (!QFileInfo(src.location).isFile())
             return nullptr;
-        return CdioPtr(cdio_open(loc.constData(), DRIVER_UNKNOWN));
+        QString path = src.location;
+        if (path.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive))
+            path = TocWithAbsoluteFiles(path);
+        return CdioPtr(cdio_open(QFile::encodeName(path).constData(), DRIVER_UNKNOWN));
     }
+    const QByteArray loc = QFile::encodeName(src.location);
     return CdioPtr(cdio_open_am(loc.constData(), DRIVER_DEVICE, src.passThrough ? "MMC_RDWR" : "IOCTL"));
 }
 

@@ -80,6 +80,17 @@ DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPe
     QFile c(img.cueFile);
     if (c.open(QIODevice::WriteOnly))
         c.write(cue.toUtf8());
+    if (dataTrackSectors == 0) {
+        img.tocFile = folder + u'/' + baseName + QStringLiteral(".toc");
+        QString toc = QStringLiteral("CD_DA\n");
+        for (size_t t = 0; t < sectorsPerTrack.size(); ++t)
+            toc += QStringLiteral("TRACK AUDIO\nFILE \"%1.bin\" %2 %3\n")
+                       .arg(baseName, t == 0 ? QStringLiteral("0") : Msf(img.trackStart[t]),
+                            Msf(sectorsPerTrack[t]));
+        QFile tf(img.tocFile);
+        if (tf.open(QIODevice::WriteOnly))
+            tf.write(toc.toUtf8());
+    }
     QFile ini(img.iniFile);
     if (ini.open(QIODevice::WriteOnly))
         ini.write(QStringLiteral("[Images]\nImage1=%1.cue\n").arg(baseName).toUtf8());

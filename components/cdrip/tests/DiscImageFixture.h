@@ -10,6 +10,7 @@ namespace sonvale::testing {
 
 struct DiscImage {
     QString cueFile;
+    QString tocFile; // the same disc in cdrdao's form (audio-only discs)
     QString binFile;
     QString iniFile;
     std::vector<QByteArray> trackPcm; // audio bytes of each track, in disc order

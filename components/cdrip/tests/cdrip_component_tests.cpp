@@ -103,6 +103,15 @@ TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes) {
     EXPECT_THROW(toc.Entry(4), std::out_of_range);
 }
 
+TEST_F(CdImage, CdrdaoTocImageReadsLikeItsCue) {
+    const DiscImage img = MakeDiscImage(dir.path(), {75, 113});
+    const CdToc cue = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true, false}));
+    const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.tocFile, true, false}));
+    ASSERT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
+    EXPECT_EQ(toc.CddbQueryCommand(), cue.CddbQueryCommand());
+    EXPECT_TRUE(ReadTrack(toc.Entry(2)) == img.trackPcm[1]);
+}
+
 TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo) {
     struct Case {
         std::vector<int> audio;
