@@ -247,8 +247,11 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
         EXPECT_EQ(listener.Last(), QString::fromUtf8(c.message));
         EXPECT_TRUE(FilesUnder(out).isEmpty());
     }
-    // The unwritable folder said why before the summary.
-    EXPECT_EQ(FilesUnder(work.path() + QStringLiteral("/disc")).size(), 3) << "only the image itself";
+    // Beside the output folder only the image's own files exist.
+    for (const QString& f : FilesUnder(work.path()))
+        EXPECT_TRUE(f.startsWith(work.path() + QStringLiteral("/disc/disc.")) ||
+                    f == work.path() + QStringLiteral("/file"))
+            << f.toStdString();
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
 }
 
