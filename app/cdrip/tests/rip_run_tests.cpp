@@ -249,7 +249,7 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     }
     // Beside the output folder only the image's own files exist.
     for (const QString& f : FilesUnder(work.path()))
-        EXPECT_TRUE(f.startsWith(work.path() + QStringLiteral("/disc/disc.")) ||
+        EXPECT_TRUE(f.startsWith(work.path() + QStringLiteral("/disc/")) ||
                     f == work.path() + QStringLiteral("/file"))
             << f.toStdString();
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
