@@ -1,0 +1,26 @@
+#pragma once
+// Picking a disc for the terminal tools: a drive of the list (with the images
+// of "cdrip.ini") or an image file named directly.
+#include <sonvale/cdrip/CdRip.h>
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace sonvale {
+
+struct DiscChoice {
+    std::shared_ptr<const cdrip::DiscSource> source;
+    QString name;
+    QString error; // set when no disc could be chosen
+};
+
+// drive is 1-based (0: the first one); image, when not empty, wins.
+DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder);
+
+// "1,3,5-7" to track numbers; std::nullopt for text that is not such a list.
+std::optional<std::set<int>> ParseTrackList(const QString& list);
+
+} // namespace sonvale

@@ -1,0 +1,63 @@
+#include <sonvale/cdrip/DiscChoice.h>
+
+#include <sonvale/common/Paths.h>
+#include <sonvale/common/SettingsKeys.h>
+
+#include <QFileInfo>
+
+namespace sonvale {
+
+DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder) {
+    DiscChoice c;
+    if (!image.isEmpty()) {
+        auto src = std::make_shared<cdrip::DiscSource>();
+        src->location = QFileInfo(image).absoluteFilePath();
+        src->image = true;
+        if (!QFileInfo(src->location).isFile()) {
+            c.error = QStringLiteral("找不到光盘镜像 %1").arg(image);
+            return c;
+        }
+        c.name = cdrip::CdDrive(src).DriveName();
+        c.source = std::move(src);
+        return c;
+    }
+    cdrip::CdDriveList list(programFolder);
+    list.LoadSettings(WithTrailingSlash(programFolder) + settings::kCdripIni);
+    if (list.DriveCount() == 0) {
+        c.error = QStringLiteral("没有找到光驱，也没有在 cdrip.ini 中登记光盘镜像");
+        return c;
+    }
+    const int index = drive <= 0 ? 1 : drive;
+    if (index > list.DriveCount()) {
+        c.error = QStringLiteral("没有第 %1 个光驱（共 %2 个）").arg(index).arg(list.DriveCount());
+        return c;
+    }
+    const cdrip::CdDrive& d = list.Drive(index);
+    c.name = d.DriveName();
+    c.source = std::make_shared<cdrip::DiscSource>(d.Source());
+    return c;
+}
+
+std::optional<std::set<int>> ParseTrackList(const QString& list) {
+    std::set<int> tracks;
+    for (const QString& rawPart : list.split(u',', Qt::SkipEmptyParts)) {
+        const QString part = rawPart.trimmed();
+        const int dash = part.indexOf(u'-');
+        bool ok1 = false, ok2 = false;
+        int from = 0, to = 0;
+        if (dash < 0) {
+            from = to = part.toInt(&ok1);
+            ok2 = true;
+        } else {
+            from = part.left(dash).trimmed().toInt(&ok1);
+            to = part.mid(dash + 1).trimmed().toInt(&ok2);
+        }
+        if (!ok1 || !ok2 || from < 0 || to < from || to > 99)
+            return std::nullopt;
+        for (int t = from; t <= to; ++t)
+            tracks.insert(t);
+    }
+    return tracks;
+}
+
+} // namespace sonvale

@@ -1,0 +1,159 @@
+// sonvale-cli drives, cddb-query and rip, run as a user runs them: from a
+// program folder of their own with cdrip.ini and General.ini beside them.
+#include "CddbTestServer.h"
+#include "DiscImageFixture.h"
+
+#include <sonvale/cdrip/CdRip.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using sonvale::testing::CddbTestServer;
+using sonvale::testing::DiscImage;
+using sonvale::testing::MakeDiscImage;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out, err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = dir.path() + QStringLiteral("/program/");
+        QDir().mkpath(program + QStringLiteral("plugins"));
+        const QString bin = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+        for (const char* f : {"sonvale-cli", "plugins/TarvoWaveDataWriter.so", "WAVStream.dll"})
+            QFile::copy(bin + QString::fromLatin1(f), program + QString::fromLatin1(f));
+        QFile::setPermissions(program + QStringLiteral("sonvale-cli"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        img = MakeDiscImage(program + QStringLiteral("images"), {75, 90, 60});
+        QFile ini(program + QStringLiteral("cdrip.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Images]\nImage1=images/disc.cue\n");
+        ini.close();
+        QFile general(program + QStringLiteral("General.ini"));
+        ASSERT_TRUE(general.open(QIODevice::WriteOnly));
+        general.write(QStringLiteral("[FreeDB]\nServer=%1\nUser=tester\nHost=example.org\n")
+                          .arg(server.Base())
+                          .toUtf8());
+        general.close();
+        out = dir.path() + QStringLiteral("/out");
+    }
+    ToolRun Tool(const QStringList& args) {
+        QProcess p;
+        p.start(program + QStringLiteral("sonvale-cli"), args);
+        // The loopback server answers from this thread while the tool runs.
+        while (!p.waitForFinished(10))
+            QCoreApplication::processEvents();
+        return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                       QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+    }
+    QStringList FilesUnder(const QString& folder) const {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(folder.size() + 1);
+        files.sort();
+        return files;
+    }
+    QTemporaryDir dir;
+    QString program, out;
+    DiscImage img;
+    CddbTestServer server;
+};
+
+} // namespace
+
+TEST_F(Cli, DrivesListsTheImageOfCdripIni) {
+    const ToolRun r = Tool({QStringLiteral("drives")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const auto toc = sonvale::cdrip::CdToc::Read(
+        std::make_shared<sonvale::cdrip::DiscSource>(sonvale::cdrip::DiscSource{img.cueFile, true, false}));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[镜像] disc.cue"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("   03  起始 00:02.15  长度 00:00.60"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(toc.CddbQueryCommand())) << r.out.toStdString();
+}
+
+TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
+    server.handler = [](const QByteArray& target) -> QByteArray {
+        if (target.contains("cddb+query"))
+            return "211 Found inexact matches\r\nrock 11111111 Wrong / One\r\nmisc 22222222 Singer / "
+                   "Record\r\n.\r\n";
+        if (target.contains("cddb+read+misc+22222222"))
+            return "210 misc 22222222\nTTITLE0=First\nTTITLE1=Second\nTTITLE2=Third\n.\n";
+        return "500 Unexpected\r\n";
+    };
+    ToolRun r = Tool({QStringLiteral("cddb-query"), QStringLiteral("--drive"), QStringLiteral("1"),
+                      QStringLiteral("--match"), QStringLiteral("2")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("艺术家: Singer"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  03  Third"))) << r.out.toStdString();
+    ASSERT_FALSE(server.targets.isEmpty());
+    EXPECT_TRUE(server.targets.front().endsWith("&hello=tester+example.org+Sonvale+5.0&proto=6"));
+
+    r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--tracks"),
+              QStringLiteral("1,3"), QStringLiteral("--format"), QStringLiteral("ogg"),
+              QStringLiteral("--cddb"), QStringLiteral("--match"), QStringLiteral("2"),
+              QStringLiteral("--genre"), QStringLiteral("Pop"), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_EQ(FilesUnder(out), (QStringList{QStringLiteral("Singer/Record/First.ogg"),
+                                            QStringLiteral("Singer/Record/Third.ogg")}));
+}
+
+TEST_F(Cli, FailuresGiveTheirExitCodeAndMessage) {
+    server.handler = [](const QByteArray&) { return QByteArray("500 Unknown developer email\r\n"); };
+    const DiscImage data = MakeDiscImage(dir.path() + QStringLiteral("/data"), {}, 200);
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--tracks"),
+          QStringLiteral("9")},
+         2,
+         "the disc has no audio track 9"},
+        {{QStringLiteral("rip"), QStringLiteral("--image"), data.cueFile}, 1, "没有可供您抓取的音轨"},
+        {{QStringLiteral("rip"), QStringLiteral("--image"), dir.path() + QStringLiteral("/none.cue")},
+         1,
+         "找不到光盘镜像"},
+        {{QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--tracks"),
+          QStringLiteral("1"), QStringLiteral("--out"), dir.path() + QStringLiteral("/file/sub")},
+         1,
+         "无法创建文件夹"},
+        {{QStringLiteral("rip"), QStringLiteral("--format"), QStringLiteral("flac")}, 2, "flac"},
+        {{QStringLiteral("cddb-query"), QStringLiteral("--image"), img.cueFile},
+         1,
+         "Unknown developer email"},
+        {{QStringLiteral("cddb-query")}, 2, "--drive N or --image FILE"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE((r.err + r.out).contains(QString::fromUtf8(c.message)))
+            << c.args.join(u' ').toStdString() << "\n"
+            << r.err.toStdString() << r.out.toStdString();
+    }
+    EXPECT_TRUE(FilesUnder(dir.path() + QStringLiteral("/file")).isEmpty());
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

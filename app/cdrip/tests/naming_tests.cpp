@@ -1,0 +1,80 @@
+// Name cleaning, track file names and unique names.
+#include <sonvale/cdrip/Track.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace sonvale;
+
+struct CleanCase {
+    const char* in;
+    const char* out;
+};
+
+void PrintTo(const CleanCase& c, std::ostream* os) {
+    *os << '"' << c.in << '"';
+}
+
+class CleanNameRule : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanNameRule, MakesThePartHarmless) {
+    EXPECT_EQ(CleanName(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CleanNameRule,
+    ::testing::Values(CleanCase{"a..b.", "a.b"}, CleanCase{"AC/DC", "AC_DC"}, CleanCase{":", "_"},
+                      CleanCase{".", "_"}, CleanCase{"..", "_"}, CleanCase{" ... ", "_"},
+                      CleanCase{"a\\b:c?d*e<f>g|h", "a_b_c_d_e_f_g_h"},
+                      CleanCase{"tab\there\x01", "tab_here_"}, CleanCase{"  padded  ", "padded"},
+                      CleanCase{"月亮代表我的心", "月亮代表我的心"},
+                      CleanCase{"../../etc/passwd", "._._etc_passwd"}, CleanCase{"", ""}));
+
+TEST(CleanNameRule, LongNamesFitTheFileSystem) {
+    const QString longName(300, QChar(0x6708)); // 900 bytes of UTF-8
+    const QString cleaned = CleanName(longName);
+    EXPECT_LE(cleaned.toUtf8().size(), 200);
+    EXPECT_EQ(cleaned, QString(cleaned.size(), QChar(0x6708))) << "no half character";
+}
+
+TEST(TrackFileName, FollowsArtistAlbumTitle) {
+    struct Case {
+        int track;
+        const char *title, *album, *albumArtist, *artist, *expected;
+    };
+    const Case cases[] = {
+        {3, "Title", "Album", "Artist", "Artist", "Artist/Album/Title"},
+        {7, "", "Album", "Artist", "artist", "Artist/Album/Track 7"},
+        {2, "Title", "Album", "", "", "Album/Title"},
+        {2, "Title", "", "", "", "Title"},
+        {4, "Song", "Album", "Various", "Singer", "Various/Album/Singer - Song"},
+        {5, "..", "/", "\x01\x02", "\x01\x02", "__/_/_"},
+    };
+    for (const Case& c : cases) {
+        cTrack t;
+        t.Init(c.track, QString::fromUtf8(c.title), QString::fromUtf8(c.album),
+               QString::fromUtf8(c.albumArtist), QString::fromUtf8(c.artist), QString::number(c.track),
+               QString(), QString());
+        EXPECT_EQ(t.FileName(), QString::fromUtf8(c.expected)) << c.title;
+        EXPECT_EQ(t.CDTrackNumber(), c.track);
+        EXPECT_EQ(t.Title(), QString::fromUtf8(c.title));
+    }
+}
+
+TEST(UniqueName, AddsUnderscoresBeforeTheDot) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + QStringLiteral("/song.mp3");
+    EXPECT_EQ(UniqueFileName(base), base);
+    for (const char* name : {"/song.mp3", "/song_.mp3"}) {
+        QFile f(dir.path() + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(UniqueFileName(base), dir.path() + QStringLiteral("/song__.mp3"));
+    // Hidden files do not count as existing.
+    QFile hidden(dir.path() + QStringLiteral("/.hidden.mp3"));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    EXPECT_EQ(UniqueFileName(dir.path() + QStringLiteral("/.hidden.mp3")),
+              dir.path() + QStringLiteral("/.hidden.mp3"));
+}

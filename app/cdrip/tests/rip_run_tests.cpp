@@ -1,0 +1,470 @@
+// The rip run end to end: a generated CUE/BIN image read through the CD
+// component, written by the WAV writer plug-in, named and tagged from a CDDB
+// lookup answered by a loopback server.
+#include "CddbTestServer.h"
+#include "DiscImageFixture.h"
+
+#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/cdrip/PluginManager.h>
+#include <sonvale/cdrip/RipRun.h>
+#include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/common/Paths.h>
+#include <sonvale/convert/FormatOptions.h>
+#include <sonvale/interfaces/ApeEngine.h>
+
+#include <gtest/gtest.h>
+
+#ifdef SONVALE_HAVE_APE_ADAPTER
+#include <sonvale/ape/ApeAdapter.h>
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+// Readable failure output for texts.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace sonvale;
+using sonvale::testing::CddbTestServer;
+using sonvale::testing::DiscImage;
+using sonvale::testing::MakeDiscImage;
+
+namespace {
+
+struct Recorder : RipListener {
+    struct Box {
+        MessageIcon icon;
+        QString text, title;
+    };
+    std::vector<Box> boxes;
+    QStringList statuses;
+    std::function<void()> onBlock;
+    void Message(MessageIcon icon, const QString& text, const QString& title) override {
+        boxes.push_back({icon, text, title});
+    }
+    void Status(const QString& s) override { statuses << s; }
+    void AfterBlock() override {
+        if (onBlock)
+            onBlock();
+    }
+    QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The "data" chunk of a RIFF WAVE file.
+QByteArray DataChunk(const QByteArray& b) {
+    for (int pos = 12; pos + 8 <= b.size();) {
+        const quint32 size = quint8(b[pos + 4]) | quint8(b[pos + 5]) << 8 | quint8(b[pos + 6]) << 16 |
+                             quint32(quint8(b[pos + 7])) << 24;
+        if (b.mid(pos, 4) == "data")
+            return b.mid(pos + 8, int(size));
+        pos += 8 + int(size) + int(size & 1);
+    }
+    return {};
+}
+
+QStringList FilesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString Q(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true));
+}
+
+cdrip::CdToc TocOf(const DiscImage& img) {
+    return cdrip::CdToc::Read(
+        std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{img.cueFile, true, false}));
+}
+
+} // namespace
+
+class RipRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plugins.AddPlugin(kWavWriterProgId));
+        img = MakeDiscImage(work.path() + QStringLiteral("/disc"), {75, 113, 90});
+        out = work.path() + QStringLiteral("/out/");
+        QDir().mkpath(out);
+    }
+    std::vector<TrackRow> Rows(const QStringList& names) const {
+        std::vector<TrackRow> rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows.push_back(TrackRow{true, i + 1, names[i]});
+        return rows;
+    }
+    QTemporaryDir work;
+    cPluginManager plugins{QStringLiteral(SONVALE_TEST_BIN_DIR "/plugins/")};
+    DiscImage img;
+    QString out;
+    Recorder listener;
+    BasicRipConverter converter;
+};
+
+TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
+    CddbTestServer server;
+    server.handler = [](const QByteArray& target) -> QByteArray {
+        if (target.contains("cddb+query"))
+            return "200 misc 1a02d403 邓丽君 / 淡淡幽情\r\n";
+        return "210 misc 1a02d403\r\nTTITLE0=独上西楼\r\nTTITLE1=AC/DC: ../..\r\nTTITLE2=\r\n.\r\n";
+    };
+    cFreeDB client;
+    client.Server = server.Base();
+    client.TimeoutMs = 2000;
+    const cdrip::CdToc toc = TocOf(img);
+    const LookupResult found = LookupDisc(client, toc.CddbQueryCommand(), {});
+    ASSERT_TRUE(found.ok) << found.message.toStdString();
+    ASSERT_TRUE(server.targets.value(0).contains(toc.CddbQueryCommand().replace(u' ', u'+').toLatin1()));
+
+    std::vector<TrackRow> rows =
+        Rows({QStringLiteral("Track 01"), QStringLiteral("Track 02"), QStringLiteral("Track 03")});
+    for (size_t i = 0; i < rows.size() && i < found.titles.size(); ++i)
+        rows[i].name = found.titles[i];
+    rows[1].selected = true;
+
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("WAV");
+    settings.artist = found.artist;
+    settings.album = found.album;
+    settings.genre = found.category;
+    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
+    const RipOutcome outcome = run.Start(rows, settings);
+
+    EXPECT_EQ(outcome.succeeded, 3);
+    EXPECT_EQ(listener.Last(), QStringLiteral("全部抓取成功完成"));
+    const QString folder = out + QStringLiteral("邓丽君/淡淡幽情/");
+    const QStringList expected{folder + QStringLiteral("AC_DC_ ._.wav"),
+                               folder + QStringLiteral("Track 3.wav"),
+                               folder + QStringLiteral("独上西楼.wav")};
+    EXPECT_EQ(FilesUnder(out), expected);
+    const QString files[] = {folder + QStringLiteral("独上西楼.wav"),
+                             folder + QStringLiteral("AC_DC_ ._.wav"),
+                             folder + QStringLiteral("Track 3.wav")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray bytes = ReadFile(files[i]);
+        ASSERT_GT(bytes.size(), 46);
+        EXPECT_EQ(bytes.mid(36, 6), QByteArray("\0\0data", 6)) << "46-byte header of the writer";
+        EXPECT_TRUE(DataChunk(bytes) == img.trackPcm[size_t(i)]) << "ripped bytes differ from the track";
+        TagLib::RIFF::WAV::File wav(QFile::encodeName(files[i]).constData());
+        ASSERT_TRUE(wav.hasID3v2Tag());
+        EXPECT_EQ(Q(wav.ID3v2Tag()->artist()), QStringLiteral("邓丽君"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->album()), QStringLiteral("淡淡幽情"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->genre()), QStringLiteral("misc"));
+        EXPECT_EQ(wav.ID3v2Tag()->track(), unsigned(i + 1));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->title()), rows[size_t(i)].name);
+    }
+    EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已经完成 3")));
+}
+
+TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    listener.onBlock = [&] { run.Cancel(); };
+    RipSettings settings;
+    settings.outputFolder = out;
+    const RipOutcome outcome = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.succeeded, 0);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
+    EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已取消")));
+    for (const auto& b : listener.boxes)
+        EXPECT_NE(b.text, QStringLiteral("全部抓取成功完成"));
+}
+
+TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
+    RipSettings settings;
+    settings.outputFolder = out;
+    struct Case {
+        const char* name;
+        std::function<RipOutcome()> run;
+        const char* message;
+    };
+    const cdrip::CdToc toc = TocOf(img);
+    const Case cases[] = {
+        {"no rows",
+         [&] { return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start({}, settings); },
+         "没有可供您抓取的音轨"},
+        {"nothing selected",
+         [&] {
+             auto rows = Rows({QStringLiteral("A"), QStringLiteral("B")});
+             for (auto& r : rows)
+                 r.selected = false;
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(rows, settings);
+         },
+         "您还没有选择要抓取的音轨"},
+        {"unwritable output folder",
+         [&] {
+             QFile blocker(work.path() + QStringLiteral("/file"));
+             blocker.open(QIODevice::WriteOnly);
+             RipSettings s = settings;
+             s.outputFolder = work.path() + QStringLiteral("/file/out/");
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
+                 .Start(Rows({QStringLiteral("A")}), s);
+         },
+         "抓取结束：0 个音轨成功，1 个音轨失败"},
+        {"format not available",
+         [&] {
+             RipSettings s = settings;
+             s.format = QStringLiteral("MP3");
+             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
+                 .Start(Rows({QStringLiteral("A")}), s);
+         },
+         "抓取音轨时发生错误： MP3 格式暂不可用 (format not available yet)"},
+        {"no writer",
+         [&] {
+             return cRipRun(nullptr, toc, listener, converter).Start(Rows({QStringLiteral("A")}), settings);
+         },
+         "没有可用的写入插件，无法抓取"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.boxes.clear();
+        const RipOutcome o = c.run();
+        EXPECT_EQ(o.succeeded, 0);
+        EXPECT_EQ(listener.Last(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(FilesUnder(out).isEmpty());
+    }
+    // Beside the output folder only the image's own files exist.
+    for (const QString& f : FilesUnder(work.path()))
+        EXPECT_TRUE(f.startsWith(work.path() + QStringLiteral("/disc/")) ||
+                    f == work.path() + QStringLiteral("/file"))
+            << f.toStdString();
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
+}
+
+TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
+    QDir().mkpath(out + QStringLiteral("A.wav")); // a folder where the file should go
+    RipSettings settings;
+    settings.outputFolder = out;
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
+    ASSERT_EQ(listener.boxes.size(), 2u);
+    EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (%1A.wav)").arg(out));
+    EXPECT_EQ(listener.boxes[0].icon, MessageIcon::Information);
+    EXPECT_EQ(listener.boxes[1].text, QStringLiteral("抓取结束：1 个音轨成功，1 个音轨失败"));
+    EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.wav")});
+}
+
+TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.artist = QStringLiteral("..");
+    settings.album = QStringLiteral("../../..");
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
+    auto rows = Rows({QStringLiteral("../\x01\x1f/.."), QStringLiteral("/"), QStringLiteral(".")});
+    const RipOutcome o = run.Start(rows, settings);
+    EXPECT_EQ(o.succeeded, 3) << listener.Last().toStdString();
+    const QStringList files = FilesUnder(work.path());
+    QStringList outside;
+    for (const QString& f : files)
+        if (!f.startsWith(out) && !f.startsWith(work.path() + QStringLiteral("/disc/")))
+            outside << f;
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u' ').toStdString();
+    // "." and "/" both clean to "_": the later WAV replaces the earlier one.
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{out + QStringLiteral("_/._._/.____.wav"), out + QStringLiteral("_/._._/_.wav")}));
+}
+
+TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
+    const cdrip::CdToc toc = TocOf(img);
+    QFile::remove(img.binFile); // the disc vanished after its table was read
+    RipSettings settings;
+    settings.outputFolder = out;
+    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_EQ(o.failed, 2);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
+    ASSERT_GE(listener.boxes.size(), 3u);
+    EXPECT_TRUE(listener.boxes[0].text.startsWith(QStringLiteral("无法读取音轨 1")));
+}
+
+// Seconds of audio in a file as FFmpeg decodes it (VOX is headerless 4-bit at 8000 Hz).
+double DecodedSeconds(const QString& file) {
+    if (file.endsWith(QLatin1String(".vox")))
+        return QFileInfo(file).size() * 2 / 8000.0;
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=sample_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    p.waitForFinished(30000);
+    const int rate = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toInt();
+    QProcess d;
+    d.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-ac"),
+             QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    d.waitForFinished(30000);
+    const qint64 bytes = d.readAllStandardOutput().size();
+    return rate > 0 ? bytes / 2.0 / rate : -1;
+}
+
+class RipRouteOutput : public RipRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
+    const QString format = QString::fromLatin1(GetParam());
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(format, noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    const RipRoute probe = MakeRipRoute(format, out, PrivateTempFolder(), QStringLiteral("x"));
+    if (!sessionConverter.Unavailable(probe).isEmpty())
+        GTEST_SKIP() << sessionConverter.Unavailable(probe).toStdString();
+
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = format;
+    settings.artist = QStringLiteral("歌手");
+    settings.album = QStringLiteral("专辑");
+    settings.genre = QStringLiteral("Pop");
+    settings.amrSampleRate = choice.params.AmrSampleRate;
+    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
+    auto rows = Rows({QStringLiteral("One"), QStringLiteral("标题")});
+    rows[0].selected = false;
+    const RipOutcome o = run.Start(rows, settings);
+    ASSERT_EQ(o.succeeded, 1) << listener.Last().toStdString();
+    ASSERT_EQ(o.outputFiles.size(), 1);
+    const QString file = o.outputFiles.front();
+    EXPECT_EQ(file,
+              MakeRipRoute(format, out, QString(), QStringLiteral("歌手/专辑/标题"), settings.amrSampleRate)
+                  .finalFile);
+    EXPECT_EQ(FilesUnder(out), QStringList{file});
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
+
+    const double expected = img.trackPcm[1].size() / 176400.0;
+    EXPECT_NEAR(DecodedSeconds(file), expected, 0.06) << "decoded length differs from the track";
+
+    const QByteArray name = QFile::encodeName(file);
+    if (format == QLatin1String("MP3")) {
+        TagLib::MPEG::File f(name.constData());
+        ASSERT_TRUE(f.hasID3v2Tag());
+        EXPECT_EQ(Q(f.ID3v2Tag()->title()), QStringLiteral("标题"));
+        EXPECT_EQ(Q(f.ID3v2Tag()->artist()), QStringLiteral("歌手"));
+        EXPECT_EQ(f.ID3v2Tag()->track(), 2u);
+    } else if (format == QLatin1String("OGG")) {
+        TagLib::Ogg::Vorbis::File f(name.constData());
+        ASSERT_TRUE(f.isValid());
+        EXPECT_EQ(Q(f.tag()->title()), QStringLiteral("标题"));
+        EXPECT_EQ(Q(f.tag()->album()), QStringLiteral("专辑"));
+        EXPECT_EQ(Q(f.tag()->genre()), QStringLiteral("Pop"));
+        EXPECT_EQ(f.tag()->track(), 2u);
+    } else if (format == QLatin1String("APE")) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek(f.size() - 128));
+        const QByteArray tag = f.read(128);
+        EXPECT_TRUE(tag.startsWith("TAG"));
+        EXPECT_EQ(QString::fromUtf8(tag.mid(3, 30).constData()), QStringLiteral("标题"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RipRouteOutput,
+                         ::testing::Values("MP3", "OGG", "WMA", "AAC", "APE", "ACM", "AC3", "AMR", "VOX",
+                                           "IMA"));
+
+TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("MP3"), noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("MP3");
+    for (int i = 0; i < 2; ++i) {
+        cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
+        auto rows = Rows({QStringLiteral("Same")});
+        ASSERT_EQ(run.Start(rows, settings).succeeded, 1) << listener.Last().toStdString();
+    }
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
+}
+
+TEST_F(RipRun, CancelDuringConversionDeletesBothFiles) {
+    QStringList noOptions;
+    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("OGG"), noOptions);
+    convert::ConvertSession session;
+    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
+    SessionRipConverter sessionConverter(session);
+    struct CancelOnConvert : Recorder {
+        cRipRun* run = nullptr;
+        void ConvertProgress(int p) override {
+            if (p > 0 && run)
+                run->Cancel();
+        }
+    } cancelling;
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.format = QStringLiteral("OGG");
+    cRipRun run(plugins.WaveWriter(), TocOf(img), cancelling, sessionConverter);
+    cancelling.run = &run;
+    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_EQ(o.succeeded, 0);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "rip file left";
+    EXPECT_TRUE(cancelling.statuses.contains(QStringLiteral("已取消")));
+    for (const QString& s : cancelling.statuses)
+        EXPECT_FALSE(s.startsWith(QStringLiteral("正在抓取 音轨2"))) << "the run ends at the cancelled track";
+}
+
+TEST(RipRoutes, TableOfTheElevenForms) {
+    const QString out = QStringLiteral("/o/");
+    const QString tmp = QStringLiteral("/t/");
+    struct Row {
+        const char *format, *rip, *final;
+        int code;
+    };
+    const Row rows[] = {
+        {"WAV", "/o/A/B.wav", "/o/A/B.wav", 0},      {"MP3", "/t/A/B.tmp", "/o/A/B.mp3", 2},
+        {"OGG", "/t/A/B.tmp", "/o/A/B.ogg", 4},      {"WMA", "/t/A/B.tmp", "/o/A/B.wma", 0},
+        {"AAC", "/t/A/B.tmp", "/o/A/B.aac", 22},     {"APE", "/t/A/B.wav", "/o/A/B.ape", 0},
+        {"ACM", "/t/A/B.tmp", "/o/A/B_ACM.wav", 1},  {"AC3", "/t/A/B.tmp", "/o/A/B.ac3", 14},
+        {"AMR", "/t/A/B.tmp", "/o/A/B.awb", 23},     {"VOX", "/t/A/B.tmp", "/o/A/B.vox", 5},
+        {"IMA", "/t/A/B.tmp", "/o/A/B_IMA.wav", 16},
+    };
+    ASSERT_EQ(RipFormats().size(), 11);
+    for (const Row& r : rows) {
+        const RipRoute route = MakeRipRoute(QString::fromLatin1(r.format), out, tmp, QStringLiteral("A/B"));
+        EXPECT_EQ(route.ripFile, QString::fromLatin1(r.rip)) << r.format;
+        EXPECT_EQ(route.finalFile, QString::fromLatin1(r.final)) << r.format;
+        EXPECT_EQ(route.formatCode, r.code) << r.format;
+    }
+    EXPECT_EQ(MakeRipRoute(QStringLiteral("AMR"), out, tmp, QStringLiteral("x"), 8000).finalFile,
+              QStringLiteral("/o/x.amr"));
+    EXPECT_THROW(MakeRipRoute(QStringLiteral("FLAC"), out, tmp, QStringLiteral("x")), std::invalid_argument);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+#ifdef SONVALE_HAVE_APE_ADAPTER
+    SetApeEngine(&sonvale::ape::DefaultApeEngine());
+#endif
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The tag-writing routines of the ripper.
+#include <QString>
+
+namespace sonvale {
+
+inline const QString kTagComment = QStringLiteral("使用Sonvale5.0编码，格式转换、减肥专家");
+inline const QString kOggEncoderText = QStringLiteral("Sonvale5.0全能音频转换版");
+inline const QString kMp3EncodedBy = QStringLiteral("Sonvale5.0全能转换版");
+inline const QString kMakerWebAddress = QStringLiteral("https://sonvale.org");
+
+// Vorbis comments of an Ogg file; year is not used. Throws on a failed write.
+void WriteOggTag(const QString& file, const QString& title, const QString& artist, const QString& album,
+                 const QString& genre, const QString& track, const QString& year);
+
+// ID3 tag of an MP3 or WAV file; reports nothing (a year or track that is not
+// a number is left unset, a failed write leaves the file untouched).
+void WriteMP3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
+                 const QString& genre, const QString& track, const QString& year);
+
+// ID3v1 tag of an APE file (title, artist, album, track); failures are ignored.
+void WriteApeId3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
+                    const QString& track);
+
+} // namespace sonvale

@@ -1,0 +1,146 @@
+#pragma once
+// The CD ripping component: the machine's CD drives and the disc images named
+// in "cdrip.ini", their tables of contents with the CDDB lookup command, and a
+// secure (paranoia) track reader. No widgets; Qt Core only for texts.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace sonvale::cdrip {
+
+class CdError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kBytesPerSector = 2352;
+inline constexpr int kSectorsPerSecond = 75;
+inline constexpr int kLeadInSectors = 150;
+// Answered by CddbQueryCommand when there is no usable disc.
+inline constexpr const char* kNoDiscQuery = "cddb query 0 -1 0";
+
+// Where a disc is read from: a device node or an image file, and the access mode.
+struct DiscSource {
+    QString location;
+    bool image = false;
+    bool passThrough = false; // generic SCSI (MMC) instead of the kernel's CD ioctls
+};
+
+class CdTocEntry {
+public:
+    CdTocEntry() = default;
+    CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector,
+               int32_t sectorCount);
+
+    int Number() const { return number_; }
+    QString StartText() const;  // "mm:ss.ff" from the start of the disc's program area
+    QString LengthText() const; // "mm:ss.ff"
+    // Bytes of audio; throws std::overflow_error when the track is too long for 32 bits.
+    int32_t ByteSize() const;
+
+    int32_t FirstSector() const { return firstSector_; }
+    int32_t SectorCount() const { return sectorCount_; }
+    const std::shared_ptr<const DiscSource>& Source() const { return source_; }
+
+private:
+    std::shared_ptr<const DiscSource> source_;
+    int number_ = 0;
+    int32_t firstSector_ = 0;
+    int32_t sectorCount_ = 0;
+};
+
+class CdToc {
+public:
+    // Reads the table of contents; a source that cannot be read gives a TOC
+    // with DiscPresent() == 0 and ReadError() telling why.
+    static CdToc Read(const std::shared_ptr<const DiscSource>& source);
+
+    int DiscPresent() const { return present_ ? 1 : 0; }
+    // Audio tracks only: data tracks are not offered.
+    int EntryCount() const { return static_cast<int>(entries_.size()); }
+    const CdTocEntry& Entry(int index) const; // 1-based; throws std::out_of_range
+    QString CddbQueryCommand() const;
+    // The CDDB disc id as eight lower-case hex digits; empty without a usable disc.
+    QString DiscId() const;
+    int TotalTrackCount() const { return static_cast<int>(allOffsets_.size()); }
+    QString ReadError() const { return error_; }
+
+private:
+    bool present_ = false;
+    std::vector<CdTocEntry> entries_;
+    std::vector<int32_t> allOffsets_; // every track's start, frames incl. the 150-frame lead-in
+    int32_t leadOut_ = 0;             // frames incl. the lead-in
+    QString error_;
+};
+
+class CdDrive {
+public:
+    explicit CdDrive(std::shared_ptr<const DiscSource> source);
+    QString DriveName() const;
+    bool IsReady() const;
+    CdToc Toc() const;
+    const DiscSource& Source() const { return *source_; }
+
+private:
+    std::shared_ptr<const DiscSource> source_;
+};
+
+class CdDriveList {
+public:
+    // programFolder decides the access mode: an ordinary file "wnaspi32.dll"
+    // there selects MMC pass-through.
+    explicit CdDriveList(const QString& programFolder = QString());
+
+    // Reads the disc images of "cdrip.ini": section [Images], keys Image1,
+    // Image2, ... (relative paths are taken from the INI file's folder). They
+    // join this list and every list created later in this process.
+    void LoadSettings(const QString& settingsFile);
+
+    int DriveCount() const { return static_cast<int>(drives_.size()); }
+    const CdDrive& Drive(int index) const; // 1-based; throws std::out_of_range
+    bool PassThrough() const { return passThrough_; }
+
+private:
+    void Populate();
+    bool passThrough_ = false;
+    std::vector<CdDrive> drives_;
+};
+
+// Reads one track through paranoia in its full (secure) mode, one block of
+// whole sectors per ReadNext.
+class CdTrackReader {
+public:
+    static constexpr int kSectorsPerBlock = 27;
+
+    CdTrackReader();
+    ~CdTrackReader();
+    CdTrackReader(const CdTrackReader&) = delete;
+    CdTrackReader& operator=(const CdTrackReader&) = delete;
+
+    void SetEntry(const CdTocEntry& entry);
+    // True when reading can begin; otherwise ErrorText() says why.
+    bool Start();
+    // True when a new block was read, false at the end of the track.
+    // Throws CdError when a sector cannot be read.
+    bool ReadNext();
+    const void* BlockAddress() const { return block_.data(); }
+    int32_t BlockBytes() const { return blockBytes_; }
+    int PercentDone() const;
+    void Stop();
+    QString ErrorText() const { return error_; }
+
+private:
+    struct Session;
+    CdTocEntry entry_;
+    std::unique_ptr<Session> session_;
+    std::vector<unsigned char> block_;
+    int32_t blockBytes_ = 0;
+    int32_t sectorsDone_ = 0;
+    QString error_;
+};
+
+} // namespace sonvale::cdrip

@@ -1,0 +1,187 @@
+// The CD component on generated CUE/BIN images.
+#include "DiscImageFixture.h"
+
+#include <sonvale/cdrip/CdRip.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace sonvale::cdrip;
+using sonvale::testing::DiscImage;
+using sonvale::testing::MakeDiscImage;
+
+namespace {
+
+const CdDrive* FindImageDrive(const CdDriveList& list, const QString& cue) {
+    for (int i = 1; i <= list.DriveCount(); ++i)
+        if (list.Drive(i).Source().image && list.Drive(i).Source().location == QDir::cleanPath(cue))
+            return &list.Drive(i);
+    return nullptr;
+}
+
+QByteArray ReadTrack(const CdTocEntry& entry, int* lastPercent = nullptr) {
+    CdTrackReader reader;
+    reader.SetEntry(entry);
+    if (!reader.Start())
+        return {};
+    QByteArray all;
+    while (reader.ReadNext()) {
+        EXPECT_EQ(reader.BlockBytes() % kBytesPerSector, 0);
+        all.append(static_cast<const char*>(reader.BlockAddress()), reader.BlockBytes());
+        if (lastPercent)
+            *lastPercent = reader.PercentDone();
+    }
+    reader.Stop();
+    return all;
+}
+
+// Track starts (LSN) and lead-out as cd-info prints them for an image.
+struct CdInfoToc {
+    std::vector<int> lsn;
+    int leadOut = -1;
+};
+
+CdInfoToc RunCdInfo(const QString& cue) {
+    QProcess p;
+    p.start(QStringLiteral("cd-info"), {QStringLiteral("--no-device-info"), QStringLiteral("--no-cddb"),
+                                        QStringLiteral("--cue-file"), cue});
+    p.waitForFinished(20000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    CdInfoToc toc;
+    static const QRegularExpression line(QStringLiteral(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+)\s+(\w+))"),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(3) == QLatin1String("leadout"))
+            toc.leadOut = m.captured(2).toInt();
+        else
+            toc.lsn.push_back(m.captured(2).toInt());
+    }
+    return toc;
+}
+
+} // namespace
+
+class CdImage : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes) {
+    const DiscImage img = MakeDiscImage(dir.path(), {75, 113, 90});
+    CdDriveList list;
+    list.LoadSettings(img.iniFile);
+    const CdDrive* drive = FindImageDrive(list, img.cueFile);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_TRUE(drive->DriveName().contains(QStringLiteral("disc.cue")));
+    ASSERT_TRUE(drive->IsReady());
+    // Lists made later in the process keep the images.
+    EXPECT_NE(FindImageDrive(CdDriveList(), img.cueFile), nullptr);
+
+    const CdToc toc = drive->Toc();
+    ASSERT_NE(toc.DiscPresent(), 0);
+    ASSERT_EQ(toc.EntryCount(), 3);
+    EXPECT_EQ(toc.Entry(2).StartText(), QStringLiteral("00:01.00"));
+    EXPECT_EQ(toc.Entry(2).LengthText(), QStringLiteral("00:01.38"));
+    for (int i = 1; i <= 3; ++i) {
+        const CdTocEntry& e = toc.Entry(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.Number(), i);
+        EXPECT_EQ(e.ByteSize(), img.trackPcm[size_t(i - 1)].size());
+        int percent = -1;
+        const QByteArray got = ReadTrack(e, &percent);
+        EXPECT_EQ(got.size(), img.trackPcm[size_t(i - 1)].size());
+        EXPECT_TRUE(got == img.trackPcm[size_t(i - 1)]) << "PCM differs";
+        EXPECT_EQ(percent, 100);
+    }
+    EXPECT_THROW(toc.Entry(0), std::out_of_range);
+    EXPECT_THROW(toc.Entry(4), std::out_of_range);
+}
+
+TEST_F(CdImage, CdrdaoTocImageReadsLikeItsCue) {
+    const DiscImage img = MakeDiscImage(dir.path(), {75, 113});
+    const CdToc cue = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true, false}));
+    const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.tocFile, true, false}));
+    ASSERT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
+    EXPECT_EQ(toc.CddbQueryCommand(), cue.CddbQueryCommand());
+    EXPECT_TRUE(ReadTrack(toc.Entry(2)) == img.trackPcm[1]);
+}
+
+TEST_F(CdImage, DiscIdAndQueryAgreeWithCdInfo) {
+    struct Case {
+        std::vector<int> audio;
+        int data;
+    };
+    const Case cases[] = {{{75, 113, 90}, 0}, {{200}, 0}, {{150, 80}, 300}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString sub = dir.path() + QStringLiteral("/c%1").arg(n++);
+        const DiscImage img = MakeDiscImage(sub, c.audio, c.data);
+        const CdInfoToc info = RunCdInfo(img.cueFile);
+        ASSERT_EQ(info.lsn.size(), c.audio.size() + (c.data ? 1 : 0)) << "cd-info output not understood";
+        ASSERT_GE(info.leadOut, 0);
+
+        const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true, false}));
+        ASSERT_NE(toc.DiscPresent(), 0);
+        EXPECT_EQ(toc.EntryCount(), int(c.audio.size())) << "data tracks are not offered";
+
+        // Expected from cd-info's numbers by the CDDB disc-id rule.
+        int digits = 0;
+        QString offsets;
+        for (int lsn : info.lsn) {
+            for (int s = (lsn + 150) / 75; s > 0; s /= 10)
+                digits += s % 10;
+            offsets += QStringLiteral(" %1").arg(lsn + 150);
+        }
+        const int total = (info.leadOut + 150) / 75 - (info.lsn.front() + 150) / 75;
+        const uint32_t id =
+            (uint32_t(digits % 255) << 24) | (uint32_t(total) << 8) | uint32_t(info.lsn.size());
+        const QString idText = QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
+        EXPECT_EQ(toc.DiscId(), idText);
+        EXPECT_EQ(toc.CddbQueryCommand(), QStringLiteral("cddb query %1 %2%3 %4")
+                                              .arg(idText)
+                                              .arg(info.lsn.size())
+                                              .arg(offsets)
+                                              .arg((info.leadOut + 150) / 75));
+    }
+}
+
+TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery) {
+    // A cue whose bin is missing.
+    const DiscImage missing = MakeDiscImage(dir.path() + QStringLiteral("/m"), {75, 75});
+    QFile::remove(missing.binFile);
+    CdDriveList list;
+    list.LoadSettings(missing.iniFile);
+    const CdDrive* drive = FindImageDrive(list, missing.cueFile);
+    ASSERT_NE(drive, nullptr);
+    const CdToc noBin = drive->Toc();
+    EXPECT_EQ(noBin.DiscPresent(), 0);
+    EXPECT_EQ(noBin.EntryCount(), 0);
+    EXPECT_EQ(noBin.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
+    EXPECT_FALSE(noBin.ReadError().isEmpty());
+
+    // A data-only disc offers no audio track and no lookup.
+    const DiscImage data = MakeDiscImage(dir.path() + QStringLiteral("/d"), {}, 300);
+    const CdToc dataToc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{data.cueFile, true, false}));
+    EXPECT_EQ(dataToc.EntryCount(), 0);
+    EXPECT_EQ(dataToc.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
+
+    // A file that is no image at all.
+    const CdToc none = CdToc::Read(
+        std::make_shared<DiscSource>(DiscSource{dir.path() + QStringLiteral("/nothing.cue"), true, false}));
+    EXPECT_EQ(none.DiscPresent(), 0);
+    EXPECT_EQ(none.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
+}
+
+TEST_F(CdImage, AspiMarkerSelectsPassThrough) {
+    EXPECT_FALSE(CdDriveList(dir.path()).PassThrough());
+    QFile marker(dir.path() + QStringLiteral("/wnaspi32.dll"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(CdDriveList(dir.path()).PassThrough());
+}

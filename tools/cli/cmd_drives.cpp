@@ -1,0 +1,76 @@
+// sonvale-cli drives: the CD drives and the disc images of "cdrip.ini", with their tracks.
+#include "CliCommand.h"
+
+#include <sonvale/cdrip/CdRip.h>
+#include <sonvale/common/Paths.h>
+#include <sonvale/common/SettingsKeys.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace sonvale;
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out, "Usage: sonvale-cli drives\n\n"
+                      "Lists the machine's CD drives and the disc images named in cdrip.ini in the\n"
+                      "program folder (section [Images], keys Image1, Image2, ...), each with the\n"
+                      "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
+                      "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
+                      "Exit status: 0 listed, 1 no drive and no image.\n");
+}
+
+int RunDrives(const QStringList& args) {
+    for (const QString& a : args) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            PrintHelp(stdout);
+            return cli::kExitOk;
+        }
+        std::fprintf(stderr, "sonvale-cli drives: unknown option %s\n", qPrintable(a));
+        return cli::kExitUsage;
+    }
+    const QString folder = ProgramFolder();
+    cdrip::CdDriveList list(folder);
+    list.LoadSettings(folder + settings::kCdripIni);
+    if (list.DriveCount() == 0) {
+        std::printf("没有找到光驱，也没有在 %s 中登记光盘镜像。\n", qPrintable(folder + settings::kCdripIni));
+        return cli::kExitSomeFailed;
+    }
+    if (list.PassThrough())
+        std::printf("(增强ASPI已开启：光驱以 MMC 直通方式访问)\n");
+    for (int i = 1; i <= list.DriveCount(); ++i) {
+        const cdrip::CdDrive& d = list.Drive(i);
+        std::printf("%d: %s  %s\n", i, qPrintable(d.DriveName()), qPrintable(d.Source().location));
+        if (!d.IsReady()) {
+            std::printf("   (不可用)\n");
+            continue;
+        }
+        const cdrip::CdToc toc = d.Toc();
+        if (!toc.DiscPresent()) {
+            std::printf("   驱动器中没有CD。%s\n", qPrintable(toc.ReadError()));
+            continue;
+        }
+        if (toc.EntryCount() == 0)
+            std::printf("   光盘上没有音轨 (%d 个数据轨)\n", toc.TotalTrackCount());
+        for (int t = 1; t <= toc.EntryCount(); ++t) {
+            const cdrip::CdTocEntry& e = toc.Entry(t);
+            double mb = 0;
+            try {
+                mb = e.ByteSize() / 1048576.0;
+            } catch (const std::overflow_error&) {
+                std::printf("   检测到超长轨道，不支持超长轨道的抓取\n");
+                break;
+            }
+            std::printf("   %02d  起始 %s  长度 %s  %6.2fMB\n", e.Number(), qPrintable(e.StartText()),
+                        qPrintable(e.LengthText()), mb);
+        }
+        if (toc.TotalTrackCount() > toc.EntryCount() && toc.EntryCount() > 0)
+            std::printf("   (%d 个数据轨未列出)\n", toc.TotalTrackCount() - toc.EntryCount());
+        std::printf("   %s\n", qPrintable(toc.CddbQueryCommand()));
+    }
+    return cli::kExitOk;
+}
+
+const cli::Registrar reg{"drives", "list CD drives and disc images with their tracks", &RunDrives};
+
+} // namespace

@@ -1,0 +1,288 @@
+// sonvale-cli rip: the CD ripper's run without a window.
+#include "CliCommand.h"
+
+#include <sonvale/cdrip/DiscChoice.h>
+#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/cdrip/PluginManager.h>
+#include <sonvale/cdrip/RipRun.h>
+#include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/common/Paths.h>
+#include <sonvale/common/SettingsKeys.h>
+#include <sonvale/convert/FormatOptions.h>
+
+#include <QDir>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+using namespace sonvale;
+
+std::atomic<cRipRun*> g_run{nullptr};
+
+void OnSignal(int) {
+    if (cRipRun* run = g_run.load())
+        run->Cancel();
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
+        "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
+        "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
+        "                       [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
+        "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
+        "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
+        "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
+        "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
+        "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
+        "cddb-query --help' for the server settings); --artist, --album and --genre\n"
+        "override what it finds. Files go to DIR (default: the current folder) as\n"
+        "Artist/Album/Title.ext; a WAV output replaces a file of the same name, every\n"
+        "other form gets an underscore before its extension until the name is free.\n"
+        "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
+        "Format options:\n%s\n"
+        "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
+        qPrintable(convert::FormatOptionsHelp()));
+}
+
+// Progress on a terminal as one redrawn line, plain lines otherwise.
+class CliRipListener : public RipListener {
+public:
+    explicit CliRipListener(bool tty) : tty_(tty) {}
+    void Message(MessageIcon icon, const QString& text, const QString& title) override {
+        EndLine();
+        const bool bad = icon == MessageIcon::Exclamation || icon == MessageIcon::Error;
+        std::FILE* out = bad ? stderr : stdout;
+        std::fprintf(out, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
+                     qPrintable(text));
+        std::fflush(out);
+    }
+    void Status(const QString& s) override {
+        EndLine();
+        std::printf("%s\n", qPrintable(QString(s).replace(u'\n', u' ')));
+        std::fflush(stdout);
+    }
+    void TrackProgress(int p) override { Draw(track_, p); }
+    void ConvertProgress(int p) override { Draw(convert_, p); }
+    void BatchProgress(int p) override { batch_ = p; }
+
+private:
+    void Draw(int& slot, int p) {
+        if (!tty_ || slot == p)
+            return;
+        slot = p;
+        std::printf("\r\033[K抓取 %3d%%  转换 %3d%%  批次 %3d%%", track_, convert_, batch_);
+        std::fflush(stdout);
+        open_ = true;
+    }
+    void EndLine() {
+        if (open_) {
+            std::printf("\r\033[K");
+            open_ = false;
+        }
+    }
+    bool tty_;
+    bool open_ = false;
+    int track_ = 0, convert_ = 0, batch_ = 0;
+};
+
+int RunRip(const QStringList& argsIn) {
+    QStringList args = argsIn;
+    QStringList rest;
+    int drive = 0, match = 0;
+    bool cddb = false;
+    QString image, trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
+    std::optional<QString> artist, album, genre;
+    cFreeDB client;
+    client.LoadSettings(ProgramFolder() + settings::kGeneralIni);
+    auto usage = [](const QString& text) {
+        std::fprintf(stderr, "sonvale-cli rip: %s\n(see 'sonvale-cli rip --help')\n", qPrintable(text));
+        return cli::kExitUsage;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto value = [&](QString& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        auto optional = [&](std::optional<QString>& out) {
+            QString v;
+            if (!value(v))
+                return false;
+            out = v;
+            return true;
+        };
+        QString v;
+        bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            PrintHelp(stdout);
+            return cli::kExitOk;
+        } else if (a == QLatin1String("--drive")) {
+            ok = value(v) && (drive = v.toInt()) > 0;
+        } else if (a == QLatin1String("--image")) {
+            ok = value(image);
+        } else if (a == QLatin1String("--tracks")) {
+            ok = value(trackList);
+        } else if (a == QLatin1String("--format") || a == QLatin1String("-f")) {
+            ok = value(format);
+        } else if (a == QLatin1String("--cddb")) {
+            cddb = true;
+        } else if (a == QLatin1String("--server")) {
+            ok = value(client.Server);
+        } else if (a == QLatin1String("--user")) {
+            ok = value(client.UserName);
+        } else if (a == QLatin1String("--host")) {
+            ok = value(client.UserHost);
+        } else if (a == QLatin1String("--client")) {
+            ok = value(client.AgentName);
+        } else if (a == QLatin1String("--client-version")) {
+            ok = value(client.AgentVersion);
+        } else if (a == QLatin1String("--timeout")) {
+            ok = value(v) && v.toDouble() > 0;
+            client.TimeoutMs = static_cast<int>(v.toDouble() * 1000);
+        } else if (a == QLatin1String("--match")) {
+            ok = value(v) && (match = v.toInt()) > 0;
+        } else if (a == QLatin1String("--artist")) {
+            ok = optional(artist);
+        } else if (a == QLatin1String("--album")) {
+            ok = optional(album);
+        } else if (a == QLatin1String("--genre")) {
+            ok = optional(genre);
+        } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
+            ok = value(outDir);
+        } else {
+            rest << a;
+        }
+        if (!ok)
+            return usage(QStringLiteral("%1 needs a valid value").arg(a));
+    }
+    convert::OutputChoice choice;
+    try {
+        choice = convert::ParseFormatOptions(format, rest);
+    } catch (const convert::UsageError& e) {
+        return usage(e.text());
+    }
+    if (!rest.isEmpty())
+        return usage(QStringLiteral("unknown option %1").arg(rest.front()));
+    format = convert::RowText(choice.row);
+
+    std::optional<std::set<int>> wanted;
+    if (!trackList.isNull()) {
+        wanted = ParseTrackList(trackList);
+        if (!wanted)
+            return usage(QStringLiteral("--tracks takes a list like 1,3,5-7"));
+    }
+
+    // The disc and its tracks.
+    const DiscChoice disc = ChooseDisc(drive, image, ProgramFolder());
+    if (!disc.source) {
+        std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(disc.error));
+        return cli::kExitSomeFailed;
+    }
+    const cdrip::CdToc toc = cdrip::CdToc::Read(disc.source);
+    if (!toc.DiscPresent()) {
+        std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(toc.ReadError()));
+        return cli::kExitSomeFailed;
+    }
+    if (toc.EntryCount() == 0) {
+        std::fprintf(stderr, "sonvale-cli rip: 光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨\n");
+        return cli::kExitSomeFailed;
+    }
+    std::vector<TrackRow> rows;
+    for (int i = 1; i <= toc.EntryCount(); ++i) {
+        const int n = toc.Entry(i).Number();
+        rows.push_back(TrackRow{!wanted || wanted->count(n) > 0, n,
+                                QStringLiteral("Track %1").arg(n, 2, 10, QLatin1Char('0'))});
+    }
+    if (wanted)
+        for (int n : *wanted)
+            if (std::none_of(rows.begin(), rows.end(), [n](const TrackRow& r) { return r.trackNumber == n; }))
+                return usage(QStringLiteral("the disc has no audio track %1").arg(n));
+
+    RipSettings settings;
+    settings.outputFolder = WithTrailingSlash(QDir(outDir).absolutePath());
+    settings.format = format;
+    settings.amrSampleRate = choice.params.AmrSampleRate;
+
+    // Names from the lookup; a failed lookup leaves the plain track names.
+    if (cddb) {
+        const LookupResult r =
+            LookupDisc(client, toc.CddbQueryCommand(), [match](const cFreeDbQueryResponse& q) {
+                for (int i = 1; i <= q.MatchCount(); ++i)
+                    std::printf("  %d. %s: %s %s\n", i, qPrintable(q.Category(i)), qPrintable(q.Artist(i)),
+                                qPrintable(q.Title(i)));
+                const int chosen = match > 0 ? match : 1;
+                std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
+                return chosen > q.MatchCount() ? 0 : chosen;
+            });
+        if (!r.message.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+        if (r.ok) {
+            settings.artist = r.artist;
+            settings.album = r.album;
+            settings.genre = r.category;
+            for (TrackRow& row : rows)
+                if (row.trackNumber >= 1 && size_t(row.trackNumber) <= r.titles.size())
+                    row.name = r.titles[size_t(row.trackNumber - 1)];
+        }
+    }
+    if (artist)
+        settings.artist = *artist;
+    if (album)
+        settings.album = *album;
+    if (genre)
+        settings.genre = *genre;
+
+    // The writer plug-in and the conversion step.
+    CliRipListener listener(isatty(STDOUT_FILENO) != 0);
+    cPluginManager& plugins = cPluginManager::Instance();
+    plugins.SetMessageHandler([&listener](MessageIcon icon, const QString& text, const QString& title) {
+        listener.Message(icon, text, title);
+    });
+    plugins.AddPlugin(kWavWriterProgId);
+    plugins.SetSelectedPluginIndex(1);
+    if (!plugins.WaveWriter())
+        return cli::kExitSomeFailed;
+    convert::ConvertSession session;
+    try {
+        convert::ApplyOutputChoice(choice, session, ProgramFolder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sonvale-cli rip: %s\n", e.what());
+        return cli::kExitSomeFailed;
+    }
+    SessionRipConverter converter(session);
+    const QString why = converter.Unavailable(
+        MakeRipRoute(format, settings.outputFolder, PrivateTempFolder(), QStringLiteral("x")));
+    if (!why.isEmpty()) {
+        std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(why));
+        return cli::kExitSomeFailed;
+    }
+
+    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(disc.name), qPrintable(settings.outputFolder),
+                qPrintable(format));
+    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
+    g_run = &run;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const RipOutcome outcome = run.Start(rows, settings);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    g_run = nullptr;
+    for (const QString& f : outcome.outputFiles)
+        std::printf("  %s\n", qPrintable(f));
+    const bool allDone =
+        outcome.collected > 0 && outcome.succeeded == outcome.collected && !outcome.cancelled;
+    return allDone ? cli::kExitOk : cli::kExitSomeFailed;
+}
+
+const cli::Registrar reg{"rip", "rip the tracks of an audio CD or disc image", &RunRip};
+
+} // namespace
