@@ -196,7 +196,8 @@ public:
         case 3: lame_set_ATHshort(gf_, 1); break;
         default: break;
         }
-        lame_set_emphasis(gf_, std::clamp(s.Emphasis, 0, 3));
+        // The header field has 0 none, 1 50/15 us, 3 CCITT J.17; 2 is reserved.
+        lame_set_emphasis(gf_, s.Emphasis == 1 ? 1 : s.Emphasis == 2 ? 3 : 0);
         if (s.HighpassFreq >= 0) {
             lame_set_highpassfreq(gf_, s.HighpassFreq);
             if (s.HighpassWidth > 0)
