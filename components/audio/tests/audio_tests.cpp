@@ -376,7 +376,19 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
         const double seconds = double(pcm.size()) / f.channels / f.sampleRate;
         EXPECT_GE(seconds, 0.29);
         EXPECT_LE(seconds, 0.56);
+        // The description names codec, rate, channels and bit rate.
+        const QString text = w.Format().Description;
+        EXPECT_TRUE(text.contains(f.title) && text.contains(QString::number(f.sampleRate))) << text.toStdString();
+        EXPECT_GT(w.Format().Bitrate, 0);
+        EXPECT_TRUE(text.contains(QStringLiteral(", %1 kbit/s").arg(w.Format().Bitrate))) << text.toStdString();
     }
+    AudioFile w;
+    ASSERT_TRUE(chooser.Choose(QStringLiteral("adpcm_ms"), 8000, 1));
+    w.SetACMFormat(chooser);
+    EXPECT_EQ(w.Format().Bitrate, 32); // 4 bits a sample
+    ASSERT_TRUE(chooser.Choose(QStringLiteral("pcm_s16le"), 44100, 2));
+    w.SetACMFormat(chooser);
+    EXPECT_EQ(w.Format().Bitrate, 1411);
 }
 
 TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack)
