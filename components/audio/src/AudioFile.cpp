@@ -211,8 +211,11 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         spec.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
                        : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
                                                : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
-        if (s.aac.Bitrate > 0)
+        // With a bit rate, Quality (0 fast ... 500 careful) picks the coder's effort.
+        if (s.aac.Bitrate > 0) {
             spec.bitrate = s.aac.Bitrate * 1000LL;
+            spec.aacCoder = s.aac.Quality >= 250 ? QStringLiteral("twoloop") : QStringLiteral("fast");
+        }
         else if (s.aac.Quality > 0)
             spec.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
         else

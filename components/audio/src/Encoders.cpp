@@ -514,6 +514,8 @@ private:
         cc_->time_base = AVRational{1, spec.sampleRate};
         if (oc_->oformat->flags & AVFMT_GLOBALHEADER)
             cc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (!spec.aacCoder.isEmpty())
+            av_opt_set(cc_->priv_data, "aac_coder", spec.aacCoder.toLatin1().constData(), 0);
         err = avcodec_open2(cc_, codec, nullptr);
         if (err < 0)
             throw AudioError(QStringLiteral("编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5")

@@ -340,6 +340,27 @@ TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode)
     }
 }
 
+// The quality slider counts at a fixed bit rate too, and both ends decode.
+TEST(AacSettings, QualityChangesTheEncodingAtAFixedBitrate)
+{
+    QTemporaryDir dir;
+    QByteArray bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        AACSettings s;
+        s.Bitrate = 96;
+        s.Quality = i == 0 ? 0 : 500;
+        AudioFile w;
+        w.SetAACSettings(s);
+        const QString out = dir.filePath(QStringLiteral("q%1.aac").arg(i));
+        Encode(w, out, kCodeAAC, Tone(44100, 2, 1.0), 44100, 2);
+        const Decoded d = DecodeWithFfmpeg(out);
+        ASSERT_TRUE(d.ok);
+        ExpectTones(d, 0.9);
+        bytes[i] = ReadAll(out);
+    }
+    EXPECT_NE(bytes[0], bytes[1]);
+}
+
 TEST(AcmChooser, EveryOfferedFormatEncodes)
 {
     AcmFormatChooser chooser;
