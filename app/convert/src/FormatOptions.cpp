@@ -213,6 +213,13 @@ const std::map<QString, Spec>& Specs()
                                                                    .arg(o, v));
                                           c.acm = chooser.Chosen();
                                       }};
+        // VOX has no header: the rate of VOX inputs must be told. Fits every row.
+        m[QStringLiteral("--vox-rate")] = {true,
+                                           {kRowWAV, kRowMP3, kRowOGG, kRowWMA, kRowAAC, kRowAPE, kRowACM, kRowAC3,
+                                            kRowAMR, kRowVOX, kRowIMA},
+                                           [](OutputChoice& c, const QString& o, const QString& v) {
+                                               c.voxInputRate = ToInt(o, v, 1000, 192000);
+                                           }};
         m[QStringLiteral("--ape-level")] = {true, {kRowAPE}, [](OutputChoice& c, const QString& o, const QString& v) {
                                                 c.apeLevel = ToRate(o, v, {1000, 2000, 3000, 4000});
                                             }};
@@ -289,7 +296,9 @@ QString FormatOptionsHelp()
         "  --wma-profile N        profile number, see 'sonvale-cli formats' (wma; default 6)\n"
         "  --amr-mode N           0-7 at 8000 Hz (.amr), 0-8 at 16000 Hz (.awb) (amr; default 4)\n"
         "  --acm CODEC:RATE:CH    a WAV-family format, see 'sonvale-cli formats' (acm)\n"
-        "  --ape-level L          1000 2000 3000 4000 (ape; default 2000)\n");
+        "  --ape-level L          1000 2000 3000 4000 (ape; default 2000)\n"
+        "  --vox-rate HZ          sample rate of VOX inputs, which have no header (default 8000,\n"
+        "                         or the --rate of VOX output)\n");
 }
 
 void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& programFolder)
@@ -334,6 +343,8 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
     case kRowIMA: s.FileW.SetIMAADPCMFormat(p.IMAADPCMSampleRate, p.IMAADPCMChannels, 2); break;
     default: throw audio::AudioError(QStringLiteral("未知的输出格式 %1").arg(c.row));
     }
+    if (c.voxInputRate > 0)
+        s.FileR.SetVOXSampleRate(c.voxInputRate);
 }
 
 QString DescribeChoice(const OutputChoice& c, const QString& programFolder)

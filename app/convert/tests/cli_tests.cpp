@@ -106,3 +106,45 @@ TEST(Cli, InfoAndFormats)
     EXPECT_TRUE(r.out.contains(QStringLiteral("adpcm_ms:22050:2")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("17 ")));
 }
+
+// VOX has no header: the reader must be told its rate, or 16 kHz audio plays
+// at half speed and twice as long.
+TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    WriteFile(wav, WavBytes(Tone(16000, 1, 1.0, {440.0}), 16000, 1));
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("vox"), QStringLiteral("--rate"),
+                    QStringLiteral("16000"), wav},
+                   dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString vox = dir.filePath(QStringLiteral("tone.vox"));
+    ASSERT_TRUE(QFileInfo::exists(vox));
+
+    const QString out = dir.filePath(QStringLiteral("told"));
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--vox-rate"),
+             QStringLiteral("16000"), QStringLiteral("--out"), out, vox});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const Decoded told = DecodeWithFfmpeg(out + QStringLiteral("/tone.wav"));
+    ASSERT_TRUE(told.ok);
+    EXPECT_NEAR(told.seconds(), 1.0, 0.1);
+    EXPECT_GT(ToneShare(told.samples, told.channels, 0, told.rate, 440.0), 0.5);
+
+    // The same file read at the 8000 Hz start value lasts twice as long.
+    const QString untold = dir.filePath(QStringLiteral("untold"));
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--out"), untold, vox});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const Decoded slow = DecodeWithFfmpeg(untold + QStringLiteral("/tone.wav"));
+    ASSERT_TRUE(slow.ok);
+    EXPECT_NEAR(slow.seconds(), 2.0, 0.1);
+
+    // A VOX output rate and a different VOX input rate are separate choices.
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("vox"), QStringLiteral("--rate"),
+             QStringLiteral("8000"), QStringLiteral("--vox-rate=16000"), QStringLiteral("--out"), out, vox});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_NEAR(QFileInfo(out + QStringLiteral("/tone.vox")).size(), 4000, 100); // 1 s at 8000 Hz, 4 bits
+    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--vox-rate"),
+                   QStringLiteral("abc"), vox})
+                  .code,
+              2);
+}

@@ -85,6 +85,16 @@ struct FailureCase {
     int icon;
 };
 
+std::string FailureName(const FailureCase& c)
+{
+    switch (c.outcome) {
+    case NewFolderOutcome::PathNotFound: return "PathNotFound";
+    default: return c.makeExisting ? "AccessErrorExisting" : "AccessErrorEmptyName";
+    }
+}
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << FailureName(c); }
+
 class NewFolderFailures : public ShellTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(NewFolderFailures, ShowTheirBoxAndKeepTheFolder)
@@ -111,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"", false, NewFolderOutcome::AccessError, "请您输入要建立的文件夹名称。", "提醒您。", 42},
         FailureCase{"已有", true, NewFolderOutcome::AccessError, "您所输入的路径已经存在或设备未准备好", "提醒您。", 42},
         FailureCase{"missing/child", false, NewFolderOutcome::PathNotFound,
-                    "路径名错误\n您输入的文件夹名中存在非法字符如\n\\ / ? : * < > |", "提醒您。", 41}));
+                    "路径名错误\n您输入的文件夹名中存在非法字符如\n\\ / ? : * < > |", "提醒您。", 41}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return FailureName(info.param); });
 
 TEST_F(Folders, NewFolderCreatesOneLevelAndBecomesTheOutputFolder)
 {

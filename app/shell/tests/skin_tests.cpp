@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <cstdio>
+
 using namespace sonvale;
 
 namespace {
@@ -34,6 +36,15 @@ struct BlendCase {
     std::uint32_t expected;
 };
 
+std::string BlendName(const BlendCase& c)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "a%06X_b%06X_alpha%d", unsigned(c.a), unsigned(c.b), c.alpha);
+    return buf;
+}
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << BlendName(c); }
+
 class Blend : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(Blend, MixesEachChannel)
@@ -50,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Blend,
                                            BlendCase{0x000001, 0x000000, 128, 0x000001},  // 0.502 -> 1
                                            BlendCase{0x0000ff, 0x000000, 1, 0x000001},    // exactly 1
                                            BlendCase{0x00000a, 0x000000, 51, 0x000002},   // exactly 2
-                                           BlendCase{0x80000063, 0x000000, 128, 0x808080})); // unknown = white
+                                           BlendCase{0x80000063, 0x000000, 128, 0x808080}), // unknown = white
+                         [](const ::testing::TestParamInfo<BlendCase>& info) { return BlendName(info.param); });
 
 TEST(Blend, FollowsTheFormulaRounded)
 {

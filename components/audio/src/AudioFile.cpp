@@ -87,6 +87,21 @@ QString Mp3RateText(const MP3Settings& s)
     }
 }
 
+// Bit rate of a WAV-family format in kbit/s, for its description.
+int AcmBitrate(const AcmFormat& f)
+{
+    if (f.codec == QLatin1String("libgsm_ms"))
+        return 13;
+    if (f.codec == QLatin1String("g726"))
+        return 32; // the rate CreateWrite asks for
+    int bits = 4; // the ADPCM family
+    if (f.codec == QLatin1String("pcm_s16le"))
+        bits = 16;
+    else if (f.codec.startsWith(QLatin1String("pcm_")))
+        bits = 8;
+    return static_cast<int>(std::lround(double(f.sampleRate) * f.channels * bits / 1000.0));
+}
+
 } // namespace
 
 AudioFile::AudioFile() : setup_(std::make_unique<detail::WriterSetup>()) {}
@@ -196,8 +211,11 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         spec.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
                        : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
                                                : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
-        if (s.aac.Bitrate > 0)
+        // With a bit rate, Quality (0 fast ... 500 careful) picks the coder's effort.
+        if (s.aac.Bitrate > 0) {
             spec.bitrate = s.aac.Bitrate * 1000LL;
+            spec.aacCoder = s.aac.Quality >= 250 ? QStringLiteral("twoloop") : QStringLiteral("fast");
+        }
         else if (s.aac.Quality > 0)
             spec.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
         else
@@ -387,7 +405,8 @@ void AudioFile::SetACMFormat(const AcmFormatChooser& chooser)
     s.acm = *chosen;
     format_.SampleRate = chosen->sampleRate;
     format_.Channels = chosen->channels;
-    format_.Description = QStringLiteral("ACM: %1").arg(chosen->Describe());
+    format_.Bitrate = AcmBitrate(*chosen);
+    format_.Description = QStringLiteral("ACM: %1, %2 kbit/s").arg(chosen->Describe()).arg(format_.Bitrate);
 }
 
 } // namespace sonvale::audio

@@ -196,7 +196,8 @@ public:
         case 3: lame_set_ATHshort(gf_, 1); break;
         default: break;
         }
-        lame_set_emphasis(gf_, std::clamp(s.Emphasis, 0, 3));
+        // The header field has 0 none, 1 50/15 us, 3 CCITT J.17; 2 is reserved.
+        lame_set_emphasis(gf_, s.Emphasis == 1 ? 1 : s.Emphasis == 2 ? 3 : 0);
         if (s.HighpassFreq >= 0) {
             lame_set_highpassfreq(gf_, s.HighpassFreq);
             if (s.HighpassWidth > 0)
@@ -513,6 +514,8 @@ private:
         cc_->time_base = AVRational{1, spec.sampleRate};
         if (oc_->oformat->flags & AVFMT_GLOBALHEADER)
             cc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (!spec.aacCoder.isEmpty())
+            av_opt_set(cc_->priv_data, "aac_coder", spec.aacCoder.toLatin1().constData(), 0);
         err = avcodec_open2(cc_, codec, nullptr);
         if (err < 0)
             throw AudioError(QStringLiteral("编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5")

@@ -72,6 +72,7 @@ struct FFEncoderSpec {
     int64_t bitrate = 0; // bit/s, 0 = codec default
     int profile = -99;   // FF_PROFILE_UNKNOWN when -99
     int globalQuality = -1;
+    QString aacCoder;    // the AAC encoder's coder ("fast", "twoloop"); empty = its default
 };
 std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSpec& spec);
 

@@ -284,6 +284,83 @@ TEST(Mp3Settings, EveryPresetEncodesAtItsRate)
     EXPECT_EQ(s.Channels, 1);
 }
 
+namespace {
+
+// The first MPEG audio frame header of an MP3 file (after an ID3v2 tag).
+QByteArray FirstFrameHeader(const QByteArray& file)
+{
+    int i = 0;
+    if (file.startsWith("ID3") && file.size() > 10)
+        i = 10 + ((file[6] & 0x7f) << 21 | (file[7] & 0x7f) << 14 | (file[8] & 0x7f) << 7 | (file[9] & 0x7f));
+    for (; i + 4 <= file.size(); ++i) {
+        const auto b1 = static_cast<unsigned char>(file[i + 1]);
+        const auto b2 = static_cast<unsigned char>(file[i + 2]);
+        if (static_cast<unsigned char>(file[i]) == 0xff && (b1 & 0xe0) == 0xe0 && (b1 & 0x06) == 0x02
+            && (b2 & 0xf0) != 0xf0)
+            return file.mid(i, 4);
+    }
+    return {};
+}
+
+} // namespace
+
+// What the settings object asks for ends up in the frame headers.
+TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode)
+{
+    struct Case {
+        int emphasis;
+        bool crc;
+        int channels;
+        int channelMode;
+        int headerEmphasis; // 0 none, 1 50/15 us, 3 CCITT J.17 (2 is reserved)
+        int headerMode;     // 0 stereo, 1 joint, 3 mono
+    };
+    const Case cases[] = {{0, false, 2, 1, 0, 0}, {1, true, 2, 2, 1, 1}, {2, false, 1, 2, 3, 3}, {2, true, 2, 3, 3, 1}};
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        MP3Settings s;
+        s.Emphasis = c.emphasis;
+        s.ErrorProtection = c.crc;
+        s.Channels = c.channels;
+        s.ChannelMode = c.channelMode;
+        AudioFile w;
+        w.SetMP3Settings(s);
+        const QString out = dir.filePath(QStringLiteral("e%1.mp3").arg(n++));
+        Encode(w, out, kCodeMP3, Tone(44100, 2, 0.5), 44100, 2);
+        const QByteArray h = FirstFrameHeader(ReadAll(out));
+        ASSERT_EQ(h.size(), 4);
+        const auto b1 = static_cast<unsigned char>(h[1]);
+        const auto b3 = static_cast<unsigned char>(h[3]);
+        EXPECT_EQ(b3 & 0x03, c.headerEmphasis);
+        EXPECT_EQ((b1 & 0x01) == 0, c.crc); // protection bit 0 means a CRC follows
+        EXPECT_EQ(b3 >> 6, c.headerMode);
+        EXPECT_FALSE(ReadPcm(out).empty());
+    }
+}
+
+// The quality slider counts at a fixed bit rate too, and both ends decode.
+TEST(AacSettings, QualityChangesTheEncodingAtAFixedBitrate)
+{
+    QTemporaryDir dir;
+    QByteArray bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        AACSettings s;
+        s.Bitrate = 96;
+        s.Quality = i == 0 ? 0 : 500;
+        AudioFile w;
+        w.SetAACSettings(s);
+        const QString out = dir.filePath(QStringLiteral("q%1.aac").arg(i));
+        Encode(w, out, kCodeAAC, Tone(44100, 2, 1.0), 44100, 2);
+        const Decoded d = DecodeWithFfmpeg(out);
+        ASSERT_TRUE(d.ok);
+        ExpectTones(d, 0.9);
+        bytes[i] = ReadAll(out);
+    }
+    EXPECT_NE(bytes[0], bytes[1]);
+}
+
 TEST(AcmChooser, EveryOfferedFormatEncodes)
 {
     AcmFormatChooser chooser;
@@ -320,7 +397,19 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
         const double seconds = double(pcm.size()) / f.channels / f.sampleRate;
         EXPECT_GE(seconds, 0.29);
         EXPECT_LE(seconds, 0.56);
+        // The description names codec, rate, channels and bit rate.
+        const QString text = w.Format().Description;
+        EXPECT_TRUE(text.contains(f.title) && text.contains(QString::number(f.sampleRate))) << text.toStdString();
+        EXPECT_GT(w.Format().Bitrate, 0);
+        EXPECT_TRUE(text.contains(QStringLiteral(", %1 kbit/s").arg(w.Format().Bitrate))) << text.toStdString();
     }
+    AudioFile w;
+    ASSERT_TRUE(chooser.Choose(QStringLiteral("adpcm_ms"), 8000, 1));
+    w.SetACMFormat(chooser);
+    EXPECT_EQ(w.Format().Bitrate, 32); // 4 bits a sample
+    ASSERT_TRUE(chooser.Choose(QStringLiteral("pcm_s16le"), 44100, 2));
+    w.SetACMFormat(chooser);
+    EXPECT_EQ(w.Format().Bitrate, 1411);
 }
 
 TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack)

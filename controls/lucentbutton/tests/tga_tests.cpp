@@ -27,6 +27,15 @@ struct Kind {
     int descriptor;
 };
 
+std::string KindName(const Kind& k)
+{
+    return "type" + std::to_string(k.type) + "_depth" + std::to_string(k.depth) + "_desc" + std::to_string(k.descriptor);
+}
+
+void PrintTo(const Kind& k, std::ostream* os) { *os << KindName(k); }
+
+std::string KindParamName(const ::testing::TestParamInfo<Kind>& info) { return KindName(info.param); }
+
 class TgaKinds : public TgaTest, public ::testing::WithParamInterface<Kind> {};
 
 // A 3x2 ramp: file row 0 (pixels 0..2) is the bottom line, so it lands in map row 2.
@@ -80,7 +89,8 @@ TEST_P(TgaKinds, DecodesPixelsBottomUp)
 
 INSTANTIATE_TEST_SUITE_P(Supported, TgaKinds,
                          ::testing::Values(Kind{2, 24, 0}, Kind{2, 32, 8}, Kind{10, 24, 0}, Kind{10, 32, 8},
-                                           Kind{2, 24, 32}));
+                                           Kind{2, 24, 32}),
+                         KindParamName);
 
 class TgaRefused : public TgaTest, public ::testing::WithParamInterface<Kind> {};
 
@@ -98,7 +108,8 @@ TEST_P(TgaRefused, FailsAndResets)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TgaRefused,
                          ::testing::Values(Kind{1, 24, 0}, Kind{3, 24, 0}, Kind{9, 24, 0}, Kind{2, 16, 0},
-                                           Kind{2, 8, 0}, Kind{2, 32, 40}, Kind{2, 32, 0}, Kind{10, 32, 0}));
+                                           Kind{2, 8, 0}, Kind{2, 32, 40}, Kind{2, 32, 0}, Kind{10, 32, 0}),
+                         KindParamName);
 
 TEST_F(TgaTest, RefusesMissingAndTruncatedFiles)
 {

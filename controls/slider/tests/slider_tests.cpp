@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <cstdio>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,16 @@ struct MapCase {
     int value;
 };
 
+std::string MapName(const MapCase& c)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s_travel%d_pos%d_min%d_range%d", c.orientation == Horizontal ? "H" : "V",
+                  int(c.travel), int(c.position), c.min, c.range);
+    return buf;
+}
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << MapName(c); }
+
 class PositionMapping : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(PositionMapping, RoundsHalfToEven)
@@ -60,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PositionMapping,
                                            MapCase{Vertical, 100, 100, 0, 10, 0},   // bottom is Min
                                            MapCase{Vertical, 100, 0, 0, 10, 10},
                                            MapCase{Vertical, 100, 25, 5, 10, 12},   // 5 + 7.5 -> 12
-                                           MapCase{Horizontal, 0, 0, 3, 9, 0}));    // no travel
+                                           MapCase{Horizontal, 0, 0, 3, 9, 0}),     // no travel
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return MapName(info.param); });
 
 TEST(SliderMath, ValueToPositionAndTipGeometry)
 {

@@ -30,6 +30,8 @@ struct OutputChoice {
     int apeLevel = 2000;
     int pcmSampleRate = 44100;
     int pcmChannels = 2;
+    // Sample rate of headerless VOX inputs; 0 reads them at the row's VOX rate (8000 at start).
+    int voxInputRate = 0;
 
     QString Extension() const { return OutputExtension(row, params.AmrSampleRate); }
 };

@@ -49,7 +49,7 @@ public:
     int Bitrate = 128;      // kbit/s; 0 lets Quality decide
     int Channels = 2;       // channel code 1-9 (see ChannelCodeLayout)
     int ObjectType = 1;     // 0 Main, 1 LC, 2 SSR, 3 LTP
-    int Quality = 100;      // 0-500, used when Bitrate is 0
+    int Quality = 100;      // 0-500: the VBR quality when Bitrate is 0, else the coder's effort (250 up: careful)
 };
 
 // One WAV-family format this machine can write.
