@@ -8,6 +8,7 @@ args=()
 if [[ "${SONVALE_SANITIZE:-0}" == 1 ]]; then
   export SONVALE_BUILD_DIR="${SONVALE_BUILD_DIR:-$root/build-asan}"
   args+=(-DSONVALE_SANITIZE=ON)
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 bash "$root/scripts/build.sh" "${args[@]}"
 build="${SONVALE_BUILD_DIR:-$root/build}"
