@@ -45,6 +45,16 @@ std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t block
         return pcm;
     std::mt19937 rng(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
+    if (signal == Signal::FullScale) {
+        // Square waves between the extremes with random jumps: drives every
+        // residual, clamp and wrap of the filters to its limits.
+        std::uniform_int_distribution<int> coin(0, 15);
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            const bool high = ((i / 7) % 2 == 0) != (coin(rng) == 0);
+            pcm[i] = high ? std::int16_t(32767) : std::int16_t(-32768);
+        }
+        return pcm;
+    }
     if (signal == Signal::Noise) {
         std::uniform_int_distribution<int> any(-32768, 32767);
         for (auto& s : pcm)

@@ -8,7 +8,7 @@
 
 namespace apetest {
 
-enum class Signal { Music, Silence, OneSilentChannel, IdenticalChannels, Noise };
+enum class Signal { Music, Silence, OneSilentChannel, IdenticalChannels, Noise, FullScale };
 
 // Interleaved 16-bit PCM, deterministic for given arguments.
 std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t blocks, int sampleRate = 44100,

@@ -1,6 +1,7 @@
 // Our APE encoder judged by FFmpeg's decoder, our own decoder's round trip,
 // verification of damaged files and the ID3v1 tag routines.
 #include "ApeTestUtil.h"
+#include "Checksums.h"
 #include "sonvale/apelib/ApeLib.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ std::vector<Case> Cases()
         {"SingleBlock", Signal::Music, 1, 1, 44100, {2000}},
         {"LongerThanTwoFrames", Signal::Music, 2, 2 * kFrame4000 + 77, 44100, {4000}},
         {"WhiteNoise", Signal::Noise, 2, 20000, 44100, {1000, 4000}},
+        {"FullScale", Signal::FullScale, 2, 30000, 44100, kAllLevels},
+        {"FullScaleMono", Signal::FullScale, 1, 30000, 44100, {1000, 4000}},
     };
 }
 
@@ -138,6 +141,18 @@ TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum)
         EXPECT_TRUE(frameRc == kErrorInvalidChecksum || frameRc == kErrorDecompressingFrame)
             << "offset " << offset << " gave " << frameRc;
     }
+}
+
+TEST_F(ApeDamageTest, FfmpegChecksTheSameFrameCrc)
+{
+    // Change only the stored CRC of the first frame (its lowest byte is the
+    // first file byte of the byte-swapped word): the audio stays intact, so a
+    // decoder that rejects it must be comparing our CRC.
+    auto damaged = bytes_;
+    damaged[FirstFrame()] ^= 0x01;
+    apetest::WriteFile(Ape(), damaged);
+    EXPECT_FALSE(apetest::DecodeWithFfmpeg(Ape()).ok);
+    EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), nullptr, false), kErrorInvalidChecksum);
 }
 
 TEST_F(ApeDamageTest, TruncatedFileIsAReadErrorAndLeavesNoOutput)
@@ -322,6 +337,32 @@ TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
     EXPECT_EQ(RemoveTag(ape.c_str()), kSuccess) << "removing a missing tag is no failure";
     EXPECT_EQ(GetVersionNumber(), 3990);
     std::filesystem::remove_all(dir);
+}
+
+TEST(ApeChecksums, KnownVectors)
+{
+    auto hex = [](const std::array<std::uint8_t, 16>& d) {
+        std::string s;
+        for (auto b : d) {
+            const char* digits = "0123456789abcdef";
+            s += digits[b >> 4];
+            s += digits[b & 15];
+        }
+        return s;
+    };
+    sonvale::apelib::detail::Md5 abc;
+    abc.Update(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+    EXPECT_EQ(hex(abc.Final()), "900150983cd24fb0d6963f7d28e17f72");
+    // A million 'a' fed in uneven pieces crosses every buffering path.
+    sonvale::apelib::detail::Md5 million;
+    const std::vector<std::uint8_t> a(1000, 'a');
+    for (std::size_t done = 0, step = 1; done < 1000000; done += step, step = step % 997 + 1)
+        million.Update(a.data(), std::min<std::size_t>(step, 1000000 - done));
+    EXPECT_EQ(hex(million.Final()), "7707d6ae4e027c70eea2a935c2296f21");
+    const char* text = "123456789";
+    EXPECT_EQ(sonvale::apelib::detail::Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(text), 9) ^
+                  0xFFFFFFFFu,
+              0xCBF43926u);
 }
 
 } // namespace
