@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace sonvale::apelib {
@@ -222,8 +223,10 @@ void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value)
 
 } // namespace
 
-int CompressFile(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                 ProgressCallback progress, const std::atomic<int>* killFlag)
+namespace {
+
+int CompressFileImpl(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
+                     ProgressCallback progress, const std::atomic<int>* killFlag)
 {
     if (!wavName || !apeName)
         return kErrorBadParameter;
@@ -327,6 +330,18 @@ int CompressFile(const char* wavName, const char* apeName, int level, std::atomi
     if (!out.Commit())
         return kErrorIoWrite;
     return kSuccess;
+}
+
+} // namespace
+
+int CompressFile(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
+                 ProgressCallback progress, const std::atomic<int>* killFlag)
+{
+    try {
+        return CompressFileImpl(wavName, apeName, level, percentDone, progress, killFlag);
+    } catch (const std::bad_alloc&) {
+        return kErrorInsufficientMemory;
+    }
 }
 
 int GetVersionNumber() { return kFileVersion; }

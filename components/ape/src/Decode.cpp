@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <system_error>
 
 namespace sonvale::apelib {
@@ -236,8 +237,8 @@ int CheckMd5(Source& source, const ApeInfo& info)
 }
 
 // Decodes every frame; the WAV (header, PCM, trailing bytes) goes to sink when given.
-int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone, ProgressCallback progress,
-           const std::atomic<int>* killFlag, std::uint64_t maxBlocks = 0)
+int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone,
+               ProgressCallback progress, const std::atomic<int>* killFlag, std::uint64_t maxBlocks)
 {
     Report(percentDone, nullptr, 0);
     ApeInfo info;
@@ -317,6 +318,16 @@ int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* pe
         }
     }
     return kSuccess;
+}
+
+int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone, ProgressCallback progress,
+           const std::atomic<int>* killFlag, std::uint64_t maxBlocks = 0)
+{
+    try {
+        return DecodeImpl(source, sink, checkMd5, percentDone, progress, killFlag, maxBlocks);
+    } catch (const std::bad_alloc&) {
+        return kErrorInsufficientMemory;
+    }
 }
 
 } // namespace

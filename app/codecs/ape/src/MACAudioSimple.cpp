@@ -190,14 +190,24 @@ bool cMACAudioSimple::Run(Call call, const QString& removeWhenStopped)
     mMACAudio::RegisterMACObject(this);
     percentDone_ = 0;
     stopFlag_ = 0;
-    const int result = call();
-    // Only a stop the library acted on leaves a partial file: a stop asked
-    // after the last check still ends with a complete, kept output.
-    if (result == apelib::kErrorUserStoppedProcessing && !removeWhenStopped.isEmpty())
-        RemoveQuietly(removeWhenStopped);
-    cMACAudioSimple* self = this;
-    gActive.compare_exchange_strong(self, nullptr);
-    processing_ = false;
+    int result = 0;
+    {
+        // Idle again however the call ends, also when a progress handler throws.
+        struct Idle {
+            cMACAudioSimple* self;
+            ~Idle()
+            {
+                cMACAudioSimple* active = self;
+                gActive.compare_exchange_strong(active, nullptr);
+                self->processing_ = false;
+            }
+        } idle{this};
+        result = call();
+        // Only a stop the library acted on leaves a partial file: a stop asked
+        // after the last check still ends with a complete, kept output.
+        if (result == apelib::kErrorUserStoppedProcessing && !removeWhenStopped.isEmpty())
+            RemoveQuietly(removeWhenStopped);
+    }
     if (Complete)
         Complete();
     if (result == 0)
