@@ -1,0 +1,53 @@
+#pragma once
+// Output choice from command-line words: shared by `convert` and `rip`.
+#include "sonvale/audio/Settings.h"
+#include "sonvale/convert/Catalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace sonvale::convert {
+
+struct ConvertSession;
+
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// A row with its full writer set-up.
+struct OutputChoice {
+    int row = kRowMP3;
+    FormatParams params;
+    audio::MP3Settings mp3;
+    audio::AACSettings aac;
+    std::optional<audio::AcmFormat> acm;
+    int wmaProfile = 6;
+    int apeLevel = 2000;
+    int pcmSampleRate = 44100;
+    int pcmChannels = 2;
+
+    QString Extension() const { return OutputExtension(row, params.AmrSampleRate); }
+};
+
+// Builds the choice for format (a row name, any case) from the options in args.
+// Recognised options and their values are removed from args; the rest stays.
+// Throws UsageError for an unknown format, a bad value or an option that does
+// not fit the format.
+OutputChoice ParseFormatOptions(const QString& format, QStringList& args);
+
+// Help text of the format options (one option a line).
+QString FormatOptionsHelp();
+
+// Sets up session.FileW (and FileR for VOX), the WMA profile and APE level for
+// the choice. programFolder locates "WAVStream.dll". Throws AudioError.
+void ApplyOutputChoice(const OutputChoice& choice, ConvertSession& session, const QString& programFolder);
+
+// The writer's one-line description for the choice (for a summary line).
+QString DescribeChoice(const OutputChoice& choice, const QString& programFolder);
+
+} // namespace sonvale::convert

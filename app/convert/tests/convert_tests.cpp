@@ -1,0 +1,567 @@
+#include "TestSignal.h"
+
+#include "sonvale/convert/Batch.h"
+#include "sonvale/convert/ConvertCore.h"
+#include "sonvale/convert/FormatOptions.h"
+#include "sonvale/convert/Routes.h"
+#include "sonvale/interfaces/ApeEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <mutex>
+
+using namespace sonvale;
+using namespace sonvale::convert;
+using namespace sonvale::testing;
+
+namespace {
+
+QString BinDir()
+{
+    const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
+}
+
+// Records what a job reports.
+struct Recorder : JobListener {
+    std::vector<std::pair<Bar, int>> progress;
+    std::vector<std::pair<MessageKind, QString>> messages;
+    std::function<void(Bar, int)> onProgress;
+    void Progress(Bar bar, int percent) override
+    {
+        progress.emplace_back(bar, percent);
+        if (onProgress)
+            onProgress(bar, percent);
+    }
+    void Message(MessageKind kind, const QString&, const QString& text) override { messages.emplace_back(kind, text); }
+    int LastOn(Bar bar) const
+    {
+        for (auto it = progress.rbegin(); it != progress.rend(); ++it)
+            if (it->first == bar)
+                return it->second;
+        return -1;
+    }
+};
+
+QString MakeWav(const QString& path, double seconds, int rate = 44100, int channels = 2)
+{
+    WriteFile(path, WavBytes(Tone(rate, channels, seconds), rate, channels));
+    return path;
+}
+
+QStringList FilesIn(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+class CoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ConvertContext ctx;
+    Recorder rec;
+    void SetUp() override
+    {
+        ctx.Listener = &rec;
+        ctx.bConvert = true;
+        ctx.FileW.SetPCMFormat(44100, 2, 16, 0);
+        ctx.ReConvertFormatType = audio::kCodeWAV;
+    }
+    QString P(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero)
+{
+    const QString in = MakeWav(P("in.wav"), 3.0);
+    ctx.FileNowConvert = P("out.wav");
+    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
+    EXPECT_EQ(r.result, StageResult::Done);
+    EXPECT_EQ(ReadAll(P("out.wav")), ReadAll(in)); // same format: byte for byte
+    ASSERT_GE(rec.progress.size(), 3u);
+    EXPECT_EQ(rec.progress[rec.progress.size() - 2].second, 100);
+    EXPECT_EQ(rec.progress.back().second, 0);
+    EXPECT_FALSE(ctx.FileR.IsOpen());
+    EXPECT_FALSE(ctx.FileW.IsOpen());
+}
+
+TEST_F(CoreTest, FirstStageKeepsTheBarFull)
+{
+    const QString in = MakeWav(P("in.wav"), 1.0);
+    ctx.FirstStageRunning = true;
+    EXPECT_EQ(ConvertForward(ctx, kConvertCopy, in, P("out.wav")).result, StageResult::Done);
+    EXPECT_EQ(rec.progress.back().second, 100);
+    // The CD copy resets it anyway.
+    rec.progress.clear();
+    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("out2.wav")).result, StageResult::Done);
+    EXPECT_EQ(rec.progress.back().second, 0);
+}
+
+TEST_F(CoreTest, ZeroLengthInputWritesNothing)
+{
+    const QString in = P("empty.wav");
+    WriteFile(in, WavBytes({}, 44100, 2));
+    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
+    EXPECT_EQ(r.result, StageResult::Empty);
+    EXPECT_FALSE(QFileInfo::exists(P("out.wav")));
+    EXPECT_TRUE(rec.messages.empty());
+    ASSERT_FALSE(rec.progress.empty());
+    EXPECT_EQ(rec.progress.back().second, 0);
+}
+
+TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped)
+{
+    // Two seconds and four stereo frames (16 bytes): the last read is the scrap.
+    auto tone = Tone(44100, 2, 2.0);
+    tone.resize(tone.size() + 8, 1000);
+    WriteFile(P("in.wav"), WavBytes(tone, 44100, 2));
+    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in.wav"), P("out.wav")).result, StageResult::Done);
+    EXPECT_EQ(QFileInfo(P("out.wav")).size(), 44 + 2 * 44100 * 4);
+    // Five frames (20 bytes) are kept.
+    tone.resize(tone.size() + 2, 1000);
+    WriteFile(P("in5.wav"), WavBytes(tone, 44100, 2));
+    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in5.wav"), P("out5.wav")).result, StageResult::Done);
+    EXPECT_EQ(QFileInfo(P("out5.wav")).size(), 44 + 2 * 44100 * 4 + 20);
+}
+
+TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput)
+{
+    const QString in = MakeWav(P("in.wav"), 5.0);
+    const QByteArray before = ReadAll(in);
+    ctx.FileW.SetMP3Settings(audio::MP3Settings{});
+    ctx.ReConvertFormatType = audio::kCodeMP3;
+    ctx.FileNowConvert = P("out.mp3");
+    rec.onProgress = [&](Bar, int p) {
+        if (p > 0 && p < 100)
+            ctx.bConvert = false; // the cancel button, pressed during the first block
+    };
+    const auto r = ConvertStage(ctx, kConvertCopy, in, P("out.mp3"));
+    EXPECT_EQ(r.result, StageResult::Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(P("out.mp3")));
+    EXPECT_EQ(ReadAll(in), before);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("in.wav")});
+}
+
+TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips)
+{
+    const QString in = MakeWav(P("in.wav"), 1.0);
+    WriteFile(P("stale.wav"), "partial");
+    ctx.bConvert = false;
+    ctx.FileNowConvert = P("stale.wav");
+    EXPECT_EQ(ConvertStage(ctx, kConvertCopy, in, P("stale.wav")).result, StageResult::Skipped);
+    EXPECT_FALSE(QFileInfo::exists(P("stale.wav")));
+    // The CD copy does not look at the flag on entry.
+    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("cd.wav")).result, StageResult::Cancelled);
+}
+
+TEST_F(CoreTest, CorruptInputReportsOnceAndCopiesDifferOnThePartialOutput)
+{
+    // A WAV cut short fails only at its end, after output was written.
+    const QByteArray full = WavBytes(Tone(44100, 2, 4.0), 44100, 2);
+    WriteFile(P("cut.wav"), full.left(full.size() / 2));
+    for (const auto& [copy, keeps] : {std::pair{kConvertCopy, true}, std::pair{kCdRipCopy, false}}) {
+        rec.messages.clear();
+        const QString out = keeps ? P("conv.wav") : P("cd.wav");
+        ctx.FileNowConvert = out;
+        ctx.bConvert = true;
+        const auto r = ConvertForward(ctx, copy, P("cut.wav"), out);
+        EXPECT_EQ(r.result, StageResult::Failed);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].first, MessageKind::Critical);
+        EXPECT_EQ(rec.messages[0].second, r.error);
+        EXPECT_EQ(QFileInfo::exists(out), keeps);
+        EXPECT_FALSE(ctx.FileR.IsOpen());
+        EXPECT_FALSE(ctx.FileW.IsOpen());
+    }
+}
+
+TEST(OutputName, RuleCases)
+{
+    QTemporaryDir dir;
+    const QString f = dir.path() + QLatin1Char('/');
+    const QString src = dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
+    QDir().mkpath(src);
+    WriteFile(f + QStringLiteral("a.wav"), "x");
+    WriteFile(f + QStringLiteral(".h.wav"), "x"); // hidden entries count
+    WriteFile(f + QStringLiteral("b.mp3"), "x");
+    QDir().mkpath(f + QStringLiteral("d.mp3"));     // so do folders
+    QFile::link(f + QStringLiteral("nowhere"), f + QStringLiteral("l.ogg")); // and dangling links
+    struct Case {
+        QString input, ext, expected;
+    };
+    const Case cases[] = {
+        {f + QStringLiteral("a.wav"), QStringLiteral("wav"), QStringLiteral("a_.wav")},
+        {src + QStringLiteral("a.mp3"), QStringLiteral("wav"), QStringLiteral("a_.wav")},
+        {src + QStringLiteral(".h.mp3"), QStringLiteral("wav"), QStringLiteral(".h_.wav")},
+        {src + QStringLiteral("b.wav"), QStringLiteral("mp3"), QStringLiteral("b_.mp3")},
+        {src + QStringLiteral("d.wav"), QStringLiteral("mp3"), QStringLiteral("d_.mp3")},
+        {src + QStringLiteral("l.wav"), QStringLiteral("ogg"), QStringLiteral("l_.ogg")},
+        {src + QStringLiteral("song.mp3"), QStringLiteral("ACM.wav"), QStringLiteral("song.ACM.wav")},
+        {src + QStringLiteral("song.flac"), QStringLiteral("mp3"), QStringLiteral("song.mp3")},
+        {src + QStringLiteral("noext"), QStringLiteral("wav"), QStringLiteral("noext.wav")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildOutputName(f, c.input, c.ext), f + c.expected) << c.input.toStdString();
+    WriteFile(f + QStringLiteral("song.ACM.wav"), "x");
+    EXPECT_EQ(BuildOutputName(f, src + QStringLiteral("song.mp3"), QStringLiteral("ACM.wav")), f + QStringLiteral("song.ACM_.wav"));
+    WriteFile(f + QStringLiteral("a_.wav"), "x");
+    EXPECT_EQ(BuildOutputName(f, f + QStringLiteral("a.wav"), QStringLiteral("wav")), f + QStringLiteral("a__.wav"));
+    EXPECT_EQ(OutputNameKey(f + QStringLiteral("a__.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
+    EXPECT_NE(OutputNameKey(f + QStringLiteral("a_b.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
+}
+
+TEST(FormatOptions, ParsesTheSettingsChoices)
+{
+    QStringList args{QStringLiteral("--bitrate"), QStringLiteral("192"), QStringLiteral("--vbr=96:256"),
+                     QStringLiteral("--mp3-preset"), QStringLiteral("insane"), QStringLiteral("file.wav")};
+    OutputChoice c = ParseFormatOptions(QStringLiteral("Mp3"), args);
+    EXPECT_EQ(c.row, kRowMP3);
+    EXPECT_EQ(c.mp3.Preset, 105);
+    EXPECT_EQ(c.mp3.Bitrate, 320); // the preset came last and rewrote it
+    EXPECT_EQ(args, QStringList{QStringLiteral("file.wav")});
+
+    args = {QStringLiteral("--quality"), QStringLiteral("450")};
+    c = ParseFormatOptions(QStringLiteral("ogg"), args);
+    EXPECT_TRUE(c.params.OGGQualityEnabled);
+    EXPECT_EQ(c.params.OGGQuality, 450);
+
+    args = {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"), QStringLiteral("7")};
+    c = ParseFormatOptions(QStringLiteral("AMR"), args);
+    EXPECT_EQ(c.Extension(), QStringLiteral("amr"));
+    args = {};
+    EXPECT_EQ(ParseFormatOptions(QStringLiteral("amr"), args).Extension(), QStringLiteral("awb"));
+
+    args = {QStringLiteral("--acm"), QStringLiteral("pcm_alaw:8000:1")};
+    c = ParseFormatOptions(QStringLiteral("acm"), args);
+    ASSERT_TRUE(c.acm.has_value());
+    EXPECT_EQ(c.acm->codec, QStringLiteral("pcm_alaw"));
+
+    args = {QStringLiteral("--ape-level"), QStringLiteral("4000")};
+    EXPECT_EQ(ParseFormatOptions(QStringLiteral("ape"), args).apeLevel, 4000);
+    args = {};
+    EXPECT_EQ(ParseFormatOptions(QStringLiteral("ape"), args).apeLevel, 2000);
+
+    const std::vector<std::pair<QString, QStringList>> bad = {
+        {QStringLiteral("flac"), {}},
+        {QStringLiteral("mp3"), {QStringLiteral("--bitrate"), QStringLiteral("40")}},
+        {QStringLiteral("mp3"), {QStringLiteral("--amr-mode"), QStringLiteral("3")}},
+        {QStringLiteral("wav"), {QStringLiteral("--bitrate"), QStringLiteral("128")}},
+        {QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("2500")}},
+        {QStringLiteral("acm"), {QStringLiteral("--acm"), QStringLiteral("nope:1:1")}},
+        {QStringLiteral("amr"), {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"), QStringLiteral("8")}},
+        {QStringLiteral("ogg"), {QStringLiteral("--vbr"), QStringLiteral("64")}},
+        {QStringLiteral("mp3"), {QStringLiteral("--bitrate")}},
+    };
+    for (auto [format, a] : bad)
+        EXPECT_THROW(ParseFormatOptions(format, a), UsageError) << format.toStdString() << " " << a.join(' ').toStdString();
+}
+
+namespace {
+
+// An APE engine for route tests: "compresses" by copying the WAV behind a
+// marker and checks the level it was given.
+class CopyApeEngine : public ApeEngine {
+public:
+    int lastLevel = 0;
+    bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
+                  const std::atomic<bool>& stop) override
+    {
+        lastLevel = level;
+        return Copy(wavIn, apeOut, QByteArray("TESTAPE"), progress, stop);
+    }
+    bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
+                    const std::atomic<bool>& stop) override
+    {
+        QByteArray data = ReadAll(apeIn);
+        if (!data.startsWith("TESTAPE"))
+            throw ApeError(1002, "not an APE file");
+        WriteFile(wavOut, data.mid(7));
+        progress(100);
+        return !stop;
+    }
+
+private:
+    static bool Copy(const QString& in, const QString& out, const QByteArray& marker, const Progress& progress,
+                     const std::atomic<bool>& stop)
+    {
+        const QByteArray data = ReadAll(in);
+        if (data.isEmpty())
+            throw ApeError(1000, "cannot read input");
+        WriteFile(out, marker + data);
+        progress(100);
+        return !stop;
+    }
+};
+
+class RouteTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ConvertSession s;
+    Recorder rec;
+    void SetUp() override
+    {
+        s.Listener = &rec;
+        s.TempWav = dir.filePath(QStringLiteral("private/tmp.wav"));
+        QDir().mkpath(dir.filePath(QStringLiteral("private")));
+    }
+    void TearDown() override { SetApeEngine(nullptr); }
+    void Choose(const QString& format, QStringList opts = {})
+    {
+        ApplyOutputChoice(ParseFormatOptions(format, opts), s, BinDir());
+    }
+    QString P(const QString& name) const { return dir.filePath(name); }
+    bool TmpGone() const { return !QFileInfo::exists(s.TempWav); }
+};
+
+} // namespace
+
+TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain)
+{
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0, 22050, 1);
+    for (int row : {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowACM, kRowAC3, kRowAMR, kRowIMA, kRowWMA}) {
+        SCOPED_TRACE(RowText(row).toStdString());
+        Choose(RowText(row));
+        const QString out = BuildOutputName(dir.path() + QLatin1Char('/'), in, OutputExtension(row, s.Params.AmrSampleRate));
+        const FileOutcome o = ConvertFile(s, in, out);
+        ASSERT_TRUE(o.ok) << o.error.toStdString();
+        audio::AudioFile r;
+        r.OpenRead(out);
+        qint64 frames = 0;
+        for (QByteArray b = r.ReadBlock(1 << 16); !b.isEmpty(); b = r.ReadBlock(1 << 16))
+            frames += b.size() / (2 * r.Format().Channels);
+        EXPECT_NEAR(double(frames) / r.Format().SampleRate, 1.0, 0.2);
+        EXPECT_TRUE(TmpGone());
+    }
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(RouteTest, WmaBothWaysGoThroughTheTemporaryWav)
+{
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 2.0);
+    Choose(QStringLiteral("wma"));
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.wma"))).ok);
+    // MP3 -> WMA: decode into tmp (first bar), encode from it (second bar).
+    Choose(QStringLiteral("mp3"));
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).ok);
+    Choose(QStringLiteral("wma"), {QStringLiteral("--wma-profile"), QStringLiteral("10")});
+    rec.progress.clear();
+    bool tmpSeen = false;
+    rec.onProgress = [&](Bar, int) { tmpSeen = tmpSeen || QFileInfo::exists(s.TempWav); };
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma"))).ok);
+    EXPECT_TRUE(tmpSeen);
+    EXPECT_TRUE(TmpGone());
+    bool first = false, second = false;
+    for (auto [bar, p] : rec.progress) {
+        first = first || (bar == Bar::First && p == 100);
+        second = second || (bar == Bar::Second && p > 0);
+    }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    Decoded d = DecodeWithFfmpeg(P(QStringLiteral("m.wma")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.channels, 1); // profile 10 is mono speech
+    // WMA -> WAV directly, WMA -> OGG through tmp.
+    Choose(QStringLiteral("wav"));
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("back.wav"))).ok);
+    d = DecodeWithFfmpeg(P(QStringLiteral("back.wav")));
+    EXPECT_NEAR(d.seconds(), 2.0, 0.2);
+    EXPECT_GT(ToneShare(d.samples, 2, 0, d.rate, 440), 0.8);
+    Choose(QStringLiteral("ogg"));
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("a.ogg"))).ok);
+    EXPECT_NEAR(DecodeWithFfmpeg(P(QStringLiteral("a.ogg"))).seconds(), 2.0, 0.2);
+    EXPECT_TRUE(TmpGone());
+}
+
+TEST_F(RouteTest, ApeWithoutEngineFailsClearlyAndWritesNothing)
+{
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
+    Choose(QStringLiteral("ape"));
+    const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.ape")));
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.error.contains(QStringLiteral("APE not available")));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].second.contains(QStringLiteral("APE not available")));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("in.ape"))));
+    EXPECT_TRUE(TmpGone());
+}
+
+TEST_F(RouteTest, ApeCellsUseTheEngine)
+{
+    CopyApeEngine engine;
+    SetApeEngine(&engine);
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
+    Choose(QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("3000")});
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    EXPECT_EQ(engine.lastLevel, 3000);
+    EXPECT_EQ(ReadAll(P(QStringLiteral("a.ape"))), QByteArray("TESTAPE") + ReadAll(in));
+    // APE -> WAV straight, APE -> MP3 through tmp.
+    Choose(QStringLiteral("wav"));
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("b.wav"))).ok);
+    EXPECT_EQ(ReadAll(P(QStringLiteral("b.wav"))), ReadAll(in));
+    Choose(QStringLiteral("mp3"));
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3"))).ok);
+    EXPECT_TRUE(DecodeWithFfmpeg(P(QStringLiteral("c.mp3"))).ok);
+    // An engine error is reported with the APE prefix.
+    WriteFile(P(QStringLiteral("bad.ape")), "garbage");
+    const FileOutcome o = ConvertFile(s, P(QStringLiteral("bad.ape")), P(QStringLiteral("d.mp3")));
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE压缩过程错误: ")));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("d.mp3"))));
+    EXPECT_TRUE(TmpGone());
+}
+
+TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp)
+{
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 6.0);
+    Choose(QStringLiteral("mp3"));
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).ok);
+    Choose(QStringLiteral("wma"));
+    rec.onProgress = [&](Bar bar, int p) {
+        if (bar == Bar::First && p > 0 && p < 100)
+            s.Cancel();
+    };
+    const FileOutcome o = ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma")));
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("m.wma"))));
+    EXPECT_TRUE(TmpGone());
+    EXPECT_TRUE(rec.messages.empty());
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("in.wav"), QStringLiteral("m.mp3")}));
+}
+
+TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma)
+{
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 6.0);
+    Choose(QStringLiteral("wma"));
+    rec.onProgress = [&](Bar, int p) {
+        if (p > 20 && p < 100)
+            s.Cancel();
+    };
+    const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.wma")));
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("in.wav")});
+}
+
+namespace {
+
+struct CollectingListener : BatchListener {
+    std::mutex m;
+    QStringList started;
+    void FileStarted(int, const QString&, const QString& output) override
+    {
+        std::lock_guard lock(m);
+        started << output;
+    }
+};
+
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : FilesIn(folder))
+        files[name] = ReadAll(folder + QLatin1Char('/') + name);
+    return files;
+}
+
+} // namespace
+
+TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial)
+{
+    QTemporaryDir src;
+    QStringList inputs;
+    // Names that meet through the underscore rule, and some that do not.
+    inputs << MakeWav(src.filePath(QStringLiteral("a.wav")), 1.0) << MakeWav(src.filePath(QStringLiteral("b.wav")), 1.5, 22050, 1)
+           << src.filePath(QStringLiteral("missing.wav")) << MakeWav(src.filePath(QStringLiteral("c.wav")), 0.7)
+           << src.filePath(QStringLiteral("a.wav"));
+    QDir().mkpath(src.filePath(QStringLiteral("x")));
+    inputs << MakeWav(src.filePath(QStringLiteral("x/a.wav")), 0.8) << MakeWav(src.filePath(QStringLiteral("a_.wav")), 0.6);
+    QMap<QString, QByteArray> serial;
+    QList<BatchItemResult> serialResults;
+    for (int jobs : {1, 3}) {
+        QTemporaryDir out;
+        BatchRequest req;
+        req.inputs = inputs;
+        QStringList none;
+        req.choice = ParseFormatOptions(QStringLiteral("mp3"), none);
+        req.outFolder = out.path() + QStringLiteral("/deeper/");
+        req.programFolder = BinDir();
+        req.jobs = jobs;
+        CollectingListener listener;
+        std::atomic<bool> stop{false};
+        const auto results = RunBatch(req, listener, stop);
+        ASSERT_EQ(results.size(), inputs.size());
+        EXPECT_FALSE(results[2].outcome.ok);
+        EXPECT_FALSE(results[2].outcome.error.isEmpty());
+        for (int i : {0, 1, 3, 4, 5, 6})
+            EXPECT_TRUE(results[i].outcome.ok) << i;
+        const auto snap = Snapshot(req.outFolder);
+        if (jobs == 1) {
+            serial = snap;
+            serialResults = results;
+            EXPECT_EQ(snap.keys(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("a_.mp3"), QStringLiteral("a__.mp3"),
+                                                QStringLiteral("a___.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+        } else {
+            EXPECT_EQ(snap, serial);
+            for (int i = 0; i < results.size(); ++i)
+                EXPECT_EQ(QFileInfo(results[i].output).fileName(), QFileInfo(serialResults[i].output).fileName());
+        }
+    }
+}
+
+TEST(Batch, UnwritableOutputFolderFailsEveryFileAndTouchesNoSource)
+{
+    QTemporaryDir src;
+    const QString in = MakeWav(src.filePath(QStringLiteral("a.wav")), 0.5);
+    const QByteArray before = ReadAll(in);
+    WriteFile(src.filePath(QStringLiteral("plain")), "x");
+    BatchRequest req;
+    req.inputs = {in, in};
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("ogg"), none);
+    req.outFolder = src.filePath(QStringLiteral("plain/sub/"));
+    req.programFolder = BinDir();
+    BatchListener listener;
+    std::atomic<bool> stop{false};
+    const auto results = RunBatch(req, listener, stop);
+    for (const auto& r : results) {
+        EXPECT_FALSE(r.outcome.ok);
+        EXPECT_FALSE(r.outcome.error.isEmpty());
+    }
+    EXPECT_EQ(ReadAll(in), before);
+}
+
+TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn)
+{
+    QTemporaryDir src;
+    QTemporaryDir out;
+    WriteFile(src.filePath(QStringLiteral("zero.mp3")), {});
+    QByteArray noise(8000, 'x');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 3));
+    WriteFile(src.filePath(QStringLiteral("noise.mp3")), noise);
+    const QByteArray full = WavBytes(Tone(44100, 2, 3.0), 44100, 2);
+    WriteFile(src.filePath(QStringLiteral("cut.wav")), full.left(full.size() / 3));
+    const QString good = MakeWav(src.filePath(QStringLiteral("good.wav")), 0.5);
+    const auto before = Snapshot(src.path());
+    BatchRequest req;
+    req.inputs = {src.filePath(QStringLiteral("none.wav")), src.filePath(QStringLiteral("zero.mp3")),
+                  src.filePath(QStringLiteral("noise.mp3")), src.filePath(QStringLiteral("cut.wav")), good};
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("mp3"), none);
+    req.outFolder = out.path() + QLatin1Char('/');
+    req.programFolder = BinDir();
+    req.jobs = 2;
+    BatchListener listener;
+    std::atomic<bool> stop{false};
+    const auto results = RunBatch(req, listener, stop);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(results[i].outcome.ok) << i;
+        EXPECT_FALSE(results[i].outcome.error.isEmpty()) << i;
+    }
+    EXPECT_TRUE(results[4].outcome.ok);
+    EXPECT_EQ(Snapshot(src.path()), before);
+}

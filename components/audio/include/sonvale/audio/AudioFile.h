@@ -1,0 +1,87 @@
+#pragma once
+// The audio file object: one reader or one writer of one file at a time.
+// The unit of Length, Position and ReadBlock's count is the sample frame.
+#include "sonvale/audio/AudioError.h"
+#include "sonvale/audio/FormatCodes.h"
+#include "sonvale/audio/Settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace sonvale::audio {
+
+struct FormatInfo {
+    int SampleRate = 0;
+    int Channels = 0;
+    int BitsPerSample = 16;
+    int BlockAlign = 0;
+    int Bitrate = 0;        // kbit/s
+    qint64 Length = 0;      // sample frames
+    qint64 Position = 0;    // sample frames delivered so far
+    QString Description;    // one line, Chinese
+};
+
+namespace detail {
+class Decoder;
+class PcmWriter;
+struct WriterSetup;
+} // namespace detail
+
+class AudioFile {
+public:
+    AudioFile();
+    ~AudioFile();
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+
+    // Kept for the callers' sake; there is only one behaviour.
+    void SetOption(int option);
+
+    // Reading: decodes any supported input to 16-bit interleaved PCM.
+    void OpenRead(const QString& path);
+    // Up to count frames; an empty array at the end of the data.
+    QByteArray ReadBlock(qint64 count);
+
+    // Writing with the set-up made before.
+    void CreateWrite(const QString& path, int formatCode);
+    // PCM of the blocks WriteBlock will get (16-bit interleaved); 44100/2 until set.
+    void SetSourcePCM(int sampleRate, int channels);
+    void WriteBlock(const QByteArray& pcm);
+    void WriteBlock(const char* data, qint64 bytes);
+
+    // Closes the open reader or writer; harmless when nothing is open.
+    void Close();
+    bool IsOpen() const;
+
+    const FormatInfo& Format() const;
+
+    // Writer set-up. Each call also sets Format().Description.
+    void SetPCMFormat(int sampleRate, int channels, int bits, int reserved);
+    void SetMP3Settings(const MP3Settings& settings);
+    void SetAACSettings(const AACSettings& settings);
+    void SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate, int quality);
+    void SetAC3Format(int sampleRate, int bitrate, int channelCode);
+    void SetAMRFormat(int sampleRate, int mode);
+    // Reader and writer: VOX has no header, so the rate comes from here (8000 at start).
+    void SetVOXSampleRate(int sampleRate);
+    void SetIMAADPCMFormat(int sampleRate, int channels, int reserved);
+    // Throws when the chooser has no chosen format.
+    void SetACMFormat(const AcmFormatChooser& chooser);
+
+private:
+    FormatInfo format_;
+    std::unique_ptr<detail::WriterSetup> setup_;
+    std::unique_ptr<detail::Decoder> reader_;
+    std::unique_ptr<detail::PcmWriter> writer_;
+    int voxRate_ = 8000;
+    int sourceRate_ = 44100;
+    int sourceChannels_ = 2;
+};
+
+// Chinese channel word: "单声道", "立体声" or "N 声道".
+QString ChannelsText(int channels);
+
+} // namespace sonvale::audio

@@ -1,0 +1,393 @@
+#include "sonvale/audio/AudioFile.h"
+
+#include "Internal.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace sonvale::audio {
+
+using detail::SetupKind;
+
+QString ChannelsText(int channels)
+{
+    if (channels == 1)
+        return QStringLiteral("单声道");
+    if (channels == 2)
+        return QStringLiteral("立体声");
+    return QStringLiteral("%1 声道").arg(channels);
+}
+
+namespace {
+
+const int kAc3Rates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+int SnapAc3Bitrate(int kbps)
+{
+    if (kbps <= 0)
+        return 192;
+    for (int r : kAc3Rates)
+        if (r >= kbps)
+            return r;
+    return 640;
+}
+
+int SnapAc3SampleRate(int rate)
+{
+    if (rate <= 36000)
+        return 32000;
+    return rate <= 46000 ? 44100 : 48000;
+}
+
+QString AmrModeText(bool wide, int mode)
+{
+    static const char* const kNarrow[] = {"4.75", "5.15", "5.90", "6.70", "7.40", "7.95", "10.20", "12.20"};
+    static const char* const kWide[] = {"6.60", "8.85", "12.65", "14.25", "15.85", "18.25", "19.85", "23.05", "23.85"};
+    mode = std::clamp(mode, 0, wide ? 8 : 7);
+    return QString::fromLatin1(wide ? kWide[mode] : kNarrow[mode]);
+}
+
+QString AacTypeName(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral("Main");
+    case 2: return QStringLiteral("SSR");
+    case 3: return QStringLiteral("LTP");
+    default: return QStringLiteral("LC");
+    }
+}
+
+QString Mp3Mode(const MP3Settings& s)
+{
+    if (s.Channels == 1)
+        return QStringLiteral("单声道");
+    switch (s.ChannelMode) {
+    case 1: return QStringLiteral("立体声");
+    case 3: return QStringLiteral("强制联合立体声");
+    case 4: return QStringLiteral("双通道");
+    default: return QStringLiteral("联合立体声");
+    }
+}
+
+QString Mp3RateText(const MP3Settings& s)
+{
+    switch (s.VBRMethod) {
+    case 4: return QStringLiteral("ABR %1 kbit/s").arg(s.ABRBitrate);
+    case 0:
+    case 1:
+    case 2:
+    case 3: return QStringLiteral("VBR %1-%2 kbit/s, V%3").arg(s.Bitrate).arg(s.VBRMaxBitrate).arg(s.VBRQuality);
+    default: return s.Bitrate > 0 ? QStringLiteral("CBR %1 kbit/s").arg(s.Bitrate) : QStringLiteral("CBR 128 kbit/s");
+    }
+}
+
+} // namespace
+
+AudioFile::AudioFile() : setup_(std::make_unique<detail::WriterSetup>()) {}
+AudioFile::~AudioFile()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A failing close in a destructor has nobody to tell.
+    }
+}
+
+void AudioFile::SetOption(int) {}
+
+bool AudioFile::IsOpen() const { return reader_ || writer_; }
+
+const FormatInfo& AudioFile::Format() const
+{
+    if (reader_)
+        return reader_->format;
+    return format_;
+}
+
+void AudioFile::OpenRead(const QString& path)
+{
+    Close();
+    reader_ = detail::OpenDecoder(path, voxRate_);
+}
+
+QByteArray AudioFile::ReadBlock(qint64 count)
+{
+    if (!reader_)
+        throw AudioError(QStringLiteral("没有打开要读取的文件"));
+    if (count <= 0)
+        return {};
+    return reader_->Read(count);
+}
+
+void AudioFile::SetSourcePCM(int sampleRate, int channels)
+{
+    sourceRate_ = sampleRate;
+    sourceChannels_ = channels;
+}
+
+void AudioFile::CreateWrite(const QString& path, int formatCode)
+{
+    Close();
+    const detail::WriterSetup& s = *setup_;
+    std::unique_ptr<detail::Encoder> enc;
+    switch (formatCode) {
+    case kCodeWAV: enc = detail::MakePcmWavEncoder(path, s.pcmRate, s.pcmChannels, s.pcmBits); break;
+    case kCodeMP3: enc = detail::MakeMp3Encoder(path, s.mp3); break;
+    case kCodeOGG:
+        enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax, s.oggQuality);
+        break;
+    case kCodeVOX: enc = detail::MakeVoxEncoder(path, voxRate_); break;
+    case kCodeAMR: enc = detail::MakeAmrEncoder(path, s.amrRate, s.amrMode); break;
+    case kCodeIMAADPCM: {
+        detail::FFEncoderSpec spec;
+        spec.codec = QStringLiteral("adpcm_ima_wav");
+        spec.muxer = QStringLiteral("wav");
+        spec.sampleRate = s.imaRate > 0 ? s.imaRate : 44100;
+        spec.channels = std::clamp(s.imaChannels, 1, 2);
+        enc = detail::MakeFFmpegEncoder(path, spec);
+        break;
+    }
+    case kCodeACM: {
+        if (!s.haveAcm)
+            throw AudioError(QStringLiteral("没有选择 ACM 格式"));
+        detail::FFEncoderSpec spec;
+        spec.codec = s.acm.codec;
+        spec.muxer = QStringLiteral("wav");
+        spec.sampleRate = s.acm.sampleRate;
+        spec.channels = s.acm.channels;
+        if (spec.codec == QLatin1String("g726"))
+            spec.bitrate = 32000;
+        enc = detail::MakeFFmpegEncoder(path, spec);
+        break;
+    }
+    case kCodeAC3: {
+        detail::FFEncoderSpec spec;
+        spec.codec = QStringLiteral("ac3");
+        spec.muxer = QStringLiteral("ac3");
+        spec.sampleRate = SnapAc3SampleRate(s.ac3Rate);
+        spec.channelMask = ChannelCodeLayout(s.ac3Channels);
+        // Too few bits for the channels fail later in the bit allocation, and
+        // rates the encoder refuses for a layout: step up to a workable one.
+        int kbps = SnapAc3Bitrate(std::max(s.ac3Bitrate, 32 * ChannelCodeCount(s.ac3Channels)));
+        for (;;) {
+            spec.bitrate = kbps * 1000LL;
+            try {
+                enc = detail::MakeFFmpegEncoder(path, spec);
+                break;
+            } catch (const AudioError&) {
+                if (kbps >= 640)
+                    throw;
+                kbps = SnapAc3Bitrate(kbps + 1);
+            }
+        }
+        break;
+    }
+    case kCodeAAC: {
+        detail::FFEncoderSpec spec;
+        spec.codec = QStringLiteral("aac");
+        spec.muxer = QStringLiteral("adts");
+        spec.sampleRate = s.aac.SampleRate > 0 ? s.aac.SampleRate : 44100;
+        spec.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
+                       : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
+                                               : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
+        if (s.aac.Bitrate > 0)
+            spec.bitrate = s.aac.Bitrate * 1000LL;
+        else if (s.aac.Quality > 0)
+            spec.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
+        else
+            spec.bitrate = 128000;
+        // Layouts the encoder does not know fall back to its own for the count, then stereo.
+        const unsigned long long masks[] = {ChannelCodeLayout(s.aac.Channels), 0, AV_CH_LAYOUT_STEREO};
+        for (size_t i = 0; i < 3 && !enc; ++i) {
+            spec.channelMask = masks[i];
+            spec.channels = ChannelCodeCount(s.aac.Channels);
+            try {
+                enc = detail::MakeFFmpegEncoder(path, spec);
+            } catch (const AudioError&) {
+                if (i == 2)
+                    throw;
+            }
+        }
+        break;
+    }
+    default: throw AudioError(QStringLiteral("未知的输出格式代码 %1").arg(formatCode), formatCode);
+    }
+    writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_);
+    const auto& t = writer_->Target();
+    format_.SampleRate = t.sampleRate;
+    format_.Channels = t.layout.nb_channels;
+    format_.Position = 0;
+    format_.Length = 0;
+}
+
+void AudioFile::WriteBlock(const QByteArray& pcm) { WriteBlock(pcm.constData(), pcm.size()); }
+
+void AudioFile::WriteBlock(const char* data, qint64 bytes)
+{
+    if (!writer_)
+        throw AudioError(QStringLiteral("没有创建要写入的文件"));
+    writer_->Write(data, bytes);
+    const qint64 frames = bytes / (sourceChannels_ * 2);
+    format_.Position += frames;
+    format_.Length = format_.Position;
+}
+
+void AudioFile::Close()
+{
+    reader_.reset();
+    if (writer_) {
+        // Drop the writer even when finishing fails, then report.
+        std::unique_ptr<detail::PcmWriter> w = std::move(writer_);
+        w->Close();
+    }
+}
+
+void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::PCM;
+    s.pcmRate = sampleRate > 0 ? sampleRate : 44100;
+    s.pcmChannels = std::clamp(channels, 1, 8);
+    s.pcmBits = (bits == 8 || bits == 32) ? bits : 16;
+    format_.SampleRate = s.pcmRate;
+    format_.Channels = s.pcmChannels;
+    format_.BitsPerSample = s.pcmBits;
+    format_.BlockAlign = s.pcmChannels * s.pcmBits / 8;
+    format_.Bitrate = s.pcmRate * format_.BlockAlign * 8 / 1000;
+    format_.Description = QStringLiteral("PCM WAV, %1 Hz, %2, %3 位").arg(s.pcmRate).arg(ChannelsText(s.pcmChannels)).arg(s.pcmBits);
+}
+
+void AudioFile::SetMP3Settings(const MP3Settings& settings)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::MP3;
+    s.mp3 = settings;
+    format_.SampleRate = settings.SampleRate;
+    format_.Channels = settings.Channels == 1 ? 1 : 2;
+    format_.BitsPerSample = 16;
+    format_.Bitrate = settings.VBRMethod == 4 ? settings.ABRBitrate : settings.Bitrate;
+    QString text = QStringLiteral("MP3 (LAME), %1 Hz, %2, %3").arg(settings.SampleRate).arg(Mp3Mode(settings), Mp3RateText(settings));
+    const QString preset = MP3Settings::PresetName(settings.Preset);
+    if (!preset.isEmpty())
+        text += QStringLiteral(", 预置 %1").arg(preset);
+    format_.Description = text;
+}
+
+void AudioFile::SetAACSettings(const AACSettings& settings)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::AAC;
+    s.aac = settings;
+    format_.SampleRate = settings.SampleRate;
+    format_.Channels = ChannelCodeCount(settings.Channels);
+    format_.Bitrate = settings.Bitrate;
+    format_.Description = QStringLiteral("AAC (MPEG-4 %1), %2 Hz, %3, %4")
+                              .arg(AacTypeName(settings.ObjectType))
+                              .arg(settings.SampleRate)
+                              .arg(ChannelCodeName(settings.Channels),
+                                   settings.Bitrate > 0 ? QStringLiteral("%1 kbit/s").arg(settings.Bitrate)
+                                                        : QStringLiteral("质量 %1").arg(settings.Quality));
+}
+
+void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate, int quality)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::OGG;
+    s.oggRate = sampleRate;
+    s.oggChannels = channels;
+    s.oggBitrate = bitrate;
+    s.oggMin = minBitrate;
+    s.oggMax = maxBitrate;
+    s.oggQuality = quality;
+    format_.SampleRate = sampleRate;
+    format_.Channels = std::clamp(channels, 1, 2);
+    format_.Bitrate = bitrate;
+    QString mode;
+    if (quality >= 0)
+        mode = QStringLiteral("质量等级 %1").arg(quality);
+    else if (minBitrate > 0 || maxBitrate > 0)
+        mode = QStringLiteral("VBR %1 kbit/s (%2-%3)").arg(bitrate).arg(minBitrate).arg(maxBitrate);
+    else
+        mode = QStringLiteral("%1 kbit/s").arg(bitrate);
+    format_.Description = QStringLiteral("Ogg Vorbis, %1 Hz, %2, %3").arg(sampleRate).arg(ChannelsText(format_.Channels), mode);
+}
+
+void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::AC3;
+    s.ac3Rate = sampleRate;
+    s.ac3Bitrate = bitrate;
+    s.ac3Channels = channelCode;
+    format_.SampleRate = SnapAc3SampleRate(sampleRate);
+    format_.Channels = ChannelCodeCount(channelCode);
+    format_.Bitrate = SnapAc3Bitrate(bitrate);
+    format_.Description = QStringLiteral("AC3 (Dolby Digital), %1 Hz, %2, %3 kbit/s")
+                              .arg(format_.SampleRate)
+                              .arg(ChannelCodeName(channelCode))
+                              .arg(format_.Bitrate);
+}
+
+void AudioFile::SetAMRFormat(int sampleRate, int mode)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::AMR;
+    const bool wide = sampleRate >= 16000;
+    s.amrRate = wide ? 16000 : 8000;
+    s.amrMode = std::clamp(mode, 0, wide ? 8 : 7);
+    format_.SampleRate = s.amrRate;
+    format_.Channels = 1;
+    format_.Description = QStringLiteral("%1, %2 Hz, 单声道, %3 kbit/s (模式 %4)")
+                              .arg(wide ? QStringLiteral("AMR-WB") : QStringLiteral("AMR-NB"))
+                              .arg(s.amrRate)
+                              .arg(AmrModeText(wide, s.amrMode))
+                              .arg(s.amrMode);
+}
+
+void AudioFile::SetVOXSampleRate(int sampleRate)
+{
+    voxRate_ = sampleRate > 0 ? sampleRate : 8000;
+    auto& s = *setup_;
+    s.last = SetupKind::VOX;
+    s.voxRate = voxRate_;
+    if (!reader_) {
+        format_.SampleRate = voxRate_;
+        format_.Channels = 1;
+        format_.Bitrate = voxRate_ * 4 / 1000;
+        format_.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(voxRate_);
+    }
+}
+
+void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::IMA;
+    s.imaRate = sampleRate > 0 ? sampleRate : 44100;
+    s.imaChannels = std::clamp(channels, 1, 2);
+    format_.SampleRate = s.imaRate;
+    format_.Channels = s.imaChannels;
+    format_.Bitrate = s.imaRate * s.imaChannels * 4 / 1000;
+    format_.Description = QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
+}
+
+void AudioFile::SetACMFormat(const AcmFormatChooser& chooser)
+{
+    const auto chosen = chooser.Chosen();
+    if (!chosen)
+        throw AudioError(QStringLiteral("没有选择 ACM 格式"));
+    auto& s = *setup_;
+    s.last = SetupKind::ACM;
+    s.haveAcm = true;
+    s.acm = *chosen;
+    format_.SampleRate = chosen->sampleRate;
+    format_.Channels = chosen->channels;
+    format_.Description = QStringLiteral("ACM: %1").arg(chosen->Describe());
+}
+
+} // namespace sonvale::audio

@@ -1,0 +1,665 @@
+// The encoders: plain WAV, LAME, Vorbis, AMR and the FFmpeg family.
+#include "Internal.h"
+
+#include <QFile>
+
+#include <lame/lame.h>
+#include <ogg/ogg.h>
+#include <vorbis/vorbisenc.h>
+
+extern "C" {
+#include <opencore-amrnb/interf_enc.h>
+#include <vo-amrwbenc/enc_if.h>
+
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace sonvale::audio::detail {
+
+namespace {
+
+AudioError CreateFailed(const QString& path, const QString& why)
+{
+    return AudioError(QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, why));
+}
+
+EncoderInput MakeInput(int rate, int channels, AVSampleFormat fmt)
+{
+    EncoderInput in;
+    in.sampleRate = rate;
+    av_channel_layout_default(&in.layout, channels);
+    in.sampleFormat = fmt;
+    return in;
+}
+
+// ---- plain PCM WAV ----------------------------------------------------------
+
+class PcmWavEncoder : public Encoder {
+public:
+    PcmWavEncoder(const QString& path, int rate, int channels, int bits)
+        : file_(path), rate_(rate), channels_(channels), bits_(bits)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw CreateFailed(path, file_.errorString());
+        WriteHeader(0);
+    }
+    EncoderInput Input() const override
+    {
+        const AVSampleFormat f = bits_ == 8 ? AV_SAMPLE_FMT_U8 : bits_ == 32 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+        return MakeInput(rate_, channels_, f);
+    }
+    void Encode(const uint8_t* const* data, int frames) override
+    {
+        const qint64 n = qint64(frames) * channels_ * (bits_ / 8);
+        if (file_.write(reinterpret_cast<const char*>(data[0]), n) != n)
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        dataBytes_ += n;
+    }
+    void Finish() override
+    {
+        if (dataBytes_ & 1)
+            file_.write("\0", 1);
+        file_.seek(0);
+        WriteHeader(dataBytes_);
+        if (!file_.flush())
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        file_.close();
+    }
+
+private:
+    void WriteHeader(qint64 dataBytes)
+    {
+        auto le32 = [](QByteArray& b, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b.append(static_cast<char>((v >> (8 * i)) & 0xff));
+        };
+        auto le16 = [](QByteArray& b, uint16_t v) {
+            b.append(static_cast<char>(v & 0xff));
+            b.append(static_cast<char>(v >> 8));
+        };
+        const uint32_t data = static_cast<uint32_t>(std::min<qint64>(dataBytes, 0xFFFFFFFFLL - 44));
+        const int align = channels_ * bits_ / 8;
+        QByteArray h;
+        h.append("RIFF");
+        le32(h, 36 + data + (data & 1));
+        h.append("WAVEfmt ");
+        le32(h, 16);
+        le16(h, 1);
+        le16(h, static_cast<uint16_t>(channels_));
+        le32(h, static_cast<uint32_t>(rate_));
+        le32(h, static_cast<uint32_t>(rate_ * align));
+        le16(h, static_cast<uint16_t>(align));
+        le16(h, static_cast<uint16_t>(bits_));
+        h.append("data");
+        le32(h, data);
+        if (file_.write(h) != h.size())
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+    }
+    QFile file_;
+    int rate_, channels_, bits_;
+    qint64 dataBytes_ = 0;
+};
+
+// ---- MP3 through LAME -------------------------------------------------------
+
+int NearestMp3Rate(int kbps)
+{
+    static const int rates[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    int best = 128;
+    int dist = 1 << 30;
+    for (int r : rates)
+        if (std::abs(r - kbps) < dist) {
+            dist = std::abs(r - kbps);
+            best = r;
+        }
+    return best;
+}
+
+int LegalMp3SampleRate(int rate)
+{
+    static const int rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    for (int r : rates)
+        if (r == rate)
+            return r;
+    return 44100;
+}
+
+class Mp3Encoder : public Encoder {
+public:
+    Mp3Encoder(const QString& path, const MP3Settings& s) : path_(path)
+    {
+        rate_ = LegalMp3SampleRate(s.SampleRate);
+        channels_ = s.Channels == 1 ? 1 : 2;
+        gf_ = lame_init();
+        if (!gf_)
+            throw AudioError(QStringLiteral("无法初始化 MP3 编码器"));
+        lame_set_num_channels(gf_, channels_);
+        lame_set_in_samplerate(gf_, rate_);
+        lame_set_out_samplerate(gf_, rate_);
+        if (channels_ == 1) {
+            lame_set_mode(gf_, MONO);
+        } else {
+            switch (s.ChannelMode) {
+            case 1: lame_set_mode(gf_, STEREO); break;
+            case 3:
+                lame_set_mode(gf_, JOINT_STEREO);
+                lame_set_force_ms(gf_, 1);
+                break;
+            case 4: lame_set_mode(gf_, DUAL_CHANNEL); break;
+            default: lame_set_mode(gf_, JOINT_STEREO); break;
+            }
+        }
+        lame_set_quality(gf_, std::clamp(s.Quality, 0, 9));
+        // A bit rate of 0 leaves the choice to LAME's defaults.
+        const int minRate = s.Bitrate > 0 ? NearestMp3Rate(s.Bitrate) : 0;
+        int maxRate = s.VBRMaxBitrate > 0 ? NearestMp3Rate(s.VBRMaxBitrate) : 320;
+        if (minRate > 0 && maxRate < minRate)
+            maxRate = minRate;
+        switch (s.VBRMethod) {
+        case 0: lame_set_VBR(gf_, vbr_default); break;
+        case 1: lame_set_VBR(gf_, vbr_rh); break;
+        case 2:
+        case 3: lame_set_VBR(gf_, vbr_mtrh); break;
+        case 4: lame_set_VBR(gf_, vbr_abr); break;
+        default: lame_set_VBR(gf_, vbr_off); break;
+        }
+        vbr_ = s.VBRMethod >= 0 && s.VBRMethod <= 4;
+        if (!vbr_) {
+            lame_set_brate(gf_, minRate > 0 ? minRate : 128);
+        } else {
+            lame_set_VBR_q(gf_, std::clamp(s.VBRQuality, 0, 9));
+            if (minRate > 0)
+                lame_set_VBR_min_bitrate_kbps(gf_, minRate);
+            lame_set_VBR_max_bitrate_kbps(gf_, maxRate);
+            if (s.VBRMethod == 4) {
+                int abr = s.ABRBitrate > 0 ? s.ABRBitrate : (minRate > 0 ? minRate : 128);
+                lame_set_VBR_mean_bitrate_kbps(gf_, std::clamp(abr, 8, 320));
+            }
+            lame_set_VBR_hard_min(gf_, s.EnforceMinBitrate ? 1 : 0);
+        }
+        lame_set_bWriteVbrTag(gf_, vbr_ && s.WriteVBRHeader ? 1 : 0);
+        lame_set_error_protection(gf_, s.ErrorProtection ? 1 : 0);
+        lame_set_allow_diff_short(gf_, s.AllowDiffBlockTypes ? 1 : 0);
+        lame_set_disable_reservoir(gf_, s.BitReservoir ? 0 : 1);
+        lame_set_no_short_blocks(gf_, s.ShortBlocks ? 0 : 1);
+        lame_set_strict_ISO(gf_, s.StrictISO ? 1 : 0);
+        switch (s.ATHControl) {
+        case 1: lame_set_ATHonly(gf_, 1); break;
+        case 2: lame_set_noATH(gf_, 1); break;
+        case 3: lame_set_ATHshort(gf_, 1); break;
+        default: break;
+        }
+        lame_set_emphasis(gf_, std::clamp(s.Emphasis, 0, 3));
+        if (s.HighpassFreq >= 0) {
+            lame_set_highpassfreq(gf_, s.HighpassFreq);
+            if (s.HighpassWidth > 0)
+                lame_set_highpasswidth(gf_, s.HighpassWidth);
+        }
+        if (s.LowpassFreq >= 0) {
+            lame_set_lowpassfreq(gf_, s.LowpassFreq);
+            if (s.LowpassWidth > 0)
+                lame_set_lowpasswidth(gf_, s.LowpassWidth);
+        }
+        if (lame_init_params(gf_) < 0) {
+            lame_close(gf_);
+            throw AudioError(QStringLiteral("MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(minRate));
+        }
+        fp_ = std::fopen(QFile::encodeName(path).constData(), "w+b");
+        if (!fp_) {
+            lame_close(gf_);
+            throw CreateFailed(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+    ~Mp3Encoder() override
+    {
+        if (fp_)
+            std::fclose(fp_);
+        if (gf_)
+            lame_close(gf_);
+    }
+    EncoderInput Input() const override { return MakeInput(rate_, channels_, AV_SAMPLE_FMT_S16); }
+    void Encode(const uint8_t* const* data, int frames) override
+    {
+        buf_.resize(static_cast<size_t>(frames) * 5 / 4 + 7200);
+        auto* pcm = reinterpret_cast<short*>(const_cast<uint8_t*>(data[0]));
+        const int n = channels_ == 2
+                          ? lame_encode_buffer_interleaved(gf_, pcm, frames, buf_.data(), static_cast<int>(buf_.size()))
+                          : lame_encode_buffer(gf_, pcm, pcm, frames, buf_.data(), static_cast<int>(buf_.size()));
+        Put(n);
+    }
+    void Finish() override
+    {
+        buf_.resize(7200 * 2);
+        Put(lame_encode_flush(gf_, buf_.data(), static_cast<int>(buf_.size())));
+        if (lame_get_bWriteVbrTag(gf_))
+            lame_mp3_tags_fid(gf_, fp_);
+        const bool bad = std::fflush(fp_) != 0;
+        std::fclose(fp_);
+        fp_ = nullptr;
+        if (bad)
+            throw AudioError(QStringLiteral("写入文件失败: %1").arg(path_));
+    }
+
+private:
+    void Put(int n)
+    {
+        if (n < 0)
+            throw AudioError(QStringLiteral("MP3 编码失败 (%1)").arg(n), n);
+        if (n > 0 && std::fwrite(buf_.data(), 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n))
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    QString path_;
+    lame_global_flags* gf_ = nullptr;
+    std::FILE* fp_ = nullptr;
+    std::vector<unsigned char> buf_;
+    int rate_ = 44100, channels_ = 2;
+    bool vbr_ = false;
+};
+
+// ---- Ogg Vorbis -------------------------------------------------------------
+
+class VorbisEncoder : public Encoder {
+public:
+    VorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBr, int maxBr, int quality)
+        : file_(path)
+    {
+        rate_ = rate > 0 ? std::clamp(rate, 8000, 192000) : 44100;
+        channels_ = std::clamp(channels, 1, 2);
+        vorbis_info_init(&vi_);
+        if (!Setup(bitrate, minBr, maxBr, quality)) {
+            vorbis_info_clear(&vi_);
+            throw AudioError(QStringLiteral("Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(bitrate));
+        }
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            vorbis_info_clear(&vi_);
+            throw CreateFailed(path, file_.errorString());
+        }
+        vorbis_comment_init(&vc_);
+        vorbis_comment_add_tag(&vc_, "ENCODER", "Sonvale");
+        vorbis_analysis_init(&vd_, &vi_);
+        vorbis_block_init(&vd_, &vb_);
+        ogg_stream_init(&os_, 0x50564e53);
+        ogg_packet h, hc, hcode;
+        vorbis_analysis_headerout(&vd_, &vc_, &h, &hc, &hcode);
+        ogg_stream_packetin(&os_, &h);
+        ogg_stream_packetin(&os_, &hc);
+        ogg_stream_packetin(&os_, &hcode);
+        ogg_page og;
+        while (ogg_stream_flush(&os_, &og))
+            WritePage(og);
+        open_ = true;
+    }
+    ~VorbisEncoder() override
+    {
+        if (open_) {
+            ogg_stream_clear(&os_);
+            vorbis_block_clear(&vb_);
+            vorbis_dsp_clear(&vd_);
+            vorbis_comment_clear(&vc_);
+            vorbis_info_clear(&vi_);
+        }
+    }
+    EncoderInput Input() const override { return MakeInput(rate_, channels_, AV_SAMPLE_FMT_FLTP); }
+    void Encode(const uint8_t* const* data, int frames) override
+    {
+        float** buf = vorbis_analysis_buffer(&vd_, frames);
+        for (int c = 0; c < channels_; ++c)
+            std::memcpy(buf[c], data[c], sizeof(float) * static_cast<size_t>(frames));
+        vorbis_analysis_wrote(&vd_, frames);
+        Drain();
+    }
+    void Finish() override
+    {
+        vorbis_analysis_wrote(&vd_, 0);
+        Drain();
+        if (!file_.flush())
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        file_.close();
+    }
+
+private:
+    // Managed bit rate first; values the library refuses (a minimum above the
+    // nominal rate, 0 kbit/s, rates outside the mode's range) fall back step by step.
+    bool Setup(int bitrate, int minBr, int maxBr, int quality)
+    {
+        auto tryInit = [&](auto&& fn) {
+            vorbis_info_clear(&vi_);
+            vorbis_info_init(&vi_);
+            return fn() == 0;
+        };
+        if (quality >= 0) {
+            const float q = std::clamp(quality / 1000.0f, -0.1f, 1.0f);
+            if (tryInit([&] { return vorbis_encode_init_vbr(&vi_, channels_, rate_, q); }))
+                return true;
+        } else if (bitrate > 0) {
+            long nom = bitrate * 1000L;
+            long lo = minBr > 0 ? minBr * 1000L : -1;
+            long hi = maxBr > 0 ? maxBr * 1000L : -1;
+            if (minBr <= 0 && maxBr <= 0)
+                lo = hi = nom; // no VBR: hold the rate
+            if (lo > 0 && lo > nom)
+                nom = lo;
+            if (hi > 0 && hi < nom)
+                hi = nom;
+            if (tryInit([&] { return vorbis_encode_init(&vi_, channels_, rate_, hi, nom, lo); }))
+                return true;
+            if (tryInit([&] { return vorbis_encode_init(&vi_, channels_, rate_, -1, nom, -1); }))
+                return true;
+        }
+        // Nothing usable asked (0 kbit/s) or refused: a middle quality.
+        for (float q : {0.3f, 0.0f, -0.1f})
+            if (tryInit([&] { return vorbis_encode_init_vbr(&vi_, channels_, rate_, q); }))
+                return true;
+        return false;
+    }
+    void Drain()
+    {
+        while (vorbis_analysis_blockout(&vd_, &vb_) == 1) {
+            vorbis_analysis(&vb_, nullptr);
+            vorbis_bitrate_addblock(&vb_);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd_, &op)) {
+                ogg_stream_packetin(&os_, &op);
+                ogg_page og;
+                while (ogg_stream_pageout(&os_, &og))
+                    WritePage(og);
+            }
+        }
+        ogg_page og;
+        if (ogg_stream_eos(&os_))
+            while (ogg_stream_flush(&os_, &og))
+                WritePage(og);
+    }
+    void WritePage(const ogg_page& og)
+    {
+        if (file_.write(reinterpret_cast<const char*>(og.header), og.header_len) != og.header_len
+            || file_.write(reinterpret_cast<const char*>(og.body), og.body_len) != og.body_len)
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+    }
+    QFile file_;
+    int rate_ = 44100, channels_ = 2;
+    vorbis_info vi_{};
+    vorbis_comment vc_{};
+    vorbis_dsp_state vd_{};
+    vorbis_block vb_{};
+    ogg_stream_state os_{};
+    bool open_ = false;
+};
+
+// ---- AMR narrow and wide band -------------------------------------------------
+
+class AmrEncoder : public Encoder {
+public:
+    AmrEncoder(const QString& path, int rate, int mode) : file_(path), wide_(rate >= 16000)
+    {
+        mode_ = std::clamp(mode, 0, wide_ ? 8 : 7);
+        frame_ = wide_ ? 320 : 160;
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw CreateFailed(path, file_.errorString());
+        state_ = wide_ ? E_IF_init() : Encoder_Interface_init(0);
+        if (!state_)
+            throw AudioError(QStringLiteral("无法初始化 AMR 编码器"));
+        Write(wide_ ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n"));
+    }
+    ~AmrEncoder() override
+    {
+        if (state_) {
+            if (wide_)
+                E_IF_exit(state_);
+            else
+                Encoder_Interface_exit(state_);
+        }
+    }
+    EncoderInput Input() const override { return MakeInput(wide_ ? 16000 : 8000, 1, AV_SAMPLE_FMT_S16); }
+    void Encode(const uint8_t* const* data, int frames) override
+    {
+        const auto* s = reinterpret_cast<const int16_t*>(data[0]);
+        pending_.insert(pending_.end(), s, s + frames);
+        size_t at = 0;
+        while (pending_.size() - at >= static_cast<size_t>(frame_)) {
+            EncodeFrame(pending_.data() + at);
+            at += static_cast<size_t>(frame_);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(at));
+    }
+    void Finish() override
+    {
+        if (!pending_.empty()) {
+            pending_.resize(static_cast<size_t>(frame_), 0);
+            EncodeFrame(pending_.data());
+            pending_.clear();
+        }
+        if (!file_.flush())
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        file_.close();
+    }
+
+private:
+    void EncodeFrame(int16_t* s)
+    {
+        unsigned char out[64];
+        const int n = wide_ ? E_IF_encode(state_, mode_, s, out, 0)
+                            : Encoder_Interface_Encode(state_, static_cast<Mode>(mode_), s, out, 0);
+        if (n <= 0)
+            throw AudioError(QStringLiteral("AMR 编码失败"));
+        Write(QByteArray(reinterpret_cast<const char*>(out), n));
+    }
+    void Write(const QByteArray& b)
+    {
+        if (file_.write(b) != b.size())
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+    }
+    QFile file_;
+    bool wide_;
+    int mode_ = 4;
+    int frame_ = 160;
+    void* state_ = nullptr;
+    std::vector<int16_t> pending_;
+};
+
+// ---- FFmpeg encoders (AAC, AC3, IMA ADPCM, WAV family, WMA) -----------------
+
+class FFmpegEncoder : public Encoder {
+public:
+    FFmpegEncoder(const QString& path, const FFEncoderSpec& spec) : path_(path)
+    {
+        try {
+            Open(spec);
+        } catch (...) {
+            Cleanup();
+            throw;
+        }
+    }
+    ~FFmpegEncoder() override { Cleanup(); }
+
+private:
+    void Open(const FFEncoderSpec& spec)
+    {
+        const QString& path = path_;
+        av_log_set_level(AV_LOG_QUIET);
+        const AVCodec* codec = avcodec_find_encoder_by_name(spec.codec.toLatin1().constData());
+        if (!codec)
+            throw AudioError(QStringLiteral("本机没有编码器 %1").arg(spec.codec));
+        int err = avformat_alloc_output_context2(&oc_, nullptr, spec.muxer.toLatin1().constData(),
+                                                 QFile::encodeName(path).constData());
+        if (err < 0 || !oc_)
+            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(spec.muxer, AvErrorText(err)), err);
+        cc_ = avcodec_alloc_context3(codec);
+        cc_->sample_rate = spec.sampleRate;
+        if (spec.channelMask)
+            av_channel_layout_from_mask(&cc_->ch_layout, spec.channelMask);
+        else
+            av_channel_layout_default(&cc_->ch_layout, spec.channels);
+        cc_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        if (codec->sample_fmts)
+            for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+                if (*f == AV_SAMPLE_FMT_S16)
+                    cc_->sample_fmt = AV_SAMPLE_FMT_S16;
+        if (spec.bitrate > 0)
+            cc_->bit_rate = spec.bitrate;
+        if (spec.profile != -99)
+            cc_->profile = spec.profile;
+        if (spec.globalQuality >= 0) {
+            cc_->flags |= AV_CODEC_FLAG_QSCALE;
+            cc_->global_quality = spec.globalQuality;
+        }
+        cc_->time_base = AVRational{1, spec.sampleRate};
+        if (oc_->oformat->flags & AVFMT_GLOBALHEADER)
+            cc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        err = avcodec_open2(cc_, codec, nullptr);
+        if (err < 0)
+            throw AudioError(QStringLiteral("编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5")
+                                 .arg(spec.codec)
+                                 .arg(spec.sampleRate)
+                                 .arg(cc_->ch_layout.nb_channels)
+                                 .arg(spec.bitrate / 1000)
+                                 .arg(AvErrorText(err)),
+                             err);
+        st_ = avformat_new_stream(oc_, nullptr);
+        avcodec_parameters_from_context(st_->codecpar, cc_);
+        st_->time_base = cc_->time_base;
+        err = avio_open(&oc_->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE);
+        if (err < 0)
+            throw CreateFailed(path, AvErrorText(err));
+        AVDictionary* opts = nullptr;
+        av_dict_set(&opts, "fflags", "+bitexact", 0);
+        oc_->flags |= AVFMT_FLAG_BITEXACT;
+        err = avformat_write_header(oc_, &opts);
+        av_dict_free(&opts);
+        if (err < 0)
+            throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(err)), err);
+        headerWritten_ = true;
+        variable_ = cc_->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        frameSize_ = variable_ ? 4096 : cc_->frame_size;
+        smallLast_ = (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0 || variable_;
+        fifo_ = av_audio_fifo_alloc(cc_->sample_fmt, cc_->ch_layout.nb_channels, frameSize_ * 2);
+        frame_ = av_frame_alloc();
+        pkt_ = av_packet_alloc();
+    }
+
+public:
+    void Cleanup()
+    {
+        if (oc_) {
+            if (oc_->pb)
+                avio_closep(&oc_->pb);
+            avformat_free_context(oc_);
+            oc_ = nullptr;
+        }
+        avcodec_free_context(&cc_);
+        if (fifo_)
+            av_audio_fifo_free(fifo_);
+        fifo_ = nullptr;
+        av_frame_free(&frame_);
+        av_packet_free(&pkt_);
+    }
+    EncoderInput Input() const override
+    {
+        EncoderInput in;
+        in.sampleRate = cc_->sample_rate;
+        av_channel_layout_copy(&in.layout, &cc_->ch_layout);
+        in.sampleFormat = cc_->sample_fmt;
+        return in;
+    }
+    void Encode(const uint8_t* const* data, int frames) override
+    {
+        if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) < frames)
+            throw AudioError(QStringLiteral("内存不足"));
+        while (av_audio_fifo_size(fifo_) >= frameSize_)
+            SendFrame(frameSize_);
+    }
+    void Finish() override
+    {
+        const int rest = av_audio_fifo_size(fifo_);
+        if (rest > 0)
+            SendFrame(rest);
+        Send(nullptr);
+        const int err = av_write_trailer(oc_);
+        const int cerr = avio_closep(&oc_->pb);
+        if (err < 0 || cerr < 0)
+            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err < 0 ? err : cerr)));
+    }
+
+private:
+    void SendFrame(int n)
+    {
+        av_frame_unref(frame_);
+        frame_->nb_samples = smallLast_ ? n : frameSize_;
+        frame_->format = cc_->sample_fmt;
+        frame_->sample_rate = cc_->sample_rate;
+        av_channel_layout_copy(&frame_->ch_layout, &cc_->ch_layout);
+        if (av_frame_get_buffer(frame_, 0) < 0)
+            throw AudioError(QStringLiteral("内存不足"));
+        if (!smallLast_ && n < frameSize_)
+            av_samples_set_silence(frame_->extended_data, 0, frameSize_, cc_->ch_layout.nb_channels, cc_->sample_fmt);
+        av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame_->extended_data), n);
+        frame_->pts = pts_;
+        pts_ += frame_->nb_samples;
+        Send(frame_);
+    }
+    void Send(AVFrame* f)
+    {
+        int err = avcodec_send_frame(cc_, f);
+        if (err < 0)
+            throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
+        for (;;) {
+            err = avcodec_receive_packet(cc_, pkt_);
+            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+                break;
+            if (err < 0)
+                throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
+            av_packet_rescale_ts(pkt_, cc_->time_base, st_->time_base);
+            pkt_->stream_index = st_->index;
+            err = av_interleaved_write_frame(oc_, pkt_);
+            if (err < 0)
+                throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err)), err);
+        }
+    }
+    QString path_;
+    AVFormatContext* oc_ = nullptr;
+    AVCodecContext* cc_ = nullptr;
+    AVStream* st_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    int frameSize_ = 4096;
+    int64_t pts_ = 0;
+    bool variable_ = false;
+    bool smallLast_ = false;
+    bool headerWritten_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits)
+{
+    if (bits != 8 && bits != 16 && bits != 32)
+        bits = 16;
+    return std::make_unique<PcmWavEncoder>(path, rate > 0 ? rate : 44100, std::clamp(channels, 1, 8), bits);
+}
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s)
+{
+    return std::make_unique<Mp3Encoder>(path, s);
+}
+std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
+                                           int maxBitrate, int quality)
+{
+    return std::make_unique<VorbisEncoder>(path, rate, channels, bitrate, minBitrate, maxBitrate, quality);
+}
+std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode)
+{
+    return std::make_unique<AmrEncoder>(path, rate, mode);
+}
+std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSpec& spec)
+{
+    return std::make_unique<FFmpegEncoder>(path, spec);
+}
+
+} // namespace sonvale::audio::detail

@@ -1,0 +1,119 @@
+#pragma once
+// Inner pieces of the audio component: the decoder, the encoders and the one
+// writer wrapper that resamples and mixes for them.
+#include "sonvale/audio/AudioFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SwrContext;
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace sonvale::audio::detail {
+
+QString AvErrorText(int err);
+
+// The writer set-up of an AudioFile, kept until CreateWrite.
+enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM };
+struct WriterSetup {
+    SetupKind last = SetupKind::None;
+    int pcmRate = 44100, pcmChannels = 2, pcmBits = 16;
+    MP3Settings mp3;
+    AACSettings aac;
+    int oggRate = 44100, oggChannels = 2, oggBitrate = 128, oggMin = 0, oggMax = 0, oggQuality = -1;
+    int ac3Rate = 44100, ac3Bitrate = 192, ac3Channels = 2;
+    int amrRate = 8000, amrMode = 4;
+    int voxRate = 8000;
+    int imaRate = 44100, imaChannels = 2;
+    bool haveAcm = false;
+    AcmFormat acm;
+};
+
+// What an encoder takes: interleaved or planar samples at its rate and layout.
+struct EncoderInput {
+    int sampleRate = 44100;
+    AVChannelLayout layout{};
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_S16;
+};
+
+// An encoder only encodes: it gets samples in exactly the form it asked for.
+class Encoder {
+public:
+    virtual ~Encoder() = default;
+    virtual EncoderInput Input() const = 0;
+    // data: one pointer (interleaved) or one per channel (planar).
+    virtual void Encode(const uint8_t* const* data, int frames) = 0;
+    // Drains and finishes the file.
+    virtual void Finish() = 0;
+};
+
+// Encoders (Encoders.cpp, Vox.cpp). Each creates its file and throws AudioError.
+std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits);
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s);
+std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
+                                           int maxBitrate, int quality);
+std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
+std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
+
+struct FFEncoderSpec {
+    QString codec;       // encoder name
+    QString muxer;       // "wav", "adts", "ac3", "asf"
+    int sampleRate = 44100;
+    uint64_t channelMask = 0;
+    int channels = 2;
+    int64_t bitrate = 0; // bit/s, 0 = codec default
+    int profile = -99;   // FF_PROFILE_UNKNOWN when -99
+    int globalQuality = -1;
+};
+std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSpec& spec);
+
+// The writer wrapper: owns an encoder, converts the source PCM to its input.
+class PcmWriter {
+public:
+    PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels);
+    ~PcmWriter();
+    void Write(const char* data, qint64 bytes);
+    void Close(); // flush the resampler, finish the encoder
+    const EncoderInput& Target() const { return target_; }
+
+private:
+    std::unique_ptr<Encoder> encoder_;
+    EncoderInput target_;
+    ::SwrContext* swr_ = nullptr;
+    int sourceRate_;
+    int sourceChannels_;
+    std::vector<uint8_t> carry_; // a partial frame left by the last block
+    std::vector<std::vector<uint8_t>> out_;
+    bool closed_ = false;
+    void Convert(const uint8_t* in, int frames);
+};
+
+// Decoder of every input kind (FFmpeg, or our own VOX).
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    virtual QByteArray Read(qint64 frames) = 0; // 16-bit interleaved
+    FormatInfo format;
+};
+std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate);
+std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate);
+
+// VOX (Dialogic/OKI 4-bit ADPCM) codec state.
+struct VoxCodec {
+    int predictor = 0; // 12-bit signed
+    int index = 0;
+    uint8_t EncodeSample(int16_t sample);
+    int16_t DecodeNibble(uint8_t nibble);
+};
+
+QString CodecTitle(SetupKind kind);
+
+} // namespace sonvale::audio::detail

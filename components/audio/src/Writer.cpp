@@ -1,0 +1,103 @@
+// The one place where source PCM is resampled and mixed for an encoder.
+#include "Internal.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
+namespace sonvale::audio::detail {
+
+PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels)
+    : encoder_(std::move(encoder)), target_(encoder_->Input()), sourceRate_(sourceRate > 0 ? sourceRate : 44100),
+      sourceChannels_(sourceChannels > 0 ? sourceChannels : 2)
+{
+    AVChannelLayout in;
+    av_channel_layout_default(&in, sourceChannels_);
+    const bool same = sourceRate_ == target_.sampleRate && target_.sampleFormat == AV_SAMPLE_FMT_S16
+                      && av_channel_layout_compare(&in, &target_.layout) == 0;
+    if (!same) {
+        int err = swr_alloc_set_opts2(&swr_, &target_.layout, target_.sampleFormat, target_.sampleRate, &in,
+                                      AV_SAMPLE_FMT_S16, sourceRate_, 0, nullptr);
+        if (err >= 0)
+            err = swr_init(swr_);
+        if (err < 0) {
+            swr_free(&swr_);
+            av_channel_layout_uninit(&in);
+            throw AudioError(QStringLiteral("无法初始化重采样: %1").arg(AvErrorText(err)), err);
+        }
+    }
+    av_channel_layout_uninit(&in);
+    const int planes = av_sample_fmt_is_planar(target_.sampleFormat) ? target_.layout.nb_channels : 1;
+    out_.resize(static_cast<size_t>(planes));
+}
+
+PcmWriter::~PcmWriter()
+{
+    swr_free(&swr_);
+    av_channel_layout_uninit(&target_.layout);
+}
+
+void PcmWriter::Convert(const uint8_t* in, int frames)
+{
+    if (!swr_) {
+        if (frames > 0)
+            encoder_->Encode(&in, frames);
+        return;
+    }
+    const int64_t delay = swr_get_delay(swr_, sourceRate_);
+    const int cap = static_cast<int>(av_rescale_rnd(delay + frames, target_.sampleRate, sourceRate_, AV_ROUND_UP)) + 16;
+    const int bytesPerSample = av_get_bytes_per_sample(target_.sampleFormat);
+    const int perPlane = av_sample_fmt_is_planar(target_.sampleFormat) ? 1 : target_.layout.nb_channels;
+    std::vector<uint8_t*> ptrs;
+    for (auto& plane : out_) {
+        plane.resize(static_cast<size_t>(cap) * bytesPerSample * perPlane);
+        ptrs.push_back(plane.data());
+    }
+    const int got = swr_convert(swr_, ptrs.data(), cap, in ? &in : nullptr, in ? frames : 0);
+    if (got < 0)
+        throw AudioError(QStringLiteral("重采样失败: %1").arg(AvErrorText(got)), got);
+    if (got > 0)
+        encoder_->Encode(ptrs.data(), got);
+}
+
+void PcmWriter::Write(const char* data, qint64 bytes)
+{
+    if (closed_)
+        throw AudioError(QStringLiteral("写入已关闭的文件"));
+    const int frameBytes = sourceChannels_ * 2;
+    const auto* p = reinterpret_cast<const uint8_t*>(data);
+    // Finish a frame split over two blocks first.
+    if (!carry_.empty()) {
+        const qint64 need = std::min<qint64>(frameBytes - static_cast<qint64>(carry_.size()), bytes);
+        carry_.insert(carry_.end(), p, p + need);
+        p += need;
+        bytes -= need;
+        if (static_cast<int>(carry_.size()) == frameBytes) {
+            Convert(carry_.data(), 1);
+            carry_.clear();
+        }
+    }
+    const qint64 frames = bytes / frameBytes;
+    constexpr qint64 kChunk = 1 << 16;
+    for (qint64 done = 0; done < frames; done += kChunk) {
+        const int n = static_cast<int>(std::min(kChunk, frames - done));
+        Convert(p + done * frameBytes, n);
+    }
+    const qint64 rest = bytes - frames * frameBytes;
+    if (rest > 0)
+        carry_.insert(carry_.end(), p + frames * frameBytes, p + bytes);
+}
+
+void PcmWriter::Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (swr_)
+        Convert(nullptr, 0);
+    encoder_->Finish();
+}
+
+} // namespace sonvale::audio::detail

@@ -1,0 +1,413 @@
+#include "TestSignal.h"
+
+#include "sonvale/audio/AudioFile.h"
+#include "sonvale/audio/Wma.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <functional>
+
+using namespace sonvale::audio;
+using namespace sonvale::testing;
+
+namespace {
+
+QString BinDir()
+{
+    const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
+}
+
+std::vector<int16_t> ReadPcm(const QString& path, int* rate = nullptr, int* channels = nullptr)
+{
+    AudioFile r;
+    r.OpenRead(path);
+    if (rate)
+        *rate = r.Format().SampleRate;
+    if (channels)
+        *channels = r.Format().Channels;
+    QByteArray all;
+    for (QByteArray b = r.ReadBlock(1 << 16); !b.isEmpty(); b = r.ReadBlock(1 << 16))
+        all += b;
+    std::vector<int16_t> s(static_cast<size_t>(all.size() / 2));
+    std::memcpy(s.data(), all.constData(), s.size() * 2);
+    return s;
+}
+
+double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Encodes interleaved PCM block by block, as the conversion loop does.
+void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16_t>& pcm, int rate, int channels)
+{
+    w.SetSourcePCM(rate, channels);
+    w.CreateWrite(path, code);
+    const size_t block = static_cast<size_t>(rate) * channels / 3; // odd sizes on purpose
+    for (size_t at = 0; at < pcm.size(); at += block) {
+        const size_t n = std::min(block, pcm.size() - at);
+        w.WriteBlock(reinterpret_cast<const char*>(pcm.data() + at), static_cast<qint64>(n * 2));
+    }
+    w.Close();
+}
+
+// The two tones survive: stereo keeps 440 Hz left and 660 Hz right, mono holds both.
+void ExpectTones(const Decoded& d, double minShare)
+{
+    ASSERT_TRUE(d.ok);
+    // Skip the encoder's start-up (priming, pre-echo) and judge the steady part.
+    const size_t skip = static_cast<size_t>(d.rate / 10) * d.channels;
+    std::vector<int16_t> body(d.samples.begin() + static_cast<long>(std::min(skip, d.samples.size())), d.samples.end());
+    if (d.channels >= 2) {
+        EXPECT_GT(ToneShare(body, d.channels, 0, d.rate, 440), minShare);
+        EXPECT_GT(ToneShare(body, d.channels, 1, d.rate, 660), minShare);
+    } else {
+        EXPECT_GT(ToneShare(body, 1, 0, d.rate, 440) + ToneShare(body, 1, 0, d.rate, 660), minShare);
+    }
+}
+
+struct RoundTrip {
+    const char* name;
+    int code;
+    const char* ext;
+    std::function<void(AudioFile&)> setup;
+    int rate;
+    int channels;
+    double minShare;
+};
+
+std::ostream& operator<<(std::ostream& os, const RoundTrip& r) { return os << r.name; }
+
+class CodeRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+} // namespace
+
+TEST_P(CodeRoundTrip, DecodesAgainWithRateChannelsDurationAndSignal)
+{
+    const RoundTrip& p = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.") + QString::fromLatin1(p.ext));
+    // A 22050 Hz stereo source makes the writer resample (and mix where needed).
+    const int srcRate = 22050;
+    const auto tone = Tone(srcRate, 2, 2.0);
+    AudioFile w;
+    p.setup(w);
+    EXPECT_FALSE(w.Format().Description.isEmpty());
+    Encode(w, out, p.code, tone, srcRate, 2);
+
+    const Decoded d = DecodeWithFfmpeg(out);
+    ASSERT_TRUE(d.ok) << "ffmpeg could not decode " << p.name;
+    EXPECT_EQ(d.rate, p.rate);
+    EXPECT_EQ(d.channels, p.channels);
+    EXPECT_NEAR(d.seconds(), 2.0, 0.15);
+    ExpectTones(d, p.minShare);
+
+    // Our own reader agrees on the format and reaches Length at the end.
+    AudioFile r;
+    r.OpenRead(out);
+    EXPECT_EQ(r.Format().SampleRate, p.rate);
+    EXPECT_EQ(r.Format().Channels, p.channels);
+    qint64 frames = 0;
+    for (QByteArray b = r.ReadBlock(10000); !b.isEmpty(); b = r.ReadBlock(10000))
+        frames += b.size() / (2 * p.channels);
+    EXPECT_EQ(r.Format().Position, r.Format().Length);
+    EXPECT_NEAR(double(frames) / p.rate, 2.0, 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCode, CodeRoundTrip,
+    ::testing::Values(
+        RoundTrip{"wav_44k_stereo", kCodeWAV, "wav", [](AudioFile& w) { w.SetPCMFormat(44100, 2, 16, 0); }, 44100, 2, 0.95},
+        RoundTrip{"mp3_cbr128", kCodeMP3, "mp3", [](AudioFile& w) { w.SetMP3Settings(MP3Settings{}); }, 44100, 2, 0.9},
+        RoundTrip{"mp3_mono_vbr_22k", kCodeMP3, "mp3",
+                  [](AudioFile& w) {
+                      MP3Settings s;
+                      s.SampleRate = 22050;
+                      s.Channels = 1;
+                      s.VBRMethod = 2;
+                      s.Bitrate = 32;
+                      s.VBRMaxBitrate = 128;
+                      w.SetMP3Settings(s);
+                  },
+                  22050, 1, 0.9},
+        RoundTrip{"ogg_cbr", kCodeOGG, "ogg", [](AudioFile& w) { w.SetOGGFormat(44100, 2, 128, 0, 0, -1); }, 44100, 2, 0.9},
+        RoundTrip{"ogg_quality_mono", kCodeOGG, "ogg", [](AudioFile& w) { w.SetOGGFormat(32000, 1, 128, 0, 0, 450); },
+                  32000, 1, 0.9},
+        RoundTrip{"ac3_stereo", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(44100, 192, 2); }, 44100, 2, 0.9},
+        RoundTrip{"ac3_dolby_48k", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(48000, 384, 9); }, 48000, 6, 0.0},
+        RoundTrip{"ima_stereo", kCodeIMAADPCM, "wav", [](AudioFile& w) { w.SetIMAADPCMFormat(44100, 2, 2); }, 44100, 2, 0.9},
+        RoundTrip{"ima_mono_22k", kCodeIMAADPCM, "wav", [](AudioFile& w) { w.SetIMAADPCMFormat(22050, 1, 2); }, 22050, 1, 0.9},
+        RoundTrip{"aac_lc", kCodeAAC, "aac", [](AudioFile& w) { w.SetAACSettings(AACSettings{}); }, 44100, 2, 0.9},
+        RoundTrip{"aac_main_mono_24k", kCodeAAC, "aac",
+                  [](AudioFile& w) {
+                      AACSettings s;
+                      s.SampleRate = 24000;
+                      s.Channels = 1;
+                      s.ObjectType = 0;
+                      s.Bitrate = 48;
+                      w.SetAACSettings(s);
+                  },
+                  24000, 1, 0.9},
+        RoundTrip{"amr_nb", kCodeAMR, "amr", [](AudioFile& w) { w.SetAMRFormat(8000, 7); }, 8000, 1, 0.7},
+        RoundTrip{"amr_wb", kCodeAMR, "awb", [](AudioFile& w) { w.SetAMRFormat(16000, 8); }, 16000, 1, 0.7},
+        RoundTrip{"acm_ms_adpcm", kCodeACM, "wav",
+                  [](AudioFile& w) {
+                      AcmFormatChooser c;
+                      ASSERT_TRUE(c.Choose(QStringLiteral("adpcm_ms"), 22050, 2));
+                      w.SetACMFormat(c);
+                  },
+                  22050, 2, 0.9}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+// 440 and 660 Hz are too close to tell apart in a 5.1 mix and VOX is mono
+// speech quality: those rows check format only (minShare 0); VOX is judged here
+// by an independent decoder instead.
+TEST(Vox, SoxDecodesOurVox)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("tone.vox"));
+    AudioFile w;
+    w.SetVOXSampleRate(8000);
+    Encode(w, out, kCodeVOX, Tone(8000, 1, 1.0, {440.0}), 8000, 1);
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                      QStringLiteral("-c"), QStringLiteral("1"), out, QStringLiteral("-t"),
+                                      QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("signed"),
+                                      QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-")});
+    ASSERT_TRUE(sox.waitForFinished(30000));
+    ASSERT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().constData();
+    const QByteArray raw = sox.readAllStandardOutput();
+    std::vector<int16_t> s(static_cast<size_t>(raw.size() / 2));
+    std::memcpy(s.data(), raw.constData(), s.size() * 2);
+    ASSERT_EQ(s.size(), 8000u);
+    std::vector<int16_t> body(s.begin() + 800, s.end());
+    EXPECT_GT(ToneShare(body, 1, 0, 8000, 440), 0.9);
+
+    // Our reader hears the same: sox rounds its step sums differently, so the
+    // two agree closely rather than bit for bit.
+    AudioFile r;
+    r.SetVOXSampleRate(8000);
+    r.OpenRead(out);
+    EXPECT_EQ(r.Format().Length, 8000);
+    const QByteArray ours = r.ReadBlock(100000);
+    ASSERT_EQ(ours.size(), raw.size());
+    std::vector<int16_t> mine(s.size());
+    std::memcpy(mine.data(), ours.constData(), mine.size() * 2);
+    EXPECT_GT(Correlation(mine, s), 0.99);
+}
+
+TEST(Wav, ExactRoundTripAtSourceFormat)
+{
+    QTemporaryDir dir;
+    const auto tone = Tone(44100, 2, 1.0);
+    const QString out = dir.filePath(QStringLiteral("x.wav"));
+    AudioFile w;
+    w.SetPCMFormat(44100, 2, 16, 0);
+    Encode(w, out, kCodeWAV, tone, 44100, 2);
+    EXPECT_EQ(ReadAll(out), WavBytes(tone, 44100, 2));
+}
+
+// Values the diet passes must give a sensible file, never a crash.
+TEST(Writer, OddSettingsStillEncode)
+{
+    struct Case {
+        const char* name;
+        int code;
+        std::function<void(AudioFile&)> setup;
+    };
+    const Case cases[] = {
+        {"mp3 cbr 0", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.Bitrate = 0; w.SetMP3Settings(s); }},
+        {"mp3 vbr min above max", kCodeMP3,
+         [](AudioFile& w) { MP3Settings s; s.VBRMethod = 3; s.Bitrate = 256; s.VBRMaxBitrate = 64; w.SetMP3Settings(s); }},
+        {"mp3 abr 0", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.VBRMethod = 4; s.ABRBitrate = 0; s.Bitrate = 0; w.SetMP3Settings(s); }},
+        {"mp3 odd rate 40", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.Bitrate = 40; w.SetMP3Settings(s); }},
+        {"ogg 0 0 0", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(44100, 2, 0, 0, 0, -1); }},
+        {"ogg min above nominal", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(44100, 2, 96, 112, 256, -1); }},
+        {"ogg 8 kbit at 48k stereo", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(48000, 2, 8, 0, 0, -1); }},
+        {"aac bitrate 0 quality 0", kCodeAAC, [](AudioFile& w) { AACSettings s; s.Bitrate = 0; s.Quality = 0; w.SetAACSettings(s); }},
+        {"aac ssr", kCodeAAC, [](AudioFile& w) { AACSettings s; s.ObjectType = 2; w.SetAACSettings(s); }},
+        {"aac 5.1 code", kCodeAAC, [](AudioFile& w) { AACSettings s; s.Channels = 9; w.SetAACSettings(s); }},
+        {"ac3 bitrate 0", kCodeAC3, [](AudioFile& w) { w.SetAC3Format(44100, 0, 2); }},
+        {"ac3 8 kbit 5.1", kCodeAC3, [](AudioFile& w) { w.SetAC3Format(22050, 8, 9); }},
+        {"amr mode 8 narrow", kCodeAMR, [](AudioFile& w) { w.SetAMRFormat(8000, 8); }},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        AudioFile w;
+        c.setup(w);
+        ASSERT_NO_THROW(Encode(w, out, c.code, Tone(44100, 2, 0.5), 44100, 2));
+        int rate = 0, channels = 0;
+        const auto pcm = ReadPcm(out, &rate, &channels);
+        ASSERT_GT(rate, 0);
+        EXPECT_NEAR(double(pcm.size()) / channels / rate, 0.5, 0.15);
+    }
+}
+
+TEST(Mp3Settings, EveryPresetEncodesAtItsRate)
+{
+    QTemporaryDir dir;
+    for (int preset : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 101, 102, 103, 104, 105}) {
+        SCOPED_TRACE(preset);
+        MP3Settings s;
+        s.SetPreset(preset);
+        EXPECT_EQ(s.Preset, preset);
+        EXPECT_FALSE(MP3Settings::PresetName(preset).isEmpty());
+        const QString out = dir.filePath(QStringLiteral("p%1.mp3").arg(preset));
+        AudioFile w;
+        w.SetMP3Settings(s);
+        EXPECT_TRUE(w.Format().Description.contains(MP3Settings::PresetName(preset)));
+        Encode(w, out, kCodeMP3, Tone(44100, 2, 0.5), 44100, 2);
+        int rate = 0, channels = 0;
+        EXPECT_FALSE(ReadPcm(out, &rate, &channels).empty());
+        EXPECT_EQ(rate, s.SampleRate);
+        EXPECT_EQ(channels, s.Channels);
+    }
+    // Presets move the other properties: Insane is 320 kbit/s CBR, Phone is 8 kHz mono.
+    MP3Settings s;
+    s.SetPreset(105);
+    EXPECT_EQ(s.Bitrate, 320);
+    EXPECT_EQ(s.VBRMethod, -1);
+    s.SetPreset(1);
+    EXPECT_EQ(s.SampleRate, 8000);
+    EXPECT_EQ(s.Channels, 1);
+}
+
+TEST(AcmChooser, EveryOfferedFormatEncodes)
+{
+    AcmFormatChooser chooser;
+    ASSERT_GE(chooser.Formats().size(), 20);
+    EXPECT_FALSE(chooser.Chosen().has_value());
+    EXPECT_FALSE(chooser.Choose(-1));
+    EXPECT_FALSE(chooser.Choose(QStringLiteral("nope"), 8000, 1));
+    QTemporaryDir dir;
+    for (int i = 0; i < chooser.Formats().size(); ++i) {
+        const AcmFormat f = chooser.Formats()[i];
+        SCOPED_TRACE(f.Describe().toStdString() + " " + f.codec.toStdString());
+        ASSERT_TRUE(chooser.Choose(i));
+        AudioFile w;
+        w.SetACMFormat(chooser);
+        const QString out = dir.filePath(QStringLiteral("acm%1.wav").arg(i));
+        ASSERT_NO_THROW(Encode(w, out, kCodeACM, Tone(44100, 2, 0.3), 44100, 2));
+        int rate = 0, channels = 0;
+        const auto pcm = ReadPcm(out, &rate, &channels);
+        EXPECT_EQ(rate, f.sampleRate);
+        EXPECT_EQ(channels, f.channels);
+        // Block codecs pad the last block with silence (at most ~0.25 s at 8 kHz).
+        const double seconds = double(pcm.size()) / f.channels / f.sampleRate;
+        EXPECT_GE(seconds, 0.29);
+        EXPECT_LE(seconds, 0.56);
+    }
+}
+
+TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack)
+{
+    WmaProfileList list;
+    list.Load(WmaProfileFile(BinDir()));
+    ASSERT_GE(list.Count(), 17);
+    list.Select(6);
+    EXPECT_EQ(list.Current().bitrate, 128);
+    // The diet's picks: 14 best, 16 and 17 smaller, 10 speech.
+    auto br = [&](int i) { return list.Profiles()[i - 1].bitrate; };
+    EXPECT_GT(br(14), br(16));
+    EXPECT_GT(br(16), br(17));
+    EXPECT_GT(br(17), br(10));
+    EXPECT_EQ(list.Profiles()[9].channels, 1);
+
+    QTemporaryDir dir;
+    const auto tone = Tone(44100, 2, 1.0);
+    for (int i = 1; i <= list.Count(); ++i) {
+        SCOPED_TRACE(i);
+        list.Select(i);
+        WmaFile wma;
+        wma.SetProfile(list);
+        const QString out = dir.filePath(QStringLiteral("p%1.wma").arg(i));
+        wma.SetSourcePCM(44100, 2);
+        ASSERT_NO_THROW(wma.CreateWrite(out));
+        wma.WriteBlock(QByteArray(reinterpret_cast<const char*>(tone.data()), qsizetype(tone.size() * 2)));
+        ASSERT_NO_THROW(wma.Close());
+        EXPECT_FALSE(wma.Format().Description.isEmpty());
+
+        WmaFile back;
+        back.OpenRead(out);
+        EXPECT_EQ(back.Format().SampleRate, list.Current().sampleRate);
+        EXPECT_EQ(back.Format().Channels, list.Current().channels);
+        qint64 frames = 0;
+        for (QByteArray b = back.ReadBlock(4096); !b.isEmpty(); b = back.ReadBlock(4096))
+            frames += b.size() / (2 * back.Format().Channels);
+        EXPECT_NEAR(double(frames) / list.Current().sampleRate, 1.0, 0.2);
+    }
+}
+
+TEST(Wma, MissingOrEmptyProfileFileIsAnError)
+{
+    QTemporaryDir dir;
+    WmaProfileList list;
+    EXPECT_THROW(list.Load(dir.filePath(QStringLiteral("WAVStream.dll"))), AudioError);
+    WriteFile(dir.filePath(QStringLiteral("WAVStream.dll")), "# nothing\nnot;a;profile\n");
+    EXPECT_THROW(list.Load(dir.filePath(QStringLiteral("WAVStream.dll"))), AudioError);
+}
+
+TEST(Reader, BadInputsGiveReadableErrors)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.mp3"));
+    WriteFile(empty, {});
+    const QString noise = dir.filePath(QStringLiteral("noise.mp3"));
+    QByteArray bytes(20000, Qt::Uninitialized);
+    uint32_t x = 12345;
+    for (auto& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    WriteFile(noise, bytes);
+    const QString truncated = dir.filePath(QStringLiteral("cut.wav"));
+    WriteFile(truncated, WavBytes(Tone(44100, 2, 2.0), 44100, 2).left(44 + 44100 * 4 / 2));
+    const QString emptyVox = dir.filePath(QStringLiteral("empty.vox"));
+    WriteFile(emptyVox, {});
+
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.wav")), empty, noise, truncated, emptyVox}) {
+        SCOPED_TRACE(path.toStdString());
+        AudioFile r;
+        try {
+            r.OpenRead(path);
+            while (!r.ReadBlock(44100).isEmpty()) {
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const AudioError& e) {
+            EXPECT_FALSE(e.description().isEmpty());
+            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName()) || e.description().contains(QStringLiteral("不完整")))
+                << e.what();
+        }
+        r.Close(); // closing after a failed open is harmless
+    }
+}
+
+TEST(Writer, UnwritableTargetIsAnErrorForEveryCode)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    WriteFile(blocker, "x");
+    AcmFormatChooser acm;
+    acm.Choose(0);
+    for (int code : {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR, kCodeACM}) {
+        SCOPED_TRACE(code);
+        AudioFile w;
+        w.SetACMFormat(acm);
+        EXPECT_THROW(w.CreateWrite(blocker + QStringLiteral("/sub/out.x"), code), AudioError);
+    }
+    AudioFile w;
+    EXPECT_THROW(w.CreateWrite(dir.filePath(QStringLiteral("x")), 99), AudioError);
+    EXPECT_THROW(w.WriteBlock(QByteArray(4, 0)), AudioError);
+}

@@ -1,0 +1,216 @@
+// sonvale-cli convert: the conversion window's batch without a window.
+#include "CliCommand.h"
+
+#include "sonvale/common/Paths.h"
+#include "sonvale/convert/Batch.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace sonvale::convert;
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+void PrintHelp(std::FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [format options] FILE...\n\n"
+                 "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
+                 "Output files go to DIR (default: the current folder) and never replace an\n"
+                 "existing file: an underscore goes before the extension until the name is free.\n"
+                 "--jobs N converts N files at once (default: the number of cores) with the same\n"
+                 "names and bytes as one at a time.\n\nFormat options:\n%s\n"
+                 "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
+                 qPrintable(FormatOptionsHelp()));
+}
+
+// Progress: a redrawn bar on a terminal, plain lines otherwise.
+class CliListener : public BatchListener {
+public:
+    CliListener(int total, bool tty) : total_(total), tty_(tty) {}
+
+    void FileStarted(int index, const QString& input, const QString& output) override
+    {
+        std::lock_guard lock(mutex_);
+        current_ = QFileInfo(input).fileName();
+        percent_ = 0;
+        if (tty_) {
+            Draw();
+        } else {
+            std::printf("[%d/%d] %s -> %s\n", index + 1, total_, qPrintable(input), qPrintable(output));
+            std::fflush(stdout);
+        }
+    }
+    void FileProgress(int, int percent) override
+    {
+        std::lock_guard lock(mutex_);
+        if (tty_ && percent != percent_) {
+            percent_ = percent;
+            Draw();
+        }
+    }
+    void FileFinished(int, const BatchItemResult& r) override
+    {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        if (tty_)
+            std::fprintf(stdout, "\r\033[K");
+        if (r.outcome.ok) {
+            if (r.outcome.empty)
+                std::printf("%s: no audio data, nothing written\n", qPrintable(r.input));
+            else if (!tty_)
+                std::printf("ok %s\n", qPrintable(r.output));
+            else
+                std::printf("%s -> %s\n", qPrintable(QFileInfo(r.input).fileName()), qPrintable(r.output));
+        } else {
+            ++failed_;
+            const QString why = r.outcome.cancelled ? QStringLiteral("cancelled") : r.outcome.error;
+            std::fflush(stdout);
+            std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(r.input), qPrintable(why));
+        }
+        if (tty_)
+            Draw();
+        std::fflush(stdout);
+    }
+    int failed() const { return failed_; }
+
+private:
+    void Draw()
+    {
+        auto bar = [](int pct, int width) {
+            QString s(width, QLatin1Char('-'));
+            const int fill = pct * width / 100;
+            for (int i = 0; i < fill; ++i)
+                s[i] = QLatin1Char('#');
+            return s;
+        };
+        const int batchPct = total_ ? done_ * 100 / total_ : 100;
+        std::printf("\r\033[K%s [%s] %3d%%  batch [%s] %d/%d", qPrintable(current_.left(30)),
+                    qPrintable(bar(percent_, 20)), percent_, qPrintable(bar(batchPct, 20)), done_, total_);
+        std::fflush(stdout);
+    }
+    std::mutex mutex_;
+    int total_;
+    bool tty_;
+    int done_ = 0;
+    int failed_ = 0;
+    int percent_ = 0;
+    QString current_;
+};
+
+int RunConvert(const QStringList& argsIn)
+{
+    QStringList args = argsIn;
+    QString format;
+    QString outDir = QDir::currentPath();
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QStringList files;
+    QStringList rest;
+    auto usage = [](const QString& text) {
+        std::fprintf(stderr, "sonvale-cli convert: %s\n(see 'sonvale-cli convert --help')\n", qPrintable(text));
+        return sonvale::cli::kExitUsage;
+    };
+    // Our own options first; format options stay in rest.
+    for (int i = 0; i < args.size(); ++i) {
+        QString a = args[i];
+        QString value;
+        bool hasInline = false;
+        if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
+            value = a.mid(a.indexOf(QLatin1Char('=')) + 1);
+            a = a.left(a.indexOf(QLatin1Char('=')));
+            hasInline = true;
+        }
+        auto take = [&]() -> bool {
+            if (hasInline)
+                return true;
+            if (i + 1 >= args.size())
+                return false;
+            value = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            PrintHelp(stdout);
+            return sonvale::cli::kExitOk;
+        } else if (a == QLatin1String("--format") || a == QLatin1String("-f")) {
+            if (!take())
+                return usage(QStringLiteral("--format needs a value"));
+            format = value;
+        } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
+            if (!take())
+                return usage(QStringLiteral("--out needs a folder"));
+            outDir = value;
+        } else if (a == QLatin1String("--jobs") || a == QLatin1String("-j")) {
+            bool ok = false;
+            if (!take() || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
+                return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        } else if (a == QLatin1String("--")) {
+            files += args.mid(i + 1);
+            break;
+        } else {
+            rest << args[i];
+        }
+    }
+    if (format.isEmpty())
+        return usage(QStringLiteral("--format is required"));
+    OutputChoice choice;
+    try {
+        choice = ParseFormatOptions(format, rest);
+    } catch (const UsageError& e) {
+        return usage(e.text());
+    }
+    for (const QString& a : rest) {
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        files << a;
+    }
+    if (files.isEmpty())
+        return usage(QStringLiteral("no input files"));
+
+    BatchRequest req;
+    req.inputs = files;
+    req.choice = choice;
+    req.outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
+    req.programFolder = sonvale::ProgramFolder();
+    req.jobs = jobs;
+    // Check the set-up once, so a bad one is one message, not one per file.
+    try {
+        DescribeChoice(choice, req.programFolder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sonvale-cli convert: %s\n", e.what());
+        return sonvale::cli::kExitSomeFailed;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    CliListener listener(static_cast<int>(files.size()), isatty(STDOUT_FILENO) != 0);
+    const auto results = RunBatch(req, listener, g_stop);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (isatty(STDOUT_FILENO))
+        std::printf("\n");
+    int failed = 0;
+    for (const auto& r : results)
+        if (!r.outcome.ok)
+            ++failed;
+    if (g_stop)
+        std::fprintf(stderr, "转换被取消。\n");
+    else if (failed == 0)
+        std::printf("全部转换成功完成, %d 个文件已转换。\n", static_cast<int>(results.size()));
+    return failed == 0 ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+}
+
+const sonvale::cli::Registrar reg{"convert", "convert audio files into one output format", &RunConvert};
+
+} // namespace
