@@ -70,7 +70,16 @@ QByteArray LibraryText(const char* field, std::size_t width, std::size_t limit)
     return bytes.left(qsizetype(CutPoint(bytes, limit)));
 }
 
-std::atomic<cMACAudioSimple*> gActive{nullptr};
+// The library reports progress on the thread that called it, so each thread
+// has its own active object: conversions running side by side (sonvale-cli
+// --jobs) each get their own progress and stop.
+thread_local cMACAudioSimple* gActive = nullptr;
+
+void Unregister(cMACAudioSimple* object)
+{
+    if (gActive == object)
+        gActive = nullptr;
+}
 
 } // namespace
 
@@ -148,8 +157,7 @@ cMACAudioSimple::cMACAudioSimple(MacLibrary& library) : library_(library) {}
 
 cMACAudioSimple::~cMACAudioSimple()
 {
-    cMACAudioSimple* self = this;
-    gActive.compare_exchange_strong(self, nullptr);
+    Unregister(this);
 }
 
 void cMACAudioSimple::setApeFileName(const QString& sFileName)
@@ -197,8 +205,7 @@ bool cMACAudioSimple::Run(Call call, const QString& removeWhenStopped)
             cMACAudioSimple* self;
             ~Idle()
             {
-                cMACAudioSimple* active = self;
-                gActive.compare_exchange_strong(active, nullptr);
+                Unregister(self);
                 self->processing_ = false;
             }
         } idle{this};
@@ -311,7 +318,7 @@ void RegisterMACObject(cMACAudioSimple* object) { gActive = object; }
 
 void MACProgress(int percent)
 {
-    if (cMACAudioSimple* active = gActive.load())
+    if (cMACAudioSimple* active = gActive)
         active->OnLibraryProgress(percent);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace sonvale;
@@ -395,6 +396,38 @@ TEST(ApeEngine, RoundTripProgressAndStop)
     calls = 0;
     EXPECT_FALSE(engine.Decompress(Q(dir / "out.ape"), Q(dir / "s.wav"), stopper, stop));
     EXPECT_FALSE(fs::exists(dir / "s.wav"));
+    fs::remove_all(dir);
+}
+
+TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
+{
+    const auto dir = TempDir("parallel");
+    WriteWav(dir / "in.wav", 73728 * 3 + 1);
+    ApeEngine& engine = DefaultApeEngine();
+    std::atomic<bool> keepGoing{false}, stopMe{false};
+    std::vector<int> seenA, seenB;
+    bool resultA = false, resultB = true;
+    std::thread a([&] {
+        resultA = engine.Compress(Q(dir / "in.wav"), Q(dir / "a.ape"), 3000, [&](int p) { seenA.push_back(p); },
+                                  keepGoing);
+    });
+    std::thread b([&] {
+        resultB = engine.Compress(Q(dir / "in.wav"), Q(dir / "b.ape"), 3000,
+                                  [&](int p) {
+                                      seenB.push_back(p);
+                                      stopMe = true;
+                                  },
+                                  stopMe);
+    });
+    a.join();
+    b.join();
+    EXPECT_TRUE(resultA);
+    EXPECT_FALSE(resultB);
+    ASSERT_GE(seenA.size(), 4u);
+    EXPECT_EQ(seenA.back(), 100);
+    EXPECT_EQ(seenB.size(), 1u) << "only the stopped job's own report";
+    EXPECT_TRUE(fs::exists(dir / "a.ape"));
+    EXPECT_FALSE(fs::exists(dir / "b.ape"));
     fs::remove_all(dir);
 }
 

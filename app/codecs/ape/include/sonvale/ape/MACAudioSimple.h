@@ -126,8 +126,8 @@ private:
     apelib::ID3Tag tag_{};
 };
 
-// The program-wide active object: the library's progress callback carries only
-// the percentage, so one operation at a time runs in the whole program.
+// The active object: the library's progress callback carries only the
+// percentage, so one operation at a time runs per thread.
 namespace mMACAudio {
 void RegisterMACObject(cMACAudioSimple* object);
 void MACProgress(int percent);
