@@ -49,7 +49,8 @@ int ReadApeInfo(Source& source, ApeInfo& info)
     if (!source.Read(0, d, sizeof d) || std::memcmp(d, "MAC ", 4) != 0)
         return kErrorInvalidInputFile;
     info.version = GetLe16(d + 4);
-    if (info.version < 3980 || info.version > kFileVersion)
+    // Older versions code residuals differently; newer ones are unknown.
+    if (info.version != kFileVersion)
         return kErrorUnsupportedFileVersion;
     info.descriptorBytes = GetLe32(d + 8);
     info.headerBytes = GetLe32(d + 12);

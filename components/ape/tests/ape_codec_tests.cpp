@@ -178,8 +178,12 @@ TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes)
         std::uint32_t value;
         int expected;
     };
-    // descriptor: 16 seek table bytes, 24 frame-data bytes; header (at 52): 4 blocks per frame, 12 total frames
+    // descriptor: 4 version, 16 seek table bytes, 24 frame-data bytes; header (at 52): 4 blocks per frame,
+    // 8 final frame blocks, 12 total frames, 16 bits per sample, 18 channels
     const Patch patches[] = {
+        {4, 3980, kErrorUnsupportedFileVersion},
+        {52 + 16, 24 | 2 << 16, kErrorUnsupportedBitDepth},
+        {52 + 16, 16 | 6 << 16, kErrorUnsupportedChannelCount},
         {16, 0xFFFFFFF0u, kErrorIoRead},
         {24, 0x7FFFFFFFu, kErrorIoRead},
         {52 + 4, 0xFFFFFFFFu, kErrorInvalidInputFile},
