@@ -365,6 +365,30 @@ TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
     fs::remove_all(dir);
 }
 
+TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar)
+{
+    const auto dir = TempDir("cancel");
+    WriteWav(dir / "in.wav", 73728 * 3);
+    std::vector<int> bar;
+    std::vector<QString> warnings;
+    ApeRoutines* self = nullptr;
+    ApeRoutines routines(
+        [&](int p) {
+            bar.push_back(p);
+            if (bar.size() == 1)
+                self->APECancel(); // what the tool's cancel button does mid-run
+        },
+        [&](const QString& w) { warnings.push_back(w); });
+    self = &routines;
+    EXPECT_FALSE(routines.APECompress(Q(dir / "in.wav"), Q(dir / "out.ape")));
+    EXPECT_FALSE(fs::exists(dir / "out.ape"));
+    EXPECT_TRUE(warnings.empty()) << "a stop is not an error";
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[1], 0);
+    EXPECT_FALSE(routines.m_cMACAudio.Processing());
+    fs::remove_all(dir);
+}
+
 TEST(ApeEngine, RoundTripProgressAndStop)
 {
     const auto dir = TempDir("engine");
