@@ -18,21 +18,29 @@ namespace sonvale::convert {
 namespace {
 
 // Forwards one file's bars to the batch listener as one percentage.
+// A stop seen here cancels at once, within the block that reported.
 class FileProgress : public JobListener {
 public:
-    FileProgress(BatchListener& target, bool twoStage) : target_(target), twoStage_(twoStage) {}
+    FileProgress(BatchListener& target, bool twoStage, std::atomic<bool>& stop, ConvertSession& session)
+        : target_(target), twoStage_(twoStage), stop_(stop), session_(session)
+    {
+    }
     void SetIndex(int index) { index_ = index; }
     void Progress(Bar bar, int percent) override
     {
-        if (percent <= 0)
-            return; // resets between stages
-        const int overall = !twoStage_ ? percent : bar == Bar::First ? percent / 2 : 50 + percent / 2;
-        target_.FileProgress(index_, overall);
+        if (percent > 0) { // zeros are resets between stages
+            const int overall = !twoStage_ ? percent : bar == Bar::First ? percent / 2 : 50 + percent / 2;
+            target_.FileProgress(index_, overall);
+        }
+        if (stop_)
+            session_.Cancel();
     }
 
 private:
     BatchListener& target_;
     bool twoStage_;
+    std::atomic<bool>& stop_;
+    ConvertSession& session_;
     int index_ = 0;
 };
 
@@ -51,11 +59,13 @@ bool IsTwoStage(int row, const QString& input)
 QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener, std::atomic<bool>& stop)
 {
     const int n = static_cast<int>(req.inputs.size());
-    QList<BatchItemResult> results(n);
+    // Workers write distinct elements; a std::vector never detaches behind their back.
+    std::vector<BatchItemResult> results(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        results[i].input = req.inputs[i];
+        results[static_cast<size_t>(i)].input = req.inputs[i];
+    auto finish = [&results] { return QList<BatchItemResult>(results.begin(), results.end()); };
     if (n == 0)
-        return results;
+        return finish();
 
     const QString ext = req.choice.Extension();
     if (!QDir().mkpath(req.outFolder)) {
@@ -63,7 +73,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
             r.outcome.error = QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder);
             listener.FileFinished(static_cast<int>(&r - results.data()), r);
         }
-        return results;
+        return finish();
     }
 
     // Files whose output names could meet through the underscore rule run in
@@ -115,7 +125,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
                 group = groups[nextGroup++];
             }
             for (int i : group) {
-                BatchItemResult& r = results[i];
+                BatchItemResult& r = results[static_cast<size_t>(i)];
                 if (stop || s.Cancelled) {
                     r.outcome.cancelled = true;
                     listener.FileFinished(i, r);
@@ -126,7 +136,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
                 if (!setupError.isEmpty()) {
                     r.outcome.error = setupError;
                 } else {
-                    FileProgress progress(listener, IsTwoStage(req.choice.row, r.input));
+                    FileProgress progress(listener, IsTwoStage(req.choice.row, r.input), stop, s);
                     progress.SetIndex(i);
                     s.Listener = &progress;
                     r.outcome = ConvertFile(s, r.input, r.output);
@@ -154,7 +164,7 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
     for (auto& t : threads)
         t.join();
     watcher.join();
-    return results;
+    return finish();
 }
 
 } // namespace sonvale::convert

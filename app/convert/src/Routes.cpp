@@ -210,7 +210,15 @@ private:
 FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output)
 {
     FileOutcome outcome;
-    const QString tmp = s.TempWavPath();
+    QString tmp;
+    try {
+        tmp = s.TempWavPath();
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+        s.Listener->Message(MessageKind::Warning, QStringLiteral("错误"), outcome.error);
+        s.Listener->Finished(false);
+        return outcome;
+    }
     QFile::remove(tmp);
 
     // A route's run flags, set once at its start; a cancel clears them for good.
@@ -298,10 +306,12 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;
+        s.Listener->Finished(true);
         return outcome;
     }
     if (last.cancelled || s.Cancelled) {
         outcome.cancelled = true;
+        s.Listener->Finished(false);
         return outcome;
     }
     outcome.error = last.error;
@@ -310,6 +320,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
                             QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
                                 .arg(last.number)
                                 .arg(last.error, output));
+    s.Listener->Finished(false);
     return outcome;
 }
 

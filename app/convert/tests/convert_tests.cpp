@@ -565,3 +565,37 @@ TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn)
     EXPECT_TRUE(results[4].outcome.ok);
     EXPECT_EQ(Snapshot(src.path()), before);
 }
+
+TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
+{
+    QTemporaryDir src;
+    QTemporaryDir out;
+    QStringList inputs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
+        inputs << MakeWav(src.filePath(QString::fromLatin1(name)), 10.0);
+    const auto before = Snapshot(src.path());
+    struct StopOnProgress : BatchListener {
+        std::atomic<bool>* stop = nullptr;
+        void FileProgress(int, int percent) override
+        {
+            if (percent > 10)
+                *stop = true;
+        }
+    } listener;
+    std::atomic<bool> stop{false};
+    listener.stop = &stop;
+    BatchRequest req;
+    req.inputs = inputs;
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("mp3"), none);
+    req.outFolder = out.path() + QLatin1Char('/');
+    req.programFolder = BinDir();
+    req.jobs = 2;
+    const auto results = RunBatch(req, listener, stop);
+    for (const auto& r : results) {
+        EXPECT_FALSE(r.outcome.ok);
+        EXPECT_TRUE(r.outcome.cancelled);
+    }
+    EXPECT_TRUE(FilesIn(out.path()).isEmpty());
+    EXPECT_EQ(Snapshot(src.path()), before);
+}

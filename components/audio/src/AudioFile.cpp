@@ -122,7 +122,7 @@ QByteArray AudioFile::ReadBlock(qint64 count)
         throw AudioError(QStringLiteral("没有打开要读取的文件"));
     if (count <= 0)
         return {};
-    return reader_->Read(count);
+    return reader_->Read(std::min<qint64>(count, qint64(1) << 24));
 }
 
 void AudioFile::SetSourcePCM(int sampleRate, int channels)

@@ -119,6 +119,18 @@ bool AcmFormatChooser::Choose(int index)
     return true;
 }
 
+bool AcmFormatChooser::ChooseFormat(const std::function<int(const QList<AcmFormat>&, int)>& picker)
+{
+    int current = -1;
+    if (chosen_)
+        for (int i = 0; i < formats_.size(); ++i)
+            if (formats_[i].codec == chosen_->codec && formats_[i].sampleRate == chosen_->sampleRate
+                && formats_[i].channels == chosen_->channels)
+                current = i;
+    const int picked = picker ? picker(formats_, current) : -1;
+    return picked >= 0 && Choose(picked);
+}
+
 bool AcmFormatChooser::Choose(const QString& codec, int sampleRate, int channels)
 {
     for (int i = 0; i < formats_.size(); ++i)

@@ -291,6 +291,18 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
     EXPECT_FALSE(chooser.Chosen().has_value());
     EXPECT_FALSE(chooser.Choose(-1));
     EXPECT_FALSE(chooser.Choose(QStringLiteral("nope"), 8000, 1));
+    // The dialog: a cancel keeps no choice, a pick is remembered and offered next time.
+    EXPECT_FALSE(chooser.ChooseFormat([](const QList<AcmFormat>&, int) { return -1; }));
+    EXPECT_FALSE(chooser.Chosen().has_value());
+    EXPECT_TRUE(chooser.ChooseFormat([](const QList<AcmFormat>&, int current) {
+        EXPECT_EQ(current, -1);
+        return 3;
+    }));
+    EXPECT_TRUE(chooser.ChooseFormat([](const QList<AcmFormat>&, int current) {
+        EXPECT_EQ(current, 3);
+        return -1;
+    }) == false);
+    EXPECT_EQ(chooser.Chosen()->codec, chooser.Formats()[3].codec);
     QTemporaryDir dir;
     for (int i = 0; i < chooser.Formats().size(); ++i) {
         const AcmFormat f = chooser.Formats()[i];
@@ -411,3 +423,68 @@ TEST(Writer, UnwritableTargetIsAnErrorForEveryCode)
     EXPECT_THROW(w.CreateWrite(dir.filePath(QStringLiteral("x")), 99), AudioError);
     EXPECT_THROW(w.WriteBlock(QByteArray(4, 0)), AudioError);
 }
+
+namespace {
+
+struct InputKind {
+    const char* ext;
+    QStringList ffmpegArgs; // encoder arguments of the independent encoder
+    int channels;
+};
+
+std::ostream& operator<<(std::ostream& os, const InputKind& k) { return os << k.ext; }
+
+class ReaderInputs : public ::testing::TestWithParam<InputKind> {};
+
+} // namespace
+
+// Files made by the ffmpeg command line (an independent encoder) read back
+// with the right format, duration and signal. (This ffmpeg has no AMR or MP1
+// encoder; AMR input is covered by the round trips above.)
+TEST_P(ReaderInputs, DecodesFilesOfEveryAcceptedKind)
+{
+    const InputKind& k = GetParam();
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src.wav"));
+    WriteFile(src, WavBytes(Tone(44100, 2, 2.0), 44100, 2));
+    const QString in = dir.filePath(QStringLiteral("in.") + QString::fromLatin1(k.ext));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), src}
+                                           + k.ffmpegArgs + QStringList{in});
+    ASSERT_TRUE(ff.waitForFinished(60000));
+    ASSERT_EQ(ff.exitCode(), 0) << ff.readAllStandardError().constData();
+
+    int rate = 0, channels = 0;
+    const auto pcm = ReadPcm(in, &rate, &channels);
+    EXPECT_EQ(channels, k.channels);
+    ASSERT_GT(rate, 0);
+    EXPECT_NEAR(double(pcm.size()) / channels / rate, 2.0, 0.15);
+    std::vector<int16_t> body(pcm.begin() + std::min<long>(long(pcm.size()), rate / 5 * channels), pcm.end());
+    if (channels == 2) {
+        EXPECT_GT(ToneShare(body, 2, 0, rate, 440), 0.8);
+        EXPECT_GT(ToneShare(body, 2, 1, rate, 660), 0.8);
+    } else {
+        EXPECT_GT(ToneShare(body, 1, 0, rate, 440) + ToneShare(body, 1, 0, rate, 660), 0.7);
+    }
+    AudioFile r;
+    r.OpenRead(in);
+    EXPECT_GT(r.Format().Bitrate, 0);
+    EXPECT_FALSE(r.Format().Description.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReaderInputs,
+    ::testing::Values(
+        InputKind{"mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k")}, 2},
+        InputKind{"mp2", {QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"), QStringLiteral("192k")}, 2},
+        InputKind{"ogg", {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 2},
+        InputKind{"wma", {QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("128k")}, 2},
+        InputKind{"aac", {QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
+        InputKind{"ac3", {QStringLiteral("-c:a"), QStringLiteral("ac3")}, 2},
+        InputKind{"flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}, 2},
+        InputKind{"avi", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=black:s=64x48:d=2"),
+                          QStringLiteral("-shortest"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 2},
+        InputKind{"mov", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=black:s=64x48:d=2"),
+                          QStringLiteral("-shortest"), QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
+        InputKind{"3gp", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")}, 2}),
+    [](const ::testing::TestParamInfo<InputKind>& info) { return std::string(info.param.ext) == "3gp" ? std::string("three_gp") : std::string(info.param.ext); });

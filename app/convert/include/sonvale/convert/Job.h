@@ -18,6 +18,7 @@ public:
     {
         (void)kind; (void)title; (void)text;
     }
+    // End of one file's route (ConvertFile): true when it converted.
     virtual void Finished(bool ok) { (void)ok; }
 };
 

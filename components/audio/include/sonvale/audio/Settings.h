@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace sonvale::audio {
@@ -70,6 +71,10 @@ public:
     // Picks by "CODEC:RATE:CHANNELS"; false when no such format is offered.
     bool Choose(const QString& codec, int sampleRate, int channels);
     std::optional<AcmFormat> Chosen() const { return chosen_; }
+    // The dialog's entry point: picker gets the formats and the index of the
+    // current choice (-1 for none) and returns the picked index, or a negative
+    // number for a cancel. True when a format was picked.
+    bool ChooseFormat(const std::function<int(const QList<AcmFormat>& formats, int current)>& picker);
 
 private:
     QList<AcmFormat> formats_;

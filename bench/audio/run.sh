@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Speed and memory of the audio engine against the ffmpeg command line.
+# Usage: bench/audio/run.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+cli="$build/bin/sonvale-cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A signal encoders cannot coast on: two tones plus pink noise, stereo.
+make_wav() { # seconds path
+    ffmpeg -v error -y -f lavfi -i "sine=f=440:d=$1" -f lavfi -i "anoisesrc=c=pink:a=0.1:d=$1" \
+        -f lavfi -i "sine=f=660:d=$1" \
+        -filter_complex "[0][1]amix=inputs=2[l];[2][1]amix=inputs=2[r];[l][r]amerge=inputs=2" \
+        -ar 44100 -ac 2 -c:a pcm_s16le "$2"
+}
+
+seconds() { # command... -> wall seconds
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    echo "$t1 - $t0" | bc -l
+}
+
+best_of() { # n command... -> best wall seconds of n runs
+    local n=$1 best="" t
+    shift
+    for _ in $(seq "$n"); do
+        t=$(seconds "$@")
+        if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
+    done
+    printf '%.3f' "$best"
+}
+
+ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+
+echo "== 3-minute 44.1 kHz stereo WAV =="
+make_wav 180 "$work/song.wav"
+mkdir -p "$work/o1" "$work/o2"
+# Same LAME quality on both sides: -q 5 (ours: Quality 5, the default).
+t_ours=$(best_of 3 bash -c "rm -f '$work'/o1/*; '$cli' convert --format mp3 --bitrate 128 --quality 5 --jobs 1 --out '$work/o1' '$work/song.wav'")
+t_ff=$(best_of 3 ffmpeg -v error -y -i "$work/song.wav" -c:a libmp3lame -b:a 128k -compression_level 5 "$work/o2/song.mp3")
+echo "MP3 128k  sonvale-cli ${t_ours}s  ffmpeg ${t_ff}s  ratio $(ratio "$t_ours" "$t_ff")"
+t_ours=$(best_of 3 bash -c "rm -f '$work'/o1/*; '$cli' convert --format ogg --bitrate 128 --jobs 1 --out '$work/o1' '$work/song.wav'")
+t_ff=$(best_of 3 ffmpeg -v error -y -i "$work/song.wav" -c:a libvorbis -b:a 128k -minrate 128k -maxrate 128k "$work/o2/song.ogg")
+echo "OGG 128k  sonvale-cli ${t_ours}s  ffmpeg ${t_ff}s  ratio $(ratio "$t_ours" "$t_ff")"
+
+echo "== batch of 8 files (30 s each) to MP3 =="
+mkdir -p "$work/batch"
+make_wav 30 "$work/batch/t1.wav"
+for i in 2 3 4 5 6 7 8; do cp "$work/batch/t1.wav" "$work/batch/t$i.wav"; done
+t1=$(best_of 2 bash -c "rm -rf '$work/b1'; '$cli' convert --format mp3 --jobs 1 --out '$work/b1' '$work'/batch/*.wav")
+t2=$(best_of 2 bash -c "rm -rf '$work/b2'; '$cli' convert --format mp3 --jobs 2 --out '$work/b2' '$work'/batch/*.wav")
+cmp <(cd "$work/b1" && md5sum *) <(cd "$work/b2" && md5sum *) && same=identical || same=DIFFERENT
+echo "--jobs 1 ${t1}s  --jobs 2 ${t2}s  speed-up $(ratio "$t1" "$t2")x  outputs $same"
+# CPU share shows whether two cores were used at all (a busy machine hides the speed-up).
+for j in 1 2; do
+    rm -rf "$work/bc"
+    /usr/bin/time -f "--jobs $j: %e s wall, %U s user, %P CPU" "$cli" convert --format mp3 --jobs $j --out "$work/bc" "$work"/batch/*.wav 2>&1 >/dev/null | tail -1
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+
+echo "== peak memory, WAV to MP3 =="
+make_wav 60 "$work/one.wav"
+make_wav 1800 "$work/thirty.wav"
+for f in one thirty; do
+    kb=$(/usr/bin/time -f %M "$cli" convert --format mp3 --jobs 1 --out "$work/m" "$work/$f.wav" 2>&1 >/dev/null | tail -1)
+    echo "$f: peak RSS ${kb} KiB"
+done
