@@ -1,0 +1,372 @@
+// Our APE encoder judged by FFmpeg's decoder, our own decoder's round trip,
+// verification of damaged files and the ID3v1 tag routines.
+#include "ApeTestUtil.h"
+#include "Checksums.h"
+#include "sonvale/apelib/ApeLib.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+
+using namespace sonvale::apelib;
+using apetest::Signal;
+
+namespace {
+
+constexpr std::size_t kFrame = 73728;
+constexpr std::size_t kFrame4000 = 294912;
+
+struct Case {
+    const char* name;
+    Signal signal;
+    int channels;
+    std::size_t blocks;
+    int sampleRate;
+    std::vector<int> levels;
+};
+
+const std::vector<int> kAllLevels = {1000, 2000, 3000, 4000};
+
+std::vector<Case> Cases()
+{
+    return {
+        {"StereoMusic", Signal::Music, 2, 3 * 44100, 44100, kAllLevels},
+        {"MonoMusic", Signal::Music, 1, 2 * 48000, 48000, kAllLevels},
+        {"StereoSilence", Signal::Silence, 2, kFrame + 100, 44100, kAllLevels},
+        {"MonoSilence", Signal::Silence, 1, 5000, 22050, kAllLevels},
+        {"OneSilentChannel", Signal::OneSilentChannel, 2, 44100, 44100, kAllLevels},
+        {"IdenticalChannels", Signal::IdenticalChannels, 2, 44100, 44100, kAllLevels},
+        {"FinalPartialFrame", Signal::Music, 2, kFrame + 1001, 44100, kAllLevels},
+        {"ShorterThanOneFrame", Signal::Music, 2, 1000, 8000, kAllLevels},
+        {"SingleBlock", Signal::Music, 1, 1, 44100, {2000}},
+        {"LongerThanTwoFrames", Signal::Music, 2, 2 * kFrame4000 + 77, 44100, {4000}},
+        {"WhiteNoise", Signal::Noise, 2, 20000, 44100, {1000, 4000}},
+        {"FullScale", Signal::FullScale, 2, 30000, 44100, kAllLevels},
+        {"FullScaleMono", Signal::FullScale, 1, 30000, 44100, {1000, 4000}},
+    };
+}
+
+struct Param {
+    Case c;
+    int level;
+};
+
+std::vector<Param> Params()
+{
+    std::vector<Param> out;
+    for (const auto& c : Cases())
+        for (int level : c.levels)
+            out.push_back({c, level});
+    return out;
+}
+
+void PrintTo(const Param& p, std::ostream* os) { *os << p.c.name << " at " << p.level; }
+
+class ApeEncodeTest : public ::testing::TestWithParam<Param> {};
+
+TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
+{
+    const Param& p = GetParam();
+    const auto dir = apetest::TempDir(std::string(p.c.name) + std::to_string(p.level));
+    const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
+    apetest::WavOptions options;
+    options.extraChunkBeforeData = p.level == 3000;
+    if (p.level == 2000)
+        options.trailing = {'J', 'U', 'N', 'K', 1, 2, 3};
+    const auto wav = apetest::MakeWav(pcm, p.c.channels, p.c.sampleRate, options);
+    apetest::WriteFile(dir / "in.wav", wav);
+
+    std::atomic<int> percent{-1};
+    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), p.level, &percent, nullptr, nullptr),
+              kSuccess);
+    EXPECT_EQ(percent.load(), 100000);
+
+    const auto decoded = apetest::DecodeWithFfmpeg(dir / "out.ape");
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.channels, p.c.channels);
+    EXPECT_EQ(decoded.sampleRate, p.c.sampleRate);
+    ASSERT_EQ(decoded.pcm.size(), pcm.size());
+    EXPECT_TRUE(decoded.pcm == pcm) << "FFmpeg's samples differ from the input";
+
+    EXPECT_EQ(VerifyFile((dir / "out.ape").c_str(), nullptr, nullptr, nullptr), kSuccess);
+    ASSERT_EQ(DecompressFile((dir / "out.ape").c_str(), (dir / "back.wav").c_str(), nullptr, nullptr, nullptr),
+              kSuccess);
+    EXPECT_TRUE(apetest::ReadFile(dir / "back.wav") == wav) << "restored WAV differs";
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
+                         });
+
+// One compressed music file shared by the damage tests.
+class ApeDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = apetest::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto pcm = apetest::MakePcm(Signal::Music, 2, kFrame * 2 + 500, 44100, 7);
+        apetest::WriteFile(dir_ / "in.wav", apetest::MakeWav(pcm, 2, 44100));
+        ASSERT_EQ(CompressFile((dir_ / "in.wav").c_str(), Ape().c_str(), 2000, nullptr, nullptr, nullptr), kSuccess);
+        bytes_ = apetest::ReadFile(Ape());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path Ape() const { return dir_ / "out.ape"; }
+    // Offset of the first frame byte.
+    std::size_t FirstFrame() const
+    {
+        auto le32 = [&](std::size_t at) {
+            return std::uint32_t(bytes_[at]) | bytes_[at + 1] << 8 | bytes_[at + 2] << 16 | std::uint32_t(bytes_[at + 3]) << 24;
+        };
+        return le32(8) + le32(12) + le32(16) + le32(20);
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum)
+{
+    for (std::size_t offset : {FirstFrame() + 2, FirstFrame() + 5000, bytes_.size() - 200}) {
+        auto damaged = bytes_;
+        damaged[offset] ^= 0x10;
+        apetest::WriteFile(Ape(), damaged);
+        const int rc = VerifyFile(Ape().c_str(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, kErrorInvalidChecksum) << "offset " << offset;
+        // Without the MD5 pass the frame itself must still be caught.
+        const int frameRc = DecodeMemory(damaged.data(), damaged.size(), nullptr, false);
+        EXPECT_TRUE(frameRc == kErrorInvalidChecksum || frameRc == kErrorDecompressingFrame)
+            << "offset " << offset << " gave " << frameRc;
+    }
+}
+
+TEST_F(ApeDamageTest, FfmpegChecksTheSameFrameCrc)
+{
+    // Change only the stored CRC of the first frame (its lowest byte is the
+    // first file byte of the byte-swapped word): the audio stays intact, so a
+    // decoder that rejects it must be comparing our CRC.
+    auto damaged = bytes_;
+    damaged[FirstFrame()] ^= 0x01;
+    apetest::WriteFile(Ape(), damaged);
+    EXPECT_FALSE(apetest::DecodeWithFfmpeg(Ape()).ok);
+    EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), nullptr, false), kErrorInvalidChecksum);
+}
+
+TEST_F(ApeDamageTest, TruncatedFileIsAReadErrorAndLeavesNoOutput)
+{
+    auto cut = bytes_;
+    cut.resize(bytes_.size() - 1000);
+    apetest::WriteFile(Ape(), cut);
+    EXPECT_EQ(VerifyFile(Ape().c_str(), nullptr, nullptr, nullptr), kErrorIoRead);
+    EXPECT_EQ(DecompressFile(Ape().c_str(), (dir_ / "out.wav").c_str(), nullptr, nullptr, nullptr), kErrorIoRead);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
+}
+
+TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes)
+{
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> random(5000);
+    for (auto& b : random)
+        b = std::uint8_t(rng());
+    EXPECT_EQ(DecodeMemory(random.data(), random.size(), nullptr, true), kErrorInvalidInputFile);
+
+    struct Patch {
+        std::size_t at;
+        std::uint32_t value;
+        int expected;
+    };
+    // descriptor: 4 version, 16 seek table bytes, 24 frame-data bytes; header (at 52): 4 blocks per frame,
+    // 8 final frame blocks, 12 total frames, 16 bits per sample, 18 channels
+    const Patch patches[] = {
+        {4, 3980, kErrorUnsupportedFileVersion},
+        {52 + 16, 24 | 2 << 16, kErrorUnsupportedBitDepth},
+        {52 + 16, 16 | 6 << 16, kErrorUnsupportedChannelCount},
+        {16, 0xFFFFFFF0u, kErrorIoRead},
+        {24, 0x7FFFFFFFu, kErrorIoRead},
+        {52 + 4, 0xFFFFFFFFu, kErrorInvalidInputFile},
+        {52 + 12, 0x40000000u, kErrorInvalidInputFile},
+        {52 + 8, 0, kErrorInvalidInputFile},
+    };
+    for (const auto& patch : patches) {
+        auto damaged = bytes_;
+        for (int i = 0; i < 4; ++i)
+            damaged[patch.at + i] = std::uint8_t(patch.value >> (8 * i));
+        std::vector<std::uint8_t> wav;
+        EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), &wav, false), patch.expected) << "patch at " << patch.at;
+    }
+    // Frame bytes replaced by noise.
+    auto noisy = bytes_;
+    for (std::size_t i = FirstFrame() + 8; i < noisy.size(); ++i)
+        noisy[i] = std::uint8_t(rng());
+    const int rc = DecodeMemory(noisy.data(), noisy.size(), nullptr, false);
+    EXPECT_TRUE(rc == kErrorInvalidChecksum || rc == kErrorDecompressingFrame) << rc;
+}
+
+TEST(ApeRefusals, UnsupportedInputGivesTheLibraryCodeAndNoOutput)
+{
+    const auto dir = apetest::TempDir("refusals");
+    const auto pcm = apetest::MakePcm(Signal::Music, 2, 4000);
+    struct Input {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int expected;
+    };
+    apetest::WavOptions eight;
+    eight.bits = 8;
+    apetest::WavOptions twentyFour;
+    twentyFour.bits = 24;
+    const Input inputs[] = {
+        {"8bit", apetest::MakeWav(pcm, 2, 44100, eight), kErrorUnsupportedBitDepth},
+        {"24bit", apetest::MakeWav(pcm, 2, 44100, twentyFour), kErrorUnsupportedBitDepth},
+        {"empty", apetest::MakeWav({}, 2, 44100), kErrorInputFileTooSmall},
+        {"notwav", std::vector<std::uint8_t>(100, 'x'), kErrorInvalidInputFile},
+    };
+    for (const auto& in : inputs) {
+        apetest::WriteFile(dir / "in.wav", in.bytes);
+        EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr, nullptr),
+                  in.expected)
+            << in.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.ape")) << in.name;
+    }
+    apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 2, 44100));
+    EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 5000, nullptr, nullptr, nullptr),
+              kErrorBadParameter);
+    // An existing output is never overwritten.
+    apetest::WriteFile(dir / "out.ape", {1, 2, 3});
+    EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr, nullptr),
+              kErrorInvalidOutputFile);
+    EXPECT_EQ(apetest::ReadFile(dir / "out.ape").size(), 3u);
+    std::filesystem::remove_all(dir);
+}
+
+// Progress and stop, observed through the plain callback.
+std::atomic<int> gCalls{0};
+std::atomic<int> gKill{0};
+int gStopAfter = 0;
+void CountingProgress(int)
+{
+    if (++gCalls == gStopAfter)
+        gKill = 1;
+}
+
+TEST(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
+{
+    const auto dir = apetest::TempDir("progress");
+    const auto pcm = apetest::MakePcm(Signal::Music, 1, kFrame * 4 + 10, 44100);
+    apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 1, 44100));
+    const auto in = (dir / "in.wav").string();
+    const auto out = (dir / "out.ape").string();
+
+    gCalls = 0;
+    gKill = 0;
+    gStopAfter = 0;
+    ASSERT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, nullptr, &CountingProgress, &gKill), kSuccess);
+    EXPECT_GE(gCalls.load(), 5);
+    gCalls = 0;
+    ASSERT_EQ(DecompressFile(out.c_str(), (dir / "back.wav").c_str(), nullptr, &CountingProgress, &gKill), kSuccess);
+    EXPECT_GE(gCalls.load(), 5);
+    gCalls = 0;
+    ASSERT_EQ(VerifyFile(out.c_str(), nullptr, &CountingProgress, &gKill), kSuccess);
+    EXPECT_GE(gCalls.load(), 5);
+
+    std::filesystem::remove(out);
+    gCalls = 0;
+    gStopAfter = 2;
+    std::atomic<int> percent{0};
+    EXPECT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, &percent, &CountingProgress, &gKill),
+              kErrorUserStoppedProcessing);
+    EXPECT_EQ(gCalls.load(), 2) << "the stop flag is read before the next frame";
+    EXPECT_EQ(percent.load(), 40000);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
+{
+    const auto dir = apetest::TempDir("tags");
+    const auto pcm = apetest::MakePcm(Signal::Music, 2, 20000);
+    apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 2, 44100));
+    const auto ape = (dir / "out.ape").string();
+    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), ape.c_str(), 2000, nullptr, nullptr, nullptr), kSuccess);
+
+    ID3Tag tag{};
+    EXPECT_NE(GetID3Tag(ape.c_str(), &tag), kSuccess) << "a fresh file has no tag";
+
+    // An APEv2 tag (a bare footer is enough for FFmpeg) sits before the ID3v1 tag.
+    auto bytes = apetest::ReadFile(ape);
+    const std::size_t audioSize = bytes.size();
+    std::vector<std::uint8_t> footer(32, 0);
+    std::memcpy(footer.data(), "APETAGEX", 8);
+    footer[8] = 0xD0;  // version 2000
+    footer[9] = 0x07;
+    footer[12] = 32;   // size: the footer alone
+    bytes.insert(bytes.end(), footer.begin(), footer.end());
+    apetest::WriteFile(ape, bytes);
+
+    const unsigned char genre = 17, track = 9;
+    // 31 bytes: the 30-byte field would end inside the tenth character, so it keeps 28 bytes.
+    ASSERT_EQ(TagFileSimple(ape.c_str(), "Artist", "Album", "a中文标题很长的歌曲名", "Comment", &genre, "2024",
+                            &track, true),
+              kSuccess);
+    ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
+    EXPECT_EQ(std::string(tag.title, strnlen(tag.title, 30)), "a中文标题很长的歌曲");
+    EXPECT_EQ(std::string(tag.artist, strnlen(tag.artist, 30)), "Artist");
+    EXPECT_EQ(std::string(tag.year, 4), "2024");
+    EXPECT_EQ(tag.track, 9);
+    EXPECT_EQ(tag.genre, 17);
+    EXPECT_EQ(tag.comment[28], 0);
+    EXPECT_EQ(apetest::ReadFile(ape).size(), audioSize + 32 + 128);
+
+    // Rewriting replaces the tag in place; null fields keep their value.
+    ASSERT_EQ(TagFileSimple(ape.c_str(), "Other", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false),
+              kSuccess);
+    ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
+    EXPECT_EQ(std::string(tag.artist, strnlen(tag.artist, 30)), "Other");
+    EXPECT_EQ(std::string(tag.album, strnlen(tag.album, 30)), "Album");
+    EXPECT_EQ(apetest::ReadFile(ape).size(), audioSize + 32 + 128);
+
+    EXPECT_EQ(VerifyFile(ape.c_str(), nullptr, nullptr, nullptr), kSuccess);
+    const auto decoded = apetest::DecodeWithFfmpeg(ape);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_TRUE(decoded.pcm == pcm);
+
+    ASSERT_EQ(RemoveTag(ape.c_str()), kSuccess);
+    const auto after = apetest::ReadFile(ape);
+    ASSERT_EQ(after.size(), audioSize + 32);
+    EXPECT_TRUE(std::equal(footer.begin(), footer.end(), after.end() - 32)) << "APEv2 tag damaged";
+    EXPECT_NE(GetID3Tag(ape.c_str(), &tag), kSuccess);
+    EXPECT_EQ(RemoveTag(ape.c_str()), kSuccess) << "removing a missing tag is no failure";
+    EXPECT_EQ(GetVersionNumber(), 3990);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ApeChecksums, KnownVectors)
+{
+    auto hex = [](const std::array<std::uint8_t, 16>& d) {
+        std::string s;
+        for (auto b : d) {
+            const char* digits = "0123456789abcdef";
+            s += digits[b >> 4];
+            s += digits[b & 15];
+        }
+        return s;
+    };
+    sonvale::apelib::detail::Md5 abc;
+    abc.Update(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+    EXPECT_EQ(hex(abc.Final()), "900150983cd24fb0d6963f7d28e17f72");
+    // A million 'a' fed in uneven pieces crosses every buffering path.
+    sonvale::apelib::detail::Md5 million;
+    const std::vector<std::uint8_t> a(1000, 'a');
+    for (std::size_t done = 0, step = 1; done < 1000000; done += step, step = step % 997 + 1)
+        million.Update(a.data(), std::min<std::size_t>(step, 1000000 - done));
+    EXPECT_EQ(hex(million.Final()), "7707d6ae4e027c70eea2a935c2296f21");
+    const char* text = "123456789";
+    EXPECT_EQ(sonvale::apelib::detail::Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(text), 9) ^
+                  0xFFFFFFFFu,
+              0xCBF43926u);
+}
+
+} // namespace
