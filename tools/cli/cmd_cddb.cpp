@@ -1,9 +1,7 @@
 // sonvale-cli cddb-query: looks a disc up on a CDDB server.
 #include "CliCommand.h"
+#include "cli_cddb.h"
 
-#include <sonvale/cdrip/DiscChoice.h>
-#include <sonvale/cdrip/FreeDb.h>
-#include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 
 #include <cstdio>
@@ -29,10 +27,8 @@ void PrintHelp(std::FILE* out) {
 }
 
 int RunCddbQuery(const QStringList& args) {
-    cFreeDB client;
-    client.LoadSettings(ProgramFolder() + settings::kGeneralIni);
-    int drive = 0, match = 0;
-    QString image;
+    cli::CddbOptions cddb;
+    cli::DiscOptions disc;
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli cddb-query: %s\n(see 'sonvale-cli cddb-query --help')\n",
                      qPrintable(text));
@@ -46,63 +42,35 @@ int RunCddbQuery(const QStringList& args) {
             out = args[++i];
             return true;
         };
-        QString v;
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);
             return cli::kExitOk;
-        } else if (a == QLatin1String("--server")) {
-            ok = value(client.Server);
-        } else if (a == QLatin1String("--user")) {
-            ok = value(client.UserName);
-        } else if (a == QLatin1String("--host")) {
-            ok = value(client.UserHost);
-        } else if (a == QLatin1String("--client")) {
-            ok = value(client.AgentName);
-        } else if (a == QLatin1String("--client-version")) {
-            ok = value(client.AgentVersion);
-        } else if (a == QLatin1String("--timeout")) {
-            ok = value(v) && v.toDouble() > 0;
-            client.TimeoutMs = static_cast<int>(v.toDouble() * 1000);
-        } else if (a == QLatin1String("--match")) {
-            ok = value(v) && (match = v.toInt()) > 0;
-        } else if (a == QLatin1String("--drive")) {
-            ok = value(v) && (drive = v.toInt()) > 0;
-        } else if (a == QLatin1String("--image")) {
-            ok = value(image);
-        } else {
+        } else if (!cddb.Take(a, value, ok) && !disc.Take(a, value, ok)) {
             return usage(QStringLiteral("unknown option %1").arg(a));
         }
         if (!ok)
             return usage(QStringLiteral("%1 needs a valid value").arg(a));
     }
-    if (drive == 0 && image.isEmpty())
+    if (!disc.Named())
         return usage(QStringLiteral("name a disc with --drive N or --image FILE"));
 
-    const DiscChoice disc = ChooseDisc(drive, image, ProgramFolder());
-    if (!disc.source) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n", qPrintable(disc.error));
+    const DiscChoice chosen = disc.Open("cddb-query");
+    if (!chosen.source)
         return cli::kExitSomeFailed;
-    }
-    const cdrip::CdToc toc = cdrip::CdToc::Read(disc.source);
+    const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
     const QString query = toc.CddbQueryCommand();
-    std::printf("光盘: %s\n查询命令: %s\n", qPrintable(disc.name), qPrintable(query));
+    std::printf("光盘: %s\n查询命令: %s\n", qPrintable(chosen.name), qPrintable(query));
     if (query == QLatin1String(cdrip::kNoDiscQuery)) {
         std::fprintf(stderr, "sonvale-cli cddb-query: %s\n",
                      toc.DiscPresent() ? "光盘上没有音轨，无法查找唱片信息" : "驱动器中没有CD。");
         return cli::kExitSomeFailed;
     }
-    std::printf("服务器: %s\n", qPrintable(client.Server));
-    const LookupResult r = LookupDisc(client, query, [match](const cFreeDbQueryResponse& q) {
-        for (int i = 1; i <= q.MatchCount(); ++i)
-            std::printf("  %d. %s: %s %s  (%s)\n", i, qPrintable(q.Category(i)), qPrintable(q.Artist(i)),
-                        qPrintable(q.Title(i)), qPrintable(q.DiscID(i)));
-        const int chosen = match > 0 ? match : 1;
-        std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
-        return chosen > q.MatchCount() ? 0 : chosen;
-    });
+    std::printf("服务器: %s\n", qPrintable(cddb.client.Server));
+    const LookupResult r = LookupDisc(
+        cddb.client, query, [&cddb](const cFreeDbQueryResponse& q) { return cddb.Choose(q, true); });
     if (r.cancelled) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: 没有第 %d 个结果\n", match);
+        std::fprintf(stderr, "sonvale-cli cddb-query: 没有第 %d 个结果\n", cddb.match);
         return cli::kExitUsage;
     }
     if (!r.ok) {

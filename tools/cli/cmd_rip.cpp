@@ -1,13 +1,11 @@
 // sonvale-cli rip: the CD ripper's run without a window.
 #include "CliCommand.h"
+#include "cli_cddb.h"
 
-#include <sonvale/cdrip/DiscChoice.h>
-#include <sonvale/cdrip/FreeDb.h>
 #include <sonvale/cdrip/PluginManager.h>
 #include <sonvale/cdrip/RipRun.h>
 #include <sonvale/cdrip/SessionRipConverter.h>
 #include <sonvale/common/Paths.h>
-#include <sonvale/common/SettingsKeys.h>
 #include <sonvale/convert/FormatOptions.h>
 
 #include <QDir>
@@ -95,12 +93,11 @@ private:
 int RunRip(const QStringList& argsIn) {
     QStringList args = argsIn;
     QStringList rest;
-    int drive = 0, match = 0;
     bool cddb = false;
-    QString image, trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
+    QString trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
     std::optional<QString> artist, album, genre;
-    cFreeDB client;
-    client.LoadSettings(ProgramFolder() + settings::kGeneralIni);
+    cli::CddbOptions server;
+    cli::DiscOptions disc;
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli rip: %s\n(see 'sonvale-cli rip --help')\n", qPrintable(text));
         return cli::kExitUsage;
@@ -120,36 +117,16 @@ int RunRip(const QStringList& argsIn) {
             out = v;
             return true;
         };
-        QString v;
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);
             return cli::kExitOk;
-        } else if (a == QLatin1String("--drive")) {
-            ok = value(v) && (drive = v.toInt()) > 0;
-        } else if (a == QLatin1String("--image")) {
-            ok = value(image);
         } else if (a == QLatin1String("--tracks")) {
             ok = value(trackList);
         } else if (a == QLatin1String("--format") || a == QLatin1String("-f")) {
             ok = value(format);
         } else if (a == QLatin1String("--cddb")) {
             cddb = true;
-        } else if (a == QLatin1String("--server")) {
-            ok = value(client.Server);
-        } else if (a == QLatin1String("--user")) {
-            ok = value(client.UserName);
-        } else if (a == QLatin1String("--host")) {
-            ok = value(client.UserHost);
-        } else if (a == QLatin1String("--client")) {
-            ok = value(client.AgentName);
-        } else if (a == QLatin1String("--client-version")) {
-            ok = value(client.AgentVersion);
-        } else if (a == QLatin1String("--timeout")) {
-            ok = value(v) && v.toDouble() > 0;
-            client.TimeoutMs = static_cast<int>(v.toDouble() * 1000);
-        } else if (a == QLatin1String("--match")) {
-            ok = value(v) && (match = v.toInt()) > 0;
         } else if (a == QLatin1String("--artist")) {
             ok = optional(artist);
         } else if (a == QLatin1String("--album")) {
@@ -158,7 +135,7 @@ int RunRip(const QStringList& argsIn) {
             ok = optional(genre);
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(outDir);
-        } else {
+        } else if (!disc.Take(a, value, ok) && !server.Take(a, value, ok)) {
             rest << a;
         }
         if (!ok)
@@ -182,12 +159,10 @@ int RunRip(const QStringList& argsIn) {
     }
 
     // The disc and its tracks.
-    const DiscChoice disc = ChooseDisc(drive, image, ProgramFolder());
-    if (!disc.source) {
-        std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(disc.error));
+    const DiscChoice chosen = disc.Open("rip");
+    if (!chosen.source)
         return cli::kExitSomeFailed;
-    }
-    const cdrip::CdToc toc = cdrip::CdToc::Read(disc.source);
+    const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
     if (!toc.DiscPresent()) {
         std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(toc.ReadError()));
         return cli::kExitSomeFailed;
@@ -215,14 +190,8 @@ int RunRip(const QStringList& argsIn) {
     // Names from the lookup; a failed lookup leaves the plain track names.
     if (cddb) {
         const LookupResult r =
-            LookupDisc(client, toc.CddbQueryCommand(), [match](const cFreeDbQueryResponse& q) {
-                for (int i = 1; i <= q.MatchCount(); ++i)
-                    std::printf("  %d. %s: %s %s\n", i, qPrintable(q.Category(i)), qPrintable(q.Artist(i)),
-                                qPrintable(q.Title(i)));
-                const int chosen = match > 0 ? match : 1;
-                std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
-                return chosen > q.MatchCount() ? 0 : chosen;
-            });
+            LookupDisc(server.client, toc.CddbQueryCommand(),
+                       [&server](const cFreeDbQueryResponse& q) { return server.Choose(q, false); });
         if (!r.message.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
         if (r.ok) {
@@ -266,7 +235,7 @@ int RunRip(const QStringList& argsIn) {
         return cli::kExitSomeFailed;
     }
 
-    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(disc.name), qPrintable(settings.outputFolder),
+    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(chosen.name), qPrintable(settings.outputFolder),
                 qPrintable(format));
     cRipRun run(plugins.WaveWriter(), toc, listener, converter);
     g_run = &run;
