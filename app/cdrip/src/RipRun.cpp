@@ -314,7 +314,9 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
                         trackNo, QString());
             break;
         case RipTags::ApeId3:
-            WriteApeId3Tag(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
+            // The route was refused before the rip when no engine is installed.
+            if (ApeEngine* engine = GetApeEngine())
+                engine->SetId3(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
             break;
         case RipTags::None:
             break;

@@ -378,7 +378,13 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
         ASSERT_TRUE(f.seek(f.size() - 128));
         const QByteArray tag = f.read(128);
         EXPECT_TRUE(tag.startsWith("TAG"));
-        EXPECT_EQ(QString::fromUtf8(tag.mid(3, 30).constData()), QStringLiteral("标题"));
+        // Fixed-width fields: space-padded text.
+        auto field = [&tag](int at) { return QString::fromUtf8(tag.mid(at, 30).constData()).trimmed(); };
+        EXPECT_EQ(field(3), QStringLiteral("标题"));
+        EXPECT_EQ(field(33), QStringLiteral("歌手"));
+        EXPECT_EQ(field(63), QStringLiteral("专辑"));
+        EXPECT_EQ(field(97), QStringLiteral("由 Sonvale5.0－全能转")) << "the comment, cut to its field";
+        EXPECT_EQ(int(quint8(tag[126])), 2);
     }
 }
 

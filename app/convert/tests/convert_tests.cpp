@@ -285,6 +285,10 @@ public:
         progress(100);
         return !stop;
     }
+    void SetId3(const QString& apeFile, const QString&, const QString&, const QString&, const QString&) override
+    {
+        ADD_FAILURE() << "conversion routes do not tag APE files: " << apeFile.toStdString();
+    }
 
 private:
     static bool Copy(const QString& in, const QString& out, const QByteArray& marker, const Progress& progress,

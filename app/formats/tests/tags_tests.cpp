@@ -177,35 +177,3 @@ TEST(OggTags, WriteOggTagReplacesCommentsAndDropsBlankOnes) {
     EXPECT_NO_THROW(missing.Save());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.ogg")));
 }
-
-TEST(ApeId3, WritesUtf8FieldsCutOnCharacterBoundaries) {
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/a.ape");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1000, 'x'));
-    }
-    const QString longTitle = QStringLiteral("一二三四五六七八九十一二三"); // 39 bytes of UTF-8
-    WriteApeId3Tag(file, longTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("12"));
-    WriteApeId3Tag(file, QStringLiteral("标题"), QStringLiteral("歌手"), QStringLiteral("专辑"),
-                   QStringLiteral("x"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray all = f.readAll();
-    ASSERT_EQ(all.size(), 1128) << "the second write replaces the first tag";
-    EXPECT_TRUE(all.startsWith(QByteArray(1000, 'x')));
-    const QByteArray tag = all.right(128);
-    auto field = [&](int at) { return QString::fromUtf8(tag.mid(at, 30).constData()); };
-    EXPECT_EQ(tag.left(3), QByteArray("TAG"));
-    EXPECT_EQ(field(3), QStringLiteral("标题"));
-    EXPECT_EQ(field(33), QStringLiteral("歌手"));
-    EXPECT_EQ(field(63), QStringLiteral("专辑"));
-    EXPECT_EQ(int(quint8(tag[126])), 12) << "a track that is not a number keeps the old one";
-
-    WriteApeId3Tag(file, longTitle, {}, {}, QStringLiteral("3"));
-    f.seek(1000);
-    const QByteArray again = f.read(128);
-    EXPECT_EQ(QString::fromUtf8(again.mid(3, 30).constData()), QStringLiteral("一二三四五六七八九十"));
-    EXPECT_EQ(int(quint8(again[126])), 3);
-}

@@ -1,5 +1,6 @@
 #include "sonvale/ape/ApeAdapter.h"
 
+#include "sonvale/ape/ApeRoutines.h"
 #include "sonvale/ape/MACAudioSimple.h"
 
 #include <QFile>
@@ -54,6 +55,12 @@ public:
             return true;
         RemoveQuietly(wavOut); // a stopped decompression leaves nothing half-written behind
         return false;
+    }
+
+    void SetId3(const QString& apeFile, const QString& title, const QString& artist, const QString& album,
+                const QString& track) override
+    {
+        ApeRoutines({}, {}).APESetID3(apeFile, title, artist, album, track);
     }
 
 private:

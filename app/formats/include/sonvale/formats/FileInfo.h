@@ -18,8 +18,4 @@ void WriteOggTag(const QString& file, const QString& title, const QString& artis
 void WriteMP3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
                  const QString& genre, const QString& track, const QString& year);
 
-// ID3v1 tag of an APE file (title, artist, album, track); failures are ignored.
-void WriteApeId3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                    const QString& track);
-
 } // namespace sonvale

@@ -31,6 +31,10 @@ public:
     // Decompresses an APE file back to WAV; same results as Compress.
     virtual bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
                             const std::atomic<bool>& stop) = 0;
+    // Writes the ID3v1 tag of an APE file. A track that is not a number from 0
+    // to 255 throws ApeError; every other tagging failure is ignored.
+    virtual void SetId3(const QString& apeFile, const QString& title, const QString& artist,
+                        const QString& album, const QString& track) = 0;
 };
 
 // The installed engine, or nullptr while none is (APE routes then report that
