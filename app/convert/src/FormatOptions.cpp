@@ -36,7 +36,7 @@ int ToRate(const QString& option, const QString& value, std::initializer_list<in
 const std::initializer_list<int> kRates = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
 const std::initializer_list<int> kKbps = {8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320};
 
-struct Spec {
+struct OptionRule {
     bool takesValue;
     QSet<int> rows; // rows the option fits
     std::function<void(OutputChoice&, const QString& name, const QString& value)> apply;
@@ -58,10 +58,10 @@ int Mp3Preset(const QString& option, const QString& value)
                          .arg(option, value));
 }
 
-const std::map<QString, Spec>& Specs()
+const std::map<QString, OptionRule>& OptionRules()
 {
-    static const std::map<QString, Spec> specs = [] {
-        std::map<QString, Spec> m;
+    static const std::map<QString, OptionRule> rules = [] {
+        std::map<QString, OptionRule> m;
         const QSet<int> all{kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowAMR, kRowVOX, kRowIMA};
         m[QStringLiteral("--rate")] = {true, all, [](OutputChoice& c, const QString& o, const QString& v) {
                                            switch (c.row) {
@@ -225,7 +225,7 @@ const std::map<QString, Spec>& Specs()
                                             }};
         return m;
     }();
-    return specs;
+    return rules;
 }
 
 } // namespace
@@ -254,20 +254,20 @@ OutputChoice ParseFormatOptions(const QString& format, QStringList& args)
             name = name.left(eq);
             inlineValue = true;
         }
-        const auto it = Specs().find(name);
-        if (it == Specs().end()) {
+        const auto it = OptionRules().find(name);
+        if (it == OptionRules().end()) {
             rest << args[i];
             continue;
         }
-        const Spec& spec = it->second;
-        if (!spec.rows.contains(c.row))
+        const OptionRule& rule = it->second;
+        if (!rule.rows.contains(c.row))
             throw UsageError(QStringLiteral("%1 does not apply to %2 output").arg(name, RowText(c.row)));
-        if (spec.takesValue && !inlineValue) {
+        if (rule.takesValue && !inlineValue) {
             if (i + 1 >= args.size())
                 throw UsageError(QStringLiteral("%1 needs a value").arg(name));
             value = args[++i];
         }
-        spec.apply(c, name, value);
+        rule.apply(c, name, value);
     }
     if (c.row == kRowAMR && c.params.AmrSampleRate == 8000 && c.params.AmrMode > 7)
         throw UsageError(QStringLiteral("--amr-mode: narrow band (8000 Hz) modes are 0-7"));

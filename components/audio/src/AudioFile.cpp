@@ -160,40 +160,40 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
     case kCodeVOX: enc = detail::MakeVoxEncoder(path, voxRate_); break;
     case kCodeAMR: enc = detail::MakeAmrEncoder(path, s.amrRate, s.amrMode); break;
     case kCodeIMAADPCM: {
-        detail::FFEncoderSpec spec;
-        spec.codec = QStringLiteral("adpcm_ima_wav");
-        spec.muxer = QStringLiteral("wav");
-        spec.sampleRate = s.imaRate > 0 ? s.imaRate : 44100;
-        spec.channels = std::clamp(s.imaChannels, 1, 2);
-        enc = detail::MakeFFmpegEncoder(path, spec);
+        detail::FFEncoderSetup setup;
+        setup.codec = QStringLiteral("adpcm_ima_wav");
+        setup.muxer = QStringLiteral("wav");
+        setup.sampleRate = s.imaRate > 0 ? s.imaRate : 44100;
+        setup.channels = std::clamp(s.imaChannels, 1, 2);
+        enc = detail::MakeFFmpegEncoder(path, setup);
         break;
     }
     case kCodeACM: {
         if (!s.haveAcm)
             throw AudioError(QStringLiteral("没有选择 ACM 格式"));
-        detail::FFEncoderSpec spec;
-        spec.codec = s.acm.codec;
-        spec.muxer = QStringLiteral("wav");
-        spec.sampleRate = s.acm.sampleRate;
-        spec.channels = s.acm.channels;
-        if (spec.codec == QLatin1String("g726"))
-            spec.bitrate = 32000;
-        enc = detail::MakeFFmpegEncoder(path, spec);
+        detail::FFEncoderSetup setup;
+        setup.codec = s.acm.codec;
+        setup.muxer = QStringLiteral("wav");
+        setup.sampleRate = s.acm.sampleRate;
+        setup.channels = s.acm.channels;
+        if (setup.codec == QLatin1String("g726"))
+            setup.bitrate = 32000;
+        enc = detail::MakeFFmpegEncoder(path, setup);
         break;
     }
     case kCodeAC3: {
-        detail::FFEncoderSpec spec;
-        spec.codec = QStringLiteral("ac3");
-        spec.muxer = QStringLiteral("ac3");
-        spec.sampleRate = SnapAc3SampleRate(s.ac3Rate);
-        spec.channelMask = ChannelCodeLayout(s.ac3Channels);
+        detail::FFEncoderSetup setup;
+        setup.codec = QStringLiteral("ac3");
+        setup.muxer = QStringLiteral("ac3");
+        setup.sampleRate = SnapAc3SampleRate(s.ac3Rate);
+        setup.channelMask = ChannelCodeLayout(s.ac3Channels);
         // Too few bits for the channels fail later in the bit allocation, and
         // rates the encoder refuses for a layout: step up to a workable one.
         int kbps = SnapAc3Bitrate(std::max(s.ac3Bitrate, 32 * ChannelCodeCount(s.ac3Channels)));
         for (;;) {
-            spec.bitrate = kbps * 1000LL;
+            setup.bitrate = kbps * 1000LL;
             try {
-                enc = detail::MakeFFmpegEncoder(path, spec);
+                enc = detail::MakeFFmpegEncoder(path, setup);
                 break;
             } catch (const AudioError&) {
                 if (kbps >= 640)
@@ -204,29 +204,29 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         break;
     }
     case kCodeAAC: {
-        detail::FFEncoderSpec spec;
-        spec.codec = QStringLiteral("aac");
-        spec.muxer = QStringLiteral("adts");
-        spec.sampleRate = s.aac.SampleRate > 0 ? s.aac.SampleRate : 44100;
-        spec.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
+        detail::FFEncoderSetup setup;
+        setup.codec = QStringLiteral("aac");
+        setup.muxer = QStringLiteral("adts");
+        setup.sampleRate = s.aac.SampleRate > 0 ? s.aac.SampleRate : 44100;
+        setup.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
                        : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
                                                : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
         // With a bit rate, Quality (0 fast ... 500 careful) picks the coder's effort.
         if (s.aac.Bitrate > 0) {
-            spec.bitrate = s.aac.Bitrate * 1000LL;
-            spec.aacCoder = s.aac.Quality >= 250 ? QStringLiteral("twoloop") : QStringLiteral("fast");
+            setup.bitrate = s.aac.Bitrate * 1000LL;
+            setup.aacCoder = s.aac.Quality >= 250 ? QStringLiteral("twoloop") : QStringLiteral("fast");
         }
         else if (s.aac.Quality > 0)
-            spec.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
+            setup.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
         else
-            spec.bitrate = 128000;
+            setup.bitrate = 128000;
         // Layouts the encoder does not know fall back to its own for the count, then stereo.
         const unsigned long long masks[] = {ChannelCodeLayout(s.aac.Channels), 0, AV_CH_LAYOUT_STEREO};
         for (size_t i = 0; i < 3 && !enc; ++i) {
-            spec.channelMask = masks[i];
-            spec.channels = ChannelCodeCount(s.aac.Channels);
+            setup.channelMask = masks[i];
+            setup.channels = ChannelCodeCount(s.aac.Channels);
             try {
-                enc = detail::MakeFFmpegEncoder(path, spec);
+                enc = detail::MakeFFmpegEncoder(path, setup);
             } catch (const AudioError&) {
                 if (i == 2)
                     throw;

@@ -469,10 +469,10 @@ private:
 
 class FFmpegEncoder : public Encoder {
 public:
-    FFmpegEncoder(const QString& path, const FFEncoderSpec& spec) : path_(path)
+    FFmpegEncoder(const QString& path, const FFEncoderSetup& setup) : path_(path)
     {
         try {
-            Open(spec);
+            Open(setup);
         } catch (...) {
             Cleanup();
             throw;
@@ -481,48 +481,48 @@ public:
     ~FFmpegEncoder() override { Cleanup(); }
 
 private:
-    void Open(const FFEncoderSpec& spec)
+    void Open(const FFEncoderSetup& setup)
     {
         const QString& path = path_;
         av_log_set_level(AV_LOG_QUIET);
-        const AVCodec* codec = avcodec_find_encoder_by_name(spec.codec.toLatin1().constData());
+        const AVCodec* codec = avcodec_find_encoder_by_name(setup.codec.toLatin1().constData());
         if (!codec)
-            throw AudioError(QStringLiteral("本机没有编码器 %1").arg(spec.codec));
-        int err = avformat_alloc_output_context2(&oc_, nullptr, spec.muxer.toLatin1().constData(),
+            throw AudioError(QStringLiteral("本机没有编码器 %1").arg(setup.codec));
+        int err = avformat_alloc_output_context2(&oc_, nullptr, setup.muxer.toLatin1().constData(),
                                                  QFile::encodeName(path).constData());
         if (err < 0 || !oc_)
-            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(spec.muxer, AvErrorText(err)), err);
+            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(setup.muxer, AvErrorText(err)), err);
         cc_ = avcodec_alloc_context3(codec);
-        cc_->sample_rate = spec.sampleRate;
-        if (spec.channelMask)
-            av_channel_layout_from_mask(&cc_->ch_layout, spec.channelMask);
+        cc_->sample_rate = setup.sampleRate;
+        if (setup.channelMask)
+            av_channel_layout_from_mask(&cc_->ch_layout, setup.channelMask);
         else
-            av_channel_layout_default(&cc_->ch_layout, spec.channels);
+            av_channel_layout_default(&cc_->ch_layout, setup.channels);
         cc_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         if (codec->sample_fmts)
             for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
                 if (*f == AV_SAMPLE_FMT_S16)
                     cc_->sample_fmt = AV_SAMPLE_FMT_S16;
-        if (spec.bitrate > 0)
-            cc_->bit_rate = spec.bitrate;
-        if (spec.profile != -99)
-            cc_->profile = spec.profile;
-        if (spec.globalQuality >= 0) {
+        if (setup.bitrate > 0)
+            cc_->bit_rate = setup.bitrate;
+        if (setup.profile != -99)
+            cc_->profile = setup.profile;
+        if (setup.globalQuality >= 0) {
             cc_->flags |= AV_CODEC_FLAG_QSCALE;
-            cc_->global_quality = spec.globalQuality;
+            cc_->global_quality = setup.globalQuality;
         }
-        cc_->time_base = AVRational{1, spec.sampleRate};
+        cc_->time_base = AVRational{1, setup.sampleRate};
         if (oc_->oformat->flags & AVFMT_GLOBALHEADER)
             cc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (!spec.aacCoder.isEmpty())
-            av_opt_set(cc_->priv_data, "aac_coder", spec.aacCoder.toLatin1().constData(), 0);
+        if (!setup.aacCoder.isEmpty())
+            av_opt_set(cc_->priv_data, "aac_coder", setup.aacCoder.toLatin1().constData(), 0);
         err = avcodec_open2(cc_, codec, nullptr);
         if (err < 0)
             throw AudioError(QStringLiteral("编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5")
-                                 .arg(spec.codec)
-                                 .arg(spec.sampleRate)
+                                 .arg(setup.codec)
+                                 .arg(setup.sampleRate)
                                  .arg(cc_->ch_layout.nb_channels)
-                                 .arg(spec.bitrate / 1000)
+                                 .arg(setup.bitrate / 1000)
                                  .arg(AvErrorText(err)),
                              err);
         st_ = avformat_new_stream(oc_, nullptr);
@@ -660,9 +660,9 @@ std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode)
 {
     return std::make_unique<AmrEncoder>(path, rate, mode);
 }
-std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSpec& spec)
+std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup)
 {
-    return std::make_unique<FFmpegEncoder>(path, spec);
+    return std::make_unique<FFmpegEncoder>(path, setup);
 }
 
 } // namespace sonvale::audio::detail

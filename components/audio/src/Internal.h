@@ -63,7 +63,7 @@ std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int ch
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
 std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
 
-struct FFEncoderSpec {
+struct FFEncoderSetup {
     QString codec;       // encoder name
     QString muxer;       // "wav", "adts", "ac3", "asf"
     int sampleRate = 44100;
@@ -74,7 +74,7 @@ struct FFEncoderSpec {
     int globalQuality = -1;
     QString aacCoder;    // the AAC encoder's coder ("fast", "twoloop"); empty = its default
 };
-std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSpec& spec);
+std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup);
 
 // The writer wrapper: owns an encoder, converts the source PCM to its input.
 class PcmWriter {

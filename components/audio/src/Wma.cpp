@@ -92,13 +92,13 @@ void WmaFile::SetSourcePCM(int sampleRate, int channels)
 void WmaFile::CreateWrite(const QString& path)
 {
     Close();
-    detail::FFEncoderSpec spec;
-    spec.codec = QStringLiteral("wmav2");
-    spec.muxer = QStringLiteral("asf");
-    spec.sampleRate = profile_.sampleRate;
-    spec.channels = profile_.channels;
-    spec.bitrate = profile_.bitrate * 1000LL;
-    writer_ = std::make_unique<detail::PcmWriter>(detail::MakeFFmpegEncoder(path, spec), sourceRate_, sourceChannels_);
+    detail::FFEncoderSetup setup;
+    setup.codec = QStringLiteral("wmav2");
+    setup.muxer = QStringLiteral("asf");
+    setup.sampleRate = profile_.sampleRate;
+    setup.channels = profile_.channels;
+    setup.bitrate = profile_.bitrate * 1000LL;
+    writer_ = std::make_unique<detail::PcmWriter>(detail::MakeFFmpegEncoder(path, setup), sourceRate_, sourceChannels_);
     writeFormat_ = FormatInfo{};
     writeFormat_.SampleRate = profile_.sampleRate;
     writeFormat_.Channels = profile_.channels;
