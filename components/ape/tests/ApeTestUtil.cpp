@@ -257,4 +257,9 @@ std::filesystem::path TempDir(const std::string& name)
     return dir;
 }
 
+void WriteMusicWav(const std::filesystem::path& path, std::size_t blocks)
+{
+    WriteFile(path, MakeWav(MakePcm(Signal::Music, 2, blocks), 2, 44100));
+}
+
 } // namespace apetest

@@ -24,6 +24,9 @@ struct WavOptions {
 std::vector<std::uint8_t> MakeWav(const std::vector<std::int16_t>& pcm, int channels, int sampleRate,
                                   const WavOptions& options = {});
 
+// Writes a 44.1 kHz stereo music-like WAV of the given number of sample frames.
+void WriteMusicWav(const std::filesystem::path& path, std::size_t blocks);
+
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -4,6 +4,8 @@
 #include "sonvale/ape/ApeRoutines.h"
 #include "sonvale/ape/MACAudioSimple.h"
 
+#include "ApeTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -37,32 +39,6 @@ std::vector<char> ReadAll(const fs::path& p)
 }
 
 // A stereo 16-bit WAV of a few tones.
-void WriteWav(const fs::path& path, std::size_t blocks)
-{
-    std::vector<std::int16_t> pcm;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        pcm.push_back(std::int16_t(8000 * std::sin(i * 0.031) + 3000 * std::sin(i * 0.17)));
-        pcm.push_back(std::int16_t(7000 * std::sin(i * 0.029 + 1)));
-    }
-    const std::uint32_t dataBytes = std::uint32_t(pcm.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
-}
-
 // Calls a member and gives the raised error (number 0 when nothing was raised).
 template <typename F>
 std::pair<int, std::string> Raised(F f)
@@ -112,7 +88,7 @@ public:
 TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts)
 {
     const auto dir = TempDir("refusals");
-    WriteWav(dir / "in.wav", 1000);
+    apetest::WriteMusicWav(dir / "in.wav", 1000);
     std::ofstream(dir / "old.ape") << "keep me";
     cMACAudioSimple mac;
     struct Row {
@@ -171,7 +147,7 @@ TEST(MACAudioSimple, CompressionLevelAcceptsOnlyTheFourLevels)
 TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds)
 {
     const auto dir = TempDir("codes");
-    WriteWav(dir / "in.wav", 1000);
+    apetest::WriteMusicWav(dir / "in.wav", 1000);
     struct Row {
         int code;
         int number;
@@ -210,7 +186,7 @@ TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds)
 TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile)
 {
     const auto dir = TempDir("latestop");
-    WriteWav(dir / "in.wav", 1000);
+    apetest::WriteMusicWav(dir / "in.wav", 1000);
     FakeLibrary fake;
     fake.reportAndWrite = true;
     cMACAudioSimple mac(fake);
@@ -226,7 +202,7 @@ TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile)
 TEST(MACAudioSimple, RealCodecEventsStopAndBusyRefusal)
 {
     const auto dir = TempDir("events");
-    WriteWav(dir / "in.wav", 73728 * 3 + 5);
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 3 + 5);
     cMACAudioSimple mac;
     std::vector<float> seen;
     int completes = 0;
@@ -319,7 +295,7 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
 TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
 {
     const auto dir = TempDir("routines");
-    WriteWav(dir / "in.wav", 80000);
+    apetest::WriteMusicWav(dir / "in.wav", 80000);
     std::vector<int> bar;
     std::vector<QString> warnings;
     ApeRoutines routines([&](int p) { bar.push_back(p); }, [&](const QString& w) { warnings.push_back(w); });
@@ -368,7 +344,7 @@ TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
 TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar)
 {
     const auto dir = TempDir("cancel");
-    WriteWav(dir / "in.wav", 73728 * 3);
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 3);
     std::vector<int> bar;
     std::vector<QString> warnings;
     ApeRoutines* self = nullptr;
@@ -392,7 +368,7 @@ TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar)
 TEST(ApeEngine, RoundTripProgressAndStop)
 {
     const auto dir = TempDir("engine");
-    WriteWav(dir / "in.wav", 73728 * 2 + 9);
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 2 + 9);
     ApeEngine& engine = DefaultApeEngine();
     std::atomic<bool> stop{false};
     std::vector<int> percents;
@@ -426,7 +402,7 @@ TEST(ApeEngine, RoundTripProgressAndStop)
 TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
 {
     const auto dir = TempDir("parallel");
-    WriteWav(dir / "in.wav", 73728 * 3 + 1);
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 3 + 1);
     ApeEngine& engine = DefaultApeEngine();
     std::atomic<bool> keepGoing{false}, stopMe{false};
     std::vector<int> seenA, seenB;

@@ -2,6 +2,8 @@
 // MP3 -> APE and APE -> MP3 through the temporary WAV, APE -> WAV.
 #include "sonvale/apelib/ApeLib.h"
 
+#include "ApeTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -22,33 +24,6 @@ std::vector<char> ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteWav(const fs::path& path, std::size_t blocks)
-{
-    std::vector<std::int16_t> pcm;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        const double env = std::exp(-double(i % 22050) / 8000.0);
-        pcm.push_back(std::int16_t(9000 * env * std::sin(i * 0.0627) + 2000 * std::sin(i * 0.31)));
-        pcm.push_back(std::int16_t(8000 * env * std::sin(i * 0.0471 + 0.5)));
-    }
-    const std::uint32_t dataBytes = std::uint32_t(pcm.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
 }
 
 class ApeCliTest : public ::testing::Test {
@@ -85,7 +60,7 @@ protected:
 
 TEST_F(ApeCliTest, ApeRoutesThroughConvert)
 {
-    WriteWav(dir_ / "song.wav", 44100 * 2 + 123);
+    apetest::WriteMusicWav(dir_ / "song.wav", 44100 * 2 + 123);
     const QStringList ape4000 = {"--format", "ape", "--ape-level", "4000"};
 
     // WAV -> APE directly, then APE -> WAV gives the same bytes back.
