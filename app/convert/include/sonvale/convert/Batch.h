@@ -3,22 +3,12 @@
 // Running several at once gives exactly the names and bytes of a serial run:
 // files whose names can collide run in list order on one worker.
 #include "sonvale/convert/FormatOptions.h"
-#include "sonvale/convert/Routes.h"
+#include "sonvale/convert/Job.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <functional>
-
 namespace sonvale::convert {
-
-struct BatchItemResult {
-    QString input;
-    QString output;
-    FileOutcome outcome;
-};
 
 struct BatchRequest {
     QStringList inputs;
@@ -28,17 +18,13 @@ struct BatchRequest {
     int jobs = 1;
 };
 
-// Called from worker threads; implementations must be thread-safe.
-class BatchListener {
-public:
-    virtual ~BatchListener() = default;
-    virtual void FileStarted(int index, const QString& input, const QString& output) { (void)index; (void)input; (void)output; }
-    virtual void FileProgress(int index, int percent) { (void)index; (void)percent; }
-    virtual void FileFinished(int index, const BatchItemResult& result) { (void)index; (void)result; }
-};
+// Runs the batch on the calling thread (and jobs - 1 more); the outcome lists
+// the files in input order. A set stop cancels the running files and skips the
+// rest. Creates missing output folder levels first. Progress reports stage 1
+// of 1, or 1 and 2 of 2 for a route through a temporary WAV.
+JobOutcome RunBatch(const BatchRequest& request, JobListener& listener, const StopFlag& stop);
 
-// Runs the batch; results in input order. stop cancels the running files and
-// the rest. Creates missing output folder levels first.
-QList<BatchItemResult> RunBatch(const BatchRequest& request, BatchListener& listener, std::atomic<bool>& stop);
+// The batch as the work of a Job.
+JobWork BatchWork(BatchRequest request);
 
 } // namespace sonvale::convert
