@@ -1,8 +1,8 @@
 #include "DiscImageFixture.h"
 
 #include <sonvale/cdrip/CdRip.h>
-#include <sonvale/cdrip/PluginManager.h>
-#include <sonvale/cdrip/RipRun.h>
+#include <sonvale/ripper/PluginManager.h>
+#include <sonvale/ripper/RipRun.h>
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +45,6 @@ void BM_SecureRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SecureRead)->Unit(benchmark::kMillisecond);
 
-struct Quiet : RipListener {
-    void Message(MessageIcon, const QString&, const QString&) override {}
-};
-
 void BM_RipWav(benchmark::State& state) {
     cPluginManager plugins(QStringLiteral(SONVALE_BENCH_BIN_DIR "/plugins/"));
     if (!plugins.AddPlugin(kWavWriterProgId)) {
@@ -56,14 +52,14 @@ void BM_RipWav(benchmark::State& state) {
         return;
     }
     QTemporaryDir out;
-    Quiet listener;
-    BasicRipConverter converter;
     RipSettings settings;
     settings.outputFolder = out.path() + u'/';
     for (auto _ : state) {
-        cRipRun run(plugins.WaveWriter(), TheImage().toc, listener, converter);
-        const RipOutcome o = run.Start({TrackRow{true, 1, QStringLiteral("Track")}}, settings);
-        if (o.succeeded != 1) {
+        const convert::StopFlag stop{false};
+        cRipRun run(plugins.WaveWriter(), TheImage().toc);
+        const convert::JobOutcome o =
+            run.Run({TrackRow{true, 1, QStringLiteral("Track")}}, settings, convert::NullListener(), stop);
+        if (o.Done() != 1) {
             state.SkipWithError("rip failed");
             return;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // The options cddb-query and rip share: the CDDB server settings, the choice
 // among the server's matches, and the disc (--drive N or --image FILE).
-#include <sonvale/cdrip/DiscChoice.h>
-#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/ripper/DiscChoice.h>
+#include <sonvale/ripper/FreeDb.h>
 
 #include <QString>
 

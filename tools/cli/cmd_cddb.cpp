@@ -1,5 +1,6 @@
 // sonvale-cli cddb-query: looks a disc up on a CDDB server.
 #include "CliCommand.h"
+#include "CliOptions.h"
 #include "cli_cddb.h"
 
 #include <sonvale/common/SettingsKeys.h>
@@ -34,14 +35,10 @@ int RunCddbQuery(const QStringList& args) {
                      qPrintable(text));
         return cli::kExitUsage;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&](QString& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
+    cli::OptionWalker walk(args);
+    while (walk.Next()) {
+        const QString a = walk.Name();
+        const auto value = walk.ValueFn();
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);

@@ -1,5 +1,6 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
+#include "CliOptions.h"
 
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Batch.h"
@@ -37,11 +38,11 @@ void PrintHelp(std::FILE* out)
 }
 
 // Progress: a redrawn bar on a terminal, plain lines otherwise.
-class CliListener : public BatchListener {
+class CliListener : public JobListener {
 public:
     CliListener(int total, bool tty) : total_(total), tty_(tty) {}
 
-    void FileStarted(int index, const QString& input, const QString& output) override
+    void ItemStarted(int index, const QString& input, const QString& output) override
     {
         std::lock_guard lock(mutex_);
         current_ = QFileInfo(input).fileName();
@@ -53,22 +54,23 @@ public:
             std::fflush(stdout);
         }
     }
-    void FileProgress(int, int percent) override
+    void Progress(const JobProgress& p) override
     {
         std::lock_guard lock(mutex_);
+        const int percent = p.ItemPercent();
         if (tty_ && percent != percent_) {
             percent_ = percent;
             Draw();
         }
     }
-    void FileFinished(int, const BatchItemResult& r) override
+    void ItemFinished(int, const ItemResult& r) override
     {
         std::lock_guard lock(mutex_);
         ++done_;
         if (tty_)
             std::fprintf(stdout, "\r\033[K");
-        if (r.outcome.ok) {
-            if (r.outcome.empty)
+        if (r.state == ItemState::Done) {
+            if (r.empty)
                 std::printf("%s: no audio data, nothing written\n", qPrintable(r.input));
             else if (!tty_)
                 std::printf("ok %s\n", qPrintable(r.output));
@@ -76,7 +78,7 @@ public:
                 std::printf("%s -> %s\n", qPrintable(QFileInfo(r.input).fileName()), qPrintable(r.output));
         } else {
             ++failed_;
-            const QString why = r.outcome.cancelled ? QStringLiteral("cancelled") : r.outcome.error;
+            const QString why = r.state == ItemState::Cancelled ? QStringLiteral("cancelled") : r.reason;
             std::fflush(stdout);
             std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(r.input), qPrintable(why));
         }
@@ -112,7 +114,7 @@ private:
 
 int RunConvert(const QStringList& argsIn)
 {
-    QStringList args = argsIn;
+    const QStringList& args = argsIn;
     QString format;
     QString outDir = QDir::currentPath();
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -123,43 +125,30 @@ int RunConvert(const QStringList& argsIn)
         return sonvale::cli::kExitUsage;
     };
     // Our own options first; format options stay in rest.
-    for (int i = 0; i < args.size(); ++i) {
-        QString a = args[i];
+    sonvale::cli::OptionWalker walk(args);
+    while (walk.Next()) {
+        const QString a = walk.Name();
         QString value;
-        bool hasInline = false;
-        if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
-            value = a.mid(a.indexOf(QLatin1Char('=')) + 1);
-            a = a.left(a.indexOf(QLatin1Char('=')));
-            hasInline = true;
-        }
-        auto take = [&]() -> bool {
-            if (hasInline)
-                return true;
-            if (i + 1 >= args.size())
-                return false;
-            value = args[++i];
-            return true;
-        };
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);
             return sonvale::cli::kExitOk;
         } else if (a == QLatin1String("--format") || a == QLatin1String("-f")) {
-            if (!take())
+            if (!walk.Value(value))
                 return usage(QStringLiteral("--format needs a value"));
             format = value;
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
-            if (!take())
+            if (!walk.Value(value))
                 return usage(QStringLiteral("--out needs a folder"));
             outDir = value;
         } else if (a == QLatin1String("--jobs") || a == QLatin1String("-j")) {
             bool ok = false;
-            if (!take() || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
+            if (!walk.Value(value) || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
                 return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
         } else if (a == QLatin1String("--")) {
-            files += args.mid(i + 1);
+            files += walk.Rest();
             break;
         } else {
-            rest << args[i];
+            rest << walk.Word();
         }
     }
     if (format.isEmpty())
@@ -195,20 +184,18 @@ int RunConvert(const QStringList& argsIn)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     CliListener listener(static_cast<int>(files.size()), isatty(STDOUT_FILENO) != 0);
-    const auto results = RunBatch(req, listener, g_stop);
+    const JobOutcome outcome = Job::RunHere(BatchWork(req), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (isatty(STDOUT_FILENO))
         std::printf("\n");
-    int failed = 0;
-    for (const auto& r : results)
-        if (!r.outcome.ok)
-            ++failed;
-    if (g_stop)
+    if (outcome.WasCancelled())
         std::fprintf(stderr, "转换被取消。\n");
-    else if (failed == 0)
-        std::printf("全部转换成功完成, %d 个文件已转换。\n", static_cast<int>(results.size()));
-    return failed == 0 ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+    else if (outcome.Success())
+        std::printf("全部转换成功完成, %d 个文件已转换。\n", outcome.Done());
+    else
+        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
+    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 
 const sonvale::cli::Registrar reg{"convert", "convert audio files into one output format", &RunConvert};

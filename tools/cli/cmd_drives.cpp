@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 
 #include <sonvale/cdrip/CdRip.h>
+#include <sonvale/ripper/DiscChoice.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 
@@ -30,8 +31,7 @@ int RunDrives(const QStringList& args) {
         return cli::kExitUsage;
     }
     const QString folder = ProgramFolder();
-    cdrip::CdDriveList list(folder);
-    list.LoadSettings(folder + settings::kCdripIni);
+    const cdrip::CdDriveList list = DriveListFromSettings(folder);
     if (list.DriveCount() == 0) {
         std::printf("没有找到光驱，也没有在 %s 中登记光盘镜像。\n", qPrintable(folder + settings::kCdripIni));
         return cli::kExitSomeFailed;

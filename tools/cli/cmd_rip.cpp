@@ -1,10 +1,11 @@
 // sonvale-cli rip: the CD ripper's run without a window.
 #include "CliCommand.h"
+#include "CliOptions.h"
 #include "cli_cddb.h"
 
-#include <sonvale/cdrip/PluginManager.h>
-#include <sonvale/cdrip/RipRun.h>
-#include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/ripper/PluginManager.h>
+#include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/TrackRows.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 
@@ -20,12 +21,9 @@ namespace {
 
 using namespace sonvale;
 
-std::atomic<cRipRun*> g_run{nullptr};
+convert::StopFlag g_stop{false};
 
-void OnSignal(int) {
-    if (cRipRun* run = g_run.load())
-        run->Cancel();
-}
+void OnSignal(int) { g_stop = true; }
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(
@@ -50,15 +48,15 @@ void PrintHelp(std::FILE* out) {
 }
 
 // Progress on a terminal as one redrawn line, plain lines otherwise.
-class CliRipListener : public RipListener {
+class CliRipListener : public convert::JobListener {
 public:
     explicit CliRipListener(bool tty) : tty_(tty) {}
-    void Message(MessageIcon icon, const QString& text, const QString& title) override {
+    void Message(const convert::JobMessage& m) override {
         EndLine();
-        const bool bad = icon == MessageIcon::Exclamation || icon == MessageIcon::Error;
+        const bool bad = m.kind != convert::MessageKind::Information;
         std::FILE* out = bad ? stderr : stdout;
-        std::fprintf(out, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
-                     qPrintable(text));
+        std::fprintf(out, "%s%s\n", m.title.isEmpty() ? "" : qPrintable(m.title + QStringLiteral(": ")),
+                     qPrintable(m.text));
         std::fflush(out);
     }
     void Status(const QString& s) override {
@@ -66,9 +64,11 @@ public:
         std::printf("%s\n", qPrintable(QString(s).replace(u'\n', u' ')));
         std::fflush(stdout);
     }
-    void TrackProgress(int p) override { Draw(track_, p); }
-    void ConvertProgress(int p) override { Draw(convert_, p); }
-    void BatchProgress(int p) override { batch_ = p; }
+    void Progress(const convert::JobProgress& p) override {
+        int& slot = p.stage == 1 ? track_ : convert_;
+        batch_ = p.RunPercent();
+        Draw(slot, p.percent);
+    }
 
 private:
     void Draw(int& slot, int p) {
@@ -102,14 +102,10 @@ int RunRip(const QStringList& argsIn) {
         std::fprintf(stderr, "sonvale-cli rip: %s\n(see 'sonvale-cli rip --help')\n", qPrintable(text));
         return cli::kExitUsage;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&](QString& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
+    cli::OptionWalker walk(args);
+    while (walk.Next()) {
+        const QString a = walk.Name();
+        auto value = [&](QString& out) { return walk.Value(out); };
         auto optional = [&](std::optional<QString>& out) {
             QString v;
             if (!value(v))
@@ -135,8 +131,8 @@ int RunRip(const QStringList& argsIn) {
             ok = optional(genre);
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(outDir);
-        } else if (!disc.Take(a, value, ok) && !server.Take(a, value, ok)) {
-            rest << a;
+        } else if (!disc.Take(a, walk.ValueFn(), ok) && !server.Take(a, walk.ValueFn(), ok)) {
+            rest << walk.Word();
         }
         if (!ok)
             return usage(QStringLiteral("%1 needs a valid value").arg(a));
@@ -149,7 +145,6 @@ int RunRip(const QStringList& argsIn) {
     }
     if (!rest.isEmpty())
         return usage(QStringLiteral("unknown option %1").arg(rest.front()));
-    format = convert::RowText(choice.row);
 
     std::optional<std::set<int>> wanted;
     if (!trackList.isNull()) {
@@ -171,12 +166,7 @@ int RunRip(const QStringList& argsIn) {
         std::fprintf(stderr, "sonvale-cli rip: 光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨\n");
         return cli::kExitSomeFailed;
     }
-    std::vector<TrackRow> rows;
-    for (int i = 1; i <= toc.EntryCount(); ++i) {
-        const int n = toc.Entry(i).Number();
-        rows.push_back(TrackRow{!wanted || wanted->count(n) > 0, n,
-                                QStringLiteral("Track %1").arg(n, 2, 10, QLatin1Char('0'))});
-    }
+    std::vector<TrackRow> rows = TrackRowsOf(toc, wanted);
     if (wanted)
         for (int n : *wanted)
             if (std::none_of(rows.begin(), rows.end(), [n](const TrackRow& r) { return r.trackNumber == n; }))
@@ -184,8 +174,8 @@ int RunRip(const QStringList& argsIn) {
 
     RipSettings settings;
     settings.outputFolder = WithTrailingSlash(QDir(outDir).absolutePath());
-    settings.format = format;
-    settings.amrSampleRate = choice.params.AmrSampleRate;
+    settings.choice = choice;
+    settings.programFolder = ProgramFolder();
 
     // Names from the lookup; a failed lookup leaves the plain track names.
     if (cddb) {
@@ -194,14 +184,7 @@ int RunRip(const QStringList& argsIn) {
                        [&server](const cFreeDbQueryResponse& q) { return server.Choose(q, false); });
         if (!r.message.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
-        if (r.ok) {
-            settings.artist = r.artist;
-            settings.album = r.album;
-            settings.genre = r.category;
-            for (TrackRow& row : rows)
-                if (row.trackNumber >= 1 && size_t(row.trackNumber) <= r.titles.size())
-                    row.name = r.titles[size_t(row.trackNumber - 1)];
-        }
+        ApplyLookup(r, settings, rows);
     }
     if (artist)
         settings.artist = *artist;
@@ -210,46 +193,39 @@ int RunRip(const QStringList& argsIn) {
     if (genre)
         settings.genre = *genre;
 
-    // The writer plug-in and the conversion step.
+    // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);
     cPluginManager& plugins = cPluginManager::Instance();
     plugins.SetMessageHandler([&listener](MessageIcon icon, const QString& text, const QString& title) {
-        listener.Message(icon, text, title);
+        const auto kind = icon == MessageIcon::Information ? convert::MessageKind::Information
+                                                           : convert::MessageKind::Warning;
+        listener.Message(convert::JobMessage{kind, text, title, 0, QString()});
     });
     plugins.AddPlugin(kWavWriterProgId);
     plugins.SetSelectedPluginIndex(1);
     if (!plugins.WaveWriter())
         return cli::kExitSomeFailed;
-    convert::ConvertSession session;
-    try {
-        convert::ApplyOutputChoice(choice, session, ProgramFolder());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sonvale-cli rip: %s\n", e.what());
-        return cli::kExitSomeFailed;
-    }
-    SessionRipConverter converter(session);
-    const QString why = converter.Unavailable(
-        MakeRipRoute(format, settings.outputFolder, PrivateTempFolder(), QStringLiteral("x")));
-    if (!why.isEmpty()) {
-        std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(why));
-        return cli::kExitSomeFailed;
+    if (choice.row != convert::kRowWAV) {
+        try {
+            convert::DescribeChoice(choice, settings.programFolder);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sonvale-cli rip: %s\n", e.what());
+            return cli::kExitSomeFailed;
+        }
     }
 
     std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(chosen.name), qPrintable(settings.outputFolder),
-                qPrintable(format));
-    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
-    g_run = &run;
+                qPrintable(convert::RowText(choice.row)));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    const RipOutcome outcome = run.Start(rows, settings);
+    const convert::JobOutcome outcome =
+        convert::Job::RunHere(RipWork(plugins.WaveWriter(), toc, rows, settings), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    g_run = nullptr;
-    for (const QString& f : outcome.outputFiles)
-        std::printf("  %s\n", qPrintable(f));
-    const bool allDone =
-        outcome.collected > 0 && outcome.succeeded == outcome.collected && !outcome.cancelled;
-    return allDone ? cli::kExitOk : cli::kExitSomeFailed;
+    for (const convert::ItemResult& r : outcome.items)
+        if (r.state == convert::ItemState::Done)
+            std::printf("  %s\n", qPrintable(r.output));
+    return outcome.Success() ? cli::kExitOk : cli::kExitSomeFailed;
 }
 
 const cli::Registrar reg{"rip", "rip the tracks of an audio CD or disc image", &RunRip};

@@ -1,11 +1,32 @@
-#include <sonvale/cdrip/DiscChoice.h>
+#include <sonvale/ripper/DiscChoice.h>
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 
+#include <sonvale/common/Ini.h>
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace sonvale {
+
+CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni) {
+    CdSettings s;
+    s.passThrough = FileExists(WithTrailingSlash(programFolder) + QStringLiteral("wnaspi32.dll"));
+    const QDir base = QFileInfo(cdripIni).absoluteDir();
+    for (int i = 1;; ++i) {
+        const QString value = ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), cdripIni);
+        if (value.isEmpty())
+            break;
+        s.images << QDir::cleanPath(base.absoluteFilePath(value));
+    }
+    return s;
+}
+
+cdrip::CdDriveList DriveListFromSettings(const QString& programFolder) {
+    const CdSettings s = ReadCdSettings(programFolder, WithTrailingSlash(programFolder) + settings::kCdripIni);
+    return cdrip::CdDriveList(s.passThrough, s.images);
+}
 
 DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder) {
     DiscChoice c;
@@ -21,8 +42,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
         c.source = std::move(src);
         return c;
     }
-    cdrip::CdDriveList list(programFolder);
-    list.LoadSettings(WithTrailingSlash(programFolder) + settings::kCdripIni);
+    const cdrip::CdDriveList list = DriveListFromSettings(programFolder);
     if (list.DriveCount() == 0) {
         c.error = QStringLiteral("没有找到光驱，也没有在 cdrip.ini 中登记光盘镜像");
         return c;

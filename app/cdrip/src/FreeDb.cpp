@@ -1,4 +1,4 @@
-#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/ripper/FreeDb.h>
 
 #include <sonvale/common/Ini.h>
 #include <sonvale/common/SettingsKeys.h>
@@ -381,55 +381,107 @@ QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& t
     return message;
 }
 
-namespace {
-void RunAndWait(cFreeDB& client) {
-    QEventLoop loop;
-    QObject::connect(&client, &cFreeDB::CommandReady, &loop, &QEventLoop::quit);
-    client.start();
-    if (client.CommandSubmitted())
-        loop.exec();
+cCddbLookup::cCddbLookup(cFreeDB& client, QObject* parent) : QObject(parent), client_(client) {
+    connect(&client_, &cFreeDB::CommandReady, this, &cCddbLookup::OnReply);
 }
-} // namespace
 
-LookupResult LookupDisc(cFreeDB& client, const QString& queryCommand, const MatchChooser& choose) {
-    LookupResult result;
-    client.Command = queryCommand;
-    RunAndWait(client);
-    result.query = client.QueryResponse();
-    const cFreeDbQueryResponse& q = result.query;
-    if (q.MatchCount() == 0) {
-        if ((q.ReturnCode() == 211 || q.ReturnCode() == 210) && client.TransportError().isEmpty())
-            result.message = QStringLiteral("没有找到合适的唱片信息。");
+void cCddbLookup::Start(const QString& queryCommand, MatchChooser chooser) {
+    Abort();
+    chooser_ = std::move(chooser);
+    result_ = LookupResult();
+    step_ = Step::Query;
+    client_.Command = queryCommand;
+    client_.start();
+}
+
+void cCddbLookup::Abort() {
+    if (step_ == Step::Idle)
+        return;
+    client_.Abort();
+    result_.ok = false;
+    result_.cancelled = true;
+    Finish();
+}
+
+void cCddbLookup::Finish() {
+    step_ = Step::Idle;
+    emit finished(result_);
+}
+
+void cCddbLookup::OnReply() {
+    if (step_ == Step::Query) {
+        result_.query = client_.QueryResponse();
+        const cFreeDbQueryResponse& q = result_.query;
+        if (q.MatchCount() == 0) {
+            if ((q.ReturnCode() == 211 || q.ReturnCode() == 210) && client_.TransportError().isEmpty())
+                result_.message = QStringLiteral("没有找到合适的唱片信息。");
+            else
+                result_.message = LookupFailureMessage(q, client_.TransportError());
+            Finish();
+            return;
+        }
+        if (q.MatchCount() == 1) {
+            Read(1);
+            return;
+        }
+        step_ = Step::Choosing;
+        if (chooser_)
+            Choose(chooser_(q));
         else
-            result.message = LookupFailureMessage(q, client.TransportError());
-        return result;
+            emit matchesFound(q);
+        return;
     }
-    int chosen = 1;
-    if (q.MatchCount() >= 2 && choose)
-        chosen = choose(q);
-    if (chosen < 1 || chosen > q.MatchCount()) {
-        result.cancelled = true;
-        return result;
-    }
-    result.artist = q.Artist(chosen);
-    result.album = q.Title(chosen);
-    result.category = q.Category(chosen);
-    result.discId = q.DiscID(chosen);
-
-    client.Command = QStringLiteral("cddb read ") + result.category + u' ' + result.discId;
-    RunAndWait(client);
-    const cFreeDbReadResponse r = client.ReadResponse();
+    if (step_ != Step::Read)
+        return;
+    const cFreeDbReadResponse r = client_.ReadResponse();
     for (int i = 1; i <= r.TrackCount(); ++i)
-        result.titles.push_back(r.Title(i));
+        result_.titles.push_back(r.Title(i));
     if (r.ReturnCode() != 210) {
         // The names found by the query still stand; the titles stay as they are.
-        result.message = QStringLiteral("读取唱片信息失败： ") + r.ReturnCodeDescription();
-        if (!client.TransportError().isEmpty())
-            result.message += QStringLiteral("（%1）").arg(client.TransportError());
+        result_.message = QStringLiteral("读取唱片信息失败： ") + r.ReturnCodeDescription();
+        if (!client_.TransportError().isEmpty())
+            result_.message += QStringLiteral("（%1）").arg(client_.TransportError());
         else if (!r.StatusLine().isEmpty())
-            result.message += QStringLiteral("（服务器答复：%1）").arg(r.StatusLine());
+            result_.message += QStringLiteral("（服务器答复：%1）").arg(r.StatusLine());
     }
-    result.ok = true;
+    result_.ok = true;
+    Finish();
+}
+
+void cCddbLookup::Choose(int match) {
+    if (step_ != Step::Choosing)
+        return;
+    if (match < 1 || match > result_.query.MatchCount()) {
+        result_.cancelled = true;
+        Finish();
+        return;
+    }
+    Read(match);
+}
+
+void cCddbLookup::Read(int match) {
+    const cFreeDbQueryResponse& q = result_.query;
+    result_.artist = q.Artist(match);
+    result_.album = q.Title(match);
+    result_.category = q.Category(match);
+    result_.discId = q.DiscID(match);
+    step_ = Step::Read;
+    client_.Command = QStringLiteral("cddb read ") + result_.category + u' ' + result_.discId;
+    client_.start();
+}
+
+LookupResult LookupDisc(cFreeDB& client, const QString& queryCommand, const MatchChooser& choose) {
+    cCddbLookup lookup(client);
+    LookupResult result;
+    QEventLoop loop;
+    QObject::connect(&lookup, &cCddbLookup::finished, &loop, [&](const LookupResult& r) {
+        result = r;
+        loop.quit();
+    });
+    // Without a chooser the first match is taken, as before.
+    lookup.Start(queryCommand, choose ? choose : MatchChooser([](const cFreeDbQueryResponse&) { return 1; }));
+    if (lookup.Running())
+        loop.exec();
     return result;
 }
 

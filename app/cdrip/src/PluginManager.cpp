@@ -1,4 +1,4 @@
-#include <sonvale/cdrip/PluginManager.h>
+#include <sonvale/ripper/PluginManager.h>
 
 #include <sonvale/common/Paths.h>
 

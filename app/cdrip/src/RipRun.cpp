@@ -1,6 +1,7 @@
-#include <sonvale/cdrip/RipRun.h>
+#include <sonvale/ripper/RipRun.h>
 
 #include <sonvale/common/Paths.h>
+#include <sonvale/convert/Routes.h>
 #include <sonvale/formats/FileInfo.h>
 #include <sonvale/interfaces/ApeEngine.h>
 
@@ -8,128 +9,79 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace sonvale {
 
-const QStringList& RipFormats() {
-    static const QStringList formats{QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
-                                     QStringLiteral("WMA"), QStringLiteral("AAC"), QStringLiteral("APE"),
-                                     QStringLiteral("ACM"), QStringLiteral("AC3"), QStringLiteral("AMR"),
-                                     QStringLiteral("VOX"), QStringLiteral("IMA")};
-    return formats;
+using convert::ItemResult;
+using convert::ItemState;
+using convert::JobListener;
+using convert::JobMessage;
+using convert::JobOutcome;
+using convert::MessageKind;
+using convert::StopFlag;
+
+RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, const QString& temp,
+                      const QString& fileName)
+{
+    RipRoute route;
+    route.row = choice.row;
+    route.finalFile = out + fileName + convert::RipSuffix(choice.row, choice.params.AmrSampleRate);
+    // The plug-in always writes a plain PCM WAV; every other form starts from it.
+    route.ripFile = choice.row == convert::kRowWAV ? route.finalFile
+                                                   : temp + QFileInfo(fileName).fileName() + QStringLiteral(".wav");
+    return route;
 }
-
-RipRoute MakeRipRoute(const QString& format, const QString& out, const QString& temp, const QString& fileName,
-                      int amrSampleRate) {
-    struct Row {
-        const char* format;
-        const char* suffix;
-        RipConversion conversion;
-        int code;
-        RipTags tags;
-    };
-    static const Row rows[] = {
-        {"WAV", ".wav", RipConversion::None, 0, RipTags::Id3},
-        {"MP3", ".mp3", RipConversion::Stage, 2, RipTags::Id3},
-        {"OGG", ".ogg", RipConversion::Stage, 4, RipTags::Ogg},
-        {"WMA", ".wma", RipConversion::Wma, 0, RipTags::None},
-        {"AAC", ".aac", RipConversion::Stage, 22, RipTags::None},
-        {"APE", ".ape", RipConversion::Ape, 0, RipTags::ApeId3},
-        {"ACM", "_ACM.wav", RipConversion::Stage, 1, RipTags::None},
-        {"AC3", ".ac3", RipConversion::Stage, 14, RipTags::None},
-        {"AMR", ".awb", RipConversion::Stage, 23, RipTags::None},
-        {"VOX", ".vox", RipConversion::Stage, 5, RipTags::None},
-        {"IMA", "_IMA.wav", RipConversion::Stage, 16, RipTags::None},
-    };
-    for (const Row& r : rows) {
-        if (format != QLatin1String(r.format))
-            continue;
-        RipRoute route;
-        route.format = format;
-        route.conversion = r.conversion;
-        route.formatCode = r.code;
-        route.tags = r.tags;
-        QString suffix = QString::fromLatin1(r.suffix);
-        if (format == QLatin1String("AMR") && amrSampleRate == 8000)
-            suffix = QStringLiteral(".amr");
-        route.finalFile = out + fileName + suffix;
-        if (r.conversion == RipConversion::None)
-            route.ripFile = route.finalFile;
-        else if (r.conversion == RipConversion::Ape)
-            route.ripFile = temp + fileName + QStringLiteral(".wav");
-        else
-            route.ripFile = temp + fileName + QStringLiteral(".tmp");
-        return route;
-    }
-    throw std::invalid_argument("unknown output format: " + format.toStdString());
-}
-
-// ---- BasicRipConverter ----
-
-QString BasicRipConverter::Unavailable(const RipRoute& route) const {
-    switch (route.conversion) {
-    case RipConversion::None:
-        return {};
-    case RipConversion::Ape:
-        return GetApeEngine() ? QString() : QStringLiteral("APE 格式不可用 (APE not available)");
-    default:
-        return QStringLiteral("%1 格式暂不可用 (format not available yet)").arg(route.format);
-    }
-}
-
-bool BasicRipConverter::Convert(const RipRoute& route, const std::atomic<bool>& stop,
-                                const std::function<void(int)>& progress) {
-    const QString why = Unavailable(route);
-    if (!why.isEmpty())
-        throw std::runtime_error(why.toStdString());
-    if (route.conversion != RipConversion::Ape)
-        return true;
-    return GetApeEngine()->Compress(route.ripFile, route.finalFile, apeLevel_, progress, stop);
-}
-
-// ---- cRipRun ----
 
 namespace {
 
 // Creates every missing folder above path; throws with a readable description.
-void CreateOutputFolders(const QString& path) {
+void CreateOutputFolders(const QString& path)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
 }
 
-bool Inside(const QString& path, const QString& folder) {
+bool Inside(const QString& path, const QString& folder)
+{
     const QString f = QDir::cleanPath(folder) + u'/';
     return QDir::cleanPath(path).startsWith(f);
 }
 
-int RoundHalfEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
+void Tell(JobListener& l, MessageKind kind, const QString& text, const QString& title = QString(),
+          const QString& file = QString(), int code = 0)
+{
+    l.Message(JobMessage{kind, text, title, code, file});
 }
+
+// Keeps the conversion's messages for the track's own report.
+class ConversionRelay : public JobListener {
+public:
+    explicit ConversionRelay(JobListener& target) : target_(target) {}
+    void Progress(const convert::JobProgress& p) override { target_.Progress(p); }
+    void Message(const JobMessage& m) override { last = m.text; }
+    QString last;
+
+private:
+    JobListener& target_;
+};
 
 } // namespace
 
-cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc, RipListener& listener, RipConverter& converter)
-    : writer_(writer), toc_(std::move(toc)), listener_(listener), converter_(converter) {}
+cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
 
-void cRipRun::Cancel() {
-    if (ripping_)
-        cancelRequested_ = true;
-}
-
-RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& settings) {
-    RipOutcome outcome;
+JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
+                        const StopFlag& stop)
+{
+    JobOutcome outcome;
     if (rows.empty()) {
-        listener_.Message(MessageIcon::Information, QStringLiteral("没有可供您抓取的音轨"),
-                          QStringLiteral("提醒"));
+        Tell(listener, MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"));
         return outcome;
     }
-    cancelRequested_ = false;
     if (!writer_) {
-        listener_.Message(MessageIcon::Exclamation, QStringLiteral("没有可用的写入插件，无法抓取"),
-                          QString());
+        Tell(listener, MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"));
         return outcome;
     }
     std::vector<cTrack> tracks;
@@ -142,88 +94,94 @@ RipOutcome cRipRun::Start(const std::vector<TrackRow>& rows, const RipSettings& 
         tracks.push_back(t);
     }
     if (tracks.empty()) {
-        listener_.Message(MessageIcon::Information, QStringLiteral("您还没有选择要抓取的音轨"),
-                          QStringLiteral("提醒"));
+        Tell(listener, MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"));
         return outcome;
     }
+
+    // The conversion of every track through one session set up for the choice.
+    convert::ConvertSession session;
+    session.Stop = &stop;
+    std::unique_ptr<JobTempFolder> temp;
     try {
-        outcome = RipSelected(tracks, settings);
+        temp = std::make_unique<JobTempFolder>();
+        session.TempFolder = temp->Path();
+        if (settings.choice.row != convert::kRowWAV)
+            convert::ApplyOutputChoice(settings.choice, session, settings.programFolder);
+        if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
+            throw std::runtime_error("APE 格式不可用 (APE not available)");
     } catch (const std::exception& e) {
-        ripping_ = false;
-        cancelRequested_ = false;
-        listener_.Message(MessageIcon::Exclamation,
-                          QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()),
-                          QString());
-        outcome.cancelled = true;
+        Tell(listener, MessageKind::Warning, QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()));
         return outcome;
     }
-    listener_.TrackProgress(0);
-    listener_.ConvertProgress(0);
+
+    const int count = static_cast<int>(tracks.size());
+    listener.Started(count);
+    for (int i = 0; i < count; ++i) {
+        ItemResult r;
+        if (stop) {
+            // A cancel stops before the next track is opened.
+            r.input = tracks[size_t(i)].Title();
+            r.state = ItemState::Cancelled;
+        } else {
+            r = RipTrack(tracks[size_t(i)], i, count, settings, session, temp->Path(), listener, stop);
+        }
+        outcome.items << r;
+        listener.ItemFinished(i, r);
+    }
+    outcome.cancelled = outcome.Cancelled() > 0;
     // Success is announced only when every track made it; a run with failures says so.
-    if (!outcome.cancelled && outcome.failed == 0)
-        listener_.Message(MessageIcon::Information, QStringLiteral("全部抓取成功完成"),
-                          QStringLiteral("成功完成"));
+    if (outcome.Success())
+        Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"), QStringLiteral("成功完成"));
     else if (!outcome.cancelled)
-        listener_.Message(MessageIcon::Exclamation,
-                          QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败")
-                              .arg(outcome.succeeded)
-                              .arg(outcome.failed),
-                          QStringLiteral("提醒"));
+        Tell(listener, MessageKind::Warning,
+             QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败").arg(outcome.Done()).arg(outcome.Failed()),
+             QStringLiteral("提醒"));
     return outcome;
 }
 
-RipOutcome cRipRun::RipSelected(const std::vector<cTrack>& tracks, const RipSettings& settings) {
-    RipOutcome out;
-    out.collected = static_cast<int>(tracks.size());
-    ripping_ = true;
-    listener_.BatchProgress(0);
-    const int count = static_cast<int>(tracks.size());
-    for (int i = 1; i <= count; ++i) {
-        if (ripping_) {
-            const TrackResult r = RipTrack(tracks[size_t(i - 1)], i, count, settings, out);
-            if (r == TrackResult::Done)
-                ++out.succeeded;
-            else if (r == TrackResult::GivenUp)
-                ++out.failed;
-            else
-                out.cancelled = true;
-            listener_.BatchProgress(RoundHalfEven(i * 100.0 / count));
-        }
-        listener_.TrackProgress(0);
-        listener_.ConvertProgress(0);
-    }
-    ripping_ = false;
-    return out;
-}
-
-cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int count,
-                                       const RipSettings& settings, RipOutcome& outcome) {
-    listener_.TrackProgress(0);
+ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
+                             convert::ConvertSession& session, const QString& temp, JobListener& listener,
+                             const StopFlag& stop)
+{
+    ItemResult result;
+    result.input = track.Title();
+    const bool converts = settings.choice.row != convert::kRowWAV;
+    convert::JobProgress where{index, count, 1, converts ? 2 : 1, 0};
+    listener.Progress(where);
+    auto giveUp = [&](const QString& why) {
+        result.state = ItemState::Failed;
+        result.reason = why;
+        Tell(listener, MessageKind::Warning, why, QString(), result.output);
+        return result;
+    };
     const QString outFolder =
         settings.outputFolder.endsWith(u'/') ? settings.outputFolder : settings.outputFolder + u'/';
+
+    // Folders and the writer's file.
     RipRoute route;
-    // Folders and the writer's file: a failure gives this track up, the run goes on.
     try {
-        route = MakeRipRoute(settings.format, outFolder, PrivateTempFolder(), track.FileName(),
-                             settings.amrSampleRate);
+        route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
         if (!Inside(route.finalFile, outFolder))
             throw std::runtime_error(
                 QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
-        CreateOutputFolders(route.ripFile);
         CreateOutputFolders(route.finalFile);
+        if (converts)
+            route.finalFile = UniqueFileName(route.finalFile);
+        result.output = route.finalFile;
         if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString()))
-            return TrackResult::GivenUp;
+            return giveUp(QStringLiteral("无法创建文件 %1").arg(route.ripFile));
     } catch (const std::exception& e) {
         // A writer's own text names no file; say which one it was.
         const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
                                   ? QString()
                                   : QStringLiteral(" (%1)").arg(route.ripFile);
-        listener_.Message(MessageIcon::Information, QString::fromUtf8(e.what()) + where, QString());
-        return TrackResult::GivenUp;
+        return giveUp(QString::fromUtf8(e.what()) + where);
     }
 
+    // Read the track into the rip file.
     QString error;
     bool readerFailed = false;
+    bool stopped = false;
     const CdTocEntry* entry = nullptr;
     CdTrackReader reader;
     try {
@@ -239,26 +197,27 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
         if (!entry)
             throw std::runtime_error(
                 QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
-        listener_.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4%5.%6...")
-                             .arg(entry->Number())
-                             .arg(position)
-                             .arg(count)
-                             .arg(outFolder, track.FileName(), settings.format));
+        listener.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...")
+                            .arg(entry->Number())
+                            .arg(index + 1)
+                            .arg(count)
+                            .arg(route.finalFile));
         reader.SetEntry(*entry);
         if (!reader.Start()) {
             readerFailed = true;
         } else {
             while (reader.ReadNext()) {
                 writer_->WriteWavData(reader.BlockAddress(), reader.BlockBytes());
-                listener_.TrackProgress(reader.PercentDone());
-                listener_.AfterBlock();
-                if (cancelRequested_)
+                where.percent = reader.PercentDone();
+                listener.Progress(where);
+                if (stop) {
+                    stopped = true;
                     break;
+                }
             }
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
-        cancelRequested_ = true;
     }
     reader.Stop();
     try {
@@ -266,70 +225,80 @@ cRipRun::TrackResult cRipRun::RipTrack(const cTrack& track, int position, int co
     } catch (const std::exception& e) {
         if (error.isEmpty())
             error = QString::fromUtf8(e.what());
-        cancelRequested_ = true;
     }
-
-    if (readerFailed && !cancelRequested_) {
-        // A track that cannot be read leaves no header-only file behind.
+    auto removeAll = [&] {
         QFile::remove(route.ripFile);
-        listener_.Message(
-            MessageIcon::Information,
-            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()),
-            QString());
-        return TrackResult::GivenUp;
-    }
-
-    auto stopRun = [&](const QString& err) {
-        listener_.Status(QStringLiteral("已取消"));
-        QFile::remove(route.ripFile);
-        if (!err.isEmpty())
-            listener_.Message(MessageIcon::Exclamation, QStringLiteral("抓取音轨时发生错误： ") + err,
-                              QString());
-        ripping_ = false;
-        return TrackResult::Stopped;
+        if (converts)
+            QFile::remove(route.finalFile);
     };
-    if (cancelRequested_)
-        return stopRun(error);
+    if (stopped || stop) {
+        removeAll();
+        listener.Status(QStringLiteral("已取消"));
+        result.state = ItemState::Cancelled;
+        return result;
+    }
+    if (readerFailed) {
+        // A track that cannot be read leaves no header-only file behind.
+        removeAll();
+        return giveUp(QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()));
+    }
+    if (!error.isEmpty()) {
+        removeAll();
+        return giveUp(QStringLiteral("抓取音轨时发生错误： ") + error);
+    }
 
-    // Convert and tag by route; an error here ends the run like a read error.
+    // Convert and tag by the output row; a failure gives this track up.
     try {
-        if (route.conversion != RipConversion::None) {
-            route.finalFile = UniqueFileName(route.finalFile);
-            const bool finished =
-                converter_.Convert(route, cancelRequested_, [this](int p) { listener_.ConvertProgress(p); });
+        if (converts) {
+            ConversionRelay relay(listener);
+            session.Listener = &relay;
+            session.Where = convert::JobProgress{index, count, 2, 2, 0};
+            const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
+            session.Listener = &convert::NullListener();
             QFile::remove(route.ripFile);
-            if (!finished || cancelRequested_) {
+            if (o.cancelled || stop) {
                 QFile::remove(route.finalFile);
-                return stopRun(QString());
+                listener.Status(QStringLiteral("已取消"));
+                result.state = ItemState::Cancelled;
+                return result;
+            }
+            if (!o.ok) {
+                QFile::remove(route.finalFile);
+                return giveUp(QStringLiteral("转换音轨时发生错误： ") + (o.error.isEmpty() ? relay.last : o.error));
             }
         }
         const QString trackNo = track.Track();
-        switch (route.tags) {
-        case RipTags::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre,
-                        trackNo, QString());
+        switch (convert::TagKindOfRow(settings.choice.row)) {
+        case convert::TagKind::Id3:
+            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
+                        QString());
             break;
-        case RipTags::Ogg:
-            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre,
-                        trackNo, QString());
+        case convert::TagKind::Vorbis:
+            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
+                        QString());
             break;
-        case RipTags::ApeId3:
-            // The route was refused before the rip when no engine is installed.
+        case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())
                 engine->SetId3(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
             break;
-        case RipTags::None:
-            break;
+        case convert::TagKind::None: break;
         }
     } catch (const std::exception& e) {
-        if (route.conversion != RipConversion::None)
-            QFile::remove(route.finalFile);
-        cancelRequested_ = true;
-        return stopRun(QString::fromUtf8(e.what()));
+        removeAll();
+        return giveUp(QStringLiteral("转换音轨时发生错误： ") + QString::fromUtf8(e.what()));
     }
-    listener_.Status(QStringLiteral("已经完成 %1").arg(entry->Number()));
-    outcome.outputFiles << route.finalFile;
-    return TrackResult::Done;
+    listener.Status(QStringLiteral("已经完成 %1").arg(entry->Number()));
+    result.state = ItemState::Done;
+    return result;
+}
+
+convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows, RipSettings settings)
+{
+    return [writer, toc = std::move(toc), rows = std::move(rows), settings = std::move(settings)](
+               JobListener& listener, const StopFlag& stop) {
+        cRipRun run(writer, toc);
+        return run.Run(rows, settings, listener, stop);
+    };
 }
 
 } // namespace sonvale

@@ -1,4 +1,4 @@
-#include <sonvale/cdrip/Track.h>
+#include <sonvale/ripper/Track.h>
 
 #include <sonvale/common/Ini.h>
 #include <sonvale/common/Paths.h>

@@ -2,7 +2,7 @@
 // answers recorded CDDB replies.
 #include "CddbTestServer.h"
 
-#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/ripper/FreeDb.h>
 
 #include <gtest/gtest.h>
 

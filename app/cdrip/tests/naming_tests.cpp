@@ -1,5 +1,5 @@
 // Name cleaning, track file names and unique names.
-#include <sonvale/cdrip/Track.h>
+#include <sonvale/ripper/Track.h>
 
 #include <gtest/gtest.h>
 

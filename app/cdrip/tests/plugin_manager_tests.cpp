@@ -1,5 +1,5 @@
 // The plug-in manager loading the real WAV writer from a plug-in folder.
-#include <sonvale/cdrip/PluginManager.h>
+#include <sonvale/ripper/PluginManager.h>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,11 @@
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 
-#include <sonvale/cdrip/FreeDb.h>
-#include <sonvale/cdrip/PluginManager.h>
-#include <sonvale/cdrip/RipRun.h>
-#include <sonvale/cdrip/SessionRipConverter.h>
+#include <sonvale/ripper/FreeDb.h>
+#include <sonvale/ripper/PluginManager.h>
+#include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/DiscChoice.h>
+#include <sonvale/ripper/TrackRows.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/interfaces/ApeEngine.h>
@@ -45,23 +46,31 @@ using sonvale::testing::MakeDiscImage;
 
 namespace {
 
-struct Recorder : RipListener {
+struct Recorder : convert::JobListener {
     struct Box {
-        MessageIcon icon;
+        convert::MessageKind kind;
         QString text, title;
     };
     std::vector<Box> boxes;
     QStringList statuses;
-    std::function<void()> onBlock;
-    void Message(MessageIcon icon, const QString& text, const QString& title) override {
-        boxes.push_back({icon, text, title});
-    }
+    std::function<void()> onBlock;      // after every block read from the disc
+    std::function<void(int)> onConvert; // conversion progress
+    void Message(const convert::JobMessage& m) override { boxes.push_back({m.kind, m.text, m.title}); }
     void Status(const QString& s) override { statuses << s; }
-    void AfterBlock() override {
-        if (onBlock)
+    void Progress(const convert::JobProgress& p) override {
+        if (p.stage == 1 && p.percent > 0 && onBlock)
             onBlock();
+        if (p.stage == 2 && onConvert)
+            onConvert(p.percent);
     }
     QString Last() const { return boxes.empty() ? QString() : boxes.back().text; }
+};
+
+// What a run came to, in the terms the tests check.
+struct Ripped {
+    int succeeded = 0, failed = 0;
+    bool cancelled = false;
+    QStringList outputFiles;
 };
 
 QByteArray ReadFile(const QString& path) {
@@ -120,7 +129,26 @@ protected:
     DiscImage img;
     QString out;
     Recorder listener;
-    BasicRipConverter converter;
+    convert::StopFlag stop{false};
+
+    Ripped Rip(IWaveDataWriter* writer, const cdrip::CdToc& toc, const std::vector<TrackRow>& rows,
+               RipSettings settings, Recorder* to = nullptr) {
+        settings.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+        cRipRun run(writer, toc);
+        const convert::JobOutcome o = run.Run(rows, settings, to ? *to : listener, stop);
+        Ripped r;
+        r.succeeded = o.Done();
+        r.failed = o.Failed();
+        r.cancelled = o.WasCancelled();
+        for (const convert::ItemResult& item : o.items)
+            if (item.state == convert::ItemState::Done)
+                r.outputFiles << item.output;
+        return r;
+    }
+    static convert::OutputChoice Choice(const char* format) {
+        QStringList none;
+        return convert::ParseFormatOptions(QString::fromLatin1(format), none);
+    }
 };
 
 TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
@@ -146,12 +174,10 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
 
     RipSettings settings;
     settings.outputFolder = out;
-    settings.format = QStringLiteral("WAV");
     settings.artist = found.artist;
     settings.album = found.album;
     settings.genre = found.category;
-    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
-    const RipOutcome outcome = run.Start(rows, settings);
+    const Ripped outcome = Rip(plugins.WaveWriter(), toc, rows, settings);
 
     EXPECT_EQ(outcome.succeeded, 3);
     EXPECT_EQ(listener.Last(), QStringLiteral("全部抓取成功完成"));
@@ -181,11 +207,10 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
 }
 
 TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {
-    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
-    listener.onBlock = [&] { run.Cancel(); };
+    listener.onBlock = [&] { stop = true; };
     RipSettings settings;
     settings.outputFolder = out;
-    const RipOutcome outcome = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped outcome = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(outcome.succeeded, 0);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
@@ -199,20 +224,20 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     settings.outputFolder = out;
     struct Case {
         const char* name;
-        std::function<RipOutcome()> run;
+        std::function<Ripped()> run;
         const char* message;
     };
     const cdrip::CdToc toc = TocOf(img);
     const Case cases[] = {
         {"no rows",
-         [&] { return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start({}, settings); },
+         [&] { return Rip(plugins.WaveWriter(), toc, {}, settings); },
          "没有可供您抓取的音轨"},
         {"nothing selected",
          [&] {
              auto rows = Rows({QStringLiteral("A"), QStringLiteral("B")});
              for (auto& r : rows)
                  r.selected = false;
-             return cRipRun(plugins.WaveWriter(), toc, listener, converter).Start(rows, settings);
+             return Rip(plugins.WaveWriter(), toc, rows, settings);
          },
          "您还没有选择要抓取的音轨"},
         {"unwritable output folder",
@@ -221,28 +246,30 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
              blocker.open(QIODevice::WriteOnly);
              RipSettings s = settings;
              s.outputFolder = work.path() + QStringLiteral("/file/out/");
-             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
-                 .Start(Rows({QStringLiteral("A")}), s);
+             return Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A")}), s);
          },
          "抓取结束：0 个音轨成功，1 个音轨失败"},
         {"format not available",
          [&] {
              RipSettings s = settings;
-             s.format = QStringLiteral("MP3");
-             return cRipRun(plugins.WaveWriter(), toc, listener, converter)
-                 .Start(Rows({QStringLiteral("A")}), s);
+             s.choice = Choice("APE");
+             ApeEngine* installed = GetApeEngine();
+             SetApeEngine(nullptr);
+             const Ripped r = Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A")}), s);
+             SetApeEngine(installed);
+             return r;
          },
-         "抓取音轨时发生错误： MP3 格式暂不可用 (format not available yet)"},
+         "在抓取音轨的过程中出现错误: APE 格式不可用 (APE not available)"},
         {"no writer",
          [&] {
-             return cRipRun(nullptr, toc, listener, converter).Start(Rows({QStringLiteral("A")}), settings);
+             return Rip(nullptr, toc, Rows({QStringLiteral("A")}), settings);
          },
          "没有可用的写入插件，无法抓取"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         listener.boxes.clear();
-        const RipOutcome o = c.run();
+        const Ripped o = c.run();
         EXPECT_EQ(o.succeeded, 0);
         EXPECT_EQ(listener.Last(), QString::fromUtf8(c.message));
         EXPECT_TRUE(FilesUnder(out).isEmpty());
@@ -259,13 +286,12 @@ TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     QDir().mkpath(out + QStringLiteral("A.wav")); // a folder where the file should go
     RipSettings settings;
     settings.outputFolder = out;
-    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
-    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
     ASSERT_EQ(listener.boxes.size(), 2u);
     EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (%1A.wav)").arg(out));
-    EXPECT_EQ(listener.boxes[0].icon, MessageIcon::Information);
+    EXPECT_EQ(listener.boxes[0].kind, convert::MessageKind::Warning);
     EXPECT_EQ(listener.boxes[1].text, QStringLiteral("抓取结束：1 个音轨成功，1 个音轨失败"));
     EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.wav")});
 }
@@ -275,9 +301,8 @@ TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
     settings.outputFolder = out;
     settings.artist = QStringLiteral("..");
     settings.album = QStringLiteral("../../..");
-    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, converter);
     auto rows = Rows({QStringLiteral("../\x01\x1f/.."), QStringLiteral("/"), QStringLiteral(".")});
-    const RipOutcome o = run.Start(rows, settings);
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), rows, settings);
     EXPECT_EQ(o.succeeded, 3) << listener.Last().toStdString();
     const QStringList files = FilesUnder(work.path());
     QStringList outside;
@@ -295,8 +320,7 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
     QFile::remove(img.binFile); // the disc vanished after its table was read
     RipSettings settings;
     settings.outputFolder = out;
-    cRipRun run(plugins.WaveWriter(), toc, listener, converter);
-    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped o = Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_EQ(o.failed, 2);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
     ASSERT_GE(listener.boxes.size(), 3u);
@@ -326,34 +350,28 @@ class RipRouteOutput : public RipRun, public ::testing::WithParamInterface<const
 
 TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
     const QString format = QString::fromLatin1(GetParam());
-    QStringList noOptions;
-    const convert::OutputChoice choice = convert::ParseFormatOptions(format, noOptions);
-    convert::ConvertSession session;
-    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
-    SessionRipConverter sessionConverter(session);
-    const RipRoute probe = MakeRipRoute(format, out, PrivateTempFolder(), QStringLiteral("x"));
-    if (!sessionConverter.Unavailable(probe).isEmpty())
-        GTEST_SKIP() << sessionConverter.Unavailable(probe).toStdString();
+    const convert::OutputChoice choice = Choice(GetParam());
+    if (choice.row == convert::kRowAPE && !GetApeEngine())
+        GTEST_SKIP() << "no APE engine in this build";
 
     RipSettings settings;
     settings.outputFolder = out;
-    settings.format = format;
+    settings.choice = choice;
     settings.artist = QStringLiteral("歌手");
     settings.album = QStringLiteral("专辑");
     settings.genre = QStringLiteral("Pop");
-    settings.amrSampleRate = choice.params.AmrSampleRate;
-    cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
     auto rows = Rows({QStringLiteral("One"), QStringLiteral("标题")});
     rows[0].selected = false;
-    const RipOutcome o = run.Start(rows, settings);
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), rows, settings);
     ASSERT_EQ(o.succeeded, 1) << listener.Last().toStdString();
     ASSERT_EQ(o.outputFiles.size(), 1);
     const QString file = o.outputFiles.front();
-    EXPECT_EQ(file,
-              MakeRipRoute(format, out, QString(), QStringLiteral("歌手/专辑/标题"), settings.amrSampleRate)
-                  .finalFile);
+    EXPECT_EQ(file, MakeRipRoute(choice, out, QString(), QStringLiteral("歌手/专辑/标题")).finalFile);
     EXPECT_EQ(FilesUnder(out), QStringList{file});
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
+    // The progress line names the file really written.
+    EXPECT_TRUE(listener.statuses.filter(QStringLiteral("正在抓取")).value(0).endsWith(file + QStringLiteral("...")))
+        << listener.statuses.join(u'|').toStdString();
 
     const double expected = img.trackPcm[1].size() / 176400.0;
     EXPECT_NEAR(DecodedSeconds(file), expected, 0.06) << "decoded length differs from the track";
@@ -393,49 +411,122 @@ INSTANTIATE_TEST_SUITE_P(Forms, RipRouteOutput,
                                            "IMA"));
 
 TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
-    QStringList noOptions;
-    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("MP3"), noOptions);
-    convert::ConvertSession session;
-    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
-    SessionRipConverter sessionConverter(session);
     RipSettings settings;
     settings.outputFolder = out;
-    settings.format = QStringLiteral("MP3");
-    for (int i = 0; i < 2; ++i) {
-        cRipRun run(plugins.WaveWriter(), TocOf(img), listener, sessionConverter);
-        auto rows = Rows({QStringLiteral("Same")});
-        ASSERT_EQ(run.Start(rows, settings).succeeded, 1) << listener.Last().toStdString();
-    }
+    settings.choice = Choice("MP3");
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("Same")}), settings).succeeded, 1)
+            << listener.Last().toStdString();
     EXPECT_EQ(FilesUnder(out),
               (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
 }
 
-TEST_F(RipRun, CancelDuringConversionDeletesBothFiles) {
-    QStringList noOptions;
-    const convert::OutputChoice choice = convert::ParseFormatOptions(QStringLiteral("OGG"), noOptions);
-    convert::ConvertSession session;
-    convert::ApplyOutputChoice(choice, session, QStringLiteral(SONVALE_TEST_BIN_DIR "/"));
-    SessionRipConverter sessionConverter(session);
-    struct CancelOnConvert : Recorder {
-        cRipRun* run = nullptr;
-        void ConvertProgress(int p) override {
-            if (p > 0 && run)
-                run->Cancel();
-        }
-    } cancelling;
+TEST_F(RipRun, CancelDuringConversionDeletesBothFilesAndOpensNoFurtherTrack) {
+    listener.onConvert = [&](int p) {
+        if (p > 0)
+            stop = true;
+    };
     RipSettings settings;
     settings.outputFolder = out;
-    settings.format = QStringLiteral("OGG");
-    cRipRun run(plugins.WaveWriter(), TocOf(img), cancelling, sessionConverter);
-    cancelling.run = &run;
-    const RipOutcome o = run.Start(Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    settings.choice = Choice("OGG");
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_TRUE(o.cancelled);
     EXPECT_EQ(o.succeeded, 0);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "rip file left";
-    EXPECT_TRUE(cancelling.statuses.contains(QStringLiteral("已取消")));
-    for (const QString& s : cancelling.statuses)
+    EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已取消")));
+    for (const QString& s : listener.statuses)
         EXPECT_FALSE(s.startsWith(QStringLiteral("正在抓取 音轨2"))) << "the run ends at the cancelled track";
+}
+
+// An APE engine that copies, and fails on the files named in refuse.
+struct ScriptedApeEngine : ApeEngine {
+    QString refuseCompress, refuseTag;
+    bool Compress(const QString& in, const QString& out, int, const Progress&, const std::atomic<bool>&) override {
+        if (!refuseCompress.isEmpty() && out.contains(refuseCompress)) {
+            QFile partial(out);
+            partial.open(QIODevice::WriteOnly);
+            partial.write("half");
+            throw ApeError(1003, "I/O write error");
+        }
+        return QFile::copy(in, out);
+    }
+    bool Decompress(const QString&, const QString&, const Progress&, const std::atomic<bool>&) override {
+        return false;
+    }
+    void SetId3(const QString& file, const QString&, const QString&, const QString&, const QString&) override {
+        if (!refuseTag.isEmpty() && file.contains(refuseTag))
+            throw ApeError(5004, "bad track number");
+    }
+};
+
+TEST_F(RipRun, FailedConversionGivesOneTrackUpAndTheRunGoesOn) {
+    ScriptedApeEngine engine;
+    engine.refuseCompress = QStringLiteral("B.ape");
+    ApeEngine* installed = GetApeEngine();
+    SetApeEngine(&engine);
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("APE");
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img),
+                         Rows({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}), settings);
+    SetApeEngine(installed);
+    EXPECT_EQ(o.succeeded, 2);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_FALSE(o.cancelled);
+    EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("A.ape"), out + QStringLiteral("C.ape")}))
+        << "the failed track's partial output is removed";
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty());
+    EXPECT_TRUE(std::any_of(listener.boxes.begin(), listener.boxes.end(),
+                            [](const Recorder::Box& b) { return b.text.contains(QStringLiteral("I/O write error")); }));
+}
+
+TEST_F(RipRun, FailedTagStepGivesOneTrackUp) {
+    // A tag that cannot be written (the APE engine refuses a track number).
+    ScriptedApeEngine engine;
+    engine.refuseTag = QStringLiteral("B.ape");
+    ApeEngine* installed = GetApeEngine();
+    SetApeEngine(&engine);
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("APE");
+    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img),
+                         Rows({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}), settings);
+    SetApeEngine(installed);
+    EXPECT_EQ(o.succeeded, 2);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("A.ape"), out + QStringLiteral("C.ape")}));
+    EXPECT_EQ(listener.Last(), QStringLiteral("抓取结束：2 个音轨成功，1 个音轨失败"));
+}
+
+TEST_F(RipRun, RunsAsAJobOnAWorkerThread) {
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("WAV");
+    settings.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+    convert::Job job(RipWork(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}),
+                             settings));
+    convert::JobOutcome outcome;
+    bool finished = false;
+    QObject::connect(&job, &convert::Job::finished, [&](const convert::JobOutcome& o) {
+        outcome = o;
+        finished = true;
+    });
+    job.Start();
+    for (int i = 0; i < 3000 && !finished; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(outcome.Success());
+    EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("A.wav"), out + QStringLiteral("B.wav")}));
+    EXPECT_TRUE(DataChunk(ReadFile(out + QStringLiteral("B.wav"))) == img.trackPcm[1]);
+
+    // Cancelled before it starts: no track is opened.
+    convert::Job cancelled(RipWork(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("C")}), settings));
+    cancelled.Cancel();
+    cancelled.Start();
+    ASSERT_TRUE(cancelled.Wait());
+    EXPECT_TRUE(cancelled.Outcome().WasCancelled());
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("C.wav")));
 }
 
 TEST(RipRoutes, TableOfTheElevenForms) {
@@ -443,26 +534,48 @@ TEST(RipRoutes, TableOfTheElevenForms) {
     const QString tmp = QStringLiteral("/t/");
     struct Row {
         const char *format, *rip, *final;
-        int code;
     };
     const Row rows[] = {
-        {"WAV", "/o/A/B.wav", "/o/A/B.wav", 0},      {"MP3", "/t/A/B.tmp", "/o/A/B.mp3", 2},
-        {"OGG", "/t/A/B.tmp", "/o/A/B.ogg", 4},      {"WMA", "/t/A/B.tmp", "/o/A/B.wma", 0},
-        {"AAC", "/t/A/B.tmp", "/o/A/B.aac", 22},     {"APE", "/t/A/B.wav", "/o/A/B.ape", 0},
-        {"ACM", "/t/A/B.tmp", "/o/A/B_ACM.wav", 1},  {"AC3", "/t/A/B.tmp", "/o/A/B.ac3", 14},
-        {"AMR", "/t/A/B.tmp", "/o/A/B.awb", 23},     {"VOX", "/t/A/B.tmp", "/o/A/B.vox", 5},
-        {"IMA", "/t/A/B.tmp", "/o/A/B_IMA.wav", 16},
+        {"WAV", "/o/A/B.wav", "/o/A/B.wav"},     {"MP3", "/t/B.wav", "/o/A/B.mp3"},
+        {"OGG", "/t/B.wav", "/o/A/B.ogg"},       {"WMA", "/t/B.wav", "/o/A/B.wma"},
+        {"AAC", "/t/B.wav", "/o/A/B.aac"},       {"APE", "/t/B.wav", "/o/A/B.ape"},
+        {"ACM", "/t/B.wav", "/o/A/B_ACM.wav"},   {"AC3", "/t/B.wav", "/o/A/B.ac3"},
+        {"AMR", "/t/B.wav", "/o/A/B.awb"},       {"VOX", "/t/B.wav", "/o/A/B.vox"},
+        {"IMA", "/t/B.wav", "/o/A/B_IMA.wav"},
     };
-    ASSERT_EQ(RipFormats().size(), 11);
     for (const Row& r : rows) {
-        const RipRoute route = MakeRipRoute(QString::fromLatin1(r.format), out, tmp, QStringLiteral("A/B"));
+        QStringList none;
+        const RipRoute route =
+            MakeRipRoute(convert::ParseFormatOptions(QString::fromLatin1(r.format), none), out, tmp, QStringLiteral("A/B"));
         EXPECT_EQ(route.ripFile, QString::fromLatin1(r.rip)) << r.format;
         EXPECT_EQ(route.finalFile, QString::fromLatin1(r.final)) << r.format;
-        EXPECT_EQ(route.formatCode, r.code) << r.format;
     }
-    EXPECT_EQ(MakeRipRoute(QStringLiteral("AMR"), out, tmp, QStringLiteral("x"), 8000).finalFile,
+    QStringList narrow{QStringLiteral("--rate"), QStringLiteral("8000")};
+    EXPECT_EQ(MakeRipRoute(convert::ParseFormatOptions(QStringLiteral("amr"), narrow), out, tmp, QStringLiteral("x"))
+                  .finalFile,
               QStringLiteral("/o/x.amr"));
-    EXPECT_THROW(MakeRipRoute(QStringLiteral("FLAC"), out, tmp, QStringLiteral("x")), std::invalid_argument);
+}
+
+TEST(CdSettings, MarkerFileAndImagesOfTheIniReachTheComponent) {
+    QTemporaryDir dir;
+    const DiscImage img = MakeDiscImage(dir.path() + QStringLiteral("/disc"), {75});
+    QDir().mkpath(dir.path() + QStringLiteral("/prog"));
+    QFile ini(dir.path() + QStringLiteral("/prog/cdrip.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Images]\nImage1=../disc/disc.cue\n");
+    ini.close();
+    const QString prog = dir.path() + QStringLiteral("/prog/");
+    CdSettings s = ReadCdSettings(prog, prog + QStringLiteral("cdrip.ini"));
+    EXPECT_FALSE(s.passThrough);
+    EXPECT_EQ(s.images, QStringList{QFileInfo(img.cueFile).absoluteFilePath()});
+    QFile marker(prog + QStringLiteral("wnaspi32.dll"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(ReadCdSettings(prog, prog + QStringLiteral("cdrip.ini")).passThrough);
+    const cdrip::CdDriveList list = DriveListFromSettings(prog);
+    EXPECT_TRUE(list.PassThrough());
+    ASSERT_GE(list.DriveCount(), 1);
+    EXPECT_EQ(list.Drive(list.DriveCount()).Source().location, s.images.front());
 }
 
 int main(int argc, char** argv) {

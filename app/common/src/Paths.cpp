@@ -64,4 +64,17 @@ QString PrivateTempFolder()
     return WithTrailingSlash(dir.path);
 }
 
+JobTempFolder::JobTempFolder()
+{
+    QByteArray templ = (PrivateTempFolder() + QStringLiteral("job-XXXXXX")).toLocal8Bit();
+    if (!::mkdtemp(templ.data()))
+        throw std::runtime_error("cannot create a temporary folder for the job");
+    path_ = WithTrailingSlash(QString::fromLocal8Bit(templ));
+}
+
+JobTempFolder::~JobTempFolder()
+{
+    QDir(path_).removeRecursively();
+}
+
 } // namespace sonvale

@@ -1,12 +1,11 @@
 #include "sonvale/convert/Batch.h"
 
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/Routes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,63 +16,54 @@ namespace sonvale::convert {
 
 namespace {
 
-// Forwards one file's bars to the batch listener as one percentage.
-// A stop seen here cancels at once, within the block that reported.
-class FileProgress : public JobListener {
-public:
-    FileProgress(BatchListener& target, bool twoStage, std::atomic<bool>& stop, ConvertSession& session)
-        : target_(target), twoStage_(twoStage), stop_(stop), session_(session)
-    {
-    }
-    void SetIndex(int index) { index_ = index; }
-    void Progress(Bar bar, int percent) override
-    {
-        if (percent > 0) { // zeros are resets between stages
-            const int overall = !twoStage_ ? percent : bar == Bar::First ? percent / 2 : 50 + percent / 2;
-            target_.FileProgress(index_, overall);
-        }
-        if (stop_)
-            session_.Cancel();
-    }
-
-private:
-    BatchListener& target_;
-    bool twoStage_;
-    std::atomic<bool>& stop_;
-    ConvertSession& session_;
-    int index_ = 0;
-};
-
-bool IsTwoStage(int row, const QString& input)
+ItemResult ToItem(const QString& input, const QString& output, const FileOutcome& o)
 {
-    const QString kind = InputKind(input);
-    if (row == kRowWAV)
-        return false;
-    if (row == kRowWMA || row == kRowAPE)
-        return kind != QLatin1String("WAV");
-    return kind == QLatin1String("WMA") || kind == QLatin1String("APE");
+    ItemResult r;
+    r.input = input;
+    r.output = output;
+    r.empty = o.empty;
+    r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
+    r.reason = o.cancelled ? QString() : o.error;
+    return r;
 }
 
 } // namespace
 
-QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener, std::atomic<bool>& stop)
+JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop)
 {
     const int n = static_cast<int>(req.inputs.size());
     // Workers write distinct elements; a std::vector never detaches behind their back.
-    std::vector<BatchItemResult> results(static_cast<size_t>(n));
+    std::vector<ItemResult> results(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         results[static_cast<size_t>(i)].input = req.inputs[i];
-    auto finish = [&results] { return QList<BatchItemResult>(results.begin(), results.end()); };
+    auto finish = [&results, &stop] {
+        JobOutcome o;
+        o.items = QList<ItemResult>(results.begin(), results.end());
+        o.cancelled = stop && o.Cancelled() > 0;
+        return o;
+    };
+    listener.Started(n);
     if (n == 0)
         return finish();
 
-    const QString ext = req.choice.Extension();
-    if (!QDir().mkpath(req.outFolder)) {
-        for (auto& r : results) {
-            r.outcome.error = QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder);
-            listener.FileFinished(static_cast<int>(&r - results.data()), r);
+    auto failAll = [&](const QString& why) {
+        listener.Message(JobMessage{MessageKind::Error, why, QStringLiteral("错误"), 0, req.outFolder});
+        for (int i = 0; i < n; ++i) {
+            ItemResult& r = results[static_cast<size_t>(i)];
+            r.state = ItemState::Failed;
+            r.reason = why;
+            listener.ItemFinished(i, r);
         }
         return finish();
+    };
+    const QString ext = req.choice.Extension();
+    if (!QDir().mkpath(req.outFolder))
+        return failAll(QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder));
+    std::unique_ptr<JobTempFolder> temp;
+    try {
+        temp = std::make_unique<JobTempFolder>();
+    } catch (const std::exception& e) {
+        return failAll(QString::fromUtf8(e.what()));
     }
 
     // Files whose output names could meet through the underscore rule run in
@@ -97,21 +87,16 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
     std::mutex mutex;
     size_t nextGroup = 0;
-    std::vector<std::unique_ptr<ConvertSession>> sessions;
-    for (int w = 0; w < workers; ++w)
-        sessions.push_back(std::make_unique<ConvertSession>());
-    std::atomic<int> running{workers};
 
     auto work = [&](int w) {
-        ConvertSession& s = *sessions[static_cast<size_t>(w)];
+        // Each worker owns its session (reader, writer, temporary WAV).
+        ConvertSession s;
+        s.Stop = &stop;
+        s.Listener = &listener;
+        s.Where.itemCount = n;
+        s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
         QString setupError;
         try {
-            if (workers > 1) {
-                const QString dir = PrivateTempFolder() + QStringLiteral("job%1/").arg(w);
-                QDir().mkpath(dir);
-                QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-                s.TempWav = dir + QStringLiteral("tmp.wav");
-            }
             ApplyOutputChoice(req.choice, s, req.programFolder);
         } catch (const std::exception& e) {
             setupError = QString::fromUtf8(e.what());
@@ -125,46 +110,44 @@ QList<BatchItemResult> RunBatch(const BatchRequest& req, BatchListener& listener
                 group = groups[nextGroup++];
             }
             for (int i : group) {
-                BatchItemResult& r = results[static_cast<size_t>(i)];
-                if (stop || s.Cancelled) {
-                    r.outcome.cancelled = true;
-                    listener.FileFinished(i, r);
+                ItemResult& r = results[static_cast<size_t>(i)];
+                // A cancel before the run or between two files stops before the next one.
+                if (stop) {
+                    r.state = ItemState::Cancelled;
+                    listener.ItemFinished(i, r);
                     continue;
                 }
                 r.output = BuildOutputName(req.outFolder, req.inputs[i], ext);
-                listener.FileStarted(i, r.input, r.output);
+                listener.ItemStarted(i, r.input, r.output);
                 if (!setupError.isEmpty()) {
-                    r.outcome.error = setupError;
+                    r.state = ItemState::Failed;
+                    r.reason = setupError;
+                    listener.Message(JobMessage{MessageKind::Error, setupError, QStringLiteral("错误"), 0, r.input});
                 } else {
-                    FileProgress progress(listener, IsTwoStage(req.choice.row, r.input), stop, s);
-                    progress.SetIndex(i);
-                    s.Listener = &progress;
-                    r.outcome = ConvertFile(s, r.input, r.output);
-                    s.Listener = &NullListener();
+                    s.Where.item = i;
+                    s.Where.stage = 1;
+                    s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
+                    r = ToItem(r.input, r.output, ConvertFile(s, r.input, r.output));
                 }
-                listener.FileFinished(i, r);
+                listener.ItemFinished(i, r);
             }
         }
-        --running;
     };
 
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w)
         threads.emplace_back(work, w);
-    // The calling thread works too; a helper watches the stop flag for everyone.
-    std::thread watcher([&] {
-        while (running > 0) {
-            if (stop)
-                for (auto& s : sessions)
-                    s->Cancel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    work(0);
+    work(0); // the calling thread works too
     for (auto& t : threads)
         t.join();
-    watcher.join();
     return finish();
+}
+
+JobWork BatchWork(BatchRequest request)
+{
+    return [request = std::move(request)](JobListener& listener, const StopFlag& stop) {
+        return RunBatch(request, listener, stop);
+    };
 }
 
 } // namespace sonvale::convert

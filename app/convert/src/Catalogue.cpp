@@ -8,13 +8,22 @@ namespace {
 struct Row {
     const char* text;
     int code;
-    const char* extension;
+    const char* extension; // after the converter's "name."
+    const char* ripSuffix; // after a ripped track's name
+    TagKind tags;
 };
 constexpr Row kRows[kRowCount] = {
-    {"WAV", audio::kCodeWAV, "wav"},     {"MP3", audio::kCodeMP3, "mp3"},     {"OGG", audio::kCodeOGG, "ogg"},
-    {"WMA", 0, "wma"},                   {"AAC", audio::kCodeAAC, "aac"},     {"APE", 0, "ape"},
-    {"ACM", audio::kCodeACM, "ACM.wav"}, {"AC3", audio::kCodeAC3, "ac3"},     {"AMR", audio::kCodeAMR, "amr"},
-    {"VOX", audio::kCodeVOX, "vox"},     {"IMA", audio::kCodeIMAADPCM, "IMA.wav"},
+    {"WAV", audio::kCodeWAV, "wav", ".wav", TagKind::Id3},
+    {"MP3", audio::kCodeMP3, "mp3", ".mp3", TagKind::Id3},
+    {"OGG", audio::kCodeOGG, "ogg", ".ogg", TagKind::Vorbis},
+    {"WMA", 0, "wma", ".wma", TagKind::None},
+    {"AAC", audio::kCodeAAC, "aac", ".aac", TagKind::None},
+    {"APE", 0, "ape", ".ape", TagKind::ApeId3},
+    {"ACM", audio::kCodeACM, "ACM.wav", "_ACM.wav", TagKind::None},
+    {"AC3", audio::kCodeAC3, "ac3", ".ac3", TagKind::None},
+    {"AMR", audio::kCodeAMR, "amr", ".amr", TagKind::None},
+    {"VOX", audio::kCodeVOX, "vox", ".vox", TagKind::None},
+    {"IMA", audio::kCodeIMAADPCM, "IMA.wav", "_IMA.wav", TagKind::None},
 };
 } // namespace
 
@@ -47,5 +56,14 @@ QString OutputExtension(int row, int amrSampleRate)
         return amrSampleRate == 8000 ? QStringLiteral("amr") : QStringLiteral("awb");
     return row >= 0 && row < kRowCount ? QString::fromLatin1(kRows[row].extension) : QString();
 }
+
+QString RipSuffix(int row, int amrSampleRate)
+{
+    if (row == kRowAMR)
+        return amrSampleRate == 8000 ? QStringLiteral(".amr") : QStringLiteral(".awb");
+    return row >= 0 && row < kRowCount ? QString::fromLatin1(kRows[row].ripSuffix) : QString();
+}
+
+TagKind TagKindOfRow(int row) { return row >= 0 && row < kRowCount ? kRows[row].tags : TagKind::None; }
 
 } // namespace sonvale::convert

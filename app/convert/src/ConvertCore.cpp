@@ -33,6 +33,18 @@ void RemoveQuietly(const QString& path)
 
 } // namespace
 
+const StopFlag& ConvertContext::NeverStop()
+{
+    static const StopFlag never{false};
+    return never;
+}
+
+void ConvertContext::ReportProgress(int percent)
+{
+    Where.percent = percent;
+    Listener->Progress(Where);
+}
+
 qint64 BlockFrames(const audio::FormatInfo& in)
 {
     const double align = in.BlockAlign > 0 ? in.BlockAlign : std::max(1, in.Channels * in.BitsPerSample / 8);
@@ -40,27 +52,28 @@ qint64 BlockFrames(const audio::FormatInfo& in)
     return std::max<qint64>(1, std::llround(b));
 }
 
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output,
-                            Bar bar)
+StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output)
 {
-    if (copy.checkRunFlag && !ctx.bConvert)
-        return {StageResult::Skipped, {}};
-    JobListener& out = *ctx.Listener;
-    const Bar useBar = copy.fixedBar ? Bar::First : bar;
-    auto resetBar = [&](Bar which) {
+    if (copy.checkRunFlag && ctx.Stopped())
+        return {StageResult::Skipped, {}, 0};
+    auto resetBar = [&] {
         if (copy.alwaysResetBar || !ctx.FirstStageRunning)
-            out.Progress(which, 0);
+            ctx.ReportProgress(0);
     };
     CloseBoth guard{ctx};
+    bool created = false;
     try {
         ctx.FileR.OpenRead(input);
         const audio::FormatInfo& in = ctx.FileR.Format();
         if (in.Length == 0) {
             ctx.FileR.Close();
-            resetBar(Bar::First);
-            return {StageResult::Empty, {}};
+            resetBar();
+            return {StageResult::Empty, {}, 0};
         }
+        if (ctx.PcmFollowsSource)
+            ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
         ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels);
+        created = true; // from here a failure may have left a partial file
         ctx.FileW.CreateWrite(output, ctx.ReConvertFormatType);
         const qint64 block = BlockFrames(in);
         bool cancelled = false;
@@ -72,58 +85,56 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
                 break;
             ctx.FileW.WriteBlock(buf);
             if (f.Length > 0)
-                out.Progress(useBar, static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));
-            if (!ctx.bConvert) {
+                ctx.ReportProgress(static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));
+            if (ctx.Stopped()) {
                 cancelled = true;
                 break;
             }
         }
-        if (cancelled) {
-            out.Progress(useBar, 100);
-            try {
-                ctx.FileW.Close();
-            } catch (...) {
-            }
+        if (!cancelled) {
+            ctx.ReportProgress(100);
+            ctx.FileW.Close();
             ctx.FileR.Close();
-            resetBar(useBar);
-            RemoveQuietly(ctx.FileNowConvert);
-            return {StageResult::Cancelled, {}};
+            resetBar();
+            if (!ctx.Stopped())
+                return {StageResult::Done, {}, 0};
         }
-        out.Progress(useBar, 100);
-        ctx.FileW.Close();
+        try {
+            ctx.FileW.Close();
+        } catch (...) {
+        }
         ctx.FileR.Close();
-        resetBar(useBar);
-        if (ctx.bConvert)
-            return {StageResult::Done, {}};
+        resetBar();
+        RemoveQuietly(output);
         RemoveQuietly(ctx.FileNowConvert);
-        return {StageResult::Cancelled, {}};
+        return {StageResult::Cancelled, {}, 0};
     } catch (const std::exception& e) {
         try {
             ctx.FileW.Close();
         } catch (...) {
         }
-        const QString text = QString::fromUtf8(e.what());
-        out.Message(MessageKind::Critical, ctx.Caption, text);
         try {
             ctx.FileR.Close();
         } catch (...) {
         }
-        if (copy.deleteOutputOnError)
-            RemoveQuietly(ctx.FileNowConvert);
-        resetBar(Bar::First);
-        return {StageResult::Failed, text};
+        // A broken file under a good name is worse than none.
+        if (created)
+            RemoveQuietly(output);
+        const QString text = QString::fromUtf8(e.what());
+        const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
+        const int code = audioError ? audioError->number() : 0;
+        ctx.Listener->Message(JobMessage{MessageKind::Error, text, ctx.Caption, code, input});
+        resetBar();
+        return {StageResult::Failed, text, code};
     }
 }
 
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output,
-                          Bar bar)
+StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output)
 {
     StageOutcome r;
-    if (ctx.bConvert)
-        r = ConvertForward(ctx, copy, input, output, bar);
-    else
-        RemoveQuietly(ctx.FileNowConvert);
-    if (!ctx.bConvert) {
+    if (!ctx.Stopped())
+        r = ConvertForward(ctx, copy, input, output);
+    if (ctx.Stopped()) {
         RemoveQuietly(ctx.FileNowConvert);
         if (r.result == StageResult::Done)
             r.result = StageResult::Cancelled;

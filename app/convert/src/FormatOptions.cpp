@@ -320,10 +320,17 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         else
             s.FileW.SetOGGFormat(p.OGGSampleRate, p.OGGChannels, p.OGGBitrate, 0, 0, -1);
         break;
-    case kRowWMA:
-        s.Wma.LoadProfiles(programFolder);
-        s.Wma.ApplyProfile(c.wmaProfile);
+    case kRowWMA: {
+        audio::WmaProfileList profiles;
+        profiles.Load(audio::WmaProfileFile(programFolder));
+        if (c.wmaProfile < 1 || c.wmaProfile > profiles.Count())
+            throw audio::AudioError(
+                QStringLiteral("没有第 %1 号 WMA 配置 (共 %2 个)").arg(c.wmaProfile).arg(profiles.Count()));
+        profiles.Select(c.wmaProfile);
+        const audio::WmaProfile& p = profiles.Current();
+        s.FileW.SetWMAFormat(p.sampleRate, p.channels, p.bitrate, p.description);
         break;
+    }
     case kRowAAC: s.FileW.SetAACSettings(c.aac); break;
     case kRowAPE: break;
     case kRowACM: {
@@ -351,8 +358,6 @@ QString DescribeChoice(const OutputChoice& c, const QString& programFolder)
 {
     ConvertSession s;
     ApplyOutputChoice(c, s, programFolder);
-    if (c.row == kRowWMA)
-        return s.Wma.wmaFile.Format().Description;
     if (c.row == kRowAPE)
         return QStringLiteral("Monkey's Audio (APE), 压缩级别 %1").arg(c.apeLevel);
     return s.FileW.Format().Description;

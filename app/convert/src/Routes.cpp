@@ -1,5 +1,6 @@
 #include "sonvale/convert/Routes.h"
 
+#include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/interfaces/ApeEngine.h"
 
@@ -13,17 +14,13 @@
 
 namespace sonvale::convert {
 
-QString ConvertSession::TempWavPath() const
+QString ConvertSession::TempWavPath()
 {
-    return TempWav.isEmpty() ? PrivateTempFolder() + QStringLiteral("tmp.wav") : TempWav;
-}
-
-void ConvertSession::Cancel()
-{
-    Cancelled = true;
-    bConvert = false;
-    Wma.bConvert = false;
-    ApeStop = true;
+    if (TempFolder.isEmpty()) {
+        OwnTemp = std::make_shared<JobTempFolder>();
+        TempFolder = OwnTemp->Path();
+    }
+    return TempFolder + QStringLiteral("tmp.wav");
 }
 
 QString InputKind(const QString& path)
@@ -81,6 +78,53 @@ QString OutputNameKey(const QString& outputName)
     return head + outputName.right(4);
 }
 
+int RouteStageCount(int row, const QString& input)
+{
+    const QString kind = InputKind(input);
+    if (kind == QLatin1String("APE"))
+        return row == kRowWAV ? 1 : 2; // decoded to a temporary WAV first
+    if (row == kRowAPE)
+        return kind == QLatin1String("WAV") && IsPlainPcm16Wav(input) ? 1 : 2;
+    return 1;
+}
+
+bool IsPlainPcm16Wav(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return false;
+    auto le16 = [](const QByteArray& b, int at) {
+        return int(quint8(b[at])) | int(quint8(b[at + 1])) << 8;
+    };
+    auto le32 = [](const QByteArray& b, int at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
+               quint32(quint8(b[at + 3])) << 24;
+    };
+    // Walk the chunks up to "fmt ".
+    for (int guard = 0; guard < 64; ++guard) {
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8)
+            return false;
+        const quint32 size = le32(chunk, 4);
+        if (chunk.startsWith("fmt ")) {
+            const QByteArray fmt = f.read(qMin<quint32>(size, 40));
+            if (fmt.size() < 16)
+                return false;
+            int tag = le16(fmt, 0);
+            // WAVE_FORMAT_EXTENSIBLE names its real format in the sub-format GUID.
+            if (tag == 0xFFFE && fmt.size() >= 26)
+                tag = le16(fmt, 24);
+            return tag == 1 && le16(fmt, 14) == 16;
+        }
+        if (!f.seek(f.pos() + size + (size & 1)))
+            return false;
+    }
+    return false;
+}
+
 namespace {
 
 struct StepResult {
@@ -106,52 +150,30 @@ StepResult FromStage(const StageOutcome& o)
     case StageResult::Failed:
         r.ok = false;
         r.error = o.error;
+        r.number = o.code;
         r.reported = true;
         break;
     }
+    r.empty = o.result == StageResult::Empty;
     return r;
 }
 
 class RouteRunner {
 public:
-    RouteRunner(ConvertSession& s, const QString& in, const QString& out, const QString& tmp)
-        : s_(s), in_(in), out_(out), tmp_(tmp)
-    {
-    }
+    explicit RouteRunner(ConvertSession& s) : s_(s) {}
 
-    // Stage(a -> b, code)
-    StepResult Stage(const QString& a, const QString& b, int code, bool first, bool twoStage)
+    // One pass of the conversion loop from a into b with writer code.
+    StepResult Stage(const QString& a, const QString& b, int code, bool firstOfTwo)
     {
         s_.ReConvertFormatType = code;
         s_.FileNowConvert = b;
-        s_.FirstStageRunning = first;
-        const Bar bar = twoStage && !first ? Bar::Second : Bar::First;
-        const StageOutcome o = ConvertStage(s_, kConvertCopy, a, b, bar);
+        s_.FirstStageRunning = firstOfTwo;
+        const StageOutcome o = ConvertStage(s_, kConvertCopy, a, b);
         s_.FirstStageRunning = false;
-        StepResult r = FromStage(o);
-        // Nothing decoded: no output, and no WAV for a next step.
-        r.empty = o.result == StageResult::Empty;
-        return r;
+        return FromStage(o);
     }
 
-    StepResult WmaDecode(const QString& wma, const QString& wav, bool first)
-    {
-        s_.FileNowConvert = wav;
-        s_.FirstStageRunning = first;
-        const WmaOutcome o = WMAConvert(s_.Wma, s_, wav, wma, true, Bar::First);
-        s_.FirstStageRunning = false;
-        return FromWma(o);
-    }
-
-    StepResult WmaEncode(const QString& wav, const QString& wma, bool second)
-    {
-        s_.FileNowConvert = wma;
-        s_.SecondPrgBar = second;
-        const WmaOutcome o = WMAConvert(s_.Wma, s_, wav, wma, false, second ? Bar::Second : Bar::First);
-        return FromWma(o);
-    }
-
-    StepResult Ape(bool compress, const QString& a, const QString& b, bool first, bool second)
+    StepResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo)
     {
         StepResult r;
         ApeEngine* engine = GetApeEngine();
@@ -161,48 +183,32 @@ public:
             return r;
         }
         s_.FileNowConvert = b;
-        s_.FirstStageRunning = first;
-        s_.SecondPrgBar = second;
-        const Bar bar = second ? Bar::Second : Bar::First;
-        JobListener& out = *s_.Listener;
-        auto progress = [&out, bar](int percent) { out.Progress(bar, percent); };
+        s_.FirstStageRunning = firstOfTwo;
+        auto progress = [this](int percent) { s_.ReportProgress(percent); };
         try {
-            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, s_.ApeStop)
-                                       : engine->Decompress(a, b, progress, s_.ApeStop);
-            if (!done) {
+            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop)
+                                       : engine->Decompress(a, b, progress, *s_.Stop);
+            if (!done || s_.Stopped()) {
                 QFile::remove(b);
                 r.ok = false;
                 r.cancelled = true;
             }
         } catch (const ApeError& e) {
+            QFile::remove(b);
             r.ok = false;
             r.number = e.number();
             r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
+            QFile::remove(b);
             r.ok = false;
             r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
         }
         s_.FirstStageRunning = false;
-        if (second) {
-            out.Progress(Bar::First, 0);
-            out.Progress(Bar::Second, 0);
-        }
         return r;
     }
 
 private:
-    StepResult FromWma(const WmaOutcome& o)
-    {
-        StepResult r;
-        r.ok = o.ok;
-        r.cancelled = o.stopped;
-        if (!o.ok && !o.stopped)
-            r.error = QStringLiteral("WMA 转换错误: %1").arg(o.error);
-        return r;
-    }
-
     ConvertSession& s_;
-    QString in_, out_, tmp_;
 };
 
 } // namespace
@@ -210,83 +216,77 @@ private:
 FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output)
 {
     FileOutcome outcome;
-    QString tmp;
-    try {
-        tmp = s.TempWavPath();
-    } catch (const std::exception& e) {
-        outcome.error = QString::fromUtf8(e.what());
-        s.Listener->Message(MessageKind::Warning, QStringLiteral("错误"), outcome.error);
-        s.Listener->Finished(false);
-        return outcome;
-    }
-    QFile::remove(tmp);
-
-    // A route's run flags, set once at its start; a cancel clears them for good.
-    s.bConvert = true;
-    s.Wma.bConvert = true;
-    s.ApeStop = false;
-    if (s.Cancelled) {
-        s.Cancel();
+    if (s.Stopped()) {
         outcome.cancelled = true;
         return outcome;
     }
-
-    RouteRunner run(s, input, output, tmp);
     const QString kind = InputKind(input);
     const int row = s.OutputRow;
+    const bool apeIn = kind == QLatin1String("APE");
+    QString tmp;
+    const bool needsTemp = RouteStageCount(row, input) == 2;
+    if (needsTemp) {
+        try {
+            tmp = s.TempWavPath();
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromUtf8(e.what());
+            s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
+            return outcome;
+        }
+        QFile::remove(tmp);
+    }
+
+    RouteRunner run(s);
     using Step = std::function<StepResult()>;
     std::vector<Step> steps;
-    auto tmpSetup = [&s] { s.FileW.SetPCMFormat(44100, 2, 16, 0); };
+    // The temporary WAV between two stages: 16-bit stereo at 44.1 kHz.
+    auto toTemp = [&] {
+        s.PcmFollowsSource = false;
+        s.FileW.SetPCMFormat(44100, 2, 16, 0);
+        return run.Stage(input, tmp, audio::kCodeWAV, true);
+    };
 
     if (row == kRowWAV) {
-        if (kind == QLatin1String("WMA"))
-            steps = {[&] { return run.WmaDecode(input, output, false); }};
-        else if (kind == QLatin1String("APE"))
-            steps = {[&] { return run.Ape(false, input, output, false, false); }};
-        else
+        if (apeIn) {
+            steps = {[&] { return run.Ape(false, input, output, false); }};
+        } else {
             steps = {[&] {
-                s.FileW.SetPCMFormat(s.PcmSampleRate, s.PcmChannels, 16, 0);
-                return run.Stage(input, output, audio::kCodeWAV, false, false);
+                // A WMA keeps its own rate and channels, as its decoder gives them.
+                s.PcmFollowsSource = kind == QLatin1String("WMA");
+                if (!s.PcmFollowsSource)
+                    s.FileW.SetPCMFormat(s.PcmSampleRate, s.PcmChannels, 16, 0);
+                StepResult r = run.Stage(input, output, audio::kCodeWAV, false);
+                s.PcmFollowsSource = false;
+                return r;
             }};
-    } else if (row == kRowWMA || row == kRowAPE) {
-        auto second = [&, row]() {
-            return row == kRowWMA ? run.WmaEncode(tmp, output, true) : run.Ape(true, tmp, output, false, true);
-        };
-        if (kind == QLatin1String("WAV"))
-            steps = {[&, row] {
-                return row == kRowWMA ? run.WmaEncode(input, output, false) : run.Ape(true, input, output, false, false);
-            }};
-        else if (kind == QLatin1String("WMA"))
-            steps = {[&] { return run.WmaDecode(input, tmp, true); }, second};
-        else if (kind == QLatin1String("APE"))
-            steps = {[&] { return run.Ape(false, input, tmp, true, false); }, second};
-        else
-            steps = {[&] {
-                         tmpSetup();
-                         return run.Stage(input, tmp, audio::kCodeWAV, true, true);
-                     },
-                     second};
+        }
+    } else if (row == kRowAPE) {
+        if (!needsTemp)
+            steps = {[&] { return run.Ape(true, input, output, false); }};
+        else if (apeIn)
+            steps = {[&] { return run.Ape(false, input, tmp, true); }, [&] { return run.Ape(true, tmp, output, false); }};
+        else // any other input, and a WAV that is not plain 16-bit PCM
+            steps = {toTemp, [&] { return run.Ape(true, tmp, output, false); }};
     } else {
-        const int code = FormatCodeOfRow(row);
-        if (kind == QLatin1String("WMA"))
-            steps = {[&] { return run.WmaDecode(input, tmp, true); },
-                     [&, code] { return run.Stage(tmp, output, code, false, true); }};
-        else if (kind == QLatin1String("APE"))
-            steps = {[&] { return run.Ape(false, input, tmp, true, false); },
-                     [&, code] { return run.Stage(tmp, output, code, false, true); }};
+        const int code = row == kRowWMA ? int(audio::kCodeWMA) : FormatCodeOfRow(row);
+        if (apeIn)
+            steps = {[&] { return run.Ape(false, input, tmp, true); },
+                     [&, code] { return run.Stage(tmp, output, code, false); }};
         else
-            steps = {[&, code] { return run.Stage(input, output, code, false, false); }};
+            steps = {[&, code] { return run.Stage(input, output, code, false); }};
     }
 
     StepResult last;
-    for (const Step& step : steps) {
+    s.Where.stageCount = static_cast<int>(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
         // A cancel during one step also skips the steps after it.
-        if (s.Cancelled) {
+        if (s.Stopped()) {
             last = StepResult{false, true, {}, false, false, 0};
             break;
         }
+        s.Where.stage = static_cast<int>(i) + 1;
         try {
-            last = step();
+            last = steps[i]();
         } catch (const std::exception& e) {
             last = StepResult{false, false, QString::fromUtf8(e.what()), false, false, 0};
         }
@@ -294,33 +294,30 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
             break;
     }
 
-    // Reset, on every path.
-    s.Listener->Progress(Bar::First, 0);
-    s.Listener->Progress(Bar::Second, 0);
     s.FirstStageRunning = false;
-    s.SecondPrgBar = false;
-    s.bConvert = false;
-    s.Wma.bConvert = false;
-    QFile::remove(tmp);
+    if (!tmp.isEmpty())
+        QFile::remove(tmp);
 
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;
-        s.Listener->Finished(true);
         return outcome;
     }
-    if (last.cancelled || s.Cancelled) {
+    // Nothing half-written stays under the output's name.
+    QFile::remove(output);
+    if (last.cancelled) {
         outcome.cancelled = true;
-        s.Listener->Finished(false);
         return outcome;
     }
     outcome.error = last.error;
+    outcome.code = last.number;
     if (!last.reported)
-        s.Listener->Message(MessageKind::Warning, QStringLiteral("错误"),
-                            QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
-                                .arg(last.number)
-                                .arg(last.error, output));
-    s.Listener->Finished(false);
+        s.Listener->Message(JobMessage{
+            MessageKind::Warning,
+            QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
+                .arg(last.number)
+                .arg(last.error, output),
+            QStringLiteral("错误"), last.number, output});
     return outcome;
 }
 

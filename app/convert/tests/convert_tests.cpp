@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace sonvale;
@@ -26,25 +27,18 @@ QString BinDir()
     return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
 }
 
-// Records what a job reports.
+// Records what a job reports: (stage, percent) pairs and messages.
 struct Recorder : JobListener {
-    std::vector<std::pair<Bar, int>> progress;
+    std::vector<std::pair<int, int>> progress;
     std::vector<std::pair<MessageKind, QString>> messages;
-    std::function<void(Bar, int)> onProgress;
-    void Progress(Bar bar, int percent) override
+    std::function<void(int, int)> onProgress;
+    void Progress(const JobProgress& p) override
     {
-        progress.emplace_back(bar, percent);
+        progress.emplace_back(p.stage, p.percent);
         if (onProgress)
-            onProgress(bar, percent);
+            onProgress(p.stage, p.percent);
     }
-    void Message(MessageKind kind, const QString&, const QString& text) override { messages.emplace_back(kind, text); }
-    int LastOn(Bar bar) const
-    {
-        for (auto it = progress.rbegin(); it != progress.rend(); ++it)
-            if (it->first == bar)
-                return it->second;
-        return -1;
-    }
+    void Message(const JobMessage& m) override { messages.emplace_back(m.kind, m.text); }
 };
 
 QString MakeWav(const QString& path, double seconds, int rate = 44100, int channels = 2)
@@ -65,10 +59,11 @@ protected:
     QTemporaryDir dir;
     ConvertContext ctx;
     Recorder rec;
+    StopFlag stop{false};
     void SetUp() override
     {
         ctx.Listener = &rec;
-        ctx.bConvert = true;
+        ctx.Stop = &stop;
         ctx.FileW.SetPCMFormat(44100, 2, 16, 0);
         ctx.ReConvertFormatType = audio::kCodeWAV;
     }
@@ -137,9 +132,9 @@ TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput)
     ctx.FileW.SetMP3Settings(audio::MP3Settings{});
     ctx.ReConvertFormatType = audio::kCodeMP3;
     ctx.FileNowConvert = P("out.mp3");
-    rec.onProgress = [&](Bar, int p) {
+    rec.onProgress = [&](int, int p) {
         if (p > 0 && p < 100)
-            ctx.bConvert = false; // the cancel button, pressed during the first block
+            stop = true; // the cancel button, pressed during the first block
     };
     const auto r = ConvertStage(ctx, kConvertCopy, in, P("out.mp3"));
     EXPECT_EQ(r.result, StageResult::Cancelled);
@@ -152,7 +147,7 @@ TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips)
 {
     const QString in = MakeWav(P("in.wav"), 1.0);
     WriteFile(P("stale.wav"), "partial");
-    ctx.bConvert = false;
+    stop = true;
     ctx.FileNowConvert = P("stale.wav");
     EXPECT_EQ(ConvertStage(ctx, kConvertCopy, in, P("stale.wav")).result, StageResult::Skipped);
     EXPECT_FALSE(QFileInfo::exists(P("stale.wav")));
@@ -160,22 +155,21 @@ TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips)
     EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("cd.wav")).result, StageResult::Cancelled);
 }
 
-TEST_F(CoreTest, CorruptInputReportsOnceAndCopiesDifferOnThePartialOutput)
+TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput)
 {
     // A WAV cut short fails only at its end, after output was written.
     const QByteArray full = WavBytes(Tone(44100, 2, 4.0), 44100, 2);
     WriteFile(P("cut.wav"), full.left(full.size() / 2));
-    for (const auto& [copy, keeps] : {std::pair{kConvertCopy, true}, std::pair{kCdRipCopy, false}}) {
+    for (const CoreCopy& copy : {kConvertCopy, kCdRipCopy}) {
         rec.messages.clear();
-        const QString out = keeps ? P("conv.wav") : P("cd.wav");
+        const QString out = P("out.wav");
         ctx.FileNowConvert = out;
-        ctx.bConvert = true;
         const auto r = ConvertForward(ctx, copy, P("cut.wav"), out);
         EXPECT_EQ(r.result, StageResult::Failed);
         ASSERT_EQ(rec.messages.size(), 1u);
-        EXPECT_EQ(rec.messages[0].first, MessageKind::Critical);
+        EXPECT_EQ(rec.messages[0].first, MessageKind::Error);
         EXPECT_EQ(rec.messages[0].second, r.error);
-        EXPECT_EQ(QFileInfo::exists(out), keeps);
+        EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_FALSE(ctx.FileR.IsOpen());
         EXPECT_FALSE(ctx.FileW.IsOpen());
     }
@@ -308,10 +302,12 @@ protected:
     QTemporaryDir dir;
     ConvertSession s;
     Recorder rec;
+    StopFlag stop{false};
     void SetUp() override
     {
         s.Listener = &rec;
-        s.TempWav = dir.filePath(QStringLiteral("private/tmp.wav"));
+        s.Stop = &stop;
+        s.TempFolder = dir.filePath(QStringLiteral("private/"));
         QDir().mkpath(dir.filePath(QStringLiteral("private")));
     }
     void TearDown() override { SetApeEngine(nullptr); }
@@ -320,7 +316,8 @@ protected:
         ApplyOutputChoice(ParseFormatOptions(format, opts), s, BinDir());
     }
     QString P(const QString& name) const { return dir.filePath(name); }
-    bool TmpGone() const { return !QFileInfo::exists(s.TempWav); }
+    QString Tmp() const { return dir.filePath(QStringLiteral("private/tmp.wav")); }
+    bool TmpGone() const { return !QFileInfo::exists(Tmp()); }
 };
 
 } // namespace
@@ -345,37 +342,34 @@ TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-TEST_F(RouteTest, WmaBothWaysGoThroughTheTemporaryWav)
+TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput)
 {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 2.0);
     Choose(QStringLiteral("wma"));
     ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.wma"))).ok);
-    // MP3 -> WMA: decode into tmp (first bar), encode from it (second bar).
+    // MP3 -> WMA in one stage: the audio is written once, no temporary WAV.
     Choose(QStringLiteral("mp3"));
     ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).ok);
     Choose(QStringLiteral("wma"), {QStringLiteral("--wma-profile"), QStringLiteral("10")});
     rec.progress.clear();
     bool tmpSeen = false;
-    rec.onProgress = [&](Bar, int) { tmpSeen = tmpSeen || QFileInfo::exists(s.TempWav); };
+    rec.onProgress = [&](int, int) { tmpSeen = tmpSeen || !QDir(P(QStringLiteral("private"))).isEmpty(); };
     ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma"))).ok);
-    EXPECT_TRUE(tmpSeen);
-    EXPECT_TRUE(TmpGone());
-    bool first = false, second = false;
-    for (auto [bar, p] : rec.progress) {
-        first = first || (bar == Bar::First && p == 100);
-        second = second || (bar == Bar::Second && p > 0);
-    }
-    EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
+    EXPECT_FALSE(tmpSeen);
+    ASSERT_FALSE(rec.progress.empty());
+    for (auto [stage, p] : rec.progress)
+        EXPECT_EQ(stage, 1);
     Decoded d = DecodeWithFfmpeg(P(QStringLiteral("m.wma")));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.channels, 1); // profile 10 is mono speech
-    // WMA -> WAV directly, WMA -> OGG through tmp.
+    // WMA -> WAV keeps the WMA's own rate; WMA -> OGG directly.
     Choose(QStringLiteral("wav"));
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("back.wav"))).ok);
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("m.wma")), P(QStringLiteral("back.wav"))).ok);
     d = DecodeWithFfmpeg(P(QStringLiteral("back.wav")));
     EXPECT_NEAR(d.seconds(), 2.0, 0.2);
-    EXPECT_GT(ToneShare(d.samples, 2, 0, d.rate, 440), 0.8);
+    EXPECT_EQ(d.rate, DecodeWithFfmpeg(P(QStringLiteral("m.wma"))).rate);
+    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("back2.wav"))).ok);
+    EXPECT_GT(ToneShare(DecodeWithFfmpeg(P(QStringLiteral("back2.wav"))).samples, 2, 0, 44100, 440), 0.8);
     Choose(QStringLiteral("ogg"));
     ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("a.ogg"))).ok);
     EXPECT_NEAR(DecodeWithFfmpeg(P(QStringLiteral("a.ogg"))).seconds(), 2.0, 0.2);
@@ -422,29 +416,67 @@ TEST_F(RouteTest, ApeCellsUseTheEngine)
 
 TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp)
 {
-    const QString in = MakeWav(P(QStringLiteral("in.wav")), 6.0);
+    CopyApeEngine engine;
+    SetApeEngine(&engine);
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 3.0);
+    Choose(QStringLiteral("ape"));
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    // APE -> MP3: decode into the temporary WAV (stage 1), encode (stage 2).
     Choose(QStringLiteral("mp3"));
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).ok);
-    Choose(QStringLiteral("wma"));
-    rec.onProgress = [&](Bar bar, int p) {
-        if (bar == Bar::First && p > 0 && p < 100)
-            s.Cancel();
+    std::vector<int> stages;
+    rec.onProgress = [&](int stage, int) {
+        stages.push_back(stage);
+        if (stage == 1)
+            stop = true;
     };
-    const FileOutcome o = ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma")));
+    const FileOutcome o = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.mp3")));
     EXPECT_TRUE(o.cancelled);
-    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("m.wma"))));
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), 2), 0);
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.mp3"))));
     EXPECT_TRUE(TmpGone());
     EXPECT_TRUE(rec.messages.empty());
-    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("in.wav"), QStringLiteral("m.mp3")}));
+}
+
+TEST_F(RouteTest, CancelledApeToWavLeavesNoTruncatedWav)
+{
+    CopyApeEngine engine;
+    SetApeEngine(&engine);
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
+    Choose(QStringLiteral("ape"));
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    Choose(QStringLiteral("wav"));
+    rec.onProgress = [&](int, int) { stop = true; };
+    EXPECT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.wav"))).cancelled);
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.wav"))));
+}
+
+TEST_F(RouteTest, WavThatIsNotPlainPcmIsDecodedBeforeApeCompression)
+{
+    CopyApeEngine engine;
+    SetApeEngine(&engine);
+    const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
+    Choose(QStringLiteral("ima"));
+    const QString ima = P(QStringLiteral("ima.wav"));
+    ASSERT_TRUE(ConvertFile(s, in, ima).ok);
+    ASSERT_FALSE(IsPlainPcm16Wav(ima));
+    ASSERT_TRUE(IsPlainPcm16Wav(in));
+    Choose(QStringLiteral("ape"));
+    ASSERT_TRUE(ConvertFile(s, ima, P(QStringLiteral("ima.ape"))).ok);
+    // The engine was handed plain PCM, not the ADPCM file.
+    const QByteArray packed = ReadAll(P(QStringLiteral("ima.ape")));
+    ASSERT_TRUE(packed.startsWith("TESTAPE"));
+    WriteFile(P(QStringLiteral("inner.wav")), packed.mid(7));
+    EXPECT_TRUE(IsPlainPcm16Wav(P(QStringLiteral("inner.wav"))));
+    EXPECT_TRUE(TmpGone());
 }
 
 TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma)
 {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 6.0);
     Choose(QStringLiteral("wma"));
-    rec.onProgress = [&](Bar, int p) {
+    rec.onProgress = [&](int, int p) {
         if (p > 20 && p < 100)
-            s.Cancel();
+            stop = true;
     };
     const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.wma")));
     EXPECT_TRUE(o.cancelled);
@@ -453,10 +485,10 @@ TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma)
 
 namespace {
 
-struct CollectingListener : BatchListener {
+struct CollectingListener : JobListener {
     std::mutex m;
     QStringList started;
-    void FileStarted(int, const QString&, const QString& output) override
+    void ItemStarted(int, const QString&, const QString& output) override
     {
         std::lock_guard lock(m);
         started << output;
@@ -484,7 +516,7 @@ TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial)
     QDir().mkpath(src.filePath(QStringLiteral("x")));
     inputs << MakeWav(src.filePath(QStringLiteral("x/a.wav")), 0.8) << MakeWav(src.filePath(QStringLiteral("a_.wav")), 0.6);
     QMap<QString, QByteArray> serial;
-    QList<BatchItemResult> serialResults;
+    QList<ItemResult> serialResults;
     for (int jobs : {1, 3}) {
         QTemporaryDir out;
         BatchRequest req;
@@ -496,12 +528,12 @@ TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial)
         req.jobs = jobs;
         CollectingListener listener;
         std::atomic<bool> stop{false};
-        const auto results = RunBatch(req, listener, stop);
+        const auto results = RunBatch(req, listener, stop).items;
         ASSERT_EQ(results.size(), inputs.size());
-        EXPECT_FALSE(results[2].outcome.ok);
-        EXPECT_FALSE(results[2].outcome.error.isEmpty());
+        EXPECT_EQ(results[2].state, ItemState::Failed);
+        EXPECT_FALSE(results[2].reason.isEmpty());
         for (int i : {0, 1, 3, 4, 5, 6})
-            EXPECT_TRUE(results[i].outcome.ok) << i;
+            EXPECT_EQ(results[i].state, ItemState::Done) << i;
         const auto snap = Snapshot(req.outFolder);
         if (jobs == 1) {
             serial = snap;
@@ -528,12 +560,13 @@ TEST(Batch, UnwritableOutputFolderFailsEveryFileAndTouchesNoSource)
     req.choice = ParseFormatOptions(QStringLiteral("ogg"), none);
     req.outFolder = src.filePath(QStringLiteral("plain/sub/"));
     req.programFolder = BinDir();
-    BatchListener listener;
+    JobListener listener;
     std::atomic<bool> stop{false};
-    const auto results = RunBatch(req, listener, stop);
-    for (const auto& r : results) {
-        EXPECT_FALSE(r.outcome.ok);
-        EXPECT_FALSE(r.outcome.error.isEmpty());
+    const JobOutcome outcome = RunBatch(req, listener, stop);
+    EXPECT_FALSE(outcome.Success());
+    for (const auto& r : outcome.items) {
+        EXPECT_EQ(r.state, ItemState::Failed);
+        EXPECT_FALSE(r.reason.isEmpty());
     }
     EXPECT_EQ(ReadAll(in), before);
 }
@@ -559,14 +592,17 @@ TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn)
     req.outFolder = out.path() + QLatin1Char('/');
     req.programFolder = BinDir();
     req.jobs = 2;
-    BatchListener listener;
+    JobListener listener;
     std::atomic<bool> stop{false};
-    const auto results = RunBatch(req, listener, stop);
+    const JobOutcome outcome = RunBatch(req, listener, stop);
+    const auto& results = outcome.items;
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FALSE(results[i].outcome.ok) << i;
-        EXPECT_FALSE(results[i].outcome.error.isEmpty()) << i;
+        EXPECT_EQ(results[i].state, ItemState::Failed) << i;
+        EXPECT_FALSE(results[i].reason.isEmpty()) << i;
     }
-    EXPECT_TRUE(results[4].outcome.ok);
+    EXPECT_EQ(results[4].state, ItemState::Done);
+    EXPECT_EQ(outcome.Failed(), 4);
+    EXPECT_FALSE(outcome.Success());
     EXPECT_EQ(Snapshot(src.path()), before);
 }
 
@@ -578,11 +614,11 @@ TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
         inputs << MakeWav(src.filePath(QString::fromLatin1(name)), 10.0);
     const auto before = Snapshot(src.path());
-    struct StopOnProgress : BatchListener {
+    struct StopOnProgress : JobListener {
         std::atomic<bool>* stop = nullptr;
-        void FileProgress(int, int percent) override
+        void Progress(const JobProgress& p) override
         {
-            if (percent > 10)
+            if (p.percent > 10)
                 *stop = true;
         }
     } listener;
@@ -595,11 +631,11 @@ TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
     req.outFolder = out.path() + QLatin1Char('/');
     req.programFolder = BinDir();
     req.jobs = 2;
-    const auto results = RunBatch(req, listener, stop);
-    for (const auto& r : results) {
-        EXPECT_FALSE(r.outcome.ok);
-        EXPECT_TRUE(r.outcome.cancelled);
-    }
+    const JobOutcome outcome = RunBatch(req, listener, stop);
+    EXPECT_TRUE(outcome.WasCancelled());
+    EXPECT_FALSE(outcome.Success());
+    for (const auto& r : outcome.items)
+        EXPECT_EQ(r.state, ItemState::Cancelled);
     EXPECT_TRUE(FilesIn(out.path()).isEmpty());
     EXPECT_EQ(Snapshot(src.path()), before);
 }

@@ -181,6 +181,16 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         enc = detail::MakeFFmpegEncoder(path, setup);
         break;
     }
+    case kCodeWMA: {
+        detail::FFEncoderSetup setup;
+        setup.codec = QStringLiteral("wmav2");
+        setup.muxer = QStringLiteral("asf");
+        setup.sampleRate = s.wmaRate;
+        setup.channels = s.wmaChannels;
+        setup.bitrate = s.wmaBitrate * 1000LL;
+        enc = detail::MakeFFmpegEncoder(path, setup);
+        break;
+    }
     case kCodeAC3: {
         detail::FFEncoderSetup setup;
         setup.codec = QStringLiteral("ac3");
@@ -392,6 +402,20 @@ void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int)
     format_.Channels = s.imaChannels;
     format_.Bitrate = s.imaRate * s.imaChannels * 4 / 1000;
     format_.Description = QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
+}
+
+void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description)
+{
+    auto& s = *setup_;
+    s.last = SetupKind::WMA;
+    s.wmaRate = sampleRate;
+    s.wmaChannels = channels;
+    s.wmaBitrate = bitrate;
+    format_.SampleRate = sampleRate;
+    format_.Channels = channels;
+    format_.Bitrate = bitrate;
+    format_.BitsPerSample = 16;
+    format_.Description = QStringLiteral("Windows Media Audio 9, %1").arg(description);
 }
 
 void AudioFile::SetACMFormat(const AcmFormatChooser& chooser)

@@ -22,7 +22,7 @@ namespace sonvale::audio::detail {
 QString AvErrorText(int err);
 
 // The writer set-up of an AudioFile, kept until CreateWrite.
-enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM };
+enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA };
 struct WriterSetup {
     SetupKind last = SetupKind::None;
     int pcmRate = 44100, pcmChannels = 2, pcmBits = 16;
@@ -35,6 +35,7 @@ struct WriterSetup {
     int imaRate = 44100, imaChannels = 2;
     bool haveAcm = false;
     AcmFormat acm;
+    int wmaRate = 44100, wmaChannels = 2, wmaBitrate = 128;
 };
 
 // What an encoder takes: interleaved or planar samples at its rate and layout.

@@ -186,6 +186,7 @@ bool IsKnownFormatCode(int code)
     case kCodeVOX:
     case kCodeAC3:
     case kCodeIMAADPCM:
+    case kCodeWMA:
     case kCodeWAV:
     case kCodeAAC:
     case kCodeAMR: return true;

@@ -1,7 +1,7 @@
 #include <sonvale/cdrip/CdRip.h>
 
-#include <sonvale/common/Ini.h>
 #include <sonvale/common/Paths.h>
+
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -114,15 +114,6 @@ int DigitSum(int32_t n) {
     return s;
 }
 
-// Images named by LoadSettings; later lists of this process see them too.
-std::mutex& ImagesMutex() {
-    static std::mutex m;
-    return m;
-}
-QStringList& LoadedImages() {
-    static QStringList images;
-    return images;
-}
 
 } // namespace
 
@@ -260,15 +251,8 @@ CdToc CdDrive::Toc() const {
 
 // ---- CdDriveList ----
 
-CdDriveList::CdDriveList(const QString& programFolder) {
-    if (!programFolder.isEmpty())
-        passThrough_ = FileExists(WithTrailingSlash(programFolder) + QStringLiteral("wnaspi32.dll"));
-    Populate();
-}
-
-void CdDriveList::Populate() {
+CdDriveList::CdDriveList(bool passThrough, const QStringList& images) : passThrough_(passThrough) {
     InstallLogHandler();
-    drives_.clear();
     if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
         for (char** d = devices; *d; ++d) {
             auto src = std::make_shared<DiscSource>();
@@ -278,30 +262,12 @@ void CdDriveList::Populate() {
         }
         cdio_free_device_list(devices);
     }
-    std::lock_guard lock(ImagesMutex());
-    for (const QString& image : LoadedImages()) {
+    for (const QString& image : images) {
         auto src = std::make_shared<DiscSource>();
         src->location = image;
         src->image = true;
         drives_.emplace_back(std::move(src));
     }
-}
-
-void CdDriveList::LoadSettings(const QString& settingsFile) {
-    const QDir base = QFileInfo(settingsFile).absoluteDir();
-    QStringList images;
-    for (int i = 1;; ++i) {
-        const QString value =
-            ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), settingsFile);
-        if (value.isEmpty())
-            break;
-        images << QDir::cleanPath(base.absoluteFilePath(value));
-    }
-    {
-        std::lock_guard lock(ImagesMutex());
-        LoadedImages() = images;
-    }
-    Populate();
 }
 
 const CdDrive& CdDriveList::Drive(int index) const {

@@ -74,14 +74,13 @@ protected:
 
 TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes) {
     const DiscImage img = MakeDiscImage(dir.path(), {75, 113, 90});
-    CdDriveList list;
-    list.LoadSettings(img.iniFile);
+    const CdDriveList list(false, {img.cueFile});
     const CdDrive* drive = FindImageDrive(list, img.cueFile);
     ASSERT_NE(drive, nullptr);
     EXPECT_TRUE(drive->DriveName().contains(QStringLiteral("disc.cue")));
     ASSERT_TRUE(drive->IsReady());
-    // Lists made later in the process keep the images.
-    EXPECT_NE(FindImageDrive(CdDriveList(), img.cueFile), nullptr);
+    // The component keeps no list of its own between lists.
+    EXPECT_EQ(FindImageDrive(CdDriveList(), img.cueFile), nullptr);
 
     const CdToc toc = drive->Toc();
     ASSERT_NE(toc.DiscPresent(), 0);
@@ -155,8 +154,7 @@ TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery) {
     // A cue whose bin is missing.
     const DiscImage missing = MakeDiscImage(dir.path() + QStringLiteral("/m"), {75, 75});
     QFile::remove(missing.binFile);
-    CdDriveList list;
-    list.LoadSettings(missing.iniFile);
+    const CdDriveList list(false, {missing.cueFile});
     const CdDrive* drive = FindImageDrive(list, missing.cueFile);
     ASSERT_NE(drive, nullptr);
     const CdToc noBin = drive->Toc();
@@ -178,10 +176,7 @@ TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery) {
     EXPECT_EQ(none.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
 }
 
-TEST_F(CdImage, AspiMarkerSelectsPassThrough) {
-    EXPECT_FALSE(CdDriveList(dir.path()).PassThrough());
-    QFile marker(dir.path() + QStringLiteral("/wnaspi32.dll"));
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.close();
-    EXPECT_TRUE(CdDriveList(dir.path()).PassThrough());
+TEST_F(CdImage, PassThroughIsTheCallersChoice) {
+    EXPECT_FALSE(CdDriveList(false, {}).PassThrough());
+    EXPECT_TRUE(CdDriveList(true, {}).PassThrough());
 }

@@ -18,6 +18,22 @@ QString GetTempFolder(bool longForm = true);
 // link under a fixed name. Trailing '/'. Throws std::runtime_error if it cannot be made.
 QString PrivateTempFolder();
 
+// A job's own temporary folder (mode 0700) inside PrivateTempFolder(), removed
+// with everything in it when the object goes: two jobs at once never share a
+// temporary file. Throws std::runtime_error if it cannot be made.
+class JobTempFolder {
+public:
+    JobTempFolder();
+    ~JobTempFolder();
+    JobTempFolder(const JobTempFolder&) = delete;
+    JobTempFolder& operator=(const JobTempFolder&) = delete;
+    // Trailing '/'.
+    const QString& Path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 // Makes sure a folder path ends in exactly one '/'.
 QString WithTrailingSlash(const QString& folder);
 

@@ -30,6 +30,14 @@ int FormatCodeOfRow(int row);
 // Output extension without the dot: "wav", ..., "ACM.wav", "amr"/"awb", "IMA.wav".
 QString OutputExtension(int row, int amrSampleRate);
 
+// The suffix of a ripped track's file after its name: ".wav", ".mp3", ...,
+// "_ACM.wav", ".amr"/".awb", "_IMA.wav".
+QString RipSuffix(int row, int amrSampleRate);
+
+// The tag a finished file of the row carries.
+enum class TagKind { None, Id3, Vorbis, ApeId3 };
+TagKind TagKindOfRow(int row);
+
 // Format parameters a tool window keeps, with their start values.
 struct FormatParams {
     int OGGSampleRate = 44100;

@@ -5,23 +5,19 @@
 
 #include <QString>
 
-#include <atomic>
-
 namespace sonvale::convert {
 
 // Where the tool copies of the loop differ.
 struct CoreCopy {
-    bool checkRunFlag;        // return at once when bConvert is false on entry
-    bool alwaysResetBar;      // reset the bar to 0 even while FirstStageRunning
-    bool deleteOutputOnError; // remove the partial output after an error
-    bool fixedBar;            // always drive Bar::First, whatever the caller passes
+    bool checkRunFlag;   // return at once when the job was stopped before the stage
+    bool alwaysResetBar; // report 0 at the end of a stage even while FirstStageRunning
 };
-inline constexpr CoreCopy kConvertCopy{true, false, false, false};
-inline constexpr CoreCopy kDietCopy{true, false, false, false};
-inline constexpr CoreCopy kCdRipCopy{false, true, true, true};
+inline constexpr CoreCopy kConvertCopy{true, false};
+inline constexpr CoreCopy kDietCopy{true, false};
+inline constexpr CoreCopy kCdRipCopy{false, true};
 
-// What the loop needs of its tool. One context per running job: the worker
-// thread owns the audio objects; bConvert may be cleared from any thread.
+// What the loop needs of its tool. One context per running job, owned by the
+// thread running it; only the job's stop flag is shared with other threads.
 struct ConvertContext {
     ConvertContext() = default;
     ConvertContext(const ConvertContext&) = delete;
@@ -30,39 +26,48 @@ struct ConvertContext {
     audio::AudioFile FileR;
     audio::AudioFile FileW;
     int ReConvertFormatType = audio::kCodeWAV;
-    std::atomic<bool> bConvert{false};
+    // The WAV writer takes the source's own rate and channels (a WMA decoded to WAV).
+    bool PcmFollowsSource = false;
+    // The job's stop flag, read after every block.
+    const StopFlag* Stop = &NeverStop();
+    // The file a stopped or failed stage deletes.
     QString FileNowConvert;
     // True while the first stage of a two-stage route writes the temporary WAV.
-    // Kept per job (not program-wide) so parallel jobs do not disturb each other.
-    std::atomic<bool> FirstStageRunning{false};
+    bool FirstStageRunning = false;
     QString Caption = QStringLiteral("Sonvale");
     JobListener* Listener = &NullListener();
+    // Item and stage the loop's progress reports; it fills in the percent.
+    JobProgress Where;
+
+    bool Stopped() const { return *Stop; }
+    void ReportProgress(int percent);
+    static const StopFlag& NeverStop();
 };
 
 enum class StageResult {
     Done,      // output written completely
     Empty,     // input has no audio: nothing written
     Cancelled, // stopped; the output was deleted
-    Failed,    // component error; see StageOutcome::error
-    Skipped,   // bConvert was already false
+    Failed,    // component error; see StageOutcome::error (the output was deleted)
+    Skipped,   // the job was already stopped
 };
 
 struct StageOutcome {
     StageResult result = StageResult::Skipped;
     QString error;
+    int code = 0;
     bool ok() const { return result == StageResult::Done || result == StageResult::Empty; }
 };
 
 // Converts input into output with ctx.FileW set up beforehand and code
-// ctx.ReConvertFormatType. Reports errors as a Critical message titled with
-// ctx.Caption and returns them; never throws.
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output,
-                            Bar bar = Bar::First);
+// ctx.ReConvertFormatType. Reports an error as an Error message titled with
+// ctx.Caption and returns it; never throws. A stopped or failed stage leaves
+// no output behind.
+StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output);
 
-// ConvertForward when bConvert is set; afterwards deletes FileNowConvert when
-// bConvert is (or became) false.
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output,
-                          Bar bar = Bar::First);
+// ConvertForward unless the job is stopped; afterwards deletes FileNowConvert
+// when the job is (or became) stopped.
+StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output);
 
 // Frames per read: two seconds of the input format.
 qint64 BlockFrames(const audio::FormatInfo& input);

@@ -57,8 +57,8 @@ struct JobOutcome {
     int Failed() const;
     int Cancelled() const;
     bool WasCancelled() const { return cancelled; }
-    // True only when every item was done and nothing was cancelled.
-    bool Success() const { return !cancelled && Done() == items.size(); }
+    // True only when there were items, every one was done and nothing was cancelled.
+    bool Success() const { return !cancelled && !items.isEmpty() && Done() == items.size(); }
     bool cancelled = false;
 };
 

@@ -1,33 +1,31 @@
 #pragma once
 // One file through the right chain of stages, and the output-name rule.
 #include "sonvale/convert/Catalogue.h"
+#include "sonvale/common/Paths.h"
 #include "sonvale/convert/ConvertCore.h"
-#include "sonvale/convert/WmaConvert.h"
 
 #include <QString>
 
-#include <atomic>
+#include <memory>
 
 namespace sonvale::convert {
 
-// A conversion tool's whole state for one job (a window holds one; the CLI one per worker).
+// A conversion tool's whole state for one job (a window's run holds one; a
+// batch one per worker thread).
 struct ConvertSession : ConvertContext {
     int OutputRow = kRowMP3;
     FormatParams Params;
-    WmaState Wma;
     int ApeLevel = 2000;
     // Format of the WAV row's output.
     int PcmSampleRate = 44100;
     int PcmChannels = 2;
-    // The temporary WAV of two-stage routes; empty means PrivateTempFolder() + "tmp.wav".
-    QString TempWav;
-    bool SecondPrgBar = false;
-    std::atomic<bool> Cancelled{false};
-    std::atomic<bool> ApeStop{false};
+    // The job's private folder for the temporary WAV of two-stage routes
+    // (ends in '/'); empty: a folder of its own is made on first use.
+    QString TempFolder;
+    std::shared_ptr<JobTempFolder> OwnTemp;
 
-    QString TempWavPath() const;
-    // Cancel from any thread: stops the running stage and the rest of the route.
-    void Cancel();
+    // Throws std::runtime_error when no temporary folder can be made.
+    QString TempWavPath();
 };
 
 struct FileOutcome {
@@ -35,22 +33,31 @@ struct FileOutcome {
     bool cancelled = false;
     bool empty = false;
     QString error;         // readable reason when !ok && !cancelled
+    int code = 0;          // the component's error number where one exists
 };
 
 // Converts one file by the route table of the output row. The writer (FileW)
 // must be set up for the row already (ApplyOutputChoice does it). Never throws;
-// errors go to the listener as a message and into the outcome.
+// errors go to the listener as a message and into the outcome. A failed or
+// cancelled route leaves neither output nor temporary file behind.
 FileOutcome ConvertFile(ConvertSession& session, const QString& input, const QString& output);
 
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);
 
+// How many stages the route of row takes for input (1 or 2).
+int RouteStageCount(int row, const QString& input);
+
+// True for a RIFF WAVE file holding plain 16-bit PCM, the one form the APE
+// compressor takes as it is.
+bool IsPlainPcm16Wav(const QString& path);
+
 // True for any directory entry at path: file, folder, hidden, dangling link.
 bool EntryExists(const QString& path);
 
-// Output-name rule: folder + file name minus its last three characters + extension,
-// then an underscore before the last four characters while the name equals the
-// input or any entry of that name exists.
+// Output-name rule: folder + file name cut at its last dot + extension, then an
+// underscore before the last four characters while the name equals the input
+// or any entry of that name exists.
 QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
 
 // Names that can collide through the underscore rule share this key.

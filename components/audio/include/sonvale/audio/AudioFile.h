@@ -68,6 +68,8 @@ public:
     // Reader and writer: VOX has no header, so the rate comes from here (8000 at start).
     void SetVOXSampleRate(int sampleRate);
     void SetIMAADPCMFormat(int sampleRate, int channels, int reserved);
+    // WMA (kCodeWMA) at a profile's rate, channels and kbit/s; description is the profile's.
+    void SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description);
     // Throws when the chooser has no chosen format.
     void SetACMFormat(const AcmFormatChooser& chooser);
 

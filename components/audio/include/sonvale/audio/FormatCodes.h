@@ -13,9 +13,11 @@ enum FormatCode : int {
     kCodeWAV = 20,
     kCodeAAC = 22,
     kCodeAMR = 23,
+    // WMA version 2 in ASF, with the profile of SetWMAFormat (the WAVE tag of WMA v2).
+    kCodeWMA = 0x161,
 };
 
-// True for the nine codes above.
+// True for the ten codes above.
 bool IsKnownFormatCode(int code);
 
 } // namespace sonvale::audio

@@ -91,21 +91,16 @@ private:
 
 class CdDriveList {
 public:
-    // programFolder decides the access mode: an ordinary file "wnaspi32.dll"
-    // there selects MMC pass-through.
-    explicit CdDriveList(const QString& programFolder = QString());
-
-    // Reads the disc images of "cdrip.ini": section [Images], keys Image1,
-    // Image2, ... (relative paths are taken from the INI file's folder). They
-    // join this list and every list created later in this process.
-    void LoadSettings(const QString& settingsFile);
+    // The machine's drives, read with MMC pass-through when passThrough is set,
+    // then the disc images (paths of CUE/BIN, TOC or NRG files) as extra drives.
+    // The caller decides both; the component reads no settings of its own.
+    explicit CdDriveList(bool passThrough = false, const QStringList& images = {});
 
     int DriveCount() const { return static_cast<int>(drives_.size()); }
     const CdDrive& Drive(int index) const; // 1-based; throws std::out_of_range
     bool PassThrough() const { return passThrough_; }
 
 private:
-    void Populate();
     bool passThrough_ = false;
     std::vector<CdDrive> drives_;
 };

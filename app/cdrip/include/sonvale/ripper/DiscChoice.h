@@ -4,6 +4,7 @@
 #include <sonvale/cdrip/CdRip.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,18 @@ struct DiscChoice {
     QString name;
     QString error; // set when no disc could be chosen
 };
+
+// What the program's settings say of the CD drives: MMC pass-through when the
+// ASPI marker file "wnaspi32.dll" lies in the program folder, and the disc
+// images of "cdrip.ini" ([Images] Image1, Image2, ...; relative paths count
+// from the INI's folder).
+struct CdSettings {
+    bool passThrough = false;
+    QStringList images;
+};
+CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni);
+// The drive list as the settings make it.
+cdrip::CdDriveList DriveListFromSettings(const QString& programFolder);
 
 // drive is 1-based (0: the first one); image, when not empty, wins.
 DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder);

@@ -124,10 +124,48 @@ struct LookupResult {
 };
 using MatchChooser = std::function<int(const cFreeDbQueryResponse&)>;
 
-// Runs the lookup for a query command, waiting in a local event loop.
+// The query-then-read sequence as steps driven by the client's replies: it runs
+// no event loop of its own, so a window stays responsive and can abort it at
+// any point. Lives on the thread of the client.
+class cCddbLookup : public QObject {
+    Q_OBJECT
+public:
+    explicit cCddbLookup(cFreeDB& client, QObject* parent = nullptr);
+
+    // Sends the query. When several matches come back, chooser (if given)
+    // answers at once; without one, matchesFound is emitted and the caller
+    // answers later with Choose.
+    void Start(const QString& queryCommand, MatchChooser chooser = {});
+    // 1-based match; anything else cancels the lookup.
+    void Choose(int match);
+    // Stops at any step; finished follows with cancelled set.
+    void Abort();
+    bool Running() const { return step_ != Step::Idle; }
+
+signals:
+    void matchesFound(const sonvale::cFreeDbQueryResponse& query);
+    // The last signal of a lookup.
+    void finished(const sonvale::LookupResult& result);
+
+private:
+    enum class Step { Idle, Query, Choosing, Read };
+    void OnReply();
+    void Read(int match);
+    void Finish();
+    cFreeDB& client_;
+    MatchChooser chooser_;
+    Step step_ = Step::Idle;
+    LookupResult result_;
+};
+
+// For the terminal tools, which have no event loop running: runs the lookup
+// and waits for it.
 LookupResult LookupDisc(cFreeDB& client, const QString& queryCommand, const MatchChooser& choose);
 
 // "查找唱片信息失败： " + description, with the server's own words when it refused.
 QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& transportError);
 
 } // namespace sonvale
+
+Q_DECLARE_METATYPE(sonvale::cFreeDbQueryResponse)
+Q_DECLARE_METATYPE(sonvale::LookupResult)

@@ -1,6 +1,6 @@
 #pragma once
 // Writer plug-ins created by ProgID from the program folder's "plugins/" only.
-#include <sonvale/cdrip/Messages.h>
+#include <sonvale/ripper/Messages.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
 
 #include <QString>

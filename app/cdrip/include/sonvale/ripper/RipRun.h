@@ -1,0 +1,69 @@
+#pragma once
+// The rip run without a window: for each selected track read the disc through
+// the CD component, write a WAV through the writer plug-in, convert it to the
+// chosen output form and tag it. A job of the job model: the window and
+// sonvale-cli are two listeners.
+#include <sonvale/cdrip/CdRip.h>
+#include <sonvale/ripper/Track.h>
+#include <sonvale/convert/FormatOptions.h>
+#include <sonvale/convert/Job.h>
+#include <sonvale/interfaces/WaveDataWriter.h>
+
+#include <QString>
+
+#include <vector>
+
+namespace sonvale {
+
+using cdrip::CdToc;
+using cdrip::CdTocEntry;
+using cdrip::CdTrackReader;
+
+// Where one track goes: the writer plug-in's WAV and the final file.
+struct RipRoute {
+    int row = convert::kRowWAV;
+    QString ripFile;   // written by the writer plug-in
+    QString finalFile; // the output file (the rip file itself for WAV)
+};
+
+// out and temp end in "/"; fileName is cTrack::FileName.
+RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, const QString& temp,
+                      const QString& fileName);
+
+struct TrackRow {
+    bool selected = true;
+    int trackNumber = 0; // the disc's track number
+    QString name;        // the name cell
+};
+
+struct RipSettings {
+    QString outputFolder; // ends in "/"
+    convert::OutputChoice choice{convert::kRowWAV};
+    QString programFolder; // where "WAVStream.dll" lies
+    QString artist, album, genre, year;
+};
+
+class cRipRun {
+public:
+    cRipRun(IWaveDataWriter* writer, CdToc toc);
+
+    // Checks the rows, then rips the selected tracks in order. Each track is
+    // one item: reading is stage 1, converting stage 2. A failed track is given
+    // up (its files removed) and the run goes on; only stop ends it, before the
+    // next track or after the current block.
+    convert::JobOutcome Run(const std::vector<TrackRow>& rows, const RipSettings& settings,
+                            convert::JobListener& listener, const convert::StopFlag& stop);
+
+private:
+    convert::ItemResult RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
+                                 convert::ConvertSession& session, const QString& temp,
+                                 convert::JobListener& listener, const convert::StopFlag& stop);
+
+    IWaveDataWriter* writer_;
+    CdToc toc_;
+};
+
+// The rip as the work of a Job. The writer must outlive the job.
+convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows, RipSettings settings);
+
+} // namespace sonvale

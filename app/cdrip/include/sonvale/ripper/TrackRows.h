@@ -1,0 +1,20 @@
+#pragma once
+// The rows of a disc's track list and the names a CDDB lookup puts into them:
+// shared by the ripping window and sonvale-cli rip.
+#include <sonvale/ripper/FreeDb.h>
+#include <sonvale/ripper/RipRun.h>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace sonvale {
+
+// One row per audio track, named "Track NN"; selected when wanted holds its
+// number (every row without wanted).
+std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted = std::nullopt);
+
+// A successful lookup's artist, album, category and titles (by track number).
+void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows);
+
+} // namespace sonvale

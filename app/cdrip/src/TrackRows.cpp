@@ -1,0 +1,28 @@
+#include <sonvale/ripper/TrackRows.h>
+
+namespace sonvale {
+
+std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted)
+{
+    std::vector<TrackRow> rows;
+    for (int i = 1; i <= toc.EntryCount(); ++i) {
+        const int n = toc.Entry(i).Number();
+        rows.push_back(TrackRow{!wanted || wanted->count(n) > 0, n,
+                                QStringLiteral("Track %1").arg(n, 2, 10, QLatin1Char('0'))});
+    }
+    return rows;
+}
+
+void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows)
+{
+    if (!lookup.ok)
+        return;
+    settings.artist = lookup.artist;
+    settings.album = lookup.album;
+    settings.genre = lookup.category;
+    for (TrackRow& row : rows)
+        if (row.trackNumber >= 1 && size_t(row.trackNumber) <= lookup.titles.size())
+            row.name = lookup.titles[size_t(row.trackNumber - 1)];
+}
+
+} // namespace sonvale

@@ -1,0 +1,143 @@
+#include "sonvale/convert/Job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace sonvale::convert {
+
+int JobProgress::ItemPercent() const
+{
+    const int stages = std::max(1, stageCount);
+    const int done = std::clamp(stage, 1, stages) - 1;
+    return std::clamp((done * 100 + std::clamp(percent, 0, 100)) / stages, 0, 100);
+}
+
+int JobProgress::RunPercent() const
+{
+    if (itemCount <= 0)
+        return 0;
+    return std::clamp((std::clamp(item, 0, itemCount) * 100 + ItemPercent()) / itemCount, 0, 100);
+}
+
+namespace {
+int CountState(const QList<ItemResult>& items, ItemState state)
+{
+    return static_cast<int>(std::count_if(items.begin(), items.end(),
+                                          [state](const ItemResult& r) { return r.state == state; }));
+}
+} // namespace
+
+int JobOutcome::Done() const { return CountState(items, ItemState::Done); }
+int JobOutcome::Failed() const { return CountState(items, ItemState::Failed); }
+int JobOutcome::Cancelled() const { return CountState(items, ItemState::Cancelled); }
+
+JobListener& NullListener()
+{
+    static JobListener listener;
+    return listener;
+}
+
+// Runs on the worker thread: re-emits every event as the Job's signal (queued
+// to receivers on other threads) and hands it to the direct listener.
+class Job::Relay : public JobListener {
+public:
+    explicit Relay(Job& job) : job_(job), direct_(job.direct_ ? *job.direct_ : NullListener()) {}
+    void Started(int n) override
+    {
+        direct_.Started(n);
+        emit job_.started(n);
+    }
+    void ItemStarted(int i, const QString& in, const QString& out) override
+    {
+        direct_.ItemStarted(i, in, out);
+        emit job_.itemStarted(i, in, out);
+    }
+    void Progress(const JobProgress& p) override
+    {
+        direct_.Progress(p);
+        emit job_.progress(p);
+    }
+    void Status(const QString& text) override
+    {
+        direct_.Status(text);
+        emit job_.status(text);
+    }
+    void Message(const JobMessage& m) override
+    {
+        direct_.Message(m);
+        emit job_.message(m);
+    }
+    void ItemFinished(int i, const ItemResult& r) override
+    {
+        direct_.ItemFinished(i, r);
+        emit job_.itemFinished(i, r);
+    }
+    void Finished(const JobOutcome& o) override { direct_.Finished(o); }
+
+private:
+    Job& job_;
+    JobListener& direct_;
+};
+
+Job::Job(JobWork work, QObject* parent) : QObject(parent), work_(std::move(work))
+{
+    static const bool registered = [] {
+        qRegisterMetaType<JobProgress>();
+        qRegisterMetaType<JobMessage>();
+        qRegisterMetaType<ItemResult>();
+        qRegisterMetaType<JobOutcome>();
+        return true;
+    }();
+    (void)registered;
+}
+
+Job::~Job()
+{
+    Cancel();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Job::Start()
+{
+    if (running_ || thread_.joinable())
+        return;
+    running_ = true;
+    thread_ = std::thread([this] {
+        Relay relay(*this);
+        JobOutcome outcome = RunHere(work_, relay, stop_);
+        relay.Finished(outcome);
+        outcome_ = outcome;
+        done_ = true;
+        running_ = false;
+        // Last: a receiver may delete the job once this arrives.
+        emit finished(outcome);
+    });
+}
+
+void Job::Cancel() { stop_ = true; }
+
+bool Job::Wait(int ms)
+{
+    if (!thread_.joinable())
+        return true;
+    if (ms >= 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!done_)
+            return false;
+    }
+    thread_.join();
+    return true;
+}
+
+JobOutcome Job::Outcome() const { return done_ ? outcome_ : JobOutcome{}; }
+
+JobOutcome Job::RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop)
+{
+    return work(listener, stop);
+}
+
+} // namespace sonvale::convert
