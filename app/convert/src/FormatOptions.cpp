@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -322,7 +323,9 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         break;
     case kRowWMA:
         s.Wma.LoadProfiles(programFolder);
-        s.Wma.ApplyProfile(c.wmaProfile);
+        // The start value must work with any list; a profile the user named must exist.
+        s.Wma.ApplyProfile(c.wmaProfile == kDefaultWmaProfile ? std::min(c.wmaProfile, s.Wma.WMAFormat.Count())
+                                                              : c.wmaProfile);
         break;
     case kRowAAC: s.FileW.SetAACSettings(c.aac); break;
     case kRowAPE: break;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sonvale::convert {
@@ -12,7 +13,8 @@ void WmaState::LoadProfiles(const QString& programFolder)
         return;
     WMAFormat.Load(audio::WmaProfileFile(programFolder));
     profilesLoaded = true;
-    ApplyProfile(6);
+    // The sixth profile, or the last of a shorter list.
+    ApplyProfile(std::min(6, WMAFormat.Count()));
 }
 
 void WmaState::ApplyProfile(int index)

@@ -20,7 +20,8 @@ struct WmaState {
     std::atomic<int> WMAPosition{0};
     bool profilesLoaded = false;
 
-    // Loads "WAVStream.dll" from programFolder (once) and selects the sixth profile.
+    // Loads "WAVStream.dll" from programFolder (once) and selects the sixth profile
+    // (the last one of a shorter list).
     void LoadProfiles(const QString& programFolder);
     // Selects profile index (1-based) and hands it to the WMA file object.
     void ApplyProfile(int index);
