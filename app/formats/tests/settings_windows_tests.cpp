@@ -81,7 +81,7 @@ struct Probe {
 Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir)
 {
     const QString in = dir.filePath(QStringLiteral("tone.wav"));
-    testing::WriteFile(in, testing::WavBytes(testing::Tone(44100, 2, 1.0, {1000.0, 1500.0}), 44100, 2));
+    sonvale::testing::WriteFile(in, sonvale::testing::WavBytes(sonvale::testing::Tone(44100, 2, 1.0, {1000.0, 1500.0}), 44100, 2));
     convert::ConvertSession s;
     s.TempWav = dir.filePath(QStringLiteral("tmp.wav"));
     convert::ApplyOutputChoice(c, s, BinDir());
@@ -145,6 +145,8 @@ protected:
     template <class W>
     W* Open(int row)
     {
+        if (window)
+            window->Unload();
         window = CreateFormatSettingsWindow(nullptr, row, host);
         window->show();
         auto* w = qobject_cast<W*>(window.data());
@@ -399,7 +401,7 @@ TEST_F(WindowTest, AmrKeepsBandUntilApply)
     EXPECT_EQ(p.codec, QStringLiteral("amr_nb"));
     EXPECT_EQ(p.rate, 8000);
     // the storage format's first frame header names the mode
-    const QByteArray bytes = testing::ReadAll(p.path);
+    const QByteArray bytes = sonvale::testing::ReadAll(p.path);
     ASSERT_GT(bytes.size(), 7);
     ASSERT_TRUE(bytes.startsWith("#!AMR\n"));
     EXPECT_EQ((uchar(bytes[6]) >> 3) & 0x0f, 7);
@@ -455,7 +457,7 @@ TEST_F(WindowTest, WmaProfiles)
     w->ButtonOK->click();
     EXPECT_EQ(host.choice.wmaProfile, pick);
     const audio::WmaProfile& want = list.Profiles()[pick - 1];
-    EXPECT_TRUE(host.labOutInfo.contains(QString::number(want.sampleRate))) << host.labOutInfo.toStdString();
+    EXPECT_TRUE(host.labOutInfo.contains(QStringLiteral("%1 kbps").arg(want.bitrate))) << host.labOutInfo.toStdString();
     const Probe p = EncodeAndProbe(host.choice, dir);
     EXPECT_EQ(p.codec, QStringLiteral("wmav2"));
     EXPECT_EQ(p.rate, want.sampleRate);
@@ -485,7 +487,7 @@ TEST_F(WindowTest, ApeLevelLastsAcrossCancel)
     EXPECT_EQ(p.rate, 44100);
     EXPECT_EQ(p.channels, 2);
     // the header's compression level: the descriptor's length (at 8) leads to the header
-    const QByteArray b = testing::ReadAll(p.path);
+    const QByteArray b = sonvale::testing::ReadAll(p.path);
     ASSERT_GT(b.size(), 64);
     ASSERT_TRUE(b.startsWith("MAC "));
     const quint32 descriptor = quint32(uchar(b[8])) | quint32(uchar(b[9])) << 8 | quint32(uchar(b[10])) << 16 |
@@ -509,11 +511,19 @@ SettingsWindow* ShownSettingsWindow()
 // Runs answer inside the modal run; a window still open after it is unloaded, so no run hangs.
 void WhileModal(const std::function<void(SettingsWindow*)>& answer)
 {
-    QTimer::singleShot(0, [answer] {
-        if (SettingsWindow* w = ShownSettingsWindow())
+    // polled: the window runs pending events while it is built, before it is shown
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (SettingsWindow* w = ShownSettingsWindow()) {
+            poll->stop();
+            poll->deleteLater();
             answer(w);
+        }
     });
-    QTimer::singleShot(5000, [] {
+    poll->start();
+    QTimer::singleShot(5000, poll, [poll] {
+        poll->deleteLater();
         if (SettingsWindow* w = ShownSettingsWindow())
             w->Unload();
     });

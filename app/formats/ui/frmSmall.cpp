@@ -105,9 +105,9 @@ void frmAC3::WriteChoice(convert::OutputChoice& c)
 // ---- AMR --------------------------------------------------------------------------------
 
 frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 290)
+    : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 270)
 {
-    fraAMR = Container(QStringLiteral("AMR设置"), this, QRect(12, 34, 416, 204));
+    fraAMR = Container(QStringLiteral("AMR设置"), this, QRect(12, 34, 416, 184));
     auto* band = Frame(QStringLiteral("采样率"), fraAMR, QRect(10, 32, 196, 80));
     for (int i : {kAmrNarrow, kAmrWide}) {
         auto* o = new QRadioButton(AmrBandText(i), band);
