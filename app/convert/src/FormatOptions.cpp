@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -323,10 +324,13 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
     case kRowWMA: {
         audio::WmaProfileList profiles;
         profiles.Load(audio::WmaProfileFile(programFolder));
-        if (c.wmaProfile < 1 || c.wmaProfile > profiles.Count())
+        // The start value must work with any list; a profile the user named must exist.
+        const int index =
+            c.wmaProfile == kDefaultWmaProfile ? std::min(c.wmaProfile, profiles.Count()) : c.wmaProfile;
+        if (index < 1 || index > profiles.Count())
             throw audio::AudioError(
-                QStringLiteral("没有第 %1 号 WMA 配置 (共 %2 个)").arg(c.wmaProfile).arg(profiles.Count()));
-        profiles.Select(c.wmaProfile);
+                QStringLiteral("没有第 %1 号 WMA 配置 (共 %2 个)").arg(index).arg(profiles.Count()));
+        profiles.Select(index);
         const audio::WmaProfile& p = profiles.Current();
         s.FileW.SetWMAFormat(p.sampleRate, p.channels, p.bitrate, p.description);
         break;

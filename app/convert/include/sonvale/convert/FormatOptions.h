@@ -19,6 +19,9 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// The WMA profile a tool starts with: the sixth, or the last of a shorter list.
+inline constexpr int kDefaultWmaProfile = 6;
+
 // A row with its full writer set-up.
 struct OutputChoice {
     int row = kRowMP3;
@@ -26,7 +29,7 @@ struct OutputChoice {
     audio::MP3Settings mp3;
     audio::AACSettings aac;
     std::optional<audio::AcmFormat> acm;
-    int wmaProfile = 6;
+    int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;
     int pcmSampleRate = 44100;
     int pcmChannels = 2;

@@ -1,0 +1,398 @@
+#include "Build.h"
+#include "sonvale/formats/ui/SettingsWindows.h"
+
+#include "brelkit/ClsXPManifest.h"
+#include "sonvale/convert/Catalogue.h"
+#include "sonvale/shell/Shell.h"
+#include "tarvoslider/cpvSlider.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace sonvale::formats {
+
+namespace build {
+
+QGroupBox* Frame(const QString& caption, QWidget* parent, const QRect& r)
+{
+    auto* g = new QGroupBox(caption, parent);
+    g->setGeometry(r);
+    return g;
+}
+
+QComboBox* Combo(QWidget* parent, const QRect& r, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setGeometry(r);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QLabel* Label(const QString& text, QWidget* parent, const QRect& r)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(r);
+    return l;
+}
+
+QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor& colour)
+{
+    QLabel* l = Label(text, parent, r);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+QSpinBox* UpDown(QWidget* parent, const QRect& r, int min, int max, int step)
+{
+    auto* s = new QSpinBox(parent);
+    s->setGeometry(r);
+    s->setRange(min, max);
+    s->setSingleStep(step);
+    return s;
+}
+
+tarvo::cpvSlider* QualitySlider(QWidget* parent, const QRect& r, int max)
+{
+    auto* s = new tarvo::cpvSlider(parent);
+    s->setOrientation(tarvo::Horizontal);
+    s->setRailStyle(2); // the thin sunken rail
+    s->setShowValueTip(true);
+    s->setGeometry(r);
+    s->setMax(max);
+    AddSliderKeys(s, 1, std::max(1, max / 10));
+    return s;
+}
+
+QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const QRect& r)
+{
+    QPixmap pic(36, 18);
+    pic.fill(Qt::transparent);
+    {
+        QPainter p(&pic);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, 18);
+        g.setColorAt(0, QColor(107, 153, 237));
+        g.setColorAt(1, QColor(24, 85, 196));
+        p.setBrush(g);
+        p.setPen(QColor(24, 85, 196));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 35, 17), 4, 4);
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, 36, 18), Qt::AlignCenter, badge);
+    }
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(pic);
+    picture->setGeometry(r.left(), r.top() + (r.height() - 18) / 2, 36, 18);
+    QLabel* l = Label(text, parent, QRect(r.left() + 42, r.top(), r.width() - 42, r.height()));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(64, 64, 64));
+    l->setPalette(p);
+    return l;
+}
+
+void Select(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+} // namespace build
+
+// ---- XPContainer ------------------------------------------------------------------------
+
+XPContainer::XPContainer(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption)
+{
+    setAutoFillBackground(false);
+}
+
+QRect XPContainer::body() const
+{
+    return rect().adjusted(1, 24, -1, -1);
+}
+
+void XPContainer::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, QColor(239, 243, 255));
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, QColor(24, 85, 196));
+    g.setColorAt(1, QColor(107, 153, 237));
+    p.fillRect(QRect(0, 0, width(), 23), g);
+    p.setPen(QColor(107, 153, 237));
+    p.drawRect(r);
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(8, 0, width() - 16, 23), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+}
+
+// ---- ExplorerBar ------------------------------------------------------------------------
+
+ExplorerBar::ExplorerBar(QWidget* parent)
+    : QWidget(parent), dark_(24, 85, 196), light_(107, 153, 237), itemText_(24, 85, 196), captionText_(Qt::white)
+{
+}
+
+void ExplorerBar::SetColours(const QColor& dark, const QColor& itemText, const QColor& captionText,
+                             const QColor& light)
+{
+    dark_ = dark;
+    itemText_ = itemText;
+    captionText_ = captionText;
+    light_ = light;
+    for (const Group& g : groups_) {
+        g.header->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;padding-left:8px;"
+                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %2,stop:1 %3);")
+                                    .arg(captionText_.name(), dark_.name(), light_.name()));
+        for (QLabel* i : g.items)
+            i->setStyleSheet(QStringLiteral("color:%1;padding-left:14px;").arg(itemText_.name()));
+    }
+    update();
+}
+
+void ExplorerBar::AddGroup(const QString& key, const QString& caption, const QString& description)
+{
+    auto* h = new QLabel(caption, this);
+    h->setObjectName(key);
+    h->setToolTip(description);
+    groups_.append({key, h, {}});
+    SetColours(dark_, itemText_, captionText_, light_);
+    relayout();
+}
+
+void ExplorerBar::AddItem(const QString& groupKey, const QString& key, const QString& caption,
+                          const QString& description)
+{
+    for (Group& g : groups_) {
+        if (g.key != groupKey)
+            continue;
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(key);
+        l->setToolTip(description);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        g.items.append(l);
+    }
+    SetColours(dark_, itemText_, captionText_, light_);
+    relayout();
+}
+
+QLabel* ExplorerBar::item(const QString& key) const
+{
+    for (const Group& g : groups_)
+        for (QLabel* l : g.items)
+            if (l->objectName() == key)
+                return l;
+    return nullptr;
+}
+
+QStringList ExplorerBar::itemKeys() const
+{
+    QStringList keys;
+    for (const Group& g : groups_)
+        for (QLabel* l : g.items)
+            keys << l->objectName();
+    return keys;
+}
+
+void ExplorerBar::relayout()
+{
+    int y = 8;
+    for (const Group& g : groups_) {
+        g.header->setGeometry(8, y, width() - 16, 24);
+        y += 28;
+        for (QLabel* l : g.items) {
+            l->setGeometry(8, y, width() - 16, 20);
+            y += 22;
+        }
+        y += 12;
+    }
+}
+
+bool ExplorerBar::eventFilter(QObject* obj, QEvent* e)
+{
+    auto* l = qobject_cast<QLabel*>(obj);
+    if (!l)
+        return QWidget::eventFilter(obj, e);
+    if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+        QFont f = l->font();
+        f.setUnderline(e->type() == QEvent::Enter);
+        l->setFont(f);
+    } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        emit ItemClick(l->objectName());
+        return true;
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+void ExplorerBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(123, 162, 231));
+    g.setColorAt(1, QColor(99, 117, 214));
+    p.fillRect(rect(), g);
+    // the white bodies under each group's items
+    for (const Group& gr : groups_) {
+        if (gr.items.isEmpty())
+            continue;
+        const QRect body(8, gr.header->geometry().bottom() + 1, width() - 16,
+                         gr.items.last()->geometry().bottom() - gr.header->geometry().bottom() + 4);
+        p.fillRect(body, QColor(214, 223, 247));
+        p.setPen(Qt::white);
+        p.drawRect(body.adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---- slider keys ------------------------------------------------------------------------
+
+namespace {
+
+class SliderKeys : public QObject {
+public:
+    SliderKeys(tarvo::cpvSlider* s, int step, int page) : QObject(s), slider_(s), step_(step), page_(page) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (!slider_->isEnabled())
+            return false;
+        int to = slider_->Value();
+        if (e->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Down: to -= step_; break;
+            case Qt::Key_Right:
+            case Qt::Key_Up: to += step_; break;
+            case Qt::Key_PageDown: to -= page_; break;
+            case Qt::Key_PageUp: to += page_; break;
+            case Qt::Key_Home: to = slider_->Min(); break;
+            case Qt::Key_End: to = slider_->Max(); break;
+            default: return false;
+            }
+        } else if (e->type() == QEvent::Wheel) {
+            const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+            if (delta == 0)
+                return false;
+            to += delta > 0 ? step_ : -step_;
+        } else {
+            return false;
+        }
+        slider_->setValue(std::clamp(to, slider_->Min(), slider_->Max()));
+        return true;
+    }
+
+private:
+    tarvo::cpvSlider* slider_;
+    int step_, page_;
+};
+
+} // namespace
+
+void AddSliderKeys(tarvo::cpvSlider* slider, int step, int pageStep)
+{
+    slider->setFocusPolicy(Qt::StrongFocus);
+    slider->installEventFilter(new SliderKeys(slider, step, pageStep));
+}
+
+// ---- SettingsWindow ---------------------------------------------------------------------
+
+SettingsWindow::SettingsWindow(QWidget* owner, FormatSettingsHost& host, const QString& caption, int width,
+                               int height)
+    : SkinnedWindow(owner, width, height), host_(host)
+{
+    setWindowTitle(caption);
+    ButtonOK = new QPushButton(QStringLiteral("确定"), this);
+    ButtonCancel = new QPushButton(QStringLiteral("取消"), this);
+    ButtonApply = new QPushButton(QStringLiteral("应用"), this);
+    ButtonOK->setDefault(true);
+    connect(ButtonOK, &QPushButton::clicked, this, &SettingsWindow::OK);
+    connect(ButtonCancel, &QPushButton::clicked, this, &SettingsWindow::Cancel);
+    connect(ButtonApply, &QPushButton::clicked, this, &SettingsWindow::Apply);
+}
+
+void SettingsWindow::Finish(bool xpControls)
+{
+    const QRect c = contentRect();
+    int x = c.right() - 8 - 75;
+    for (QPushButton* b : {ButtonApply, ButtonCancel, ButtonOK}) {
+        b->setGeometry(x, c.bottom() - 8 - 24, 75, 24);
+        x -= 83;
+    }
+    SkinForm(this, xpControls);
+    if (QWidget* owner = parentWidget()) {
+        const QPoint centre = owner->geometry().center();
+        move(centre - QPoint(width() / 2, height() / 2));
+    } else if (QScreen* s = screen()) {
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void SettingsWindow::Apply()
+{
+    WriteChoice(host_.Choice());
+    host_.ChoiceApplied();
+    emit Applied();
+}
+
+void SettingsWindow::OK()
+{
+    Apply();
+    Unload();
+}
+
+// ---- entry point ------------------------------------------------------------------------
+
+SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettingsHost& host)
+{
+    switch (row) {
+    case convert::kRowMP3: return new frmMP3(owner, host);
+    case convert::kRowOGG: return new frmOgg(owner, host);
+    case convert::kRowWMA: return new frmWMA(owner, host);
+    case convert::kRowAAC: return new frmAAC(owner, host);
+    case convert::kRowAPE: return new frmAPE(owner, host);
+    case convert::kRowAC3: return new frmAC3(owner, host);
+    case convert::kRowAMR: return new frmAMR(owner, host);
+    case convert::kRowVOX: return new frmVox(owner, host);
+    case convert::kRowIMA: return new frmIMAADPCM(owner, host);
+    default: return nullptr;
+    }
+}
+
+bool OpenFormatSettings(QWidget* parent, int row, FormatSettingsHost& host)
+{
+    QPointer<SettingsWindow> w = CreateFormatSettingsWindow(parent, row, host);
+    if (!w)
+        return false;
+    // The window deletes itself when it unloads; the answer lives out here.
+    bool applied = false;
+    QObject::connect(w, &SettingsWindow::Applied, [&applied] { applied = true; });
+    w->setWindowModality(Qt::ApplicationModal);
+    w->exec();
+    if (w)
+        w->deleteLater();
+    return applied;
+}
+
+} // namespace sonvale::formats
