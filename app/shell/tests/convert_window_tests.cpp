@@ -122,7 +122,7 @@ TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
     EXPECT_EQ(w->fraList->lblAddFilesTip->text(), "选择文件时按住Alt键可以多选");
     EXPECT_TRUE(w->fraList->fraChooseType->isHidden());
     QApplication::sendEvent(w->fraList->cmdAddFiles, &leave);
-    QApplication::sendEvent(w->fraList->cmdInvSel, &enter);
+    QApplication::sendEvent(w->fraList->cmbInvSel, &enter);
     EXPECT_EQ(w->fraList->lblAddFilesTip->text(), "反选列表中的文件");
     // nothing to convert yet
     w->cmdStartConvert->click();
@@ -262,7 +262,7 @@ TEST_F(ConvertWindow, Mp3InputsAndTwoStageRoutesShowTheirProgress)
     w->cmdStartConvert->click();
     ASSERT_TRUE(w->IsConverting());
     EXPECT_TRUE(w->fraRip->isVisible());
-    connect(w->RunningJob(), &Job::progress, w, [&](const JobProgress& p) {
+    QObject::connect(w->RunningJob(), &Job::progress, w, [&](const JobProgress& p) {
         controlsOff = controlsOff && !w->cmdStartConvert->isEnabled() && !w->expGuide->isEnabled()
                       && !w->fraOutFormat->cboOutFormat->isEnabled() && !w->cmbOutPath->isEnabled();
         batchBarShown = w->prgSelected->isVisible();
@@ -371,7 +371,7 @@ TEST_F(ConvertWindow, CancellingTheAcmDialogReturnsToTheRowBefore)
     Choose(*w, kRowOGG);
     bool seen = false;
     auto* poll = new QTimer(w);
-    connect(poll, &QTimer::timeout, [&, poll] {
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
         if (auto* d = qobject_cast<ui::AcmChooserDialog*>(QApplication::activeModalWidget())) {
             poll->stop();
             seen = true;
