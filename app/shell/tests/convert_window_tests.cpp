@@ -220,7 +220,7 @@ TEST_P(ConvertRows, RunWritesTheRowsFormat)
     Choose(*w, row);
     ASSERT_EQ(w->Choice().row, row) << BoxTexts().join('|').toStdString();
     w->AddFiles({Tone("skip.wav"), Tone("song.wav")});
-    w->fraList->model()->SetChecked(1, false);
+    w->fraList->model()->SetChecked(0, false); // skip.wav, on top
     Run();
     EXPECT_EQ(Outputs(), QStringList{QStringLiteral("song.") + QString::fromUtf8(GetParam().suffix)});
     ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
