@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeView>
 
 using namespace sonvale;

@@ -110,6 +110,7 @@ frmConvert::frmConvert()
 
     fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), this);
     fraOutFormat->setGeometry(left, formatTop, width, 60);
+    fraOutFormat->setStyleSheet(fraOutput->styleSheet());
     connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this, &frmConvert::OpenSettings);
 
     const int outWidth = width - 128;

@@ -17,12 +17,16 @@ AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int c
     setWindowTitle(QStringLiteral("声音选定"));
     setModal(true);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("格式(&F):"), this), 0, 0);
+    auto* formatLabel = new QLabel(QStringLiteral("格式(&F):"), this);
+    grid->addWidget(formatLabel, 0, 0);
     cboFormatTag = new QComboBox(this);
+    formatLabel->setBuddy(cboFormatTag);
     cboFormatTag->setObjectName(QStringLiteral("cboFormatTag"));
     grid->addWidget(cboFormatTag, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("属性(&A):"), this), 1, 0);
+    auto* attributesLabel = new QLabel(QStringLiteral("属性(&A):"), this);
+    grid->addWidget(attributesLabel, 1, 0);
     cboAttributes = new QComboBox(this);
+    attributesLabel->setBuddy(cboAttributes);
     cboAttributes->setObjectName(QStringLiteral("cboAttributes"));
     cboAttributes->setMinimumWidth(220);
     grid->addWidget(cboAttributes, 1, 1);

@@ -121,9 +121,9 @@ FileListWidget::FileListWidget(QWidget* parent)
     cmdChooseTypeOK = new QPushButton(QStringLiteral("确定"), fraChooseType);
     cmdChooseTypeOK->setObjectName(QStringLiteral("cmdChooseTypeOK"));
     cmdChooseTypeOK->setStyleSheet(ButtonStyle());
-    cboChooseType->setGeometry(10, 24, 130, 24);
-    cmdChooseTypeOK->setGeometry(148, 24, 56, 24);
-    fraChooseType->resize(216, 58);
+    cboChooseType->setGeometry(10, 24, 150, 24);
+    cmdChooseTypeOK->setGeometry(170, 24, 60, 24);
+    fraChooseType->resize(244, 58);
     fraChooseType->hide();
     connect(cmdChooseTypeOK, &QPushButton::clicked, this, &FileListWidget::ChooseTypeOK);
 }

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sonvale::ui {
@@ -63,41 +63,41 @@ void TaskBar::Restyle(const QString& key)
 {
     const Group& g = groups_[key];
     for (int i = 0; i < g.items->count(); ++i)
-        if (auto* b = qobject_cast<QToolButton*>(g.items->itemAt(i)->widget()))
-            b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;color:rgb(33,93,198);"
-                                            "text-align:left;padding:2px 0;}"
-                                            "QToolButton:hover{color:%1;text-decoration:underline;}"
-                                            "QToolButton:disabled{color:rgb(150,160,180);}")
+        if (auto* b = qobject_cast<QPushButton*>(g.items->itemAt(i)->widget()))
+            b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:rgb(33,93,198);"
+                                            "text-align:left;padding:3px 0;}"
+                                            "QPushButton:hover{color:%1;text-decoration:underline;}"
+                                            "QPushButton:disabled{color:rgb(150,160,180);}")
                                  .arg(g.hover.name()));
 }
 
 void TaskBar::AddItem(const QString& group, const QString& key, const QString& title, const QString& description)
 {
     Group& g = groups_[group];
-    auto* b = new QToolButton(g.box);
+    auto* b = new QPushButton(g.box);
     b->setObjectName(key);
     b->setText(title);
     b->setToolTip(description);
     b->setStatusTip(description);
     b->setCursor(Qt::PointingHandCursor);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFlat(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     g.items->addWidget(b);
     items_.insert(key, b);
     order_ << key;
-    connect(b, &QToolButton::clicked, this, [this, key] { emit itemClicked(key); });
+    connect(b, &QPushButton::clicked, this, [this, key] { emit itemClicked(key); });
     Restyle(group);
 }
 
 void TaskBar::SetItemEnabled(const QString& key, bool enabled)
 {
-    if (QToolButton* b = items_.value(key))
+    if (QPushButton* b = items_.value(key))
         b->setEnabled(enabled);
 }
 
 void TaskBar::Click(const QString& key)
 {
-    if (QToolButton* b = items_.value(key); b && b->isEnabled())
+    if (QPushButton* b = items_.value(key); b && b->isEnabled())
         b->click();
 }
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace sonvale::ui {
@@ -22,7 +22,7 @@ public:
     void SetGroupColours(const QString& key, const QColor& light, const QColor& dark, const QColor& text,
                          const QColor& hover);
     void AddItem(const QString& group, const QString& key, const QString& title, const QString& description);
-    QToolButton* Item(const QString& key) const { return items_.value(key); }
+    QPushButton* Item(const QString& key) const { return items_.value(key); }
     QStringList Keys() const { return order_; }
     void SetItemEnabled(const QString& key, bool enabled);
     // Clicks the item as the user would (for the window's own code and tests).
@@ -44,7 +44,7 @@ private:
     void Restyle(const QString& key);
     QVBoxLayout* layout_;
     QHash<QString, Group> groups_;
-    QHash<QString, QToolButton*> items_;
+    QHash<QString, QPushButton*> items_;
     QStringList order_;
 };
 
