@@ -83,7 +83,7 @@ Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir)
     const QString in = dir.filePath(QStringLiteral("tone.wav"));
     sonvale::testing::WriteFile(in, sonvale::testing::WavBytes(sonvale::testing::Tone(44100, 2, 1.0, {1000.0, 1500.0}), 44100, 2));
     convert::ConvertSession s;
-    s.TempWav = dir.filePath(QStringLiteral("tmp.wav"));
+    s.TempFolder = dir.path() + QLatin1Char('/');
     convert::ApplyOutputChoice(c, s, BinDir());
     Probe p;
     p.path = dir.filePath(QStringLiteral("out.") + c.Extension());

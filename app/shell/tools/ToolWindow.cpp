@@ -45,8 +45,8 @@ QString ButtonStyle()
 
 } // namespace
 
-ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption)
-    : SkinnedWindow(nullptr, 640, 480), toolId_(toolId)
+ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWidth, int windowHeight)
+    : SkinnedWindow(nullptr, windowWidth, windowHeight), toolId_(toolId)
 {
     mainWindow_ = true;
     ActiveTool = toolId;

@@ -15,7 +15,7 @@ namespace sonvale {
 class ToolWindow : public SkinnedWindow {
     Q_OBJECT
 public:
-    ToolWindow(std::int16_t toolId, const QString& caption);
+    ToolWindow(std::int16_t toolId, const QString& caption, int width = 640, int height = 480);
     ~ToolWindow() override;
 
     // The tool window that ActiveTool names, if it is loaded.

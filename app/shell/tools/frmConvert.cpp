@@ -1,18 +1,454 @@
 #include "tools/frmConvert.h"
 
+#include "brelkit/ClsDialogBox.h"
+#include "sonvale/convert/Batch.h"
+#include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+#include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/ui/TaskBar.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <cstring>
 
 namespace sonvale {
 
-frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale5.0 - 全能音频转换"))
+namespace {
+
+// Bar widths: 2235 and 5295 twips side by side, 7462 twips alone.
+constexpr int kFirstBarWidth = 149;
+constexpr int kSecondBarWidth = 353;
+constexpr int kWholeBarWidth = 497;
+
+QProgressBar* MakeBar(QWidget* parent, const char* name)
 {
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setStyleSheet(QStringLiteral(
+        "QProgressBar{border:1px solid rgb(127,157,185);background:#ffffff;border-radius:2px;}"
+        "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(186,212,250),"
+        "stop:0.5 rgb(84,138,228),stop:1 rgb(160,194,246));}"));
+    return b;
+}
+
+QString StartButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#c8d2ea;}"
+        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
+}
+
+} // namespace
+
+frmConvert::frmConvert()
+    : ToolWindow(kToolConvert, QStringLiteral("Sonvale5.0 - 全能音频转换"), 860, 600)
+{
+    qRegisterMetaType<convert::JobProgress>();
+    qRegisterMetaType<convert::JobMessage>();
+    qRegisterMetaType<convert::ItemResult>();
+    qRegisterMetaType<convert::JobOutcome>();
+    const QRect c = contentRect();
+
+    // the task bar takes the navigation panel's place and its commands
+    fraNavigation->hide();
+    expGuide = new ui::TaskBar(this);
+    expGuide->setGeometry(c.left() + 8, c.top() + 8, 200, c.height() - 16);
+    expGuide->setUpdatesEnabled(false);
+    const QColor light(201, 218, 245), dark(24, 85, 196), text(Qt::white), hover(107, 153, 237);
+    auto group = [&](const char* key, const QString& title, const QString& description) {
+        expGuide->AddGroup(QLatin1String(key), title, description);
+        expGuide->SetGroupColours(QLatin1String(key), light, dark, text, hover);
+    };
+    auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
+        expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
+    };
+    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale5的工具家族"));
+    item("TOOLS", "CDRIP", QStringLiteral("CD抓轨(CD压缩器)"), QStringLiteral("将您CD中的歌曲抓取下来，支持众多流行格式。"));
+    item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
+         QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
+    group("LIST", QStringLiteral("文件列表操作"), QStringLiteral("可以对列表中的文件进行的操作"));
+    item("LIST", "ADDFILES", QStringLiteral("添加文件"), QStringLiteral("向列表中添加要转换的文件"));
+    item("LIST", "ADDFOLDER", QStringLiteral("添加文件夹"), QStringLiteral("向列表中添加要转换的文件夹"));
+    item("LIST", "ALL", QStringLiteral("全选文件"), QStringLiteral("选择列表中全部的文件"));
+    item("LIST", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的文件"));
+    item("LIST", "INV", QStringLiteral("反选文件"), QStringLiteral("反向选择当前选定的文件"));
+    item("LIST", "DEL", QStringLiteral("删除选择的文件"), QStringLiteral("从列表中删除您勾选的文件。"));
+    item("LIST", "CLEAR", QStringLiteral("清空列表"), QStringLiteral("清空列表。"));
+    group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
+    item("DO", "CONVERT", QStringLiteral("转换列表中的文件"), QStringLiteral("开始转换列表中的所有文件"));
+    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
+    item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
+    item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
+    item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
+    expGuide->setUpdatesEnabled(true);
+    connect(expGuide, &ui::TaskBar::itemClicked, this, &frmConvert::TaskItem);
+
+    // work area: the list above, the output format, then the folder and the start command
+    const int left = c.left() + 220, width = c.right() - 8 - left;
+    const int formatTop = c.bottom() - 80 - 8 - 60;
+    fraWork->setGeometry(left, c.top() + 8, width, formatTop - 8 - (c.top() + 8));
+    lblWorkNote->hide();
+    const QRect listRect(10, 24, width - 20, fraWork->height() - 32);
+    fraList = new ui::FileListWidget(fraWork);
+    fraList->setGeometry(listRect);
+    fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
+
+    fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), this);
+    fraOutFormat->setGeometry(left, formatTop, width, 60);
+    fraOutFormat->setStyleSheet(fraOutput->styleSheet());
+    connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this, &frmConvert::OpenSettings);
+
+    const int outWidth = width - 128;
+    fraOutput->setGeometry(left, c.bottom() - 80, outWidth, 72);
+    labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
+    cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
+    cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
+    cmdStartConvert = new QPushButton(QStringLiteral("开始转换"), this);
+    cmdStartConvert->setObjectName(QStringLiteral("cmdStartConvert"));
+    cmdStartConvert->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
+    cmdStartConvert->setStyleSheet(StartButtonStyle());
+    cmdStartConvert->setToolTip(QStringLiteral("转换文件列表中的文件到指定的格式"));
+    connect(cmdStartConvert, &QPushButton::clicked, this, &frmConvert::StartConvert);
+
+    // the progress panel covers the list while a batch runs
+    fraRip = new QWidget(fraWork);
+    fraRip->setObjectName(QStringLiteral("fraRip"));
+    fraRip->setGeometry(listRect);
+    fraRip->setAutoFillBackground(true);
+    lblInfo = new QLabel(fraRip);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setGeometry(8, 8, listRect.width() - 16, 64);
+    lblInfo->setWordWrap(true);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNote = new QLabel(QStringLiteral("转换文件的速度，主要取决于CPU的运算速度。当然与音频文件的长度也有关系。"
+                                        "在转换格式的时候关闭其余程序可以提高转换速度。"),
+                         fraRip);
+    lblNote->setGeometry(8, 80, listRect.width() - 16, 40);
+    lblNote->setWordWrap(true);
+    lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+    lblCurrent = new QLabel(QStringLiteral("当前文件进度"), fraRip);
+    lblCurrent->setGeometry(8, 132, 200, 18);
+    prgConvert = MakeBar(fraRip, "prgConvert");
+    prgConvert2 = MakeBar(fraRip, "prgConvert2");
+    lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
+    lblBatch->setGeometry(8, 186, 200, 18);
+    prgSelected = MakeBar(fraRip, "prgSelected");
+    prgSelected->setGeometry(8, 206, kWholeBarWidth, 20);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), fraRip);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 244, 80, 26);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmConvert::CancelConvert);
+    SplitBars(false);
+    fraRip->hide();
+    lblInfo->raise();
+
     lblWorkNote->setText(QStringLiteral("将音频文件在各种格式之间转换。"));
     cmbOutPath->setToolTip(QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
     SkinForm(this, true);
+}
+
+frmConvert::~frmConvert()
+{
+    StopRun();
+}
+
+void frmConvert::AddFiles(const QStringList& paths)
+{
+    fraList->AddFiles(paths);
+}
+
+convert::OutputChoice& frmConvert::Choice()
+{
+    return fraOutFormat->Choice();
+}
+
+void frmConvert::ChoiceApplied()
+{
+    fraOutFormat->ChoiceApplied();
+}
+
+QString frmConvert::ProgramFolder() const
+{
+    return ShellProgramFolder();
+}
+
+void frmConvert::OpenSettings(int row)
+{
+    formats::OpenFormatSettings(this, row, *this);
+}
+
+void frmConvert::TaskItem(const QString& key)
+{
+    if (key == QLatin1String("CONVERT"))
+        StartConvert();
+    else if (key == QLatin1String("MAIN"))
+        BackToTitle();
+    else if (key == QLatin1String("CDRIP"))
+        SwitchWindow(this, MainWindowKind::CDRip);
+    else if (key == QLatin1String("MP3COMPRESS"))
+        SwitchWindow(this, MainWindowKind::Diet);
+    else if (key == QLatin1String("EXIT"))
+        ExitProgram();
+    else if (key == QLatin1String("HELP"))
+        AskUserGuide(this);
+    else if (key == QLatin1String("WEB"))
+        OpenWebPage(this, web::kHomePage);
+    else if (key == QLatin1String("ADDFILES"))
+        fraList->ChooseFiles();
+    else if (key == QLatin1String("ADDFOLDER"))
+        fraList->ShowChooseType();
+    else if (key == QLatin1String("ALL"))
+        fraList->SelectAll();
+    else if (key == QLatin1String("NONE"))
+        fraList->SelectNone();
+    else if (key == QLatin1String("INV"))
+        fraList->InvertSelection();
+    else if (key == QLatin1String("DEL"))
+        fraList->DeleteSelected();
+    else if (key == QLatin1String("CLEAR"))
+        fraList->ClearList();
+}
+
+bool frmConvert::Box(const QString& text, const QString& title, int icon)
+{
+    ++boxDepth_;
+    const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
+    --boxDepth_;
+    // a run that ended while the box was open is wound up now, in order
+    if (boxDepth_ == 0 && pendingFinish_) {
+        const convert::JobOutcome outcome = *pendingFinish_;
+        pendingFinish_.reset();
+        Finish(outcome);
+    }
+    return answer;
+}
+
+void frmConvert::EnableControls(bool status)
+{
+    cmdStartConvert->setEnabled(status);
+    fraOutFormat->SetControlsEnabled(status);
+    cmbOutPath->setEnabled(status);
+    cmbNewFloder->setEnabled(status);
+    // the list may not change under a running batch, nor the window go
+    expGuide->setEnabled(status);
+    fraList->setEnabled(status);
+}
+
+void frmConvert::SplitBars(bool twoStages)
+{
+    prgConvert->setGeometry(8, 152, twoStages ? kFirstBarWidth : kWholeBarWidth, 20);
+    prgConvert2->setGeometry(8 + kFirstBarWidth, 152, kSecondBarWidth, 20);
+    if (twoStages) {
+        prgConvert2->show();
+        prgConvert2->raise();
+    } else {
+        prgConvert2->hide();
+        prgConvert->raise();
+    }
+}
+
+void frmConvert::StartConvert()
+{
+    if (job_)
+        return; // one batch at a time
+    Cancelled = false;
+    ui::FileListModel* model = fraList->model();
+    if (model->rowCount() == 0) {
+        Box(QStringLiteral("您还没有添加要转换的文件。"), QStringLiteral("提示"), 43);
+        return;
+    }
+    const QList<int> rows = model->CheckedRows();
+    if (rows.isEmpty()) {
+        Box(QStringLiteral("您还没有勾选要转换的文件。"), QStringLiteral("提示"), 43);
+        return;
+    }
+    QString out = labOutPath->text();
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    QString why;
+    try {
+        CreateOutputFolders(out);
+    } catch (const FolderError& e) {
+        why = QString::fromLocal8Bit(strerror(e.errorNumber()));
+    }
+    const QFileInfo folder(out);
+    if (!folder.isDir() || !folder.isWritable()) {
+        Box(QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
+                .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why)),
+            QStringLiteral("输出文件夹"), 41);
+        return;
+    }
+
+    convert::BatchRequest request;
+    runIds_.clear();
+    for (int r : rows) {
+        request.inputs << model->Row(r).path;
+        runIds_ << model->Row(r).id;
+    }
+    request.choice = fraOutFormat->Choice();
+    request.outFolder = out;
+    request.programFolder = ProgramFolder();
+    request.jobs = 1;
+
+    lblInfo->clear();
+    const bool many = model->rowCount() > 1;
+    prgSelected->setVisible(many);
+    lblBatch->setVisible(many);
+    prgSelected->setValue(0);
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+    SplitBars(false);
+    cmdCancel->setEnabled(true);
+    fraRip->show();
+    fraRip->raise();
+    EnableControls(false);
+
+    job_ = new convert::Job(convert::BatchWork(request), this);
+    // the job's signals are queued: they run here, on the window's thread
+    connect(job_, &convert::Job::itemStarted, this, &frmConvert::OnItemStarted);
+    connect(job_, &convert::Job::progress, this, &frmConvert::OnProgress);
+    connect(job_, &convert::Job::message, this, &frmConvert::OnMessage);
+    connect(job_, &convert::Job::itemFinished, this, &frmConvert::OnItemFinished);
+    connect(job_, &convert::Job::finished, this, &frmConvert::OnFinished);
+    job_->Start();
+}
+
+void frmConvert::CancelConvert()
+{
+    if (!job_)
+        return;
+    Cancelled = true;
+    job_->Cancel();
+    cmdCancel->setEnabled(false); // the controls come back when the job has returned
+}
+
+void frmConvert::OnItemStarted(int index, const QString& input, const QString& output)
+{
+    const int row = fraList->model()->RowOfId(runIds_.value(index));
+    lblInfo->setText(QStringLiteral("正在转换文件") + input + QStringLiteral(" (总共 ")
+                     + QString::number(fraList->model()->rowCount()) + QStringLiteral(" 当前 ")
+                     + QString::number(row + 1) + QStringLiteral(")") + QLatin1Char('\n') + QStringLiteral("到文件 ")
+                     + output);
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+}
+
+void frmConvert::OnProgress(const convert::JobProgress& p)
+{
+    const bool two = p.stageCount >= 2;
+    if (prgConvert2->isVisible() != two)
+        SplitBars(two);
+    if (two && p.stage >= 2) {
+        prgConvert->setValue(100); // the first stage is done
+        prgConvert2->setValue(p.percent);
+    } else {
+        prgConvert->setValue(p.percent);
+    }
+    if (p.itemCount > 0)
+        prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
+}
+
+void frmConvert::OnMessage(const convert::JobMessage& m)
+{
+    const int icon = m.kind == convert::MessageKind::Error     ? 41
+                     : m.kind == convert::MessageKind::Warning ? 42
+                                                               : 43;
+    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, icon);
+}
+
+void frmConvert::OnItemFinished(int index, const convert::ItemResult&)
+{
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+    if (!runIds_.isEmpty())
+        prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
+}
+
+void frmConvert::OnFinished(const convert::JobOutcome& outcome)
+{
+    if (boxDepth_ > 0) {
+        pendingFinish_ = outcome;
+        return;
+    }
+    Finish(outcome);
+}
+
+void frmConvert::Finish(const convert::JobOutcome& outcome)
+{
+    if (job_) {
+        job_->deleteLater();
+        job_ = nullptr;
+    }
+    fraRip->hide();
+    EnableControls(true);
+
+    // converted rows leave the list; failed ones stay, marked, for another try
+    ui::FileListModel* model = fraList->model();
+    QList<quint64> done;
+    for (int i = 0; i < outcome.items.size() && i < runIds_.size(); ++i) {
+        const convert::ItemResult& r = outcome.items[i];
+        if (r.state == convert::ItemState::Done)
+            done << runIds_[i];
+        else if (r.state == convert::ItemState::Failed)
+            model->MarkFailed(runIds_[i], r.reason);
+    }
+    model->RemoveIds(done);
+    runIds_.clear();
+
+    const int converted = outcome.Done(), failed = outcome.Failed();
+    if (outcome.WasCancelled() || Cancelled) {
+        Box(QStringLiteral("转换被取消。"), QStringLiteral("任务取消"), 43);
+    } else if (failed == 0) {
+        lblInfo->setText(QStringLiteral("所有转换成功完成."));
+        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) + QStringLiteral(" 个文件已转换。"),
+            QStringLiteral("成功完成"), 43);
+    } else {
+        Box(QStringLiteral("转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
+                .arg(converted)
+                .arg(failed),
+            QStringLiteral("转换结束"), 42);
+    }
+    emit convertFinished(outcome);
+}
+
+void frmConvert::StopRun()
+{
+    if (!job_)
+        return;
+    convert::Job* job = job_;
+    job_ = nullptr;
+    // the window is going: no box and no list work from this run any more
+    disconnect(job, nullptr, this, nullptr);
+    job->Cancel();
+    job->Wait();
+    // the stopped file is incomplete: it must not stay behind as if converted
+    for (const convert::ItemResult& r : job->Outcome().items)
+        if (r.state == convert::ItemState::Cancelled && !r.output.isEmpty() && QFileInfo(r.output).isFile())
+            QFile::remove(r.output);
+    delete job;
+    pendingFinish_.reset();
+}
+
+void frmConvert::Unload()
+{
+    StopRun();
+    ToolWindow::Unload();
 }
 
 } // namespace sonvale

@@ -1,12 +1,80 @@
 #pragma once
+// The conversion window: task bar, file list, output format and the batch run.
+// The batch runs as a Job on a worker thread; its signals arrive here queued.
+#include "sonvale/convert/Job.h"
+#include "sonvale/formats/FormatSettings.h"
 #include "tools/ToolWindow.h"
+
+#include <QList>
+
+#include <optional>
+
+class QProgressBar;
 
 namespace sonvale {
 
-class frmConvert : public ToolWindow {
+namespace ui {
+class FileListWidget;
+class OutputFormatPanel;
+class TaskBar;
+} // namespace ui
+
+class frmConvert : public ToolWindow, public formats::FormatSettingsHost {
     Q_OBJECT
 public:
     frmConvert();
+    ~frmConvert() override;
+
+    // Files and folders as if chosen in the dialog or dropped on the list.
+    void AddFiles(const QStringList& paths);
+    // "开始转换": the checked rows, top-down, into the output folder.
+    void StartConvert();
+    // "取消": the running file stops after its current block.
+    void CancelConvert();
+    void EnableControls(bool status);
+    bool IsConverting() const { return job_ != nullptr; }
+    // The running batch, or nullptr.
+    convert::Job* RunningJob() const { return job_; }
+
+    // Leaving during a run cancels it and waits for it first.
+    void Unload() override;
+
+    convert::OutputChoice& Choice() override;
+    void ChoiceApplied() override;
+    QString ProgramFolder() const override;
+
+    ui::TaskBar* expGuide;
+    ui::FileListWidget* fraList; // lstFiles with its buttons and the folder type panel
+    ui::OutputFormatPanel* fraOutFormat;
+    QPushButton* cmdStartConvert;
+    QWidget* fraRip;
+    QLabel *lblInfo, *lblNote, *lblCurrent, *lblBatch;
+    QProgressBar *prgConvert, *prgConvert2, *prgSelected;
+    QPushButton* cmdCancel;
+    bool Cancelled = false;
+
+signals:
+    // A batch has returned and its final box was answered.
+    void convertFinished(const sonvale::convert::JobOutcome& outcome);
+
+private:
+    void TaskItem(const QString& key);
+    void OpenSettings(int row);
+    void OnItemStarted(int index, const QString& input, const QString& output);
+    void OnProgress(const convert::JobProgress& progress);
+    void OnMessage(const convert::JobMessage& message);
+    void OnItemFinished(int index, const convert::ItemResult& result);
+    void OnFinished(const convert::JobOutcome& outcome);
+    void Finish(const convert::JobOutcome& outcome);
+    void SplitBars(bool twoStages);
+    // Cancels a running batch, waits for it and deletes what its stopped file left.
+    void StopRun();
+    bool Box(const QString& text, const QString& title, int icon);
+
+    convert::Job* job_ = nullptr;
+    QList<quint64> runIds_; // list row of each batch item
+    int boxDepth_ = 0;      // boxes open while the run's signals keep coming
+    std::optional<convert::JobOutcome> pendingFinish_;
 };
 
 } // namespace sonvale

@@ -36,6 +36,8 @@ void UnloadWindow(QWidget* w);
 void SwitchWindow(QWidget* from, MainWindowKind to);
 // Before CD ripping: the ASPI notice unless the user turned it off. False when the program is ending.
 bool AspiTipCheck(QWidget* owner);
+// The user guide question ("是否连接到Sonvale社区查看帮助？"); Yes opens the service page.
+void AskUserGuide(QWidget* owner);
 // Centres a top-level window on its screen (or on its owner when it has one).
 void CentreWindow(QWidget* w, QWidget* owner = nullptr);
 

@@ -1,0 +1,240 @@
+#include "sonvale/ui/FileListWidget.h"
+
+#include "brelkit/ClsDialogBox.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace sonvale::ui {
+
+namespace {
+
+// The dialog's filter in the "text|patterns|..." form of the design.
+const char kFilter[] =
+    "所有支持音频文件(*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape)|*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape|"
+    "WAV文件(*.*)|*.wav|MPEG文件(*.mp3;*.mp2;*.mp1)|*.MP3;*.MP2;*.MP1|Ogg Vorbis文件(*.ogg)|*.ogg|"
+    "Windows Media Audio文件(*.wma)|*.wma|MEPG4文件(*.aac)|*.aac|Monkey's Audio文件(*.ape)|*.ape|"
+    "所有支持视频文件(*.3gp;*.mov;*.avi)|*.3gp;*.mov;*.avi";
+
+QStringList DefaultFilePicker(QWidget* owner, const QString& title, const QStringList& filters)
+{
+    return QFileDialog::getOpenFileNames(owner, title, QString(), filters.join(QStringLiteral(";;")), nullptr,
+                                         QFileDialog::DontResolveSymlinks);
+}
+
+QString DefaultFolderPicker(QWidget* owner)
+{
+    return QFileDialog::getExistingDirectory(owner, QString());
+}
+
+QString ButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 4px;"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#d6dce9;}"
+        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
+}
+
+} // namespace
+
+QStringList OpenFilesFilters()
+{
+    QStringList out;
+    const QStringList parts = QString::fromUtf8(kFilter).split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // Linux file names keep their case: offer both spellings of each pattern
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';')))
+            for (const QString& v : {p.toLower(), p.toUpper()})
+                if (!patterns.contains(v))
+                    patterns << v;
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
+
+FileListWidget::FileListWidget(QWidget* parent)
+    : QWidget(parent), model_(new FileListModel(this)), filePicker_(DefaultFilePicker),
+      folderPicker_(DefaultFolderPicker)
+{
+    lstFiles = new QTreeView(this);
+    lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setModel(model_);
+    lstFiles->setRootIsDecorated(false);
+    lstFiles->setItemsExpandable(false);
+    lstFiles->setUniformRowHeights(true);
+    lstFiles->setAllColumnsShowFocus(true);
+    lstFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstFiles->setAcceptDrops(true);
+    lstFiles->setDragDropMode(QAbstractItemView::DropOnly);
+    lstFiles->setDropIndicatorShown(false);
+    lstFiles->header()->setStretchLastSection(false);
+    for (int c = 0; c < kFileColumnCount; ++c)
+        lstFiles->setColumnWidth(c, FileColumnWidth(c));
+    connect(model_, &FileListModel::folderUnreadable, this, &FileListWidget::ShowUnreadable);
+
+    auto button = [this](QPushButton*& b, const char* name, const QString& text, const QString& tip) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setStyleSheet(ButtonStyle());
+        b->installEventFilter(this);
+    };
+    button(cmdAddFiles, "cmdAddFiles", QStringLiteral("添加文件"),
+           QStringLiteral("向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)"));
+    button(cmdOpenFolder, "cmdOpenFolder", QStringLiteral("添加文件夹"),
+           QStringLiteral("向文件列表中添加指定文件夹中所有指定的类型的文件"));
+    button(cmbSelAll, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择列表中的全部文件"));
+    button(cmbUnSelAll, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("取消所有对列表中的文件的选择"));
+    button(cmbInvSel, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选的文件"));
+    button(cmdDelSelected, "cmdDelSelected", QStringLiteral("删除"), QStringLiteral("从列表中删除您勾选的文件"));
+    button(cmdClearList, "cmdClearList", QStringLiteral("清空"), QStringLiteral("清空列表中的所有文件"));
+    connect(cmdAddFiles, &QPushButton::clicked, this, &FileListWidget::ChooseFiles);
+    connect(cmdOpenFolder, &QPushButton::clicked, this, &FileListWidget::ShowChooseType);
+    connect(cmbSelAll, &QPushButton::clicked, this, &FileListWidget::SelectAll);
+    connect(cmbUnSelAll, &QPushButton::clicked, this, &FileListWidget::SelectNone);
+    connect(cmbInvSel, &QPushButton::clicked, this, &FileListWidget::InvertSelection);
+    connect(cmdDelSelected, &QPushButton::clicked, this, &FileListWidget::DeleteSelected);
+    connect(cmdClearList, &QPushButton::clicked, this, &FileListWidget::ClearList);
+
+    lblAddFilesTip = new QLabel(this);
+    lblAddFilesTip->setObjectName(QStringLiteral("lblAddFilesTip"));
+    lblAddFilesTip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+
+    fraChooseType = new QGroupBox(QStringLiteral("添加该文件夹中的以下文件类型："), this);
+    fraChooseType->setObjectName(QStringLiteral("fraChooseType"));
+    fraChooseType->setStyleSheet(QStringLiteral(
+        "QGroupBox{background:#f4f7fd;border:1px solid rgb(107,153,237);border-radius:4px;margin-top:9px;}"
+        "QGroupBox::title{subcontrol-origin:margin;left:8px;padding:0 3px;color:rgb(24,85,196);}"));
+    cboChooseType = new QComboBox(fraChooseType);
+    cboChooseType->setObjectName(QStringLiteral("cboChooseType"));
+    cboChooseType->addItems(ChooseTypeTexts());
+    cboChooseType->setCurrentIndex(kChooseTypeDefault);
+    cmdChooseTypeOK = new QPushButton(QStringLiteral("确定"), fraChooseType);
+    cmdChooseTypeOK->setObjectName(QStringLiteral("cmdChooseTypeOK"));
+    cmdChooseTypeOK->setStyleSheet(ButtonStyle());
+    cboChooseType->setGeometry(10, 24, 150, 24);
+    cmdChooseTypeOK->setGeometry(170, 24, 60, 24);
+    fraChooseType->resize(244, 58);
+    fraChooseType->hide();
+    connect(cmdChooseTypeOK, &QPushButton::clicked, this, &FileListWidget::ChooseTypeOK);
+}
+
+void FileListWidget::resizeEvent(QResizeEvent*)
+{
+    const int w = width(), h = height();
+    const int buttonsTop = h - 52;
+    lstFiles->setGeometry(0, 0, w, buttonsTop - 6);
+    // two wide buttons for adding, five narrow ones for the rows
+    int x = 0;
+    const int narrow = (w - 2 * 80 - 6 * 4) / 5;
+    for (QPushButton* b : {cmdAddFiles, cmdOpenFolder, cmbSelAll, cmbUnSelAll, cmbInvSel, cmdDelSelected, cmdClearList}) {
+        const int bw = (b == cmdAddFiles || b == cmdOpenFolder) ? 80 : narrow;
+        b->setGeometry(x, buttonsTop, bw, 26);
+        x += bw + 4;
+    }
+    lblAddFilesTip->setGeometry(0, h - 20, w, 18);
+    fraChooseType->move(cmdOpenFolder->x(), buttonsTop - fraChooseType->height() - 4);
+}
+
+bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        static const QHash<QString, QString> hints = {
+            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Alt键可以多选")},
+            {QStringLiteral("cmdOpenFolder"), QStringLiteral("添加某个文件夹中的全部指定类型文件到列表中")},
+            {QStringLiteral("cmbSelAll"), QStringLiteral("选择列表中的全部文件")},
+            {QStringLiteral("cmbUnSelAll"), QStringLiteral("取消所有对列表中的文件的选择")},
+            {QStringLiteral("cmbInvSel"), QStringLiteral("反选列表中的文件")},
+            {QStringLiteral("cmdDelSelected"), QStringLiteral("从列表中删除您勾选的文件")},
+            {QStringLiteral("cmdClearList"), QStringLiteral("清空列表中的所有文件")},
+        };
+        lblAddFilesTip->setText(hints.value(watched->objectName()));
+        if (watched == cmdAddFiles)
+            fraChooseType->hide();
+    } else if (event->type() == QEvent::Leave) {
+        lblAddFilesTip->clear();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileListWidget::AddFiles(const QStringList& paths)
+{
+    QStringList unreadable;
+    model_->AddPaths(paths, &unreadable);
+    for (const QString& f : unreadable)
+        ShowUnreadable(f);
+}
+
+void FileListWidget::ChooseFiles()
+{
+    fraChooseType->hide();
+    const QStringList files = filePicker_ ? filePicker_(window(), QStringLiteral("选择文件"), OpenFilesFilters())
+                                          : QStringList();
+    model_->AddFiles(files);
+}
+
+void FileListWidget::ShowChooseType()
+{
+    fraChooseType->show();
+    fraChooseType->raise();
+}
+
+void FileListWidget::ChooseTypeOK()
+{
+    fraChooseType->hide();
+    const QString folder = folderPicker_ ? folderPicker_(window()) : QString();
+    if (folder.isEmpty())
+        return;
+    AddFolder(folder, cboChooseType->currentIndex());
+}
+
+void FileListWidget::AddFolder(const QString& folder, int typeIndex)
+{
+    if (!model_->AddFolder(folder, typeIndex))
+        ShowUnreadable(folder);
+}
+
+void FileListWidget::SelectAll()
+{
+    model_->SelectAll();
+    fraChooseType->hide();
+}
+
+void FileListWidget::SelectNone()
+{
+    model_->SelectNone();
+    fraChooseType->hide();
+}
+
+void FileListWidget::InvertSelection()
+{
+    model_->InvertSelection();
+    fraChooseType->hide();
+}
+
+void FileListWidget::DeleteSelected()
+{
+    model_->RemoveChecked();
+}
+
+void FileListWidget::ClearList()
+{
+    model_->Clear();
+}
+
+void FileListWidget::ShowUnreadable(const QString& folder)
+{
+    brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法读取文件夹中的文件：\n%1\n\n请检查该文件夹是否存在以及您是否有权限访问它。").arg(folder),
+                                     QStringLiteral("添加文件夹"), 0, 42, 0, {}, nullptr, false, window());
+}
+
+} // namespace sonvale::ui

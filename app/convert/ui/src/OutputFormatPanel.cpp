@@ -1,0 +1,149 @@
+#include "sonvale/ui/OutputFormatPanel.h"
+
+#include "brelkit/ClsDialogBox.h"
+#include "sonvale/audio/AudioError.h"
+#include "sonvale/ui/AcmChooserDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+
+namespace sonvale::ui {
+
+using namespace convert;
+
+OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* parent)
+    : QGroupBox(QStringLiteral("输出格式"), parent), programFolder_(programFolder), acmPicker_(AcmChooserDialog::Pick)
+{
+    setObjectName(QStringLiteral("fraOutFormat"));
+    cboOutFormat = new QComboBox(this);
+    cboOutFormat->setObjectName(QStringLiteral("cboOutFormat"));
+    cboOutFormat->setEditable(false);
+    cboOutFormat->setMaxVisibleItems(kRowCount);
+    cmbConfig = new QPushButton(QStringLiteral("格式设置"), this);
+    cmbConfig->setObjectName(QStringLiteral("cmbConfig"));
+    labOutInfo = new QLineEdit(this);
+    labOutInfo->setObjectName(QStringLiteral("labOutInfo"));
+    labOutInfo->setReadOnly(true);
+    cboOutFormat->addItems(RowTexts());
+    // activated, not currentIndexChanged: picking the same row again re-runs it (ACM asks again)
+    connect(cboOutFormat, &QComboBox::activated, this, &OutputFormatPanel::RowChosen);
+    connect(cmbConfig, &QPushButton::clicked, this, &OutputFormatPanel::Configure);
+    ShowRow(kRowMP3);
+    SelectRow(kRowMP3);
+}
+
+void OutputFormatPanel::resizeEvent(QResizeEvent*)
+{
+    const int top = 24;
+    cboOutFormat->setGeometry(12, top, 80, 24);
+    cmbConfig->setGeometry(98, top, 76, 24);
+    labOutInfo->setGeometry(182, top, width() - 194, 24);
+}
+
+void OutputFormatPanel::ShowRow(int row)
+{
+    const QSignalBlocker block(cboOutFormat);
+    cboOutFormat->setCurrentIndex(row);
+}
+
+void OutputFormatPanel::SelectRow(int row)
+{
+    ShowRow(row);
+    RowChosen(row);
+}
+
+void OutputFormatPanel::RowChosen(int row)
+{
+    if (row < 0 || row >= kRowCount)
+        return;
+    if (row == kRowACM) {
+        if (!ChooseAcm()) // cancelled: back to the row before, which is set up again
+            SelectRow(prevFormatIndex_);
+        return;
+    }
+    OutputChoice candidate = choice_;
+    candidate.row = row;
+    if (!Apply(candidate)) {
+        ShowRow(choice_.row);
+        return;
+    }
+    prevFormatIndex_ = row;
+}
+
+bool OutputFormatPanel::Apply(const OutputChoice& candidate)
+{
+    QString text;
+    try {
+        text = candidate.row == kRowWAV ? QStringLiteral("标准WAV格式") : DescribeChoice(candidate, programFolder_);
+    } catch (const audio::AudioError& e) {
+        text.clear();
+        brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), e.description()),
+                                         QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        return false;
+    } catch (const std::exception& e) {
+        brelkit::ClsDialogBox().MsgBoxXP(
+            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), QString::fromUtf8(e.what())),
+            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        return false;
+    }
+    choice_ = candidate;
+    labOutInfo->setText(text);
+    labOutInfo->setCursorPosition(0);
+    labOutInfo->setToolTip(text);
+    emit choiceChanged();
+    return true;
+}
+
+bool OutputFormatPanel::ChooseAcm()
+{
+    // listing the encoders takes a moment
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    audio::AcmFormatChooser chooser;
+    if (choice_.acm)
+        chooser.Choose(choice_.acm->codec, choice_.acm->sampleRate, choice_.acm->channels);
+    QApplication::restoreOverrideCursor();
+    const bool picked = chooser.ChooseFormat([this](const QList<audio::AcmFormat>& formats, int current) {
+        return acmPicker_ ? acmPicker_(window(), formats, current) : -1;
+    });
+    if (!picked)
+        return false;
+    OutputChoice candidate = choice_;
+    candidate.row = kRowACM;
+    candidate.acm = chooser.Chosen();
+    if (!Apply(candidate)) {
+        ShowRow(choice_.row);
+        return true; // the box said why; the row before stays
+    }
+    return true;
+}
+
+void OutputFormatPanel::Configure()
+{
+    switch (choice_.row) {
+    case kRowWAV: return;
+    case kRowACM: ChooseAcm(); return;
+    default: emit settingsRequested(choice_.row);
+    }
+}
+
+bool OutputFormatPanel::ChoiceApplied()
+{
+    const int row = choice_.row;
+    if (!Apply(choice_))
+        return false;
+    ShowRow(row);
+    return true;
+}
+
+void OutputFormatPanel::SetControlsEnabled(bool enabled)
+{
+    cboOutFormat->setEnabled(enabled);
+    cmbConfig->setEnabled(enabled);
+}
+
+} // namespace sonvale::ui

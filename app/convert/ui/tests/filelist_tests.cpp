@@ -1,0 +1,232 @@
+// The file list's rows: adding, folder types, sizes, check commands and drops.
+#include "sonvale/ui/FileListModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace sonvale::ui;
+
+namespace {
+
+void Touch(const QString& path, qint64 bytes = 10)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+}
+
+QStringList Names(const FileListModel& m)
+{
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out << m.Row(i).name;
+    return out;
+}
+
+QStringList Checked(const FileListModel& m)
+{
+    QStringList out;
+    for (int r : m.CheckedRows())
+        out << m.Row(r).name;
+    return out;
+}
+
+class FileList : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Make(const QString& name, qint64 bytes = 10)
+    {
+        const QString p = dir.filePath(name);
+        QDir().mkpath(QFileInfo(p).path());
+        Touch(p, bytes);
+        return p;
+    }
+    QTemporaryDir dir;
+    FileListModel model;
+};
+
+} // namespace
+
+TEST_F(FileList, NewRowsGoOnTopInTheOrderGivenAndStartChecked)
+{
+    model.AddFiles({Make("a.wav"), Make("b.mp3")});
+    model.AddFiles({Make("c.ogg"), Make("d.wma"), Make("a.wav")});
+    EXPECT_EQ(Names(model), (QStringList{"c.ogg", "d.wma", "a.wav", "a.wav", "b.mp3"}));
+    EXPECT_EQ(model.CheckedRows().size(), 5); // duplicates are rows of their own
+    const QModelIndex first = model.index(0, kColName);
+    EXPECT_EQ(model.data(first, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(model.flags(first) & Qt::ItemIsUserCheckable);
+    // a row's id survives rows added above it
+    const quint64 id = model.Row(4).id;
+    model.AddFiles({Make("e.aac")});
+    EXPECT_EQ(model.RowOfId(id), 5);
+}
+
+TEST_F(FileList, CellsFollowTheColumns)
+{
+    const QString p = Make("Song.Mp3", 1536000);
+    model.AddFiles({p, dir.filePath("missing.wav")}); // a vanished file is skipped
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 5);
+    auto cell = [&](int c) { return model.data(model.index(0, c), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cell(kColName), "Song.Mp3");
+    EXPECT_EQ(cell(kColType), "MP3");
+    EXPECT_EQ(cell(kColSize), "1.46 Mb");
+    EXPECT_FALSE(cell(kColData).isEmpty());
+    EXPECT_EQ(cell(kColPath), QFileInfo(p).absoluteFilePath());
+    const QStringList titles{"文件名", "格式", "文件大小", "修改时间", "完整路径"};
+    const int widths[] = {100, 40, 62, 137, 227};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
+        EXPECT_EQ(FileColumnWidth(c), widths[c]);
+    }
+    EXPECT_EQ(model.data(model.index(0, kColSize), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(model.data(model.index(0, kColPath), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft, Qt::AlignLeft);
+}
+
+struct SizeCase {
+    qint64 bytes;
+    const char* text;
+};
+class SizeTexts : public ::testing::TestWithParam<SizeCase> {};
+TEST_P(SizeTexts, TwoDecimalMebibytes)
+{
+    EXPECT_EQ(SizeText(GetParam().bytes), QString::fromUtf8(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeTexts,
+                         ::testing::Values(SizeCase{0, "0.00 Mb"}, SizeCase{1048576, "1.00 Mb"},
+                                           SizeCase{1572864, "1.50 Mb"}, SizeCase{10485, "0.01 Mb"},
+                                           SizeCase{5000, "0.00 Mb"}, SizeCase{3221225472LL, "3072.00 Mb"}));
+
+struct TypeCase {
+    const char* name;
+    int type;
+    bool taken;
+};
+class ChooseTypes : public ::testing::TestWithParam<TypeCase> {};
+TEST_P(ChooseTypes, MatchIgnoringCase)
+{
+    EXPECT_EQ(MatchesChooseType(QString::fromUtf8(GetParam().name), GetParam().type), GetParam().taken)
+        << GetParam().name << " type " << GetParam().type;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Types, ChooseTypes,
+    ::testing::Values(TypeCase{"a.wav", 0, true}, TypeCase{"A.WAV", 0, true}, TypeCase{"a.Wav", 0, true},
+                      TypeCase{"a.mp3", 0, false}, TypeCase{"wav", 0, false}, TypeCase{"a.wav.txt", 0, false},
+                      TypeCase{"x.3Gp", 8, true}, TypeCase{"a.ape", 5, true},
+                      // the audio group: no .ape, no .mp1
+                      TypeCase{"a.ape", 9, false}, TypeCase{"a.mp1", 9, false}, TypeCase{"a.MP2", 9, true},
+                      TypeCase{"a.Aac", 9, true}, TypeCase{"a.avi", 9, false},
+                      // the video group
+                      TypeCase{"a.MOV", 10, true}, TypeCase{"a.3gp", 10, true}, TypeCase{"a.wav", 10, false},
+                      TypeCase{"a.wav", 11, false}, TypeCase{"a.wav", -1, false}));
+
+TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders)
+{
+    Make("c.ape");
+    Make("b.wav");
+    Make("a.MP3");
+    Make("d.txt");
+    Make("sub/e.wav");
+    ASSERT_EQ(ChooseTypeTexts().size(), 11);
+    EXPECT_EQ(ChooseTypeTexts()[kChooseTypeDefault], "所有支持音频");
+    ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeAudio));
+    EXPECT_EQ(Names(model), (QStringList{"a.MP3", "b.wav"}));
+    EXPECT_EQ(model.Row(0).type, "MP3"); // a group row: the file's own extension
+    ASSERT_TRUE(model.AddFolder(dir.path(), 5));
+    EXPECT_EQ(Names(model), (QStringList{"c.ape", "a.MP3", "b.wav"}));
+    EXPECT_EQ(model.Row(0).type, "APE");
+    ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeVideo)); // nothing matches: nothing added
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(FileList, AFolderThatCannotBeListedAddsNothing)
+{
+    EXPECT_FALSE(model.AddFolder(dir.filePath("gone"), kChooseTypeAudio));
+    EXPECT_FALSE(model.AddFolder(Make("file.wav"), kChooseTypeAudio)); // a file is no folder
+    EXPECT_EQ(model.rowCount(), 0);
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    Make("locked/x.wav");
+    QFile::setPermissions(dir.filePath("locked"), QFileDevice::WriteOwner);
+    EXPECT_FALSE(model.AddFolder(dir.filePath("locked"), kChooseTypeAudio));
+    EXPECT_EQ(model.rowCount(), 0);
+    QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(FileList, CheckCommands)
+{
+    model.AddFiles({Make("1.wav"), Make("2.wav"), Make("3.wav"), Make("4.wav")});
+    model.setData(model.index(1, kColName), Qt::Unchecked, Qt::CheckStateRole);
+    model.SetChecked(3, false);
+    EXPECT_EQ(Checked(model), (QStringList{"1.wav", "3.wav"}));
+    model.InvertSelection();
+    EXPECT_EQ(Checked(model), (QStringList{"2.wav", "4.wav"}));
+    model.RemoveChecked(); // the others keep their order
+    EXPECT_EQ(Names(model), (QStringList{"1.wav", "3.wav"}));
+    model.SelectNone();
+    model.RemoveChecked();
+    EXPECT_EQ(model.rowCount(), 2);
+    model.SelectAll();
+    EXPECT_EQ(Checked(model), Names(model));
+    model.RemoveChecked();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.AddFiles({Make("5.wav")});
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(FileList, FailedRowsAreMarkedAndRemovingByIdKeepsThem)
+{
+    model.AddFiles({Make("good.wav"), Make("bad.wav")});
+    const quint64 good = model.Row(0).id, bad = model.Row(1).id;
+    model.MarkFailed(bad, "坏文件");
+    model.RemoveIds({good});
+    ASSERT_EQ(Names(model), QStringList{"bad.wav"});
+    EXPECT_TRUE(model.data(model.index(0, kColPath), Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(model.data(model.index(0, kColName), Qt::ToolTipRole).toString().contains("坏文件"));
+}
+
+TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen)
+{
+    const QString single = Make("single.ogg");
+    Make("drop/x.wav");
+    Make("drop/y.ape");
+    Make("drop/w.mp1");
+    Make("drop/z.txt");
+    Make("drop/v.avi");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(single), QUrl::fromLocalFile(dir.filePath("drop")),
+                  QUrl(QStringLiteral("https://example.org/a.mp3"))});
+    ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+    model.dropMimeData(&data, Qt::MoveAction, 0, 0, {});
+    EXPECT_EQ(Names(model), (QStringList{"single.ogg", "w.mp1", "x.wav", "y.ape"}));
+    EXPECT_TRUE(QFile::exists(single)); // a move drop never takes the file away
+
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
+    EXPECT_FALSE(model.canDropMimeData(&web, Qt::CopyAction, -1, -1, {}));
+    QMimeData text;
+    text.setText(single);
+    EXPECT_FALSE(model.canDropMimeData(&text, Qt::CopyAction, -1, -1, {}));
+
+    QSignalSpy unreadable(&model, &FileListModel::folderUnreadable);
+    if (geteuid() != 0) {
+        Make("shut/q.wav");
+        QFile::setPermissions(dir.filePath("shut"), QFileDevice::WriteOwner);
+        QMimeData shut;
+        shut.setUrls({QUrl::fromLocalFile(dir.filePath("shut")), QUrl::fromLocalFile(single)});
+        model.dropMimeData(&shut, Qt::CopyAction, 0, 0, {});
+        ASSERT_EQ(unreadable.size(), 1);
+        EXPECT_EQ(unreadable[0][0].toString(), dir.filePath("shut"));
+        EXPECT_EQ(model.rowCount(), 5); // the file of the same drop still came in
+        QFile::setPermissions(dir.filePath("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
