@@ -22,7 +22,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
         return c;
     }
     cdrip::CdDriveList list(programFolder);
-    list.LoadSettings(WithTrailingSlash(programFolder) + settings::kCdripIni);
+    list.LoadSettings(SettingsFolder(programFolder) + settings::kCdripIni);
     if (list.DriveCount() == 0) {
         c.error = QStringLiteral("没有找到光驱，也没有在 cdrip.ini 中登记光盘镜像");
         return c;
