@@ -15,4 +15,9 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale5.0 -
     SkinForm(this, true);
 }
 
+void frmConvert::AddFiles(const QStringList& paths)
+{
+    pendingFiles += paths;
+}
+
 } // namespace sonvale
