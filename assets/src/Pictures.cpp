@@ -224,9 +224,15 @@ QImage CreditsPicture(int width)
 
 QImage WindowIcon()
 {
-    QImage img = Blank(16, 16);
+    return AppIcon(16);
+}
+
+QImage AppIcon(int size)
+{
+    QImage img = Blank(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0); // drawn on the window icon's 16-pixel grid
     QRadialGradient g(6, 5, 10);
     g.setColorAt(0, QColor(255, 255, 255));
     g.setColorAt(1, QColor(200, 220, 250));

@@ -1,10 +1,12 @@
 // Writes the program folder's picture files: the button images as TGA files named *.dll in lib/,
-// and the shipped copy of the ASPI layer file.
+// and the shipped copy of the ASPI layer file. With --icon SIZE FILE it writes the desktop's
+// PNG icon instead.
 #include "lucentbutton/TgaFile.h"
 #include "sonvale/assets/Pictures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -33,8 +35,18 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     sonvale::assets::InstallFontSubstitutions();
+    if (argc == 4 && QByteArray(argv[1]) == "--icon") {
+        const int size = QByteArray(argv[2]).toInt();
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        if (size <= 0 || !QDir().mkpath(QFileInfo(path).path()) ||
+            !sonvale::assets::AppIcon(size).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sonvale_mkassets <program folder>\n");
+        std::fprintf(stderr, "usage: sonvale_mkassets <program folder> | --icon SIZE FILE\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));

@@ -8,7 +8,7 @@
 namespace sonvale::cli {
 
 CddbOptions::CddbOptions() {
-    client.LoadSettings(ProgramFolder() + settings::kGeneralIni);
+    client.LoadSettings(SettingsFolder() + settings::kGeneralIni);
 }
 
 bool CddbOptions::Take(const QString& a, const OptionValue& value, bool& ok) {

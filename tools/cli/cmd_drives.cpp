@@ -14,8 +14,8 @@ using namespace sonvale;
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out, "Usage: sonvale-cli drives\n\n"
-                      "Lists the machine's CD drives and the disc images named in cdrip.ini in the\n"
-                      "program folder (section [Images], keys Image1, Image2, ...), each with the\n"
+                      "Lists the machine's CD drives and the disc images named in cdrip.ini (in the\n"
+                      "program folder, or in ~/.config/Sonvale/ for an installed copy; section [Images], keys Image1, Image2, ...), each with the\n"
                       "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
                       "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
                       "Exit status: 0 listed, 1 no drive and no image.\n");
@@ -32,8 +32,9 @@ int RunDrives(const QStringList& args) {
     }
     const QString folder = ProgramFolder();
     const cdrip::CdDriveList list = DriveListFromSettings(folder);
+    const QString ini = SettingsFolder(folder) + settings::kCdripIni;
     if (list.DriveCount() == 0) {
-        std::printf("没有找到光驱，也没有在 %s 中登记光盘镜像。\n", qPrintable(folder + settings::kCdripIni));
+        std::printf("没有找到光驱，也没有在 %s 中登记光盘镜像。\n", qPrintable(ini));
         return cli::kExitSomeFailed;
     }
     if (list.PassThrough())

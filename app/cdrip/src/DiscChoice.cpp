@@ -24,7 +24,7 @@ CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni)
 }
 
 cdrip::CdDriveList DriveListFromSettings(const QString& programFolder) {
-    const CdSettings s = ReadCdSettings(programFolder, WithTrailingSlash(programFolder) + settings::kCdripIni);
+    const CdSettings s = ReadCdSettings(programFolder, SettingsFolder(programFolder) + settings::kCdripIni);
     return cdrip::CdDriveList(s.passThrough, s.images);
 }
 

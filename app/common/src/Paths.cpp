@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -23,6 +26,24 @@ QString ProgramFolder()
     if (QCoreApplication::instance())
         return WithTrailingSlash(QCoreApplication::applicationDirPath());
     return WithTrailingSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+}
+
+QString SettingsFolder(const QString& programFolder)
+{
+    const QString program = WithTrailingSlash(programFolder);
+    if (::access(QFile::encodeName(program).constData(), W_OK) == 0)
+        return program;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config)) // relative values are invalid by the XDG rules
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = WithTrailingSlash(config) + QStringLiteral("Sonvale/");
+    QDir().mkpath(folder); // a failure leaves reads empty and writes silent, as the INI store promises
+    return folder;
+}
+
+QString SettingsFolder()
+{
+    return SettingsFolder(ProgramFolder());
 }
 
 bool FileExists(const QString& path)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace sonvale;
 
 namespace {
@@ -83,4 +85,60 @@ TEST(Paths, PrivateTempFolderIsOwnerOnlyAndStable)
     ASSERT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+}
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+struct EnvScope {
+    QByteArray name, old;
+    bool had;
+    EnvScope(const char* n, const QByteArray& value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n))
+    {
+        value.isNull() ? qunsetenv(n) : qputenv(n, value);
+    }
+    ~EnvScope() { had ? qputenv(name.constData(), old) : qunsetenv(name.constData()); }
+};
+
+} // namespace
+
+TEST(Paths, SettingsStayInAWritableProgramFolder)
+{
+    QTemporaryDir program, config;
+    EnvScope xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    EXPECT_EQ(SettingsFolder(program.path()), program.path() + u'/');
+    EXPECT_FALSE(QFileInfo::exists(config.filePath("Sonvale")));
+}
+
+// An installed copy's folder cannot be written: the settings go to the user's configuration folder,
+// under the same file names, and round-trip there.
+TEST(Paths, UnwritableProgramFolderSendsSettingsToTheConfigFolder)
+{
+    QTemporaryDir base, home;
+    const QString missing = base.filePath("gone/lib/sonvale"); // access() fails for root too
+    struct Case {
+        QByteArray xdg;
+        QString expected;
+    };
+    const Case cases[] = {
+        {base.filePath("cfg").toUtf8(), base.filePath("cfg/Sonvale/")},
+        {QByteArray(), home.filePath(".config/Sonvale/")},       // unset: ~/.config
+        {QByteArray("relative/cfg"), home.filePath(".config/Sonvale/")}, // relative: ignored
+    };
+    EnvScope homeScope("HOME", home.path().toUtf8());
+    for (const Case& c : cases) {
+        EnvScope xdg("XDG_CONFIG_HOME", c.xdg);
+        const QString folder = SettingsFolder(missing);
+        EXPECT_EQ(folder, c.expected) << c.xdg.constData();
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << "made on first use";
+        WriteIniValue("General", "OutPutPath", "/音乐/", folder + "General.ini");
+        EXPECT_EQ(ReadIniValue("General", "OutPutPath", folder + "General.ini"), QStringLiteral("/音乐/"));
+    }
+    if (::geteuid() != 0) { // root writes anywhere; the installed-program test covers it as another user
+        QTemporaryDir ro;
+        QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EnvScope xdg("XDG_CONFIG_HOME", base.filePath("cfg").toUtf8());
+        EXPECT_EQ(SettingsFolder(ro.path()), base.filePath("cfg/Sonvale/"));
+        QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }

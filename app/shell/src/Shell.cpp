@@ -73,7 +73,7 @@ void SetShellProgramFolder(const QString& folder)
 
 QString GeneralIni()
 {
-    return ShellProgramFolder() + settings::kGeneralIni;
+    return SettingsFolder(ShellProgramFolder()) + settings::kGeneralIni;
 }
 
 QString web::Address(const QString& key)

@@ -4,6 +4,7 @@
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/shell/Shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
@@ -157,6 +158,9 @@ SkinnedWindow::SkinnedWindow(QWidget* parent, int width, int height)
     imgTitleClose = make("imgTitleClose");
     imgTitleMinimize = make("imgTitleMinimize");
     imgTitleMaxRestore = make("imgTitleMaxRestore");
+    MarkClickable(imgTitleClose);
+    MarkClickable(imgTitleMinimize);
+    MarkClickable(imgTitleMaxRestore, QAccessible::PushButton, false); // shown, but it does nothing
     imgTitleIcon = make("imgTitleIcon");
     lblTitle = make("lblTitle");
     for (QLabel* l : {imgTitleMain, imgWindowLeft, imgWindowRight, imgWindowBottom})
@@ -300,6 +304,10 @@ void SkinForm(SkinnedWindow* form, bool xpControls)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (xpControls)
         XPManifest().DrawXPCtl(form, true, true, true, true);
+    // Buttons that show only a picture go by their tip, for assistive technology as for the eye.
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+        if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())
+            b->setAccessibleName(b->toolTip());
 }
 
 void LayoutSkin(SkinnedWindow* form)

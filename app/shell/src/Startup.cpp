@@ -2,13 +2,22 @@
 
 #include "brelkit/MessageService.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace sonvale {
 
@@ -87,12 +96,23 @@ void RunWindowSwitch(const SwitchSteps& s)
         s.unloadWait();
 }
 
-QString SingleInstanceGuard::DefaultLockPath()
+namespace {
+
+QString RuntimeFolder()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir + QStringLiteral("/sonvale5-main.lock");
+    return dir;
+}
+
+constexpr char kMailboxAck = 1;
+
+} // namespace
+
+QString SingleInstanceGuard::DefaultLockPath()
+{
+    return RuntimeFolder() + QStringLiteral("/sonvale5-main.lock");
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath))
@@ -102,6 +122,91 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& lockPath) : lock_(std::m
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
+
+QString InstanceMailbox::DefaultSocketPath()
+{
+    return RuntimeFolder() + QStringLiteral("/sonvale5-main.socket");
+}
+
+InstanceMailbox::InstanceMailbox(const QString& socketPath, QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this))
+{
+    // Only the lock's holder makes a mailbox, so a socket file left by a crashed copy can go.
+    QLocalServer::removeServer(socketPath);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (server_->listen(socketPath))
+        connect(server_, &QLocalServer::newConnection, this, &InstanceMailbox::onConnection);
+}
+
+InstanceMailbox::~InstanceMailbox() = default;
+
+bool InstanceMailbox::listening() const
+{
+    return server_->isListening();
+}
+
+void InstanceMailbox::onConnection()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            QDataStream in(socket);
+            in.setVersion(QDataStream::Qt_6_0);
+            in.startTransaction();
+            QStringList files;
+            in >> files;
+            if (!in.commitTransaction())
+                return; // the rest is still on its way
+            // Confirm first: the sender may end while the files are being shown here.
+            socket->write(&kMailboxAck, 1);
+            socket->flush();
+            emit filesReceived(files);
+        });
+    }
+}
+
+bool InstanceMailbox::Send(const QStringList& files, const QString& socketPath, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto left = [&] { return std::max(1, timeoutMs - int(clock.elapsed())); };
+    QLocalSocket socket;
+    // The running copy opens its mailbox right after taking the lock: one that is just starting
+    // may not listen yet.
+    for (;;) {
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(left()))
+            break;
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << files;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(left()))
+        return false;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(left()))
+            return false;
+    char ack = 0;
+    return socket.getChar(&ack) && ack == kMailboxAck;
+}
+
+QStringList FilesFromArguments(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.isEmpty())
+            continue;
+        const QString local = a.startsWith(QLatin1String("file:")) ? QUrl(a).toLocalFile() : a;
+        files << QFileInfo(local).absoluteFilePath();
+    }
+    return files;
+}
 
 void ShowAlreadyRunningBox()
 {

@@ -6,6 +6,7 @@
 #include "tools/frmCDRip.h"
 #include "tools/frmConvert.h"
 #include "tools/frmDiet.h"
+#include "tools/ToolWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,56 @@ bool AspiTipCheck(QWidget* owner)
     return !ProgramEnding();
 }
 
+namespace {
+
+frmConvert* ShownConverter()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<frmConvert*>(w); c && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+void DeliverFiles(const QStringList& files, int tries)
+{
+    static constexpr int kRetryMs = 100, kTries = 300; // a splash, a switch or a box is gone long before
+    QWidget* current = nullptr;
+    bool busy = QApplication::activeModalWidget() != nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<frmSplash*>(w) || qobject_cast<frmWait*>(w))
+            busy = true;
+        else if (qobject_cast<frmTitle*>(w) || qobject_cast<ToolWindow*>(w))
+            current = w;
+    }
+    if (busy || !current) {
+        if (tries < kTries)
+            QTimer::singleShot(kRetryMs, qApp, [files, tries] { DeliverFiles(files, tries + 1); });
+        return;
+    }
+    frmConvert* converter = qobject_cast<frmConvert*>(current);
+    if (!converter) {
+        SwitchWindow(current, MainWindowKind::Convert);
+        converter = ShownConverter();
+    }
+    if (!converter)
+        return;
+    converter->AddFiles(files);
+    if (converter->isMinimized())
+        converter->showNormal();
+    converter->raise();
+    converter->activateWindow();
+}
+
+} // namespace
+
+void OpenFilesInConverter(const QStringList& files)
+{
+    if (!files.isEmpty())
+        DeliverFiles(files, 0);
+}
+
 void SwitchWindow(QWidget* from, MainWindowKind to)
 {
     QPointer<frmWait> wait;
@@ -133,14 +184,14 @@ void frmWait::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, picture);
 }
 
-frmSplash::frmSplash(int holdSeconds)
+frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), hold_(holdSeconds)
 {
     setFixedSize(5220 / 15, 1905 / 15);
     // load: invisible, then the navigation window is loaded without being shown
     SetFormAlpha(this, 0);
     CentreWindow(this);
-    title_ = LoadMainWindow(MainWindowKind::Title);
+    title_ = LoadMainWindow(next);
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &frmSplash::onTick);

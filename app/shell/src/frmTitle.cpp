@@ -72,6 +72,7 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
 
     // banner
     imgTitle = new QLabel(this);
+    MarkClickable(imgTitle, QAccessible::Link);
     imgTitle->setGeometry(5, 24, 590, 72);
     imgTitle->setPixmap(QPixmap::fromImage(assets::BannerPicture(590)));
     imgTitle->setCursor(Qt::PointingHandCursor);
@@ -97,6 +98,8 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
         b->LB_ForeColour(QColor(0, 0, 0));
         b->move(9 + i * 104, 22);
         b->setCursor(Qt::PointingHandCursor);
+        // the pictures carry no caption: the description title names the button
+        b->setAccessibleName(QString::fromUtf8(kDescriptions[i].title));
         connect(b, &lucent::LucentButton::LBRollOver, this, [this, i] { ShowDescription(i); });
     }
     connect(cmdCDRipper, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::CDRip); });
@@ -137,7 +140,9 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     SetTextColour(lblNavigation, QColor(31, 79, 158));
     lblNavigation->setGeometry(14, 20, 110, 18);
     auto link = [this](const QString& text, int y) {
-        auto* l = new QLabel(text, fraAbout);
+        auto* l = new QLabel(fraAbout);
+        MarkClickable(l, QAccessible::Link);
+        l->setText(text);
         l->setFont(UiFont(12));
         l->setGeometry(38, y, 100, 18);
         l->setCursor(Qt::PointingHandCursor);
@@ -146,8 +151,10 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
         SetTextColour(l, kLinkColour);
         return l;
     };
-    auto picture = [this](const QString& name, int y) {
+    auto picture = [this](const QString& name, int y, bool isLink = true) {
         auto* l = new QLabel(fraAbout);
+        if (isLink)
+            MarkClickable(l, QAccessible::Link);
         l->setPixmap(QPixmap::fromImage(assets::LinkPicture(name, false)));
         l->setProperty("picture", name);
         l->setGeometry(16, y + 1, 16, 16);
@@ -158,7 +165,8 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     };
     imgAbout = picture(QStringLiteral("about"), 50);
     lblAbout = link(QStringLiteral("关于"), 50);
-    auto* imgService = picture(QStringLiteral("discuz"), 78);
+    imgAbout->setAccessibleName(lblAbout->text());
+    auto* imgService = picture(QStringLiteral("discuz"), 78, false);
     imgService->setPixmap(QPixmap::fromImage(assets::LinkPicture(QStringLiteral("help"), false)));
     imgService->setProperty("picture", QStringLiteral("help"));
     imgService->removeEventFilter(this); // decoration only; the label is the link
@@ -166,8 +174,10 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     lblWebServices = link(QStringLiteral("客服系统"), 78);
     imgWebDiscuz = picture(QStringLiteral("discuz"), 106);
     lblWebDiscuz = link(QStringLiteral("音乐社区"), 106);
+    imgWebDiscuz->setAccessibleName(lblWebDiscuz->text());
     imgUserGuide = picture(QStringLiteral("userguide"), 134);
     lblUserGuide = link(QStringLiteral("用户手册"), 134);
+    imgUserGuide->setAccessibleName(lblUserGuide->text());
 
     lblASPIHint = new QLabel(QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"), fraAbout);
     lblASPIHint->setWordWrap(true);

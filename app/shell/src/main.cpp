@@ -1,4 +1,5 @@
-// SonvaleMain: the splash, then the navigation window; one copy per user.
+// SonvaleMain [FILE...]: the splash, then the navigation window (the conversion window with the
+// files); one copy per user.
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Startup.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SonvaleMain"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvale.Sonvale"));
     // Every end goes through EndProgram; a hidden navigation window during a switch must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
     sonvale::assets::InstallFontSubstitutions();
@@ -25,12 +27,21 @@ int main(int argc, char** argv)
     sonvale::SetApeEngine(&sonvale::ape::DefaultApeEngine());
 #endif
 
+    // Files on the command line ("Open with Sonvale") go to the conversion window, of this copy
+    // or of the one already running.
+    const QStringList files = sonvale::FilesFromArguments(QApplication::arguments());
     sonvale::SingleInstanceGuard guard;
     if (!guard.acquired()) {
-        sonvale::ShowAlreadyRunningBox();
+        if (files.isEmpty() || !sonvale::InstanceMailbox::Send(files))
+            sonvale::ShowAlreadyRunningBox();
         return 0;
     }
-    auto* splash = new sonvale::frmSplash; // frees itself when its fade-out ends
+    sonvale::InstanceMailbox mailbox;
+    QObject::connect(&mailbox, &sonvale::InstanceMailbox::filesReceived, &sonvale::OpenFilesInConverter);
+    // frees itself when its fade-out ends
+    auto* splash = new sonvale::frmSplash(1, files.isEmpty() ? sonvale::MainWindowKind::Title
+                                                             : sonvale::MainWindowKind::Convert);
     splash->show();
+    sonvale::OpenFilesInConverter(files);
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "lucentbutton/LucentButton.h"
 
+#include "Accessible.h"
+
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
@@ -131,6 +133,13 @@ LucentButton::LucentButton(QWidget* parent, QColor baseColour)
     output_.fill(Qt::black);
     probe_ = [] { return QCursor::pos(); };
     layoutControl();
+    InstallAccessibleFactory();
+}
+
+void LucentButton::click()
+{
+    if (!fade_.disabled)
+        emit LBClick();
 }
 
 LucentButton::~LucentButton() = default;

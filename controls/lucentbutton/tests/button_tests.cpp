@@ -1,6 +1,7 @@
 #include "TgaBytes.h"
 #include "lucentbutton/LucentButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -245,6 +246,60 @@ TEST_F(ButtonTest, PointerFoundInsideByADirectTickStillFadesOutWhenItLeaves)
     EXPECT_FALSE(b.hover());
     EXPECT_EQ(b.transparency(), 96);
     EXPECT_FALSE(b.ticking());
+}
+
+} // namespace
+
+namespace {
+
+struct NameCase {
+    const char* accessibleName;
+    const char* caption;
+    const char* tip;
+    const char* expected;
+};
+
+class ButtonAccessibility : public ButtonTest, public ::testing::WithParamInterface<NameCase> {};
+
+// A screen reader meets a push button named like Qt's own: the set name first, then the caption, then the tip.
+TEST_P(ButtonAccessibility, ReportsAPushButtonWithItsName)
+{
+    const NameCase& c = GetParam();
+    QWidget window;
+    auto* b = new LucentButton(&window);
+    b->setAccessibleName(QString::fromUtf8(c.accessibleName));
+    b->LB_Caption(QString::fromUtf8(c.caption));
+    b->LB_Tooltip(QString::fromUtf8(c.tip));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PushButton);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.expected));
+    EXPECT_EQ(iface->childCount(), 0) << "picture and caption are parts of the button";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->indexOfChild(iface), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ButtonAccessibility,
+                         ::testing::Values(NameCase{"", "音乐", "提示", "音乐"}, NameCase{"", "", "提示", "提示"},
+                                           NameCase{"全能音频转换", "音乐", "提示", "全能音频转换"}));
+
+TEST_F(ButtonTest, PressActionClicksLikeTheMouseAndNotWhenDisabled)
+{
+    LucentButton b;
+    b.setCursorProbe([] { return QPoint(-10000, -10000); });
+    QSignalSpy click(&b, &LucentButton::LBClick);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(&b)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(click.wait(1000));
+    EXPECT_EQ(click.count(), 1);
+
+    b.setLB_Disabled(true);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&b)->state().disabled);
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(click.count(), 1);
 }
 
 } // namespace

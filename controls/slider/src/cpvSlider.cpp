@@ -1,5 +1,9 @@
 #include "tarvoslider/cpvSlider.h"
 
+#include "Accessible.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -149,6 +153,7 @@ cpvSlider::cpvSlider(QWidget* parent) : QWidget(parent), backColor_(QApplication
     thumb_ = BuiltInThumb();
     resize(16, 100);
     layoutSlider();
+    InstallAccessibleFactory();
 }
 
 cpvSlider::~cpvSlider() = default;
@@ -208,6 +213,10 @@ void cpvSlider::setValue(int v)
         placeThumbForValue();
     update();
     lastValue_ = v;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, v);
+        QAccessible::updateAccessibility(&changed);
+    }
     emit ValueChanged();
     if (v == max_)
         emit ArrivedLast();

@@ -1,5 +1,7 @@
 #include "tarvoslider/cpvSlider.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -188,6 +190,39 @@ TEST_F(SliderTest, VerticalSliderPutsMinAtTheBottom)
     EXPECT_DOUBLE_EQ(s.thumbPosition().y(), 100);
     s.setValue(10);
     EXPECT_DOUBLE_EQ(s.thumbPosition().y(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader reads a slider's value and range and may move it, as it does with QSlider.
+TEST_F(SliderTest, TellsAssistiveTechnologyItsValueAndRange)
+{
+    cpvSlider s;
+    makeMp3Quality(s);
+    s.setMax(20);
+    s.setMin(5);
+    s.setValue(12);
+    s.setToolTip(QStringLiteral("品质"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&s);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Slider);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("品质"));
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 12);
+    EXPECT_EQ(value->minimumValue().toInt(), 5);
+    EXPECT_EQ(value->maximumValue().toInt(), 20);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("12"));
+
+    QSignalSpy changed(&s, &cpvSlider::ValueChanged);
+    value->setCurrentValue(7);
+    EXPECT_EQ(s.Value(), 7);
+    EXPECT_EQ(changed.count(), 1);
+    value->setCurrentValue(99); // kept inside the range rather than failing
+    EXPECT_EQ(s.Value(), 20);
+    EXPECT_EQ(value->currentValue().toInt(), 20);
 }
 
 } // namespace

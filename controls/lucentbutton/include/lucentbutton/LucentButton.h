@@ -73,6 +73,10 @@ public:
     bool LB_Disabled() const { return fade_.disabled; }
     void setLB_Disabled(bool v);
 
+    // What a mouse click does: LBClick, unless the button is disabled. Assistive technology's
+    // press action comes here.
+    void click();
+
     // Runs one timer tick now (the timer, layout and mouse handling all come here).
     void tick();
     int transparency() const { return fade_.transparency; }

@@ -6,6 +6,12 @@ namespace sonvale {
 // Folder of the running executable, with a trailing '/'.
 QString ProgramFolder();
 
+// The folder of "General.ini" and "cdrip.ini", trailing '/': the program folder while this
+// user can write it (a build tree), else $XDG_CONFIG_HOME/Sonvale/ (default ~/.config/Sonvale/),
+// made on first use, for an installed copy. Every reader and writer of those files asks here.
+QString SettingsFolder(const QString& programFolder);
+QString SettingsFolder(); // for ProgramFolder()
+
 // True for an existing regular file that is not hidden; folders, hidden files
 // and any error give false. Never throws.
 bool FileExists(const QString& path);

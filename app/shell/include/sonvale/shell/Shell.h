@@ -30,9 +30,10 @@ bool ProgramEnding();
 void SetEndProgramAction(std::function<void()> action); // nullptr: quit the event loops
 void ResetProgramEnding();                              // for tests
 
-// The folder that holds General.ini, lib/ and ASPI/ (the executable's folder unless a test sets another).
+// The folder that holds lib/ and ASPI/ (the executable's folder unless a test sets another).
 QString ShellProgramFolder();
 void SetShellProgramFolder(const QString& folder); // empty: back to the executable's folder
+// General.ini in the settings folder of that program folder (SettingsFolder).
 QString GeneralIni();
 
 // Web addresses: settings in General.ini, section Web, with these defaults.

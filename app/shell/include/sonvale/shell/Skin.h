@@ -1,5 +1,6 @@
 #pragma once
 // The skinned window frame: picture store, piece layout, rounded outline, dragging, colour mixing.
+#include <QAccessible>
 #include <QDialog>
 #include <QMap>
 #include <QPixmap>
@@ -71,6 +72,11 @@ private:
     bool manualDrag_ = false;
     bool unloading_ = false;
 };
+
+// A label that acts as a button or link tells assistive technology so: that role, its text (or tip)
+// as name, and a press action that clicks it. Call before its text is set; an unavailable one
+// reports itself disabled and has no press action.
+void MarkClickable(QLabel* label, QAccessible::Role role = QAccessible::PushButton, bool available = true);
 
 void SkinForm(SkinnedWindow* form, bool xpControls);
 void LayoutSkin(SkinnedWindow* form);

@@ -1,11 +1,14 @@
 #pragma once
 // Start-up pieces: window alpha, the message-pumping wait, the splash fade, the window switch
 // and the single-instance guard.
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QLocalServer;
 class QLockFile;
 class QWidget;
 
@@ -67,6 +70,32 @@ private:
     std::unique_ptr<QLockFile> lock_;
     bool acquired_ = false;
 };
+
+// The running copy's mailbox, a local socket beside the lock: a later start with files hands them
+// over here instead of showing the already-running box.
+class InstanceMailbox : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceMailbox(const QString& socketPath = DefaultSocketPath(), QObject* parent = nullptr);
+    ~InstanceMailbox() override;
+    bool listening() const;
+    static QString DefaultSocketPath();
+    // From a later start: delivers the files (made absolute against this process's folder) and
+    // waits for the running copy to confirm. False when no running copy took them.
+    static bool Send(const QStringList& files, const QString& socketPath = DefaultSocketPath(),
+                     int timeoutMs = 5000);
+
+signals:
+    void filesReceived(const QStringList& files);
+
+private:
+    void onConnection();
+    QLocalServer* server_;
+};
+
+// The paths given on the command line (what "Open with" passes), made absolute; Qt's own options
+// are already gone from the application's arguments.
+QStringList FilesFromArguments(const QStringList& arguments);
 
 // The already-running information box.
 void ShowAlreadyRunningBox();

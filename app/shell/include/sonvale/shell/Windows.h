@@ -38,6 +38,9 @@ void SwitchWindow(QWidget* from, MainWindowKind to);
 bool AspiTipCheck(QWidget* owner);
 // The user guide question ("是否连接到Sonvale社区查看帮助？"); Yes opens the service page.
 void AskUserGuide(QWidget* owner);
+// Shows the conversion window, switching to it from the main window that is up, and adds the
+// files to its list. While the splash, the loading window or a modal window is up it waits for them.
+void OpenFilesInConverter(const QStringList& files);
 // Centres a top-level window on its screen (or on its owner when it has one).
 void CentreWindow(QWidget* w, QWidget* owner = nullptr);
 
@@ -52,11 +55,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The start-up splash: fades in, holds one second, fades out, then shows the navigation window.
+// The start-up splash: fades in, holds one second, fades out, then shows the navigation window
+// (or the window given, when the program was started with files).
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSplash(int holdSeconds = 1);
+    explicit frmSplash(int holdSeconds = 1, MainWindowKind next = MainWindowKind::Title);
     const SplashFade& fade() const { return fade_; }
     QWidget* titleWindow() const { return title_; }
 
