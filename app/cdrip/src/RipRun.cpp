@@ -56,11 +56,18 @@ void Tell(JobListener& l, MessageKind kind, const QString& text, const QString& 
     l.Message(JobMessage{kind, text, title, code, file});
 }
 
-// Keeps the conversion's messages for the track's own report.
+// Keeps the conversion's messages for the track's own report, and counts its
+// stages after the reading stage.
 class ConversionRelay : public JobListener {
 public:
     explicit ConversionRelay(JobListener& target) : target_(target) {}
-    void Progress(const convert::JobProgress& p) override { target_.Progress(p); }
+    void Progress(const convert::JobProgress& p) override
+    {
+        convert::JobProgress q = p;
+        q.stage += 1;
+        q.stageCount += 1;
+        target_.Progress(q);
+    }
     void Message(const JobMessage& m) override { last = m.text; }
     QString last;
 
@@ -252,7 +259,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         if (converts) {
             ConversionRelay relay(listener);
             session.Listener = &relay;
-            session.Where = convert::JobProgress{index, count, 2, 2, 0};
+            session.Where = convert::JobProgress{index, count, 1, 1, 0};
             const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
             session.Listener = &convert::NullListener();
             QFile::remove(route.ripFile);

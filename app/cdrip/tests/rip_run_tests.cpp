@@ -513,8 +513,8 @@ TEST_F(RipRun, RunsAsAJobOnAWorkerThread) {
         finished = true;
     });
     job.Start();
-    for (int i = 0; i < 3000 && !finished; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(job.Wait());
+    QCoreApplication::processEvents(); // the queued finished signal
     ASSERT_TRUE(finished);
     EXPECT_TRUE(outcome.Success());
     EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("A.wav"), out + QStringLiteral("B.wav")}));
