@@ -102,10 +102,10 @@ TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
     ASSERT_FALSE(server.targets.isEmpty());
     EXPECT_TRUE(server.targets.front().endsWith("&hello=tester+example.org+Sonvale+5.0&proto=6"));
 
-    r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--tracks"),
-              QStringLiteral("1,3"), QStringLiteral("--format"), QStringLiteral("ogg"),
-              QStringLiteral("--cddb"), QStringLiteral("--match"), QStringLiteral("2"),
-              QStringLiteral("--genre"), QStringLiteral("Pop"), QStringLiteral("--out"), out});
+    // Options take their value after "=" as well as in the next word.
+    r = Tool({QStringLiteral("rip"), QStringLiteral("--image=") + img.cueFile, QStringLiteral("--tracks=1,3"),
+              QStringLiteral("--format"), QStringLiteral("ogg"), QStringLiteral("--cddb"), QStringLiteral("--match=2"),
+              QStringLiteral("--genre"), QStringLiteral("Pop"), QStringLiteral("--out=") + out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
     EXPECT_EQ(FilesUnder(out), (QStringList{QStringLiteral("Singer/Record/First.ogg"),
                                             QStringLiteral("Singer/Record/Third.ogg")}));

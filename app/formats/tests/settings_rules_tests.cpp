@@ -1,7 +1,6 @@
 // The rules of the format settings windows: how stored values show, what a state enables
 // and what Apply writes.
 #include "sonvale/audio/AudioError.h"
-#include "sonvale/convert/WmaConvert.h"
 #include "sonvale/formats/SettingsRules.h"
 
 #include <QDir>
@@ -390,15 +389,12 @@ TEST(WmaRules, FewerThanSixProfilesLoad)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("22050;1;32;short one\n44100;2;64;short two\n44100;2;96;short three\n");
     f.close();
-    convert::WmaState wma;
-    ASSERT_NO_THROW(wma.LoadProfiles(dir.path() + QLatin1Char('/')));
-    EXPECT_EQ(wma.WMAFormat.Selected(), 3);
-    EXPECT_EQ(wma.wmaFile.Profile().bitrate, 96);
-
-    // the start choice describes itself; a profile the user named must exist
+    // the start choice takes the last of a short list; a profile the user named must exist
     convert::OutputChoice c;
     c.row = convert::kRowWMA;
-    EXPECT_NO_THROW(convert::DescribeChoice(c, dir.path() + QLatin1Char('/')));
+    QString line;
+    ASSERT_NO_THROW(line = convert::DescribeChoice(c, dir.path() + QLatin1Char('/')));
+    EXPECT_TRUE(line.contains(QStringLiteral("short three"))) << line.toStdString();
     c.wmaProfile = 5;
     EXPECT_THROW(convert::DescribeChoice(c, dir.path() + QLatin1Char('/')), audio::AudioError);
 }
