@@ -127,7 +127,7 @@ public:
         format.Channels = 1;
         format.BitsPerSample = 16;
         format.BlockAlign = 2;
-        format.Bitrate = format.SampleRate * 4 / 1000;
+        format.Bitrate = static_cast<int>(qint64(format.SampleRate) * 4 / 1000); // any int rate is taken
         format.Length = file_.size() * 2;
         format.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(format.SampleRate);
     }

@@ -241,6 +241,33 @@ TEST(Vox, OddBlocksNeverOverrunAndKeepEveryFrame)
     EXPECT_EQ(readAll({3, 2, 1, 5}), whole);
 }
 
+// Any positive rate is taken (sonvale-cli passes the user's number through):
+// the bit rate is worked out without overflowing.
+TEST(Formats, HugeSampleRatesGiveTheirBitRate)
+{
+    constexpr int kRate = 1'000'000'000;
+    AudioFile a;
+    a.SetVOXSampleRate(kRate);
+    EXPECT_EQ(a.Format().Bitrate, 4'000'000);
+    a.SetPCMFormat(kRate, 8, 32, 0);
+    EXPECT_EQ(a.Format().Bitrate, 256'000'000);
+    a.SetIMAADPCMFormat(kRate, 2, 0);
+    EXPECT_EQ(a.Format().Bitrate, 8'000'000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fast.vox"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x12\x34");
+    }
+    AudioFile r;
+    r.SetVOXSampleRate(kRate);
+    r.OpenRead(path);
+    EXPECT_EQ(r.Format().SampleRate, kRate);
+    EXPECT_EQ(r.Format().Bitrate, 4'000'000);
+}
+
 TEST(Wav, ExactRoundTripAtSourceFormat)
 {
     QTemporaryDir dir;
