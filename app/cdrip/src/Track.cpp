@@ -9,9 +9,6 @@ namespace {
 // Longest name part in bytes of UTF-8, below the file system's 255 with room
 // for an extension and underscores.
 constexpr int kMaxNameBytes = 200;
-} // namespace
-
-namespace {
 
 // The cleaned part, empty when nothing usable is left (a blank name).
 QString CleanPart(const QString& name) {
