@@ -9,9 +9,9 @@ namespace {
 // Longest name part in bytes of UTF-8, below the file system's 255 with room
 // for an extension and underscores.
 constexpr int kMaxNameBytes = 200;
-} // namespace
 
-QString CleanName(const QString& name) {
+// The cleaned part, empty when nothing usable is left (a blank name).
+QString CleanPart(const QString& name) {
     QString out;
     bool lastWasDot = false;
     for (const QChar c : name) {
@@ -32,13 +32,21 @@ QString CleanName(const QString& name) {
     if (out.size() > 1 && out.endsWith(u'.'))
         out.chop(1);
     out = out.trimmed();
-    // "." and ".." would name the folder itself or its parent.
-    if (!out.isEmpty() && out.count(u'.') == out.size())
-        out = QStringLiteral("_");
     const QByteArray utf8 = out.toUtf8();
     if (utf8.size() > kMaxNameBytes)
         out = QString::fromUtf8(CutUtf8(utf8, kMaxNameBytes)).trimmed();
+    // A leading dot hides the file or folder; "." and ".." name the folder
+    // itself or its parent.
+    if (out.startsWith(u'.'))
+        out[0] = u'_';
     return out;
+}
+
+} // namespace
+
+QString CleanName(const QString& name) {
+    const QString out = CleanPart(name);
+    return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
 QString UniqueFileName(const QString& path) {
@@ -60,10 +68,11 @@ void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, cons
     year_ = sYear;
     comment_ = sComment;
 
-    const QString albumArtist = CleanName(sAlbumArtist);
-    const QString album = CleanName(sAlbum);
-    const QString artist = CleanName(sArtist);
-    QString own = CleanName(sTitle);
+    // A blank artist or album gives no folder, a blank title the track number.
+    const QString albumArtist = CleanPart(sAlbumArtist);
+    const QString album = CleanPart(sAlbum);
+    const QString artist = CleanPart(sArtist);
+    QString own = CleanPart(sTitle);
     if (own.isEmpty())
         own = QStringLiteral("Track %1").arg(iTrack);
     if (artist.compare(albumArtist, Qt::CaseInsensitive) != 0)

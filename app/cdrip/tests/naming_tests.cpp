@@ -30,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"a\\b:c?d*e<f>g|h", "a_b_c_d_e_f_g_h"},
                       CleanCase{"tab\there\x01", "tab_here_"}, CleanCase{"  padded  ", "padded"},
                       CleanCase{"月亮代表我的心", "月亮代表我的心"},
-                      CleanCase{"../../etc/passwd", "._._etc_passwd"}, CleanCase{"", ""}));
+                      CleanCase{"../../etc/passwd", "__._etc_passwd"}, CleanCase{"../x", "__x"},
+                      CleanCase{".hidden", "_hidden"}, CleanCase{"  .x", "_x"}, CleanCase{".a.", "_a"},
+                      CleanCase{"...", "_"}, CleanCase{". ", "_"}, CleanCase{"a.", "a"},
+                      CleanCase{"   ", "_"}, CleanCase{"", "_"}));
 
 TEST(CleanNameRule, LongNamesFitTheFileSystem) {
     const QString longName(300, QChar(0x6708)); // 900 bytes of UTF-8
@@ -51,6 +54,11 @@ TEST(TrackFileName, FollowsArtistAlbumTitle) {
         {2, "Title", "", "", "", "Title"},
         {4, "Song", "Album", "Various", "Singer", "Various/Album/Singer - Song"},
         {5, "..", "/", "\x01\x02", "\x01\x02", "__/_/_"},
+        // No part may be hidden or name a folder above the output folder.
+        {6, "../../etc/Third: a/b", ".hidden", "..", "..", "_/_hidden/__._etc_Third_ a_b"},
+        {8, ".x", "..", ".Band", ".Singer", "_Band/_/_Singer - _x"},
+        // Blank parts give no folder and the track number as the name.
+        {9, "  ", " ", "", " ", "Track 9"},
     };
     for (const Case& c : cases) {
         cTrack t;

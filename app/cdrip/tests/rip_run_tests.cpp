@@ -312,7 +312,8 @@ TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
     EXPECT_TRUE(outside.isEmpty()) << outside.join(u' ').toStdString();
     // "." and "/" both clean to "_": the later WAV replaces the earlier one.
     EXPECT_EQ(FilesUnder(out),
-              (QStringList{out + QStringLiteral("_/._._/.____.wav"), out + QStringLiteral("_/._._/_.wav")}));
+              (QStringList{out + QStringLiteral("_/__._/_.wav"), out + QStringLiteral("_/__._/_____.wav")}))
+        << "no part is hidden";
 }
 
 TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {

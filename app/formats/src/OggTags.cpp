@@ -52,6 +52,7 @@ QString cOggTagFile::FileName() const {
 
 void cOggTagFile::Load(const QString& path) {
     tags_ = cOggTags();
+    written_.clear();
     if (!QFileInfo(path).isFile())
         return;
     path_ = path;
@@ -59,8 +60,8 @@ void cOggTagFile::Load(const QString& path) {
     TagLib::Ogg::Vorbis::File f(name.constData(), false);
     if (!f.isValid() || !f.tag())
         return;
-    // A name listed with several values keeps its first one: the list holds
-    // one tag per name.
+    // The list holds one tag per name, with its first value; Save keeps the
+    // other values of a name that is not written.
     for (const auto& [key, values] : f.tag()->fieldListMap()) {
         if (values.isEmpty())
             continue;
@@ -85,9 +86,18 @@ void cOggTagFile::Save() {
     if (!f.isValid() || !f.tag())
         throw std::runtime_error("not an Ogg Vorbis file: " + path_.toStdString());
     TagLib::Ogg::XiphComment* xc = f.tag();
-    xc->removeAllFields();
-    for (const cOggTag& t : tags_)
-        xc->addField(T(t.TagName.toUpper()), T(t.TagValue), false);
+    const TagLib::Ogg::FieldListMap held = xc->fieldListMap(); // a copy: xc changes below
+    for (const auto& [key, values] : held)
+        if (!tags_.Contains(Q(key)))
+            xc->removeFields(key);
+    for (const cOggTag& t : tags_) {
+        const QString name = t.TagName.toUpper();
+        const auto it = held.find(T(name));
+        const bool asHeld = it != held.end() && !it->second.isEmpty() && Q(it->second.front()) == t.TagValue;
+        if (asHeld && !written_.contains(name))
+            continue; // every value the file holds stays
+        xc->addField(T(name), T(t.TagValue), true);
+    }
     if (!f.save())
         throw std::runtime_error("cannot write the comments of " + path_.toStdString());
 }

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -18,6 +20,11 @@
 #include <taglib/xiphcomment.h>
 
 using namespace sonvale;
+
+// Readable failure messages for texts and lists of texts.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -34,6 +41,19 @@ bool MakeAudio(const QString& out, const QStringList& codecArgs) {
     args << codecArgs << out;
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), args);
+    return p.waitForFinished(30000) && p.exitCode() == 0 && QFile::exists(out);
+}
+
+// An Ogg Vorbis file written by SoX with the given NAME=value comments, in order.
+bool MakeOggWithComments(const QString& out, const QStringList& comments) {
+    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                     QStringLiteral("2")};
+    for (int i = 0; i < comments.size(); ++i)
+        args << (i == 0 ? QStringLiteral("--comment") : QStringLiteral("--add-comment")) << comments[i];
+    args << out << QStringLiteral("synth") << QStringLiteral("0.5") << QStringLiteral("sine")
+         << QStringLiteral("440");
+    QProcess p;
+    p.start(QStringLiteral("sox"), args);
     return p.waitForFinished(30000) && p.exitCode() == 0 && QFile::exists(out);
 }
 
@@ -176,4 +196,58 @@ TEST(OggTags, WriteOggTagReplacesCommentsAndDropsBlankOnes) {
     missing.SetTitle(QStringLiteral("x"));
     EXPECT_NO_THROW(missing.Save());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.ogg")));
+}
+
+// Every value of every comment, as TagLib reads the file back.
+std::map<QString, QStringList> Comments(const QString& ogg) {
+    std::map<QString, QStringList> out;
+    TagLib::Ogg::Vorbis::File f(QFile::encodeName(ogg).constData());
+    if (!f.isValid())
+        return out;
+    for (const auto& [key, values] : f.tag()->fieldListMap())
+        for (const auto& v : values)
+            out[Q(key)] << Q(v);
+    return out;
+}
+
+TEST(OggTags, WritingKeepsEveryValueOfTheNamesItDoesNotWrite) {
+    QTemporaryDir dir;
+    const QString ogg = dir.path() + QStringLiteral("/r.ogg");
+    ASSERT_TRUE(MakeOggWithComments(ogg, {"ARTIST=Singer A", "ARTIST=Singer B", "performer=P1", "PERFORMER=P2",
+                                          "TITLE=Old", "X-MOOD=calm", "X-MOOD=dark=ish"}));
+    const auto before = Comments(ogg);
+    ASSERT_EQ(before.at("ARTIST"), QStringList({"Singer A", "Singer B"})) << "fixture";
+    ASSERT_EQ(before.at("PERFORMER"), QStringList({"P1", "P2"})) << "fixture";
+
+    // Only the title is set: both artists stay, in their order.
+    cOggTagFile file;
+    file.Load(ogg);
+    EXPECT_EQ(file.Artist(), QStringLiteral("Singer A"));
+    file.SetTitle(QStringLiteral("新标题"));
+    file.Save();
+    auto after = Comments(ogg);
+    EXPECT_EQ(after["TITLE"], QStringList{"新标题"});
+    EXPECT_EQ(after["ARTIST"], QStringList({"Singer A", "Singer B"}));
+    EXPECT_EQ(after["PERFORMER"], QStringList({"P1", "P2"}));
+    EXPECT_EQ(after["X-MOOD"], QStringList({"calm", "dark=ish"}));
+
+    // The rip's writer replaces its own fields whole and leaves the rest.
+    WriteOggTag(ogg, QStringLiteral("T"), QStringLiteral("Singer A"), QStringLiteral("Album"), QString(),
+                QStringLiteral("1"), QString());
+    after = Comments(ogg);
+    EXPECT_EQ(after["ARTIST"], QStringList{"Singer A"}) << "a written name gets the one value written";
+    EXPECT_EQ(after["TITLE"], QStringList{"T"});
+    EXPECT_EQ(after["PERFORMER"], QStringList({"P1", "P2"}));
+    EXPECT_EQ(after["X-MOOD"], QStringList({"calm", "dark=ish"}));
+    EXPECT_EQ(after.count("GENRE"), 0u);
+
+    // A changed value through the list replaces the name's values; a removed name goes.
+    file.Load(ogg);
+    file.Tags().Item(QStringLiteral("performer")).TagValue = QStringLiteral("P3");
+    file.Tags().Remove(QStringLiteral("X-MOOD"));
+    file.Save();
+    after = Comments(ogg);
+    EXPECT_EQ(after["PERFORMER"], QStringList{"P3"});
+    EXPECT_EQ(after.count("X-MOOD"), 0u);
+    EXPECT_EQ(after["ALBUM"], QStringList{"Album"});
 }

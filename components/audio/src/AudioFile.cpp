@@ -287,7 +287,7 @@ void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int)
     format_.Channels = s.pcmChannels;
     format_.BitsPerSample = s.pcmBits;
     format_.BlockAlign = s.pcmChannels * s.pcmBits / 8;
-    format_.Bitrate = s.pcmRate * format_.BlockAlign * 8 / 1000;
+    format_.Bitrate = static_cast<int>(qint64(s.pcmRate) * format_.BlockAlign * 8 / 1000);
     format_.Description = QStringLiteral("PCM WAV, %1 Hz, %2, %3 位").arg(s.pcmRate).arg(ChannelsText(s.pcmChannels)).arg(s.pcmBits);
 }
 
@@ -387,7 +387,7 @@ void AudioFile::SetVOXSampleRate(int sampleRate)
     if (!reader_) {
         format_.SampleRate = voxRate_;
         format_.Channels = 1;
-        format_.Bitrate = voxRate_ * 4 / 1000;
+        format_.Bitrate = static_cast<int>(qint64(voxRate_) * 4 / 1000);
         format_.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(voxRate_);
     }
 }
@@ -400,7 +400,7 @@ void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int)
     s.imaChannels = std::clamp(channels, 1, 2);
     format_.SampleRate = s.imaRate;
     format_.Channels = s.imaChannels;
-    format_.Bitrate = s.imaRate * s.imaChannels * 4 / 1000;
+    format_.Bitrate = static_cast<int>(qint64(s.imaRate) * s.imaChannels * 4 / 1000);
     format_.Description = QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
 }
 

@@ -127,22 +127,39 @@ public:
         format.Channels = 1;
         format.BitsPerSample = 16;
         format.BlockAlign = 2;
-        format.Bitrate = format.SampleRate * 4 / 1000;
+        format.Bitrate = static_cast<int>(qint64(format.SampleRate) * 4 / 1000); // any int rate is taken
         format.Length = file_.size() * 2;
         format.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(format.SampleRate);
     }
     QByteArray Read(qint64 frames) override
     {
-        const QByteArray in = file_.read((frames + 1) / 2);
-        QByteArray out(in.size() * 4, Qt::Uninitialized);
+        if (frames <= 0)
+            return {};
+        // A byte holds two frames: a block that ends after the first keeps the
+        // second for the next call, so no block is longer than asked for.
+        const qint64 carried = haveCarry_ ? 1 : 0;
+        const QByteArray in = file_.read((frames - carried + 1) / 2);
+        const qint64 n = std::min(frames, carried + in.size() * 2);
+        QByteArray out(n * 2, Qt::Uninitialized);
         auto* s = reinterpret_cast<int16_t*>(out.data());
+        qint64 k = 0;
+        if (haveCarry_) {
+            s[k++] = carry_;
+            haveCarry_ = false;
+        }
         for (qsizetype i = 0; i < in.size(); ++i) {
             const auto b = static_cast<uint8_t>(in[i]);
-            s[2 * i] = codec_.DecodeNibble(b >> 4);
-            s[2 * i + 1] = codec_.DecodeNibble(b & 15);
+            s[k++] = codec_.DecodeNibble(b >> 4);
+            const int16_t second = codec_.DecodeNibble(b & 15);
+            if (k < n) {
+                s[k++] = second;
+            } else {
+                carry_ = second;
+                haveCarry_ = true;
+            }
         }
-        format.Position += in.size() * 2;
-        if (in.isEmpty())
+        format.Position += n;
+        if (n == 0)
             format.Length = format.Position;
         return out;
     }
@@ -150,6 +167,8 @@ public:
 private:
     QFile file_;
     VoxCodec codec_;
+    int16_t carry_ = 0;
+    bool haveCarry_ = false;
 };
 
 } // namespace

@@ -206,6 +206,68 @@ TEST(Vox, SoxDecodesOurVox)
     EXPECT_GT(Correlation(mine, s), 0.99);
 }
 
+// Odd block sizes split a byte between two blocks: no block is longer than
+// asked for and the frames, their order and the position come out the same.
+TEST(Vox, OddBlocksNeverOverrunAndKeepEveryFrame)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.vox"));
+    const QByteArray bytes("\x12\x34\x56\x78\x9a\xbc\xde", 7);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    auto readAll = [&](const std::vector<qint64>& blocks) {
+        AudioFile r;
+        r.OpenRead(path);
+        QByteArray all;
+        for (size_t i = 0;; ++i) {
+            const qint64 ask = blocks[i % blocks.size()];
+            const QByteArray b = r.ReadBlock(ask);
+            if (b.isEmpty())
+                break;
+            EXPECT_LE(b.size(), ask * 2) << "block " << i << " of " << ask << " frames";
+            all += b;
+            EXPECT_EQ(r.Format().Position, all.size() / 2);
+        }
+        EXPECT_EQ(r.Format().Length, 14);
+        return all;
+    };
+    const QByteArray whole = readAll({1000});
+    ASSERT_EQ(whole.size(), 28);
+    EXPECT_EQ(readAll({1}), whole);
+    EXPECT_EQ(readAll({3}), whole);
+    EXPECT_EQ(readAll({3, 2, 1, 5}), whole);
+}
+
+// Any positive rate is taken (sonvale-cli passes the user's number through):
+// the bit rate is worked out without overflowing.
+TEST(Formats, HugeSampleRatesGiveTheirBitRate)
+{
+    constexpr int kRate = 1'000'000'000;
+    AudioFile a;
+    a.SetVOXSampleRate(kRate);
+    EXPECT_EQ(a.Format().Bitrate, 4'000'000);
+    a.SetPCMFormat(kRate, 8, 32, 0);
+    EXPECT_EQ(a.Format().Bitrate, 256'000'000);
+    a.SetIMAADPCMFormat(kRate, 2, 0);
+    EXPECT_EQ(a.Format().Bitrate, 8'000'000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fast.vox"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x12\x34");
+    }
+    AudioFile r;
+    r.SetVOXSampleRate(kRate);
+    r.OpenRead(path);
+    EXPECT_EQ(r.Format().SampleRate, kRate);
+    EXPECT_EQ(r.Format().Bitrate, 4'000'000);
+}
+
 TEST(Wav, ExactRoundTripAtSourceFormat)
 {
     QTemporaryDir dir;

@@ -6,7 +6,8 @@ namespace sonvale {
 
 // Makes one part of a path harmless: separators and the characters Windows
 // forbids become "_", runs of dots become one and a final dot goes, control
-// characters become "_", spaces at the ends go, and a name of dots alone becomes "_".
+// characters become "_", spaces at the ends go, and a leading dot becomes "_" (so
+// "." and ".." become "_"). The result is never empty: a blank name gives "_".
 QString CleanName(const QString& name);
 
 // While a file exists at path, puts one more "_" before the dot of its

@@ -1,5 +1,6 @@
 #pragma once
 // Vorbis comments of an Ogg file, listed and replaced in-process.
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -38,9 +39,12 @@ class cOggTagFile {
 public:
     // Reads the file's comments; a missing or unreadable file leaves an empty list.
     void Load(const QString& path);
-    // Replaces the file's comments by the non-blank tags (blank ones are removed
-    // from Tags). Nothing happens when the file does not exist. Throws
-    // std::runtime_error when the file cannot be written.
+    // Writes the non-blank tags into the file (blank ones are removed from Tags)
+    // and drops the file's comments whose names are no longer listed. A name set
+    // through a property below, or whose value was changed, gets that one value;
+    // every other name keeps all the values the file holds. Nothing happens when
+    // the file does not exist. Throws std::runtime_error when the file cannot be
+    // written.
     void Save();
 
     QString Path() const { return path_; }
@@ -84,9 +88,13 @@ public:
 
 private:
     QString Get(const char* name) { return tags_.Item(QString::fromLatin1(name)).TagValue; }
-    void Set(const char* name, const QString& v) { tags_.Item(QString::fromLatin1(name)).TagValue = v; }
+    void Set(const char* name, const QString& v) {
+        tags_.Item(QString::fromLatin1(name)).TagValue = v;
+        written_.insert(QString::fromLatin1(name));
+    }
     QString path_;
     cOggTags tags_;
+    QSet<QString> written_; // upper-case names set through the properties since Load
 };
 
 } // namespace sonvale
