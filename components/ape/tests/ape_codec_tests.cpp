@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 
 using namespace sonvale::apelib;
 using apetest::Signal;
@@ -64,6 +67,21 @@ std::vector<Param> Params()
 
 void PrintTo(const Param& p, std::ostream* os) { *os << p.c.name << " at " << p.level; }
 
+std::string ParamName(const ::testing::TestParamInfo<Param>& info)
+{
+    return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
+}
+
+// The case's WAV: a LIST chunk before the data at 3000, trailing bytes at 2000.
+std::vector<std::uint8_t> CaseWav(const Param& p, const std::vector<std::int16_t>& pcm)
+{
+    apetest::WavOptions options;
+    options.extraChunkBeforeData = p.level == 3000;
+    if (p.level == 2000)
+        options.trailing = {'J', 'U', 'N', 'K', 1, 2, 3};
+    return apetest::MakeWav(pcm, p.c.channels, p.c.sampleRate, options);
+}
+
 class ApeEncodeTest : public ::testing::TestWithParam<Param> {};
 
 TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
@@ -71,11 +89,7 @@ TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
     const Param& p = GetParam();
     const auto dir = apetest::TempDir(std::string(p.c.name) + std::to_string(p.level));
     const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
-    apetest::WavOptions options;
-    options.extraChunkBeforeData = p.level == 3000;
-    if (p.level == 2000)
-        options.trailing = {'J', 'U', 'N', 'K', 1, 2, 3};
-    const auto wav = apetest::MakeWav(pcm, p.c.channels, p.c.sampleRate, options);
+    const auto wav = CaseWav(p, pcm);
     apetest::WriteFile(dir / "in.wav", wav);
 
     std::atomic<int> percent{-1};
@@ -97,10 +111,57 @@ TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()),
-                         [](const ::testing::TestParamInfo<Param>& info) {
-                             return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()), ParamName);
+
+// SHA-256 of the encoder's output for every case, recorded from the encoder
+// before any speed work: faster code must write the very same bytes.
+const std::map<std::string, std::string>& ReferenceHashes()
+{
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        std::ifstream in(APE_TEST_DATA_DIR "/reference_hashes.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string name, hash;
+            if (line.empty() || line[0] == '#' || !(fields >> name >> hash))
+                continue;
+            t[name] = hash;
+        }
+        return t;
+    }();
+    return table;
+}
+
+class ApeIdentityTest : public ::testing::TestWithParam<Param> {};
+
+TEST_P(ApeIdentityTest, OutputIsByteIdenticalToTheRecordedEncoder)
+{
+    const Param& p = GetParam();
+    const std::string name = std::string(p.c.name) + "_" + std::to_string(p.level);
+    const auto dir = apetest::TempDir("identity" + name);
+    const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
+    apetest::WriteFile(dir / "in.wav", CaseWav(p, pcm));
+    const auto out = dir / "out.ape";
+    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), out.c_str(), p.level, nullptr, nullptr, nullptr), kSuccess);
+    const std::string actual = apetest::Sha256Hex(apetest::ReadFile(out));
+    const auto it = ReferenceHashes().find(name);
+    ASSERT_NE(it, ReferenceHashes().end()) << "no recorded hash; output is: " << name << ' ' << actual;
+    EXPECT_EQ(actual, it->second) << name;
+    std::filesystem::remove_all(dir);
+}
+
+// Every case at every level.
+std::vector<Param> IdentityParams()
+{
+    std::vector<Param> out;
+    for (const auto& c : Cases())
+        for (int level : kAllLevels)
+            out.push_back({c, level});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ApeIdentityTest, ::testing::ValuesIn(IdentityParams()), ParamName);
 
 // One compressed music file shared by the damage tests.
 class ApeDamageTest : public ::testing::Test {
