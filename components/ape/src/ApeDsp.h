@@ -5,12 +5,18 @@
 // wraps at 32 bits as the format defines it, done on unsigned values so that
 // hostile input cannot reach undefined behaviour.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "ApeSimd.h"
+
+// The range coder's steps are small lambdas that must fold into one loop.
+#if defined(__GNUC__)
+#define APE_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define APE_ALWAYS_INLINE
 #endif
 
 namespace sonvale::apelib::detail {
@@ -32,15 +38,56 @@ public:
         *this = Predictor();
     }
 
-    // Encoder: the sample s and the B input give the residual.
-    std::int32_t Encode(std::int32_t s, std::int32_t other)
+    // Encoder over a block: samples s and B inputs other (kHasB false: B is
+    // always zero, as for mono) give residuals e. Same numbers as Encode().
+    template <bool kHasB>
+    void EncodeBlock(const std::int32_t* s, const std::int32_t* other, std::int32_t* e, std::size_t n)
     {
-        const std::int32_t a = Sub(s, Mul(lastS_, 31) >> 5);
-        lastS_ = s;
-        const std::int32_t prediction = Prepare(other);
-        const std::int32_t e = Sub(a, prediction);
-        Adapt(e, a);
-        return e;
+        std::int32_t lastS = lastS_, lastB = lastB_;
+        std::int32_t a0 = tA_[0], a1 = tA_[1], a2 = tA_[2], a3 = tA_[3];
+        std::int32_t b0 = tB_[0], b1 = tB_[1], b2 = tB_[2], b3 = tB_[3], b4 = tB_[4];
+        std::int32_t m0 = m_[0], m1 = m_[1], m2 = m_[2], m3 = m_[3];
+        std::int32_t m4 = m_[4], m5 = m_[5], m6 = m_[6], m7 = m_[7], m8 = m_[8];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t a = Sub(s[i], Mul(lastS, 31) >> 5);
+            lastS = s[i];
+            std::int32_t pB = 0;
+            if constexpr (kHasB) {
+                const std::int32_t b = Sub(other[i], Mul(lastB, 31) >> 5);
+                lastB = other[i];
+                b4 = b3;
+                b3 = b2;
+                b2 = b1;
+                b1 = Sub(b, b0);
+                b0 = b;
+                pB = Add(Add(Add(Mul(b0, m4), Mul(b1, m5)), Add(Mul(b2, m6), Mul(b3, m7))), Mul(b4, m8));
+            }
+            const std::int32_t pA = Add(Add(Mul(a0, m0), Mul(a1, m1)), Add(Mul(a2, m2), Mul(a3, m3)));
+            const std::int32_t r = Sub(a, Add(pA, pB >> 1) >> 10);
+            const int sg = Sign(r);
+            m0 += Sign(a0) * sg;
+            m1 += Sign(a1) * sg;
+            m2 += Sign(a2) * sg;
+            m3 += Sign(a3) * sg;
+            if constexpr (kHasB) {
+                m4 += Sign(b0) * sg;
+                m5 += Sign(b1) * sg;
+                m6 += Sign(b2) * sg;
+                m7 += Sign(b3) * sg;
+                m8 += Sign(b4) * sg;
+            }
+            a3 = a2;
+            a2 = a1;
+            a1 = Sub(a, a0);
+            a0 = a;
+            e[i] = r;
+        }
+        lastS_ = lastS;
+        lastB_ = lastB;
+        tA_[0] = a0, tA_[1] = a1, tA_[2] = a2, tA_[3] = a3;
+        tB_[0] = b0, tB_[1] = b1, tB_[2] = b2, tB_[3] = b3, tB_[4] = b4;
+        m_[0] = m0, m_[1] = m1, m_[2] = m2, m_[3] = m3;
+        m_[4] = m4, m_[5] = m5, m_[6] = m6, m_[7] = m7, m_[8] = m8;
     }
 
     // Decoder: the residual e and the B input give the sample.
@@ -93,10 +140,31 @@ private:
     std::int32_t m_[9] = {360, 317, -109, 98, 0, 0, 0, 0, 0};
 };
 
-// Stage 3: a sign-sign adaptive FIR ("NN") filter of order 16-256.
+// Stage 3: a sign-sign adaptive FIR ("NN") filter of order 16-256, run over
+// blocks of samples by functions built for each instruction set (NNKernels.cpp).
 class NNFilter {
 public:
-    NNFilter(int order, int shift) : order_(order), shift_(shift), coef_(order), hist_(kWindow + order), adapt_(kWindow + order)
+    static constexpr int kWindow = 512;
+    struct State {
+        std::int16_t* coef;
+        std::int16_t* hist;
+        std::int16_t* adapt;
+        int pos;
+        std::int32_t avg;
+    };
+    using BlockFn = void (*)(State& state, std::int32_t* data, std::size_t n);
+    using PairFn = void (*)(State& s0, State& s1, std::int32_t* d0, std::int32_t* d1, std::size_t n);
+    struct Kernels {
+        BlockFn encode = nullptr;
+        BlockFn decode = nullptr;
+        PairFn encodePair = nullptr;
+        PairFn decodePair = nullptr;
+    };
+    static Kernels PickKernels(int order, int shift, SimdPath path);
+
+    NNFilter(int order, int shift, SimdPath path)
+        : order_(order), coef_(order), hist_(kWindow + order), adapt_(kWindow + order),
+          kernels_(PickKernels(order, shift, path))
     {
         Reset();
     }
@@ -110,94 +178,46 @@ public:
         avg_ = 0;
     }
 
-    std::int32_t Encode(std::int32_t x)
+    // In place: filter inputs become residuals.
+    void EncodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.encode, data, n); }
+    // In place: residuals become filter inputs.
+    void DecodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.decode, data, n); }
+    // Both at once for two filters of the same shape (the two channels).
+    static void EncodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
-        const std::int32_t dot = Dot();
-        const std::int32_t out = Sub(x, Add(dot, std::int32_t(1) << (shift_ - 1)) >> shift_);
-        AdaptCoefficients(out);
-        Push(x);
-        return out;
+        RunPair(f0.kernels_.encodePair, f0, f1, d0, d1, n);
     }
-
-    std::int32_t Decode(std::int32_t r)
+    static void DecodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
-        const std::int32_t dot = Dot();
-        const std::int32_t x = Add(r, Add(dot, std::int32_t(1) << (shift_ - 1)) >> shift_);
-        AdaptCoefficients(r);
-        Push(x);
-        return x;
+        RunPair(f0.kernels_.decodePair, f0, f1, d0, d1, n);
     }
 
 private:
-    static constexpr int kWindow = 512;
-
-    std::int32_t Dot() const
+    State Get() { return State{coef_.data(), hist_.data(), adapt_.data(), pos_, avg_}; }
+    void Set(const State& state)
     {
-        const std::int16_t* h = hist_.data() + pos_ - order_;
-        const std::int16_t* c = coef_.data();
-#if defined(__SSE2__)
-        __m128i acc = _mm_setzero_si128();
-        for (int j = 0; j < order_; j += 8) {
-            const __m128i hv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + j));
-            const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(hv, cv));
-        }
-        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0x4E));
-        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0xB1));
-        return _mm_cvtsi128_si32(acc);
-#else
-        std::uint32_t sum = 0;
-        for (int j = 0; j < order_; ++j)
-            sum += std::uint32_t(std::int32_t(c[j]) * std::int32_t(h[j]));
-        return std::int32_t(sum);
-#endif
+        pos_ = state.pos;
+        avg_ = state.avg;
     }
-
-    void AdaptCoefficients(std::int32_t direction)
+    void Run(BlockFn fn, std::int32_t* data, std::size_t n)
     {
-        if (direction == 0)
-            return;
-        const std::int16_t* d = adapt_.data() + pos_ - order_;
-        std::int16_t* c = coef_.data();
-#if defined(__SSE2__)
-        for (int j = 0; j < order_; j += 8) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
-            __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-            cv = direction > 0 ? _mm_sub_epi16(cv, dv) : _mm_add_epi16(cv, dv);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c + j), cv);
-        }
-#else
-        for (int j = 0; j < order_; ++j)
-            c[j] = std::int16_t(direction > 0 ? c[j] - d[j] : c[j] + d[j]);
-#endif
+        State state = Get();
+        fn(state, data, n);
+        Set(state);
     }
-
-    void Push(std::int32_t x)
+    static void RunPair(PairFn fn, NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
-        const std::int64_t ax = x < 0 ? -std::int64_t(x) : std::int64_t(x);
-        std::int16_t d = 0;
-        if (ax != 0) {
-            const int step = 8 << ((ax > std::int64_t(avg_) * 3) + (ax > std::int64_t(avg_) + avg_ / 3));
-            d = std::int16_t(x > 0 ? -step : step);
-        }
-        adapt_[pos_] = d;
-        avg_ = Add(avg_, Sub(std::int32_t(std::uint32_t(ax)), avg_) / 16);
-        adapt_[pos_ - 1] = std::int16_t(adapt_[pos_ - 1] >> 1);
-        adapt_[pos_ - 2] = std::int16_t(adapt_[pos_ - 2] >> 1);
-        adapt_[pos_ - 8] = std::int16_t(adapt_[pos_ - 8] >> 1);
-        hist_[pos_] = std::int16_t(x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
-        if (++pos_ == int(hist_.size())) {
-            std::memmove(hist_.data(), hist_.data() + pos_ - order_, order_ * sizeof(std::int16_t));
-            std::memmove(adapt_.data(), adapt_.data() + pos_ - order_, order_ * sizeof(std::int16_t));
-            pos_ = order_;
-        }
+        State s0 = f0.Get(), s1 = f1.Get();
+        fn(s0, s1, d0, d1, n);
+        f0.Set(s0);
+        f1.Set(s1);
     }
 
     int order_;
-    int shift_;
     std::vector<std::int16_t> coef_;
     std::vector<std::int16_t> hist_;
     std::vector<std::int16_t> adapt_;
+    Kernels kernels_;
     int pos_ = 0;
     std::int32_t avg_ = 0;
 };
@@ -206,14 +226,14 @@ private:
 // the decoder runs them backwards.
 class NNChain {
 public:
-    explicit NNChain(int level)
+    NNChain(int level, SimdPath path)
     {
         switch (level) {
-        case 2000: filters_.emplace_back(16, 11); break;
-        case 3000: filters_.emplace_back(64, 11); break;
+        case 2000: filters_.emplace_back(16, 11, path); break;
+        case 3000: filters_.emplace_back(64, 11, path); break;
         case 4000:
-            filters_.emplace_back(256, 13);
-            filters_.emplace_back(32, 10);
+            filters_.emplace_back(256, 13, path);
+            filters_.emplace_back(32, 10, path);
             break;
         default: break;
         }
@@ -223,17 +243,26 @@ public:
         for (auto& f : filters_)
             f.Reset();
     }
-    std::int32_t Encode(std::int32_t x)
+    void EncodeBlock(std::int32_t* data, std::size_t n)
     {
         for (auto& f : filters_)
-            x = f.Encode(x);
-        return x;
+            f.EncodeBlock(data, n);
     }
-    std::int32_t Decode(std::int32_t r)
+    void DecodeBlock(std::int32_t* data, std::size_t n)
     {
         for (auto it = filters_.rbegin(); it != filters_.rend(); ++it)
-            r = it->Decode(r);
-        return r;
+            it->DecodeBlock(data, n);
+    }
+    // Two channels' chains of the same level, filter by filter side by side.
+    static void EncodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
+    {
+        for (std::size_t k = 0; k < c0.filters_.size(); ++k)
+            NNFilter::EncodePair(c0.filters_[k], c1.filters_[k], d0, d1, n);
+    }
+    static void DecodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
+    {
+        for (std::size_t k = c0.filters_.size(); k-- > 0;)
+            NNFilter::DecodePair(c0.filters_[k], c1.filters_[k], d0, d1, n);
     }
 
 private:
@@ -264,75 +293,101 @@ inline const SymbolModel& Model()
     return model;
 }
 
-// Range encoder writing the frame's byte stream in stream order.
-class RangeEncoder {
-public:
-    explicit RangeEncoder(std::vector<std::uint8_t>& out) : out_(out) {}
+// Range coder and residual coding of one frame, with all state in locals so
+// that the byte stores cannot force it back to memory. Y (state 1) and X
+// (state 0) residuals alternate per block; mono frames code X only. The frame's
+// stream bytes are appended to out.
+template <bool kStereo>
+void EncodeResiduals(const std::int32_t* ry, const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out)
+{
+    std::uint32_t low = 0, range = 1u << 31, help = 0;
+    std::uint8_t buffer = 0;
+    std::uint32_t ksumX = 16384, ksumY = 16384;
+    std::size_t used = out.size();
+    std::uint8_t* p = nullptr;
+    const auto& model = Model();
 
-    void EncodeSymbol(std::uint32_t symbol)
-    {
-        Normalize();
-        const std::uint32_t r = range_ >> 16;
-        range_ = r * Model().width[symbol];
-        low_ += r * Model().cumulative[symbol];
-    }
-    void EncodeBits16(std::uint32_t v)
-    {
-        Normalize();
-        range_ >>= 16;
-        low_ += range_ * v;
-    }
-    void EncodeUniform(std::uint32_t b, std::uint32_t total)
-    {
-        Normalize();
-        const std::uint32_t r = range_ / total;
-        range_ = r;
-        low_ += r * b;
-    }
-    void Finish()
-    {
-        Normalize();
-        const std::uint32_t t = (low_ >> 23) + 1;
-        if (t > 0xFF)
-            Flush(std::uint8_t(buffer_ + 1), 0x00);
-        else
-            Flush(buffer_, 0xFF);
-        out_.push_back(std::uint8_t(t & 0xFF));
-        out_.push_back(0);
-        out_.push_back(0);
-        out_.push_back(0);
-    }
-
-private:
-    void Flush(std::uint8_t first, std::uint8_t pending)
-    {
-        out_.push_back(first);
-        for (; help_ > 0; --help_)
-            out_.push_back(pending);
-    }
-    void Normalize()
-    {
-        while (range_ <= (1u << 23)) {
-            if (low_ < 0x7F800000u) {
-                Flush(buffer_, 0xFF);
-                buffer_ = std::uint8_t(low_ >> 23);
-            } else if (low_ & 0x80000000u) {
-                Flush(std::uint8_t(buffer_ + 1), 0x00);
-                buffer_ = std::uint8_t(low_ >> 23);
+    auto flush = [&](std::uint8_t first, std::uint8_t pending) {
+        p[used++] = first;
+        for (; help > 0; --help)
+            p[used++] = pending;
+    };
+    auto normalize = [&]() APE_ALWAYS_INLINE {
+        while (range <= (1u << 23)) {
+            if (low < 0x7F800000u) {
+                flush(buffer, 0xFF);
+                buffer = std::uint8_t(low >> 23);
+            } else if (low & 0x80000000u) {
+                flush(std::uint8_t(buffer + 1), 0x00);
+                buffer = std::uint8_t(low >> 23);
             } else {
-                ++help_;
+                ++help;
             }
-            low_ = (low_ << 8) & 0x7FFFFFFFu;
-            range_ <<= 8;
+            low = (low << 8) & 0x7FFFFFFFu;
+            range <<= 8;
         }
-    }
+    };
+    auto bits16 = [&](std::uint32_t v) APE_ALWAYS_INLINE {
+        normalize();
+        range >>= 16;
+        low += range * v;
+    };
+    auto uniform = [&](std::uint32_t b, std::uint32_t total) APE_ALWAYS_INLINE {
+        normalize();
+        const std::uint32_t r = range / total;
+        range = r;
+        low += r * b;
+    };
+    auto residual = [&](std::uint32_t& ksum, std::int32_t v) APE_ALWAYS_INLINE {
+        const std::uint32_t u = v > 0 ? std::uint32_t(v) * 2u - 1u : 0u - std::uint32_t(v) * 2u;
+        const std::uint32_t pivot = std::max<std::uint32_t>(ksum >> 5, 1);
+        const std::uint32_t overflow = u / pivot;
+        const std::uint32_t base = u - overflow * pivot;
+        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
+        const std::uint32_t symbol = overflow < 63 ? overflow : 63;
+        normalize();
+        const std::uint32_t r = range >> 16;
+        range = r * model.width[symbol];
+        low += r * model.cumulative[symbol];
+        if (symbol == 63) {
+            bits16(overflow >> 16);
+            bits16(overflow & 0xFFFF);
+        }
+        if (pivot < 65536) {
+            uniform(base, pivot);
+        } else {
+            const int shift = 16 - __builtin_clz(pivot);
+            uniform(base >> shift, (pivot >> shift) + 1);
+            uniform(base & ((1u << shift) - 1), 1u << shift);
+        }
+    };
 
-    std::vector<std::uint8_t>& out_;
-    std::uint32_t low_ = 0;
-    std::uint32_t range_ = 1u << 31;
-    std::uint32_t help_ = 0;
-    std::uint8_t buffer_ = 0;
-};
+    // One block codes at most 20 bytes plus the pending ones.
+    constexpr std::size_t kBlockRoom = 64;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out.size() - used < kBlockRoom + help) {
+            out.resize(std::max<std::size_t>(out.size() * 2, used + kBlockRoom + help) + 4096);
+        }
+        p = out.data();
+        if constexpr (kStereo)
+            residual(ksumY, ry[i]);
+        residual(ksumX, rx[i]);
+    }
+    if (out.size() - used < kBlockRoom + help)
+        out.resize(used + kBlockRoom + help);
+    p = out.data();
+    normalize();
+    const std::uint32_t t = (low >> 23) + 1;
+    if (t > 0xFF)
+        flush(std::uint8_t(buffer + 1), 0x00);
+    else
+        flush(buffer, 0xFF);
+    p[used++] = std::uint8_t(t & 0xFF);
+    p[used++] = 0;
+    p[used++] = 0;
+    p[used++] = 0;
+    out.resize(used);
+}
 
 // Range decoder over one frame's bytes (stream order); reading past the end
 // gives zero bytes and marks the frame as overrun.
@@ -402,29 +457,6 @@ private:
 class ResidualCoder {
 public:
     void Reset() { ksum_ = 16384; }
-
-    void Encode(RangeEncoder& rc, std::int32_t n)
-    {
-        const std::uint32_t u = n > 0 ? std::uint32_t(n) * 2u - 1u : 0u - std::uint32_t(n) * 2u;
-        const std::uint32_t pivot = std::max<std::uint32_t>(ksum_ >> 5, 1);
-        const std::uint32_t overflow = u / pivot;
-        const std::uint32_t base = u - overflow * pivot;
-        ksum_ += (u + 1) / 2 - ((ksum_ + 16) >> 5);
-        if (overflow < 63) {
-            rc.EncodeSymbol(overflow);
-        } else {
-            rc.EncodeSymbol(63);
-            rc.EncodeBits16(overflow >> 16);
-            rc.EncodeBits16(overflow & 0xFFFF);
-        }
-        if (pivot < 65536) {
-            rc.EncodeUniform(base, pivot);
-        } else {
-            const int s = BitLength(pivot) - 16;
-            rc.EncodeUniform(base >> s, (pivot >> s) + 1);
-            rc.EncodeUniform(base & ((1u << s) - 1), 1u << s);
-        }
-    }
 
     std::int32_t Decode(RangeDecoder& rc)
     {
