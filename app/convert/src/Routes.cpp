@@ -167,7 +167,7 @@ public:
         JobListener& out = *s_.Listener;
         auto progress = [&out, bar](int percent) { out.Progress(bar, percent); };
         try {
-            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, s_.ApeStop)
+            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, s_.ApeStop, s_.ApeThreads)
                                        : engine->Decompress(a, b, progress, s_.ApeStop);
             if (!done) {
                 QFile::remove(b);

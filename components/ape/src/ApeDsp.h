@@ -39,55 +39,29 @@ public:
     }
 
     // Encoder over a block: samples s and B inputs other (kHasB false: B is
-    // always zero, as for mono) give residuals e. Same numbers as Encode().
+    // always zero, as for mono) give residuals e.
     template <bool kHasB>
     void EncodeBlock(const std::int32_t* s, const std::int32_t* other, std::int32_t* e, std::size_t n)
     {
-        std::int32_t lastS = lastS_, lastB = lastB_;
-        std::int32_t a0 = tA_[0], a1 = tA_[1], a2 = tA_[2], a3 = tA_[3];
-        std::int32_t b0 = tB_[0], b1 = tB_[1], b2 = tB_[2], b3 = tB_[3], b4 = tB_[4];
-        std::int32_t m0 = m_[0], m1 = m_[1], m2 = m_[2], m3 = m_[3];
-        std::int32_t m4 = m_[4], m5 = m_[5], m6 = m_[6], m7 = m_[7], m8 = m_[8];
+        Regs r = Load();
+        for (std::size_t i = 0; i < n; ++i)
+            e[i] = Step<kHasB>(r, s[i], kHasB ? other[i] : 0);
+        Save(r);
+    }
+
+    // Two predictors side by side (the two channels): two independent chains
+    // for the processor to overlap.
+    static void EncodePair(Predictor& p0, Predictor& p1, const std::int32_t* s0, const std::int32_t* other0,
+                           const std::int32_t* s1, const std::int32_t* other1, std::int32_t* e0, std::int32_t* e1,
+                           std::size_t n)
+    {
+        Regs r0 = p0.Load(), r1 = p1.Load();
         for (std::size_t i = 0; i < n; ++i) {
-            const std::int32_t a = Sub(s[i], Mul(lastS, 31) >> 5);
-            lastS = s[i];
-            std::int32_t pB = 0;
-            if constexpr (kHasB) {
-                const std::int32_t b = Sub(other[i], Mul(lastB, 31) >> 5);
-                lastB = other[i];
-                b4 = b3;
-                b3 = b2;
-                b2 = b1;
-                b1 = Sub(b, b0);
-                b0 = b;
-                pB = Add(Add(Add(Mul(b0, m4), Mul(b1, m5)), Add(Mul(b2, m6), Mul(b3, m7))), Mul(b4, m8));
-            }
-            const std::int32_t pA = Add(Add(Mul(a0, m0), Mul(a1, m1)), Add(Mul(a2, m2), Mul(a3, m3)));
-            const std::int32_t r = Sub(a, Add(pA, pB >> 1) >> 10);
-            const int sg = Sign(r);
-            m0 += Sign(a0) * sg;
-            m1 += Sign(a1) * sg;
-            m2 += Sign(a2) * sg;
-            m3 += Sign(a3) * sg;
-            if constexpr (kHasB) {
-                m4 += Sign(b0) * sg;
-                m5 += Sign(b1) * sg;
-                m6 += Sign(b2) * sg;
-                m7 += Sign(b3) * sg;
-                m8 += Sign(b4) * sg;
-            }
-            a3 = a2;
-            a2 = a1;
-            a1 = Sub(a, a0);
-            a0 = a;
-            e[i] = r;
+            e0[i] = Step<true>(r0, s0[i], other0[i]);
+            e1[i] = Step<true>(r1, s1[i], other1[i]);
         }
-        lastS_ = lastS;
-        lastB_ = lastB;
-        tA_[0] = a0, tA_[1] = a1, tA_[2] = a2, tA_[3] = a3;
-        tB_[0] = b0, tB_[1] = b1, tB_[2] = b2, tB_[3] = b3, tB_[4] = b4;
-        m_[0] = m0, m_[1] = m1, m_[2] = m2, m_[3] = m3;
-        m_[4] = m4, m_[5] = m5, m_[6] = m6, m_[7] = m7, m_[8] = m8;
+        p0.Save(r0);
+        p1.Save(r1);
     }
 
     // Decoder: the residual e and the B input give the sample.
@@ -131,6 +105,66 @@ private:
         tA_[2] = tA_[1];
         tA_[1] = Sub(a, tA_[0]);
         tA_[0] = a;
+    }
+
+    // The state as locals while an encoder block runs.
+    struct Regs {
+        std::int32_t lastS, lastB;
+        std::int32_t a0, a1, a2, a3;
+        std::int32_t b0, b1, b2, b3, b4;
+        std::int32_t m0, m1, m2, m3, m4, m5, m6, m7, m8;
+    };
+    Regs Load() const
+    {
+        return Regs{lastS_, lastB_, tA_[0], tA_[1], tA_[2], tA_[3], tB_[0], tB_[1], tB_[2], tB_[3], tB_[4],
+                    m_[0],  m_[1],  m_[2],  m_[3],  m_[4],  m_[5],  m_[6],  m_[7],  m_[8]};
+    }
+    void Save(const Regs& r)
+    {
+        lastS_ = r.lastS;
+        lastB_ = r.lastB;
+        tA_[0] = r.a0, tA_[1] = r.a1, tA_[2] = r.a2, tA_[3] = r.a3;
+        tB_[0] = r.b0, tB_[1] = r.b1, tB_[2] = r.b2, tB_[3] = r.b3, tB_[4] = r.b4;
+        m_[0] = r.m0, m_[1] = r.m1, m_[2] = r.m2, m_[3] = r.m3;
+        m_[4] = r.m4, m_[5] = r.m5, m_[6] = r.m6, m_[7] = r.m7, m_[8] = r.m8;
+    }
+    // The same numbers as Prepare() and Adapt() below, for one sample.
+    template <bool kHasB>
+    APE_ALWAYS_INLINE static std::int32_t Step(Regs& r, std::int32_t s, std::int32_t other)
+    {
+        const std::int32_t a = Sub(s, Mul(r.lastS, 31) >> 5);
+        r.lastS = s;
+        std::int32_t pB = 0;
+        if constexpr (kHasB) {
+            const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
+            r.lastB = other;
+            r.b4 = r.b3;
+            r.b3 = r.b2;
+            r.b2 = r.b1;
+            r.b1 = Sub(b, r.b0);
+            r.b0 = b;
+            pB = Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))),
+                     Mul(r.b4, r.m8));
+        }
+        const std::int32_t pA = Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
+        const std::int32_t e = Sub(a, Add(pA, pB >> 1) >> 10);
+        const int sg = Sign(e);
+        r.m0 += Sign(r.a0) * sg;
+        r.m1 += Sign(r.a1) * sg;
+        r.m2 += Sign(r.a2) * sg;
+        r.m3 += Sign(r.a3) * sg;
+        if constexpr (kHasB) {
+            r.m4 += Sign(r.b0) * sg;
+            r.m5 += Sign(r.b1) * sg;
+            r.m6 += Sign(r.b2) * sg;
+            r.m7 += Sign(r.b3) * sg;
+            r.m8 += Sign(r.b4) * sg;
+        }
+        r.a3 = r.a2;
+        r.a2 = r.a1;
+        r.a1 = Sub(a, r.a0);
+        r.a0 = a;
+        return e;
     }
 
     std::int32_t lastS_ = 0;

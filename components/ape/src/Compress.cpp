@@ -178,8 +178,7 @@ public:
             nnX_.EncodeBlock(rx, n);
             EncodeResiduals<false>(nullptr, rx, n, out);
         } else {
-            predY_.EncodeBlock<true>(y, x - 1, ry, n);
-            predX_.EncodeBlock<true>(x, y, rx, n);
+            Predictor::EncodePair(predY_, predX_, y, x - 1, x, y, ry, rx, n);
             NNChain::EncodePair(nnY_, nnX_, ry, rx, n);
             EncodeResiduals<true>(ry, rx, n, out);
         }

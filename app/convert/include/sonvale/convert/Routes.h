@@ -16,6 +16,7 @@ struct ConvertSession : ConvertContext {
     FormatParams Params;
     WmaState Wma;
     int ApeLevel = 2000;
+    int ApeThreads = 1; // frames the APE encoder works on at once
     // Format of the WAV row's output.
     int PcmSampleRate = 44100;
     int PcmChannels = 2;
