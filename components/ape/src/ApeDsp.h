@@ -49,21 +49,6 @@ public:
         Save(r);
     }
 
-    // Two predictors side by side (the two channels): two independent chains
-    // for the processor to overlap.
-    static void EncodePair(Predictor& p0, Predictor& p1, const std::int32_t* s0, const std::int32_t* other0,
-                           const std::int32_t* s1, const std::int32_t* other1, std::int32_t* e0, std::int32_t* e1,
-                           std::size_t n)
-    {
-        Regs r0 = p0.Load(), r1 = p1.Load();
-        for (std::size_t i = 0; i < n; ++i) {
-            e0[i] = Step<true>(r0, s0[i], other0[i]);
-            e1[i] = Step<true>(r1, s1[i], other1[i]);
-        }
-        p0.Save(r0);
-        p1.Save(r1);
-    }
-
     // Decoder: the residual e and the B input give the sample.
     std::int32_t Decode(std::int32_t e, std::int32_t other)
     {
@@ -74,7 +59,7 @@ public:
         return lastS_;
     }
 
-private:
+public:
     std::int32_t Prepare(std::int32_t other)
     {
         const std::int32_t b = Sub(other, Mul(lastB_, 31) >> 5);
@@ -167,6 +152,7 @@ private:
         return e;
     }
 
+private:
     std::int32_t lastS_ = 0;
     std::int32_t lastB_ = 0;
     std::int32_t tA_[4] = {};
@@ -191,7 +177,6 @@ public:
     struct Kernels {
         BlockFn encode = nullptr;
         BlockFn decode = nullptr;
-        PairFn encodePair = nullptr;
         PairFn decodePair = nullptr;
     };
     static Kernels PickKernels(int order, int shift, SimdPath path);
@@ -217,22 +202,20 @@ public:
     // In place: residuals become filter inputs.
     void DecodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.decode, data, n); }
     // Both at once for two filters of the same shape (the two channels).
-    static void EncodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
-    {
-        RunPair(f0.kernels_.encodePair, f0, f1, d0, d1, n);
-    }
     static void DecodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
         RunPair(f0.kernels_.decodePair, f0, f1, d0, d1, n);
     }
 
-private:
+    // The buffers and position, for loops that run the filter inline.
     State Get() { return State{coef_.data(), hist_.data(), adapt_.data(), pos_, avg_}; }
     void Set(const State& state)
     {
         pos_ = state.pos;
         avg_ = state.avg;
     }
+
+private:
     void Run(BlockFn fn, std::int32_t* data, std::size_t n)
     {
         State state = Get();
@@ -287,12 +270,9 @@ public:
         for (auto it = filters_.rbegin(); it != filters_.rend(); ++it)
             it->DecodeBlock(data, n);
     }
-    // Two channels' chains of the same level, filter by filter side by side.
-    static void EncodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
-    {
-        for (std::size_t k = 0; k < c0.filters_.size(); ++k)
-            NNFilter::EncodePair(c0.filters_[k], c1.filters_[k], d0, d1, n);
-    }
+    std::size_t Size() const { return filters_.size(); }
+    NNFilter& Filter(std::size_t k) { return filters_[k]; }
+    // Two channels' chains of the same level, filter by filter side by side (decoder order).
     static void DecodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
         for (std::size_t k = c0.filters_.size(); k-- > 0;)
@@ -327,32 +307,81 @@ inline const SymbolModel& Model()
     return model;
 }
 
-// Range coder and residual coding of one frame, with all state in locals so
-// that the byte stores cannot force it back to memory. Y (state 1) and X
-// (state 0) residuals alternate per block; mono frames code X only. The frame's
-// stream bytes are appended to out.
-template <bool kStereo>
-void EncodeResiduals(const std::int32_t* ry, const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out)
-{
-    std::uint32_t low = 0, range = 1u << 31, help = 0;
-    std::uint8_t buffer = 0;
-    std::uint32_t ksumX = 16384, ksumY = 16384;
-    std::size_t used = out.size();
-    std::uint8_t* p = nullptr;
-    const auto& model = Model();
+// Range coder and residual coding of one frame: Y residuals use ksumY (state
+// 1), X residuals ksumX (state 0). A value type, so that a loop can copy it
+// into locals where the byte stores cannot force it back to memory.
+struct ResidualEncoder {
+    explicit ResidualEncoder(std::vector<std::uint8_t>& bytes) : out(&bytes), used(bytes.size()) {}
 
-    auto flush = [&](std::uint8_t first, std::uint8_t pending) {
+    // Room for one block's bytes (at most 20) and the pending ones.
+    APE_ALWAYS_INLINE void Reserve()
+    {
+        constexpr std::size_t kBlockRoom = 64;
+        if (out->size() - used < kBlockRoom + help)
+            out->resize(std::max<std::size_t>(out->size() * 2, used + kBlockRoom + help) + 4096);
+        p = out->data();
+    }
+
+    APE_ALWAYS_INLINE void Code(std::uint32_t& ksum, std::int32_t v)
+    {
+        const std::uint32_t u = v > 0 ? std::uint32_t(v) * 2u - 1u : 0u - std::uint32_t(v) * 2u;
+        const std::uint32_t pivot = std::max<std::uint32_t>(ksum >> 5, 1);
+        const std::uint32_t overflow = u / pivot;
+        const std::uint32_t base = u - overflow * pivot;
+        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
+        const std::uint32_t symbol = overflow < 63 ? overflow : 63;
+        const auto& model = Model();
+        Normalize();
+        const std::uint32_t r = range >> 16;
+        range = r * model.width[symbol];
+        low += r * model.cumulative[symbol];
+        if (symbol == 63) {
+            Bits16(overflow >> 16);
+            Bits16(overflow & 0xFFFF);
+        }
+        if (pivot < 65536) {
+            Uniform(base, pivot);
+        } else {
+            const int shift = 16 - __builtin_clz(pivot);
+            Uniform(base >> shift, (pivot >> shift) + 1);
+            Uniform(base & ((1u << shift) - 1), 1u << shift);
+        }
+    }
+
+    // The closing bytes; the stream is then complete in *out.
+    void Finish()
+    {
+        Reserve();
+        Normalize();
+        const std::uint32_t t = (low >> 23) + 1;
+        if (t > 0xFF)
+            Flush(std::uint8_t(buffer + 1), 0x00);
+        else
+            Flush(buffer, 0xFF);
+        p[used++] = std::uint8_t(t & 0xFF);
+        p[used++] = 0;
+        p[used++] = 0;
+        p[used++] = 0;
+        out->resize(used);
+    }
+
+    std::uint32_t ksumX = 16384, ksumY = 16384;
+
+private:
+    APE_ALWAYS_INLINE void Flush(std::uint8_t first, std::uint8_t pending)
+    {
         p[used++] = first;
         for (; help > 0; --help)
             p[used++] = pending;
-    };
-    auto normalize = [&]() APE_ALWAYS_INLINE {
+    }
+    APE_ALWAYS_INLINE void Normalize()
+    {
         while (range <= (1u << 23)) {
             if (low < 0x7F800000u) {
-                flush(buffer, 0xFF);
+                Flush(buffer, 0xFF);
                 buffer = std::uint8_t(low >> 23);
             } else if (low & 0x80000000u) {
-                flush(std::uint8_t(buffer + 1), 0x00);
+                Flush(std::uint8_t(buffer + 1), 0x00);
                 buffer = std::uint8_t(low >> 23);
             } else {
                 ++help;
@@ -360,68 +389,54 @@ void EncodeResiduals(const std::int32_t* ry, const std::int32_t* rx, std::size_t
             low = (low << 8) & 0x7FFFFFFFu;
             range <<= 8;
         }
-    };
-    auto bits16 = [&](std::uint32_t v) APE_ALWAYS_INLINE {
-        normalize();
+    }
+    APE_ALWAYS_INLINE void Bits16(std::uint32_t v)
+    {
+        Normalize();
         range >>= 16;
         low += range * v;
-    };
-    auto uniform = [&](std::uint32_t b, std::uint32_t total) APE_ALWAYS_INLINE {
-        normalize();
+    }
+    APE_ALWAYS_INLINE void Uniform(std::uint32_t b, std::uint32_t total)
+    {
+        Normalize();
         const std::uint32_t r = range / total;
         range = r;
         low += r * b;
-    };
-    auto residual = [&](std::uint32_t& ksum, std::int32_t v) APE_ALWAYS_INLINE {
-        const std::uint32_t u = v > 0 ? std::uint32_t(v) * 2u - 1u : 0u - std::uint32_t(v) * 2u;
-        const std::uint32_t pivot = std::max<std::uint32_t>(ksum >> 5, 1);
-        const std::uint32_t overflow = u / pivot;
-        const std::uint32_t base = u - overflow * pivot;
-        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
-        const std::uint32_t symbol = overflow < 63 ? overflow : 63;
-        normalize();
-        const std::uint32_t r = range >> 16;
-        range = r * model.width[symbol];
-        low += r * model.cumulative[symbol];
-        if (symbol == 63) {
-            bits16(overflow >> 16);
-            bits16(overflow & 0xFFFF);
-        }
-        if (pivot < 65536) {
-            uniform(base, pivot);
-        } else {
-            const int shift = 16 - __builtin_clz(pivot);
-            uniform(base >> shift, (pivot >> shift) + 1);
-            uniform(base & ((1u << shift) - 1), 1u << shift);
-        }
-    };
-
-    // One block codes at most 20 bytes plus the pending ones.
-    constexpr std::size_t kBlockRoom = 64;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (out.size() - used < kBlockRoom + help) {
-            out.resize(std::max<std::size_t>(out.size() * 2, used + kBlockRoom + help) + 4096);
-        }
-        p = out.data();
-        if constexpr (kStereo)
-            residual(ksumY, ry[i]);
-        residual(ksumX, rx[i]);
     }
-    if (out.size() - used < kBlockRoom + help)
-        out.resize(used + kBlockRoom + help);
-    p = out.data();
-    normalize();
-    const std::uint32_t t = (low >> 23) + 1;
-    if (t > 0xFF)
-        flush(std::uint8_t(buffer + 1), 0x00);
-    else
-        flush(buffer, 0xFF);
-    p[used++] = std::uint8_t(t & 0xFF);
-    p[used++] = 0;
-    p[used++] = 0;
-    p[used++] = 0;
-    out.resize(used);
+
+    std::vector<std::uint8_t>* out;
+    std::size_t used;
+    std::uint8_t* p = nullptr;
+    std::uint32_t low = 0, range = 1u << 31, help = 0;
+    std::uint8_t buffer = 0;
+};
+
+// Residuals of a frame coded one stage after the other (mono, pseudo-stereo).
+inline void EncodeResiduals(const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out)
+{
+    ResidualEncoder rc(out);
+    for (std::size_t i = 0; i < n; ++i) {
+        rc.Reserve();
+        rc.Code(rc.ksumX, rx[i]);
+    }
+    rc.Finish();
 }
+
+// A stereo frame through every stage in one loop: the predictors, the NN
+// filters and the range coder form independent chains that the processor
+// overlaps. The loop is built per instruction set (NNKernels.cpp).
+struct StereoFrameJob {
+    const std::int32_t* x; // x[-1] is readable (the first block's "last X")
+    const std::int32_t* y;
+    std::size_t n;
+    Predictor* predY;
+    Predictor* predX;
+    NNFilter::State nnY[2]; // the level's filters in encoder order
+    NNFilter::State nnX[2];
+    ResidualEncoder* coder;
+};
+using StereoFrameFn = void (*)(StereoFrameJob& job);
+StereoFrameFn PickStereoFrameFn(int level, SimdPath path);
 
 // Range decoder over one frame's bytes (stream order); reading past the end
 // gives zero bytes and marks the frame as overrun.

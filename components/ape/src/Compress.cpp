@@ -115,7 +115,8 @@ inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
 class FrameEncoder {
 public:
     FrameEncoder(int level, int channels)
-        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath())
+        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath()),
+          stereo_(PickStereoFrameFn(level, ActiveSimdPath()))
     {
     }
 
@@ -127,7 +128,6 @@ public:
         x_.resize(n + 1);
         y_.resize(n);
         rx_.resize(n);
-        ry_.resize(n);
         std::int32_t* x = x_.data() + 1;
         std::int32_t* y = y_.data();
         x_[0] = 0;
@@ -170,17 +170,25 @@ public:
         nnY_.Reset();
         const bool silent = channels_ == 1 ? flags == kFrameMonoSilence : (flags & kFrameStereoSilence) == kFrameStereoSilence;
         std::int32_t* rx = rx_.data();
-        std::int32_t* ry = ry_.data();
         if (silent) {
-            EncodeResiduals<false>(nullptr, nullptr, 0, out); // the coder's closing bytes only
+            EncodeResiduals(nullptr, 0, out); // the coder's closing bytes only
         } else if (channels_ == 1 || flags == kFramePseudoStereo) {
             predX_.EncodeBlock<false>(x, nullptr, rx, n);
             nnX_.EncodeBlock(rx, n);
-            EncodeResiduals<false>(nullptr, rx, n, out);
+            EncodeResiduals(rx, n, out);
         } else {
-            Predictor::EncodePair(predY_, predX_, y, x - 1, x, y, ry, rx, n);
-            NNChain::EncodePair(nnY_, nnX_, ry, rx, n);
-            EncodeResiduals<true>(ry, rx, n, out);
+            ResidualEncoder rc(out);
+            StereoFrameJob job{x, y, n, &predY_, &predX_, {}, {}, &rc};
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                job.nnY[k] = nnY_.Filter(k).Get();
+                job.nnX[k] = nnX_.Filter(k).Get();
+            }
+            stereo_(job);
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                nnY_.Filter(k).Set(job.nnY[k]);
+                nnX_.Filter(k).Set(job.nnX[k]);
+            }
+            rc.Finish();
         }
     }
 
@@ -191,9 +199,10 @@ private:
     }
 
     int channels_;
-    std::vector<std::int32_t> x_, y_, rx_, ry_;
+    std::vector<std::int32_t> x_, y_, rx_;
     Predictor predX_, predY_;
     NNChain nnX_, nnY_;
+    StereoFrameFn stereo_;
 };
 
 // One frame on its way through the pool: the calling thread fills raw and

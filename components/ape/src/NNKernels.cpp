@@ -70,4 +70,17 @@ NNFilter::Kernels NNFilter::PickKernels(int order, int shift, SimdPath path)
     return nn_generic::Pick(order, shift);
 }
 
+StereoFrameFn PickStereoFrameFn(int level, SimdPath path)
+{
+#if defined(APE_NN_X86)
+    if (path == SimdPath::Avx2)
+        return nn_avx2::PickStereo(level);
+    if (path == SimdPath::Sse41)
+        return nn_sse41::PickStereo(level);
+#else
+    (void)path;
+#endif
+    return nn_generic::PickStereo(level);
+}
+
 } // namespace sonvale::apelib::detail
