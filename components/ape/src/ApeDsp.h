@@ -59,40 +59,7 @@ public:
         return lastS_;
     }
 
-public:
-    std::int32_t Prepare(std::int32_t other)
-    {
-        const std::int32_t b = Sub(other, Mul(lastB_, 31) >> 5);
-        lastB_ = other;
-        tB_[4] = tB_[3];
-        tB_[3] = tB_[2];
-        tB_[2] = tB_[1];
-        tB_[1] = Sub(b, tB_[0]);
-        tB_[0] = b;
-        std::int32_t pA = 0, pB = 0;
-        for (int k = 0; k < 4; ++k)
-            pA = Add(pA, Mul(tA_[k], m_[k]));
-        for (int k = 0; k < 5; ++k)
-            pB = Add(pB, Mul(tB_[k], m_[4 + k]));
-        return Add(pA, pB >> 1) >> 10;
-    }
-
-    void Adapt(std::int32_t e, std::int32_t a)
-    {
-        const int s = Sign(e);
-        if (s != 0) {
-            for (int k = 0; k < 4; ++k)
-                m_[k] = Add(m_[k], Sign(tA_[k]) * s);
-            for (int k = 0; k < 5; ++k)
-                m_[4 + k] = Add(m_[4 + k], Sign(tB_[k]) * s);
-        }
-        tA_[3] = tA_[2];
-        tA_[2] = tA_[1];
-        tA_[1] = Sub(a, tA_[0]);
-        tA_[0] = a;
-    }
-
-    // The state as locals while an encoder block runs.
+    // The state as locals while an encoder loop runs.
     struct Regs {
         std::int32_t lastS, lastB;
         std::int32_t a0, a1, a2, a3;
@@ -153,6 +120,38 @@ public:
     }
 
 private:
+    std::int32_t Prepare(std::int32_t other)
+    {
+        const std::int32_t b = Sub(other, Mul(lastB_, 31) >> 5);
+        lastB_ = other;
+        tB_[4] = tB_[3];
+        tB_[3] = tB_[2];
+        tB_[2] = tB_[1];
+        tB_[1] = Sub(b, tB_[0]);
+        tB_[0] = b;
+        std::int32_t pA = 0, pB = 0;
+        for (int k = 0; k < 4; ++k)
+            pA = Add(pA, Mul(tA_[k], m_[k]));
+        for (int k = 0; k < 5; ++k)
+            pB = Add(pB, Mul(tB_[k], m_[4 + k]));
+        return Add(pA, pB >> 1) >> 10;
+    }
+
+    void Adapt(std::int32_t e, std::int32_t a)
+    {
+        const int s = Sign(e);
+        if (s != 0) {
+            for (int k = 0; k < 4; ++k)
+                m_[k] = Add(m_[k], Sign(tA_[k]) * s);
+            for (int k = 0; k < 5; ++k)
+                m_[4 + k] = Add(m_[4 + k], Sign(tB_[k]) * s);
+        }
+        tA_[3] = tA_[2];
+        tA_[2] = tA_[1];
+        tA_[1] = Sub(a, tA_[0]);
+        tA_[0] = a;
+    }
+
     std::int32_t lastS_ = 0;
     std::int32_t lastB_ = 0;
     std::int32_t tA_[4] = {};
