@@ -1,6 +1,8 @@
 // Compresses one WAV at every APE level and with flac -8, and prints time and
 // size of each. Usage: ape_bench [input.wav]; without an input it generates a
-// three-minute stereo music-like file.
+// three-minute stereo music-like file. Helpers for compare.sh:
+//   ape_bench --make-wav OUT.wav      writes that generated file
+//   ape_bench --decode IN.ape OUT.wav decodes with our decoder
 #include "ApeTestUtil.h"
 #include "sonvale/apelib/ApeLib.h"
 
@@ -43,10 +45,23 @@ void Row(const char* name, double seconds, double decodeSeconds, std::uintmax_t 
                 decodeSeconds, size, 100.0 * double(size) / double(wavSize));
 }
 
+// The generated input: three minutes of 44.1 kHz stereo music-like sound.
+std::vector<std::uint8_t> MusicWav()
+{
+    const std::size_t blocks = 180 * 44100;
+    return apetest::MakeWav(apetest::MakePcm(apetest::Signal::Music, 2, blocks, 44100, 11), 2, 44100);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--make-wav") {
+        apetest::WriteFile(argv[2], MusicWav());
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--decode")
+        return sonvale::apelib::DecompressFile(argv[2], argv[3], nullptr, nullptr, nullptr) == 0 ? 0 : 1;
     const fs::path dir = fs::temp_directory_path() / ("sonvale-ape-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path wav;
@@ -55,8 +70,7 @@ int main(int argc, char** argv)
         wav = argv[1];
     } else {
         wav = dir / "music.wav";
-        const std::size_t blocks = 180 * 44100;
-        apetest::WriteFile(wav, apetest::MakeWav(apetest::MakePcm(apetest::Signal::Music, 2, blocks, 44100, 11), 2, 44100));
+        apetest::WriteFile(wav, MusicWav());
     }
     const std::uintmax_t wavSize = fs::file_size(wav);
     audioSeconds = double(wavSize - 44) / (44100.0 * 4);

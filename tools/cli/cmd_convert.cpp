@@ -173,6 +173,9 @@ int RunConvert(const QStringList& argsIn)
     req.outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
     req.programFolder = sonvale::ProgramFolder();
     req.jobs = jobs;
+    // A single file cannot share the jobs with others: APE spreads its frames over them.
+    if (files.size() == 1)
+        req.choice.apeThreads = jobs;
     // Check the set-up once, so a bad one is one message, not one per file.
     try {
         DescribeChoice(choice, req.programFolder);

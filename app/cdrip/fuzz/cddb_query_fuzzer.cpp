@@ -1,6 +1,6 @@
 // Feeds arbitrary server replies to the "cddb query" parser: every accessor must
 // answer for every index, and the status line must stay printable and short.
-#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/ripper/FreeDb.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary server replies to the "cddb read" parser: indexes stay on the
 // disc, every accessor answers for every index.
-#include <sonvale/cdrip/FreeDb.h>
+#include <sonvale/ripper/FreeDb.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -443,7 +443,8 @@ TEST_F(RipRun, CancelDuringConversionDeletesBothFilesAndOpensNoFurtherTrack) {
 // An APE engine that copies, and fails on the files named in refuse.
 struct ScriptedApeEngine : ApeEngine {
     QString refuseCompress, refuseTag;
-    bool Compress(const QString& in, const QString& out, int, const Progress&, const std::atomic<bool>&) override {
+    bool Compress(const QString& in, const QString& out, int, const Progress&, const std::atomic<bool>&,
+                  int) override {
         if (!refuseCompress.isEmpty() && out.contains(refuseCompress)) {
             QFile partial(out);
             partial.open(QIODevice::WriteOnly);

@@ -186,7 +186,7 @@ public:
         s_.FirstStageRunning = firstOfTwo;
         auto progress = [this](int percent) { s_.ReportProgress(percent); };
         try {
-            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop)
+            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
                                        : engine->Decompress(a, b, progress, *s_.Stop);
             if (!done || s_.Stopped()) {
                 QFile::remove(b);

@@ -263,10 +263,12 @@ namespace {
 class CopyApeEngine : public ApeEngine {
 public:
     int lastLevel = 0;
+    int lastThreads = 0;
     bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
-                  const std::atomic<bool>& stop) override
+                  const std::atomic<bool>& stop, int threads) override
     {
         lastLevel = level;
+        lastThreads = threads;
         return Copy(wavIn, apeOut, QByteArray("TESTAPE"), progress, stop);
     }
     bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
@@ -397,6 +399,15 @@ TEST_F(RouteTest, ApeCellsUseTheEngine)
     Choose(QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("3000")});
     ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
     EXPECT_EQ(engine.lastLevel, 3000);
+    EXPECT_EQ(engine.lastThreads, 1);
+    // The choice's thread count reaches the engine.
+    QStringList noOptions;
+    OutputChoice threaded = ParseFormatOptions(QStringLiteral("ape"), noOptions);
+    threaded.apeThreads = 2;
+    ApplyOutputChoice(threaded, s, BinDir());
+    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("t.ape"))).ok);
+    EXPECT_EQ(engine.lastThreads, 2);
+    Choose(QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("3000")});
     EXPECT_EQ(ReadAll(P(QStringLiteral("a.ape"))), QByteArray("TESTAPE") + ReadAll(in));
     // APE -> WAV straight, APE -> MP3 through tmp.
     Choose(QStringLiteral("wav"));

@@ -5,12 +5,18 @@
 // wraps at 32 bits as the format defines it, done on unsigned values so that
 // hostile input cannot reach undefined behaviour.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "ApeSimd.h"
+
+// The range coder's steps are small lambdas that must fold into one loop.
+#if defined(__GNUC__)
+#define APE_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define APE_ALWAYS_INLINE
 #endif
 
 namespace sonvale::apelib::detail {
@@ -32,15 +38,15 @@ public:
         *this = Predictor();
     }
 
-    // Encoder: the sample s and the B input give the residual.
-    std::int32_t Encode(std::int32_t s, std::int32_t other)
+    // Encoder over a block: samples s and B inputs other (kHasB false: B is
+    // always zero, as for mono) give residuals e.
+    template <bool kHasB>
+    void EncodeBlock(const std::int32_t* s, const std::int32_t* other, std::int32_t* e, std::size_t n)
     {
-        const std::int32_t a = Sub(s, Mul(lastS_, 31) >> 5);
-        lastS_ = s;
-        const std::int32_t prediction = Prepare(other);
-        const std::int32_t e = Sub(a, prediction);
-        Adapt(e, a);
-        return e;
+        Regs r = Load();
+        for (std::size_t i = 0; i < n; ++i)
+            e[i] = Step<kHasB>(r, s[i], kHasB ? other[i] : 0);
+        Save(r);
     }
 
     // Decoder: the residual e and the B input give the sample.
@@ -51,6 +57,66 @@ public:
         Adapt(e, a);
         lastS_ = Add(a, Mul(lastS_, 31) >> 5);
         return lastS_;
+    }
+
+    // The state as locals while an encoder loop runs.
+    struct Regs {
+        std::int32_t lastS, lastB;
+        std::int32_t a0, a1, a2, a3;
+        std::int32_t b0, b1, b2, b3, b4;
+        std::int32_t m0, m1, m2, m3, m4, m5, m6, m7, m8;
+    };
+    Regs Load() const
+    {
+        return Regs{lastS_, lastB_, tA_[0], tA_[1], tA_[2], tA_[3], tB_[0], tB_[1], tB_[2], tB_[3], tB_[4],
+                    m_[0],  m_[1],  m_[2],  m_[3],  m_[4],  m_[5],  m_[6],  m_[7],  m_[8]};
+    }
+    void Save(const Regs& r)
+    {
+        lastS_ = r.lastS;
+        lastB_ = r.lastB;
+        tA_[0] = r.a0, tA_[1] = r.a1, tA_[2] = r.a2, tA_[3] = r.a3;
+        tB_[0] = r.b0, tB_[1] = r.b1, tB_[2] = r.b2, tB_[3] = r.b3, tB_[4] = r.b4;
+        m_[0] = r.m0, m_[1] = r.m1, m_[2] = r.m2, m_[3] = r.m3;
+        m_[4] = r.m4, m_[5] = r.m5, m_[6] = r.m6, m_[7] = r.m7, m_[8] = r.m8;
+    }
+    // The same numbers as Prepare() and Adapt() below, for one sample.
+    template <bool kHasB>
+    APE_ALWAYS_INLINE static std::int32_t Step(Regs& r, std::int32_t s, std::int32_t other)
+    {
+        const std::int32_t a = Sub(s, Mul(r.lastS, 31) >> 5);
+        r.lastS = s;
+        std::int32_t pB = 0;
+        if constexpr (kHasB) {
+            const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
+            r.lastB = other;
+            r.b4 = r.b3;
+            r.b3 = r.b2;
+            r.b2 = r.b1;
+            r.b1 = Sub(b, r.b0);
+            r.b0 = b;
+            pB = Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))),
+                     Mul(r.b4, r.m8));
+        }
+        const std::int32_t pA = Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
+        const std::int32_t e = Sub(a, Add(pA, pB >> 1) >> 10);
+        const int sg = Sign(e);
+        r.m0 += Sign(r.a0) * sg;
+        r.m1 += Sign(r.a1) * sg;
+        r.m2 += Sign(r.a2) * sg;
+        r.m3 += Sign(r.a3) * sg;
+        if constexpr (kHasB) {
+            r.m4 += Sign(r.b0) * sg;
+            r.m5 += Sign(r.b1) * sg;
+            r.m6 += Sign(r.b2) * sg;
+            r.m7 += Sign(r.b3) * sg;
+            r.m8 += Sign(r.b4) * sg;
+        }
+        r.a3 = r.a2;
+        r.a2 = r.a1;
+        r.a1 = Sub(a, r.a0);
+        r.a0 = a;
+        return e;
     }
 
 private:
@@ -93,10 +159,30 @@ private:
     std::int32_t m_[9] = {360, 317, -109, 98, 0, 0, 0, 0, 0};
 };
 
-// Stage 3: a sign-sign adaptive FIR ("NN") filter of order 16-256.
+// Stage 3: a sign-sign adaptive FIR ("NN") filter of order 16-256, run over
+// blocks of samples by functions built for each instruction set (NNKernels.cpp).
 class NNFilter {
 public:
-    NNFilter(int order, int shift) : order_(order), shift_(shift), coef_(order), hist_(kWindow + order), adapt_(kWindow + order)
+    static constexpr int kWindow = 512;
+    struct State {
+        std::int16_t* coef;
+        std::int16_t* hist;
+        std::int16_t* adapt;
+        int pos;
+        std::int32_t avg;
+    };
+    using BlockFn = void (*)(State& state, std::int32_t* data, std::size_t n);
+    using PairFn = void (*)(State& s0, State& s1, std::int32_t* d0, std::int32_t* d1, std::size_t n);
+    struct Kernels {
+        BlockFn encode = nullptr;
+        BlockFn decode = nullptr;
+        PairFn decodePair = nullptr;
+    };
+    static Kernels PickKernels(int order, int shift, SimdPath path);
+
+    NNFilter(int order, int shift, SimdPath path)
+        : order_(order), coef_(order), hist_(kWindow + order), adapt_(kWindow + order),
+          kernels_(PickKernels(order, shift, path))
     {
         Reset();
     }
@@ -110,94 +196,44 @@ public:
         avg_ = 0;
     }
 
-    std::int32_t Encode(std::int32_t x)
+    // In place: filter inputs become residuals.
+    void EncodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.encode, data, n); }
+    // In place: residuals become filter inputs.
+    void DecodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.decode, data, n); }
+    // Both at once for two filters of the same shape (the two channels).
+    static void DecodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
-        const std::int32_t dot = Dot();
-        const std::int32_t out = Sub(x, Add(dot, std::int32_t(1) << (shift_ - 1)) >> shift_);
-        AdaptCoefficients(out);
-        Push(x);
-        return out;
+        RunPair(f0.kernels_.decodePair, f0, f1, d0, d1, n);
     }
 
-    std::int32_t Decode(std::int32_t r)
+    // The buffers and position, for loops that run the filter inline.
+    State Get() { return State{coef_.data(), hist_.data(), adapt_.data(), pos_, avg_}; }
+    void Set(const State& state)
     {
-        const std::int32_t dot = Dot();
-        const std::int32_t x = Add(r, Add(dot, std::int32_t(1) << (shift_ - 1)) >> shift_);
-        AdaptCoefficients(r);
-        Push(x);
-        return x;
+        pos_ = state.pos;
+        avg_ = state.avg;
     }
 
 private:
-    static constexpr int kWindow = 512;
-
-    std::int32_t Dot() const
+    void Run(BlockFn fn, std::int32_t* data, std::size_t n)
     {
-        const std::int16_t* h = hist_.data() + pos_ - order_;
-        const std::int16_t* c = coef_.data();
-#if defined(__SSE2__)
-        __m128i acc = _mm_setzero_si128();
-        for (int j = 0; j < order_; j += 8) {
-            const __m128i hv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + j));
-            const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(hv, cv));
-        }
-        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0x4E));
-        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0xB1));
-        return _mm_cvtsi128_si32(acc);
-#else
-        std::uint32_t sum = 0;
-        for (int j = 0; j < order_; ++j)
-            sum += std::uint32_t(std::int32_t(c[j]) * std::int32_t(h[j]));
-        return std::int32_t(sum);
-#endif
+        State state = Get();
+        fn(state, data, n);
+        Set(state);
     }
-
-    void AdaptCoefficients(std::int32_t direction)
+    static void RunPair(PairFn fn, NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
     {
-        if (direction == 0)
-            return;
-        const std::int16_t* d = adapt_.data() + pos_ - order_;
-        std::int16_t* c = coef_.data();
-#if defined(__SSE2__)
-        for (int j = 0; j < order_; j += 8) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
-            __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-            cv = direction > 0 ? _mm_sub_epi16(cv, dv) : _mm_add_epi16(cv, dv);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c + j), cv);
-        }
-#else
-        for (int j = 0; j < order_; ++j)
-            c[j] = std::int16_t(direction > 0 ? c[j] - d[j] : c[j] + d[j]);
-#endif
-    }
-
-    void Push(std::int32_t x)
-    {
-        const std::int64_t ax = x < 0 ? -std::int64_t(x) : std::int64_t(x);
-        std::int16_t d = 0;
-        if (ax != 0) {
-            const int step = 8 << ((ax > std::int64_t(avg_) * 3) + (ax > std::int64_t(avg_) + avg_ / 3));
-            d = std::int16_t(x > 0 ? -step : step);
-        }
-        adapt_[pos_] = d;
-        avg_ = Add(avg_, Sub(std::int32_t(std::uint32_t(ax)), avg_) / 16);
-        adapt_[pos_ - 1] = std::int16_t(adapt_[pos_ - 1] >> 1);
-        adapt_[pos_ - 2] = std::int16_t(adapt_[pos_ - 2] >> 1);
-        adapt_[pos_ - 8] = std::int16_t(adapt_[pos_ - 8] >> 1);
-        hist_[pos_] = std::int16_t(x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
-        if (++pos_ == int(hist_.size())) {
-            std::memmove(hist_.data(), hist_.data() + pos_ - order_, order_ * sizeof(std::int16_t));
-            std::memmove(adapt_.data(), adapt_.data() + pos_ - order_, order_ * sizeof(std::int16_t));
-            pos_ = order_;
-        }
+        State s0 = f0.Get(), s1 = f1.Get();
+        fn(s0, s1, d0, d1, n);
+        f0.Set(s0);
+        f1.Set(s1);
     }
 
     int order_;
-    int shift_;
     std::vector<std::int16_t> coef_;
     std::vector<std::int16_t> hist_;
     std::vector<std::int16_t> adapt_;
+    Kernels kernels_;
     int pos_ = 0;
     std::int32_t avg_ = 0;
 };
@@ -206,14 +242,14 @@ private:
 // the decoder runs them backwards.
 class NNChain {
 public:
-    explicit NNChain(int level)
+    NNChain(int level, SimdPath path)
     {
         switch (level) {
-        case 2000: filters_.emplace_back(16, 11); break;
-        case 3000: filters_.emplace_back(64, 11); break;
+        case 2000: filters_.emplace_back(16, 11, path); break;
+        case 3000: filters_.emplace_back(64, 11, path); break;
         case 4000:
-            filters_.emplace_back(256, 13);
-            filters_.emplace_back(32, 10);
+            filters_.emplace_back(256, 13, path);
+            filters_.emplace_back(32, 10, path);
             break;
         default: break;
         }
@@ -223,17 +259,23 @@ public:
         for (auto& f : filters_)
             f.Reset();
     }
-    std::int32_t Encode(std::int32_t x)
+    void EncodeBlock(std::int32_t* data, std::size_t n)
     {
         for (auto& f : filters_)
-            x = f.Encode(x);
-        return x;
+            f.EncodeBlock(data, n);
     }
-    std::int32_t Decode(std::int32_t r)
+    void DecodeBlock(std::int32_t* data, std::size_t n)
     {
         for (auto it = filters_.rbegin(); it != filters_.rend(); ++it)
-            r = it->Decode(r);
-        return r;
+            it->DecodeBlock(data, n);
+    }
+    std::size_t Size() const { return filters_.size(); }
+    NNFilter& Filter(std::size_t k) { return filters_[k]; }
+    // Two channels' chains of the same level, filter by filter side by side (decoder order).
+    static void DecodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
+    {
+        for (std::size_t k = c0.filters_.size(); k-- > 0;)
+            NNFilter::DecodePair(c0.filters_[k], c1.filters_[k], d0, d1, n);
     }
 
 private:
@@ -264,75 +306,136 @@ inline const SymbolModel& Model()
     return model;
 }
 
-// Range encoder writing the frame's byte stream in stream order.
-class RangeEncoder {
-public:
-    explicit RangeEncoder(std::vector<std::uint8_t>& out) : out_(out) {}
+// Range coder and residual coding of one frame: Y residuals use ksumY (state
+// 1), X residuals ksumX (state 0). A value type, so that a loop can copy it
+// into locals where the byte stores cannot force it back to memory.
+struct ResidualEncoder {
+    explicit ResidualEncoder(std::vector<std::uint8_t>& bytes) : out(&bytes), used(bytes.size()) {}
 
-    void EncodeSymbol(std::uint32_t symbol)
+    // Room for one block's bytes (at most 20) and the pending ones.
+    APE_ALWAYS_INLINE void Reserve()
     {
-        Normalize();
-        const std::uint32_t r = range_ >> 16;
-        range_ = r * Model().width[symbol];
-        low_ += r * Model().cumulative[symbol];
-    }
-    void EncodeBits16(std::uint32_t v)
-    {
-        Normalize();
-        range_ >>= 16;
-        low_ += range_ * v;
-    }
-    void EncodeUniform(std::uint32_t b, std::uint32_t total)
-    {
-        Normalize();
-        const std::uint32_t r = range_ / total;
-        range_ = r;
-        low_ += r * b;
-    }
-    void Finish()
-    {
-        Normalize();
-        const std::uint32_t t = (low_ >> 23) + 1;
-        if (t > 0xFF)
-            Flush(std::uint8_t(buffer_ + 1), 0x00);
-        else
-            Flush(buffer_, 0xFF);
-        out_.push_back(std::uint8_t(t & 0xFF));
-        out_.push_back(0);
-        out_.push_back(0);
-        out_.push_back(0);
+        constexpr std::size_t kBlockRoom = 64;
+        if (out->size() - used < kBlockRoom + help)
+            out->resize(std::max<std::size_t>(out->size() * 2, used + kBlockRoom + help) + 4096);
+        p = out->data();
     }
 
-private:
-    void Flush(std::uint8_t first, std::uint8_t pending)
+    APE_ALWAYS_INLINE void Code(std::uint32_t& ksum, std::int32_t v)
     {
-        out_.push_back(first);
-        for (; help_ > 0; --help_)
-            out_.push_back(pending);
-    }
-    void Normalize()
-    {
-        while (range_ <= (1u << 23)) {
-            if (low_ < 0x7F800000u) {
-                Flush(buffer_, 0xFF);
-                buffer_ = std::uint8_t(low_ >> 23);
-            } else if (low_ & 0x80000000u) {
-                Flush(std::uint8_t(buffer_ + 1), 0x00);
-                buffer_ = std::uint8_t(low_ >> 23);
-            } else {
-                ++help_;
-            }
-            low_ = (low_ << 8) & 0x7FFFFFFFu;
-            range_ <<= 8;
+        const std::uint32_t u = v > 0 ? std::uint32_t(v) * 2u - 1u : 0u - std::uint32_t(v) * 2u;
+        const std::uint32_t pivot = std::max<std::uint32_t>(ksum >> 5, 1);
+        const std::uint32_t overflow = u / pivot;
+        const std::uint32_t base = u - overflow * pivot;
+        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
+        const std::uint32_t symbol = overflow < 63 ? overflow : 63;
+        const auto& model = Model();
+        Normalize();
+        const std::uint32_t r = range >> 16;
+        range = r * model.width[symbol];
+        low += r * model.cumulative[symbol];
+        if (symbol == 63) {
+            Bits16(overflow >> 16);
+            Bits16(overflow & 0xFFFF);
+        }
+        if (pivot < 65536) {
+            Uniform(base, pivot);
+        } else {
+            const int shift = 16 - __builtin_clz(pivot);
+            Uniform(base >> shift, (pivot >> shift) + 1);
+            Uniform(base & ((1u << shift) - 1), 1u << shift);
         }
     }
 
-    std::vector<std::uint8_t>& out_;
-    std::uint32_t low_ = 0;
-    std::uint32_t range_ = 1u << 31;
-    std::uint32_t help_ = 0;
-    std::uint8_t buffer_ = 0;
+    // The closing bytes; the stream is then complete in *out.
+    void Finish()
+    {
+        Reserve();
+        Normalize();
+        const std::uint32_t t = (low >> 23) + 1;
+        if (t > 0xFF)
+            Flush(std::uint8_t(buffer + 1), 0x00);
+        else
+            Flush(buffer, 0xFF);
+        p[used++] = std::uint8_t(t & 0xFF);
+        p[used++] = 0;
+        p[used++] = 0;
+        p[used++] = 0;
+        out->resize(used);
+    }
+
+    std::uint32_t ksumX = 16384, ksumY = 16384;
+
+private:
+    APE_ALWAYS_INLINE void Flush(std::uint8_t first, std::uint8_t pending)
+    {
+        p[used++] = first;
+        for (; help > 0; --help)
+            p[used++] = pending;
+    }
+    APE_ALWAYS_INLINE void Normalize()
+    {
+        while (range <= (1u << 23)) {
+            if (low < 0x7F800000u) {
+                Flush(buffer, 0xFF);
+                buffer = std::uint8_t(low >> 23);
+            } else if (low & 0x80000000u) {
+                Flush(std::uint8_t(buffer + 1), 0x00);
+                buffer = std::uint8_t(low >> 23);
+            } else {
+                ++help;
+            }
+            low = (low << 8) & 0x7FFFFFFFu;
+            range <<= 8;
+        }
+    }
+    APE_ALWAYS_INLINE void Bits16(std::uint32_t v)
+    {
+        Normalize();
+        range >>= 16;
+        low += range * v;
+    }
+    APE_ALWAYS_INLINE void Uniform(std::uint32_t b, std::uint32_t total)
+    {
+        Normalize();
+        const std::uint32_t r = range / total;
+        range = r;
+        low += r * b;
+    }
+
+    std::vector<std::uint8_t>* out;
+    std::size_t used;
+    std::uint8_t* p = nullptr;
+    std::uint32_t low = 0, range = 1u << 31, help = 0;
+    std::uint8_t buffer = 0;
 };
+
+// Residuals of a frame coded one stage after the other (mono, pseudo-stereo).
+inline void EncodeResiduals(const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out)
+{
+    ResidualEncoder rc(out);
+    for (std::size_t i = 0; i < n; ++i) {
+        rc.Reserve();
+        rc.Code(rc.ksumX, rx[i]);
+    }
+    rc.Finish();
+}
+
+// A stereo frame through every stage in one loop: the predictors, the NN
+// filters and the range coder form independent chains that the processor
+// overlaps. The loop is built per instruction set (NNKernels.cpp).
+struct StereoFrameJob {
+    const std::int32_t* x; // x[-1] is readable (the first block's "last X")
+    const std::int32_t* y;
+    std::size_t n;
+    Predictor* predY;
+    Predictor* predX;
+    NNFilter::State nnY[2]; // the level's filters in encoder order
+    NNFilter::State nnX[2];
+    ResidualEncoder* coder;
+};
+using StereoFrameFn = void (*)(StereoFrameJob& job);
+StereoFrameFn PickStereoFrameFn(int level, SimdPath path);
 
 // Range decoder over one frame's bytes (stream order); reading past the end
 // gives zero bytes and marks the frame as overrun.
@@ -402,29 +505,6 @@ private:
 class ResidualCoder {
 public:
     void Reset() { ksum_ = 16384; }
-
-    void Encode(RangeEncoder& rc, std::int32_t n)
-    {
-        const std::uint32_t u = n > 0 ? std::uint32_t(n) * 2u - 1u : 0u - std::uint32_t(n) * 2u;
-        const std::uint32_t pivot = std::max<std::uint32_t>(ksum_ >> 5, 1);
-        const std::uint32_t overflow = u / pivot;
-        const std::uint32_t base = u - overflow * pivot;
-        ksum_ += (u + 1) / 2 - ((ksum_ + 16) >> 5);
-        if (overflow < 63) {
-            rc.EncodeSymbol(overflow);
-        } else {
-            rc.EncodeSymbol(63);
-            rc.EncodeBits16(overflow >> 16);
-            rc.EncodeBits16(overflow & 0xFFFF);
-        }
-        if (pivot < 65536) {
-            rc.EncodeUniform(base, pivot);
-        } else {
-            const int s = BitLength(pivot) - 16;
-            rc.EncodeUniform(base >> s, (pivot >> s) + 1);
-            rc.EncodeUniform(base & ((1u << s) - 1), 1u << s);
-        }
-    }
 
     std::int32_t Decode(RangeDecoder& rc)
     {

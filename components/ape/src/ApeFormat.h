@@ -106,11 +106,26 @@ public:
     std::uint64_t StreamOffset() const { return written_ + used_; }
     void Put(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& fileBytes)
     {
-        for (std::size_t i = 0; i < size; ++i) {
+        std::size_t i = 0;
+        for (; i < size && used_ != 0; ++i) {
             word_[used_++] = data[i];
             if (used_ == 4)
                 EmitWord(fileBytes);
         }
+        // Whole words straight from data.
+        const std::size_t words = (size - i) / 4;
+        const std::size_t at = fileBytes.size();
+        fileBytes.resize(at + words * 4);
+        std::uint8_t* q = fileBytes.data() + at;
+        for (std::size_t w = 0; w < words; ++w, i += 4, q += 4) {
+            q[0] = data[i + 3];
+            q[1] = data[i + 2];
+            q[2] = data[i + 1];
+            q[3] = data[i];
+        }
+        written_ += words * 4;
+        for (; i < size; ++i)
+            word_[used_++] = data[i];
     }
     // One more word closes the frame data: the partial word padded, or four zeros.
     void Close(std::vector<std::uint8_t>& fileBytes)

@@ -7,16 +7,21 @@ namespace sonvale::apelib::detail {
 
 namespace {
 
+// Eight tables: t[k][b] is the CRC of byte b followed by k zero bytes, so
+// eight input bytes take eight look-ups and no serial byte steps.
 struct CrcTable {
-    std::uint32_t t[256];
+    std::uint32_t t[8][256];
     CrcTable()
     {
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     }
 };
 
@@ -46,8 +51,15 @@ constexpr int kR[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 
 std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
 {
     const auto& t = Table().t;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = t[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint32_t lo = crc ^ (std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 |
+                                        std::uint32_t(data[i + 2]) << 16 | std::uint32_t(data[i + 3]) << 24);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+    }
+    for (; i < size; ++i)
+        crc = t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 

@@ -5,11 +5,17 @@
 #include "Checksums.h"
 #include "sonvale/apelib/ApeLib.h"
 
+#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 
 namespace sonvale::apelib {
 
@@ -103,28 +109,53 @@ inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
     out.push_back(std::uint8_t(v));
 }
 
-// Encodes frames of one file; every frame starts from a fresh state.
+// Encodes frames of one file; every frame starts from a fresh state. The
+// stages run one after the other over the whole frame: input conversion,
+// prediction, NN filters, then the range coder.
 class FrameEncoder {
 public:
-    FrameEncoder(int level, int channels) : channels_(channels), nnX_(level), nnY_(level) {}
+    FrameEncoder(int level, int channels)
+        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath()),
+          stereo_(PickStereoFrameFn(level, ActiveSimdPath()))
+    {
+    }
 
     void Encode(const std::uint8_t* raw, std::uint32_t blocks, std::vector<std::uint8_t>& out)
     {
-        const std::size_t bytes = std::size_t(blocks) * channels_ * 2;
-        const std::uint32_t crc = Crc32Update(0xFFFFFFFFu, raw, bytes) ^ 0xFFFFFFFFu;
-        const std::size_t count = std::size_t(blocks) * channels_;
-        samples_.resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-            samples_[i] = std::int16_t(std::uint16_t(raw[2 * i] | raw[2 * i + 1] << 8));
+        const std::size_t n = blocks;
+        const std::uint32_t crc = Crc32Update(0xFFFFFFFFu, raw, n * channels_ * 2) ^ 0xFFFFFFFFu;
+        // x[-1] is the first block's "last X": zero.
+        x_.resize(n + 1);
+        y_.resize(n);
+        rx_.resize(n);
+        std::int32_t* x = x_.data() + 1;
+        std::int32_t* y = y_.data();
+        x_[0] = 0;
 
         std::uint32_t flags = 0;
         if (channels_ == 1) {
-            if (AllZero(0, 1))
+            std::uint32_t any = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t s = Sample(raw, i);
+                x[i] = s;
+                any |= std::uint32_t(s);
+            }
+            if (any == 0)
                 flags = kFrameMonoSilence;
-        } else if (AllZero(0, 2) && AllZero(1, 2)) {
-            flags = kFrameStereoSilence | kFramePseudoStereo;
-        } else if (Identical()) {
-            flags = kFramePseudoStereo;
+        } else {
+            std::uint32_t any = 0, differ = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t ch0 = Sample(raw, 2 * i);
+                const std::int32_t ch1 = Sample(raw, 2 * i + 1);
+                y[i] = ch1 - ch0;
+                x[i] = ch0 + y[i] / 2;
+                any |= std::uint32_t(ch0 | ch1);
+                differ |= std::uint32_t(ch0 ^ ch1);
+            }
+            if (any == 0)
+                flags = kFrameStereoSilence | kFramePseudoStereo;
+            else if (differ == 0)
+                flags = kFramePseudoStereo; // then x is the first channel
         }
         std::uint32_t crcWord = crc >> 1;
         if (flags != 0)
@@ -137,51 +168,138 @@ public:
         predY_.Reset();
         nnX_.Reset();
         nnY_.Reset();
-        coderX_.Reset();
-        coderY_.Reset();
-        RangeEncoder rc(out);
         const bool silent = channels_ == 1 ? flags == kFrameMonoSilence : (flags & kFrameStereoSilence) == kFrameStereoSilence;
+        std::int32_t* rx = rx_.data();
         if (silent) {
-            // nothing but the coder's closing bytes
+            EncodeResiduals(nullptr, 0, out); // the coder's closing bytes only
         } else if (channels_ == 1 || flags == kFramePseudoStereo) {
-            for (std::uint32_t i = 0; i < blocks; ++i)
-                coderX_.Encode(rc, nnX_.Encode(predX_.Encode(samples_[std::size_t(i) * channels_], 0)));
+            predX_.EncodeBlock<false>(x, nullptr, rx, n);
+            nnX_.EncodeBlock(rx, n);
+            EncodeResiduals(rx, n, out);
         } else {
-            std::int32_t lastX = 0;
-            for (std::uint32_t i = 0; i < blocks; ++i) {
-                const std::int32_t ch0 = samples_[2 * std::size_t(i)];
-                const std::int32_t ch1 = samples_[2 * std::size_t(i) + 1];
-                const std::int32_t y = ch1 - ch0;
-                const std::int32_t x = ch0 + y / 2;
-                coderY_.Encode(rc, nnY_.Encode(predY_.Encode(y, lastX)));
-                coderX_.Encode(rc, nnX_.Encode(predX_.Encode(x, y)));
-                lastX = x;
+            ResidualEncoder rc(out);
+            StereoFrameJob job{x, y, n, &predY_, &predX_, {}, {}, &rc};
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                job.nnY[k] = nnY_.Filter(k).Get();
+                job.nnX[k] = nnX_.Filter(k).Get();
             }
+            stereo_(job);
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                nnY_.Filter(k).Set(job.nnY[k]);
+                nnX_.Filter(k).Set(job.nnX[k]);
+            }
+            rc.Finish();
         }
-        rc.Finish();
     }
 
 private:
-    bool AllZero(int channel, int stride) const
+    static std::int32_t Sample(const std::uint8_t* raw, std::size_t i)
     {
-        for (std::size_t i = channel; i < samples_.size(); i += stride)
-            if (samples_[i] != 0)
-                return false;
-        return true;
-    }
-    bool Identical() const
-    {
-        for (std::size_t i = 0; i + 1 < samples_.size(); i += 2)
-            if (samples_[i] != samples_[i + 1])
-                return false;
-        return true;
+        return std::int16_t(std::uint16_t(raw[2 * i] | raw[2 * i + 1] << 8));
     }
 
     int channels_;
-    std::vector<std::int16_t> samples_;
+    std::vector<std::int32_t> x_, y_, rx_;
     Predictor predX_, predY_;
     NNChain nnX_, nnY_;
-    ResidualCoder coderX_, coderY_;
+    StereoFrameFn stereo_;
+};
+
+// One frame on its way through the pool: the calling thread fills raw and
+// blocks, a worker fills stream and then sets ready.
+struct FrameSlot {
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> stream;
+    std::uint32_t blocks = 0;
+    bool ready = false; // guarded by the pool's mutex
+};
+
+// Worker threads encoding submitted frames, each with its own encoder. Frames
+// are independent, so any worker may take any frame; the calling thread
+// writes them back in order. Slots are reused round-robin, which bounds the
+// memory to a few frames whatever the file's length.
+class EncoderPool {
+public:
+    EncoderPool(int threads, int level, int channels, std::size_t slots) : slots_(slots)
+    {
+        try {
+            for (int t = 0; t < threads; ++t)
+                workers_.emplace_back([this, level, channels] { Work(level, channels); });
+        } catch (const std::system_error&) {
+            // fewer threads than asked; the caller falls back to one when there are none
+        }
+    }
+    ~EncoderPool()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_)
+            t.join();
+    }
+    bool Running() const { return !workers_.empty(); }
+    FrameSlot& Slot(std::uint32_t frame) { return slots_[frame % slots_.size()]; }
+    // The slot's raw and blocks must be filled in.
+    void Submit(std::uint32_t frame)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            Slot(frame).ready = false;
+            queue_.push_back(frame);
+        }
+        wake_.notify_one();
+    }
+    // Waits until the frame is encoded; false when a worker ran out of memory.
+    bool Wait(std::uint32_t frame)
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return Slot(frame).ready || failed_; });
+        return !failed_;
+    }
+
+private:
+    void Work(int level, int channels)
+    {
+        try {
+            FrameEncoder encoder(level, channels);
+            for (;;) {
+                std::uint32_t frame = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    wake_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+                    if (quit_)
+                        return;
+                    frame = queue_.front();
+                    queue_.pop_front();
+                }
+                FrameSlot& slot = Slot(frame);
+                slot.stream.clear();
+                encoder.Encode(slot.raw.data(), slot.blocks, slot.stream);
+                {
+                    std::lock_guard lock(mutex_);
+                    slot.ready = true;
+                }
+                done_.notify_all();
+            }
+        } catch (const std::bad_alloc&) {
+            {
+                std::lock_guard lock(mutex_);
+                failed_ = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::vector<FrameSlot> slots_;
+    std::mutex mutex_;
+    std::condition_variable wake_; // workers: a frame was queued or the pool closes
+    std::condition_variable done_; // caller: a frame is encoded
+    std::deque<std::uint32_t> queue_;
+    bool quit_ = false;
+    bool failed_ = false;
+    std::vector<std::thread> workers_; // last: started after, joined before the rest
 };
 
 // Writes the output and removes it again unless Commit() was reached.
@@ -225,8 +343,11 @@ void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value)
 
 namespace {
 
+// More threads than this gain nothing on any machine we know.
+constexpr int kMaxThreads = 64;
+
 int CompressFileImpl(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                     ProgressCallback progress, const std::atomic<int>* killFlag)
+                     ProgressCallback progress, const std::atomic<int>* killFlag, int threads)
 {
     if (!wavName || !apeName)
         return kErrorBadParameter;
@@ -275,28 +396,73 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
     Md5 md5;
     md5.Update(wav.header.data(), wav.header.size());
 
-    FrameEncoder encoder(level, wav.channels);
     WordPacker packer;
-    std::vector<std::uint8_t> raw(std::size_t(info.blocksPerFrame) * wav.blockAlign);
-    std::vector<std::uint8_t> stream;
     std::vector<std::uint8_t> fileBytes;
     const std::uint64_t firstFrame = info.FirstFrameOffset();
-    for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
-        if (killFlag && killFlag->load() != 0)
-            return kErrorUserStoppedProcessing;
-        const std::uint32_t blocks = frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
-        const std::size_t bytes = std::size_t(blocks) * wav.blockAlign;
-        if (std::fread(raw.data(), 1, bytes, in.get()) != bytes)
-            return kErrorIoRead;
+    const std::size_t frameBytes = std::size_t(info.blocksPerFrame) * wav.blockAlign;
+    auto blocksOf = [&info](std::uint32_t frame) {
+        return frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
+    };
+    auto stopped = [killFlag] { return killFlag && killFlag->load() != 0; };
+    auto read = [&](std::uint32_t frame, std::vector<std::uint8_t>& raw) {
+        const std::size_t bytes = std::size_t(blocksOf(frame)) * wav.blockAlign;
+        return std::fread(raw.data(), 1, bytes, in.get()) == bytes;
+    };
+    // Seek entry, packed words, MD5 and progress of the next frame in order.
+    auto write = [&](std::uint32_t frame, const std::vector<std::uint8_t>& stream) {
         PutLe32(&seekTable[frame * 4], std::uint32_t(firstFrame + packer.StreamOffset()));
-        stream.clear();
-        encoder.Encode(raw.data(), blocks, stream);
         fileBytes.clear();
         packer.Put(stream.data(), stream.size(), fileBytes);
         if (!out.Write(fileBytes.data(), fileBytes.size()))
-            return kErrorIoWrite;
+            return false;
         md5.Update(fileBytes.data(), fileBytes.size());
         Report(percentDone, progress, int(std::uint64_t(frame + 1) * 100000 / info.totalFrames));
+        return true;
+    };
+
+    threads = int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), info.totalFrames));
+    std::unique_ptr<EncoderPool> pool;
+    if (threads > 1) {
+        pool = std::make_unique<EncoderPool>(threads, level, wav.channels, std::size_t(threads) * 2);
+        if (!pool->Running())
+            pool.reset();
+    }
+    if (!pool) {
+        FrameEncoder encoder(level, wav.channels);
+        std::vector<std::uint8_t> raw(frameBytes);
+        std::vector<std::uint8_t> stream;
+        for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
+            if (stopped())
+                return kErrorUserStoppedProcessing;
+            if (!read(frame, raw))
+                return kErrorIoRead;
+            stream.clear();
+            encoder.Encode(raw.data(), blocksOf(frame), stream);
+            if (!write(frame, stream))
+                return kErrorIoWrite;
+        }
+    } else {
+        // Read ahead while a slot is free, then write the oldest frame once encoded.
+        const std::uint32_t slots = std::uint32_t(threads) * 2;
+        std::uint32_t submitted = 0;
+        for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
+            for (; submitted < info.totalFrames && submitted < frame + slots; ++submitted) {
+                if (stopped())
+                    return kErrorUserStoppedProcessing;
+                FrameSlot& slot = pool->Slot(submitted);
+                slot.raw.resize(frameBytes);
+                slot.blocks = blocksOf(submitted);
+                if (!read(submitted, slot.raw))
+                    return kErrorIoRead;
+                pool->Submit(submitted);
+            }
+            if (!pool->Wait(frame))
+                return kErrorInsufficientMemory;
+            if (stopped())
+                return kErrorUserStoppedProcessing;
+            if (!write(frame, pool->Slot(frame).stream))
+                return kErrorIoWrite;
+        }
     }
     fileBytes.clear();
     packer.Close(fileBytes);
@@ -335,10 +501,10 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
 } // namespace
 
 int CompressFile(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                 ProgressCallback progress, const std::atomic<int>* killFlag)
+                 ProgressCallback progress, const std::atomic<int>* killFlag, int threads)
 {
     try {
-        return CompressFileImpl(wavName, apeName, level, percentDone, progress, killFlag);
+        return CompressFileImpl(wavName, apeName, level, percentDone, progress, killFlag, threads);
     } catch (const std::bad_alloc&) {
         return kErrorInsufficientMemory;
     }

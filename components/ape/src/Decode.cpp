@@ -127,9 +127,14 @@ void MakeWavHeader(const ApeInfo& info, std::vector<std::uint8_t>& h)
     PutLe32(&h[40], data32);
 }
 
+// Decodes frames: the range coder first over the whole frame, then the NN
+// filters, then the predictors and the channel split.
 class FrameDecoder {
 public:
-    FrameDecoder(int level, int channels) : channels_(channels), nnX_(level), nnY_(level) {}
+    FrameDecoder(int level, int channels)
+        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath())
+    {
+    }
 
     // Decodes one frame's stream bytes into PCM bytes; checks the CRC.
     int Decode(const std::uint8_t* stream, std::size_t size, std::uint32_t blocks, std::vector<std::uint8_t>& pcm)
@@ -155,36 +160,48 @@ public:
         coderY_.Reset();
         RangeDecoder rc(stream + pos, size - pos);
         std::uint8_t* out = pcm.data();
-        if (channels_ == 1) {
-            if (flags & kFrameMonoSilence) {
-                std::memset(out, 0, pcm.size());
-            } else {
-                for (std::uint32_t i = 0; i < blocks && !rc.Overrun(); ++i)
-                    Put(out, predX_.Decode(nnX_.Decode(coderX_.Decode(rc)), 0));
-            }
-        } else if ((flags & kFrameStereoSilence) == kFrameStereoSilence) {
+        const bool silent = channels_ == 1 ? (flags & kFrameMonoSilence) != 0
+                                           : (flags & kFrameStereoSilence) == kFrameStereoSilence;
+        const bool stereo = channels_ == 2 && !(flags & kFramePseudoStereo);
+        if (silent) {
             std::memset(out, 0, pcm.size());
-        } else if (flags & kFramePseudoStereo) {
-            for (std::uint32_t i = 0; i < blocks && !rc.Overrun(); ++i) {
-                const std::int32_t x = predX_.Decode(nnX_.Decode(coderX_.Decode(rc)), 0);
-                Put(out, x);
-                Put(out, x);
-            }
         } else {
-            std::int32_t lastX = 0;
-            for (std::uint32_t i = 0; i < blocks && !rc.Overrun(); ++i) {
-                const std::int32_t ry = coderY_.Decode(rc);
-                const std::int32_t rx = coderX_.Decode(rc);
-                const std::int32_t y = predY_.Decode(nnY_.Decode(ry), lastX);
-                const std::int32_t x = predX_.Decode(nnX_.Decode(rx), y);
-                const std::int32_t ch0 = Sub(x, y / 2);
-                Put(out, ch0);
-                Put(out, Add(ch0, y));
-                lastX = x;
+            rx_.resize(blocks);
+            ry_.resize(blocks);
+            std::int32_t* rx = rx_.data();
+            std::int32_t* ry = ry_.data();
+            // Past the end the coder reads zeros; stop there, the frame is lost anyway.
+            std::size_t n = 0;
+            for (; n < blocks && !rc.Overrun(); ++n) {
+                if (stereo)
+                    ry[n] = coderY_.Decode(rc);
+                rx[n] = coderX_.Decode(rc);
+            }
+            if (rc.Overrun())
+                return kErrorDecompressingFrame;
+            if (stereo)
+                NNChain::DecodePair(nnY_, nnX_, ry, rx, n);
+            else
+                nnX_.DecodeBlock(rx, n);
+            if (!stereo) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int32_t x = predX_.Decode(rx[i], 0);
+                    Put(out, x);
+                    if (channels_ == 2)
+                        Put(out, x);
+                }
+            } else {
+                std::int32_t lastX = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int32_t y = predY_.Decode(ry[i], lastX);
+                    const std::int32_t x = predX_.Decode(rx[i], y);
+                    const std::int32_t ch0 = Sub(x, y / 2);
+                    Put(out, ch0);
+                    Put(out, Add(ch0, y));
+                    lastX = x;
+                }
             }
         }
-        if (rc.Overrun())
-            return kErrorDecompressingFrame;
         const std::uint32_t crc = Crc32Update(0xFFFFFFFFu, pcm.data(), pcm.size()) ^ 0xFFFFFFFFu;
         if ((crc >> 1) != crcWord)
             return kErrorInvalidChecksum;
@@ -203,6 +220,7 @@ private:
     }
 
     int channels_;
+    std::vector<std::int32_t> rx_, ry_;
     Predictor predX_, predY_;
     NNChain nnX_, nnY_;
     ResidualCoder coderX_, coderY_;

@@ -3,8 +3,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+#include <libavutil/sha.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -161,6 +164,28 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes)
+{
+    AVSHA* sha = av_sha_alloc();
+    av_sha_init(sha, 256);
+    // av_sha_update takes at most an unsigned int per call.
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - done, 1u << 30);
+        av_sha_update(sha, bytes.data() + done, unsigned(n));
+        done += n;
+    }
+    std::uint8_t digest[32];
+    av_sha_final(sha, digest);
+    av_free(sha);
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (auto b : digest) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
 }
 
 FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path)

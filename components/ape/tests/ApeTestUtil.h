@@ -41,6 +41,9 @@ struct FfmpegResult {
 // Decodes a file with FFmpeg with its CRC checking on.
 FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path);
 
+// SHA-256 of bytes, as lowercase hex.
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);
+
 // A fresh empty folder for one test.
 std::filesystem::path TempDir(const std::string& name);
 

@@ -1,5 +1,6 @@
 // Our APE encoder judged by FFmpeg's decoder, our own decoder's round trip,
 // verification of damaged files and the ID3v1 tag routines.
+#include "ApeSimd.h"
 #include "ApeTestUtil.h"
 #include "Checksums.h"
 #include "sonvale/apelib/ApeLib.h"
@@ -8,10 +9,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
+#include <thread>
 
 using namespace sonvale::apelib;
 using apetest::Signal;
+using sonvale::apelib::detail::SimdPath;
 
 namespace {
 
@@ -48,6 +54,25 @@ std::vector<Case> Cases()
     };
 }
 
+// Every NN filter path this processor runs, the plain C++ one included.
+std::vector<SimdPath> Paths()
+{
+    std::vector<SimdPath> out;
+    for (SimdPath p : {SimdPath::Generic, SimdPath::Sse41, SimdPath::Avx2})
+        if (detail::SimdPathSupported(p))
+            out.push_back(p);
+    return out;
+}
+
+// Encoders and decoders made while this lives use the given path.
+class ForcedPath {
+public:
+    explicit ForcedPath(SimdPath path) { detail::ForceSimdPath(path); }
+    ~ForcedPath() { detail::ForceSimdPath(std::nullopt); }
+    ForcedPath(const ForcedPath&) = delete;
+    ForcedPath& operator=(const ForcedPath&) = delete;
+};
+
 struct Param {
     Case c;
     int level;
@@ -64,6 +89,21 @@ std::vector<Param> Params()
 
 void PrintTo(const Param& p, std::ostream* os) { *os << p.c.name << " at " << p.level; }
 
+std::string ParamName(const ::testing::TestParamInfo<Param>& info)
+{
+    return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
+}
+
+// The case's WAV: a LIST chunk before the data at 3000, trailing bytes at 2000.
+std::vector<std::uint8_t> CaseWav(const Param& p, const std::vector<std::int16_t>& pcm)
+{
+    apetest::WavOptions options;
+    options.extraChunkBeforeData = p.level == 3000;
+    if (p.level == 2000)
+        options.trailing = {'J', 'U', 'N', 'K', 1, 2, 3};
+    return apetest::MakeWav(pcm, p.c.channels, p.c.sampleRate, options);
+}
+
 class ApeEncodeTest : public ::testing::TestWithParam<Param> {};
 
 TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
@@ -71,36 +111,91 @@ TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
     const Param& p = GetParam();
     const auto dir = apetest::TempDir(std::string(p.c.name) + std::to_string(p.level));
     const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
-    apetest::WavOptions options;
-    options.extraChunkBeforeData = p.level == 3000;
-    if (p.level == 2000)
-        options.trailing = {'J', 'U', 'N', 'K', 1, 2, 3};
-    const auto wav = apetest::MakeWav(pcm, p.c.channels, p.c.sampleRate, options);
+    const auto wav = CaseWav(p, pcm);
     apetest::WriteFile(dir / "in.wav", wav);
 
-    std::atomic<int> percent{-1};
-    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), p.level, &percent, nullptr, nullptr),
-              kSuccess);
-    EXPECT_EQ(percent.load(), 100000);
+    for (SimdPath path : Paths()) {
+        SCOPED_TRACE(detail::SimdPathName(path));
+        ForcedPath forced(path);
+        const auto ape = dir / (std::string(detail::SimdPathName(path)) + ".ape");
+        const auto back = dir / (std::string(detail::SimdPathName(path)) + ".wav");
+        std::atomic<int> percent{-1};
+        ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), ape.c_str(), p.level, &percent, nullptr, nullptr), kSuccess);
+        EXPECT_EQ(percent.load(), 100000);
 
-    const auto decoded = apetest::DecodeWithFfmpeg(dir / "out.ape");
-    ASSERT_TRUE(decoded.ok) << decoded.error;
-    EXPECT_EQ(decoded.channels, p.c.channels);
-    EXPECT_EQ(decoded.sampleRate, p.c.sampleRate);
-    ASSERT_EQ(decoded.pcm.size(), pcm.size());
-    EXPECT_TRUE(decoded.pcm == pcm) << "FFmpeg's samples differ from the input";
+        const auto decoded = apetest::DecodeWithFfmpeg(ape);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.channels, p.c.channels);
+        EXPECT_EQ(decoded.sampleRate, p.c.sampleRate);
+        ASSERT_EQ(decoded.pcm.size(), pcm.size());
+        EXPECT_TRUE(decoded.pcm == pcm) << "FFmpeg's samples differ from the input";
 
-    EXPECT_EQ(VerifyFile((dir / "out.ape").c_str(), nullptr, nullptr, nullptr), kSuccess);
-    ASSERT_EQ(DecompressFile((dir / "out.ape").c_str(), (dir / "back.wav").c_str(), nullptr, nullptr, nullptr),
-              kSuccess);
-    EXPECT_TRUE(apetest::ReadFile(dir / "back.wav") == wav) << "restored WAV differs";
+        EXPECT_EQ(VerifyFile(ape.c_str(), nullptr, nullptr, nullptr), kSuccess);
+        ASSERT_EQ(DecompressFile(ape.c_str(), back.c_str(), nullptr, nullptr, nullptr), kSuccess);
+        EXPECT_TRUE(apetest::ReadFile(back) == wav) << "restored WAV differs";
+    }
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()),
-                         [](const ::testing::TestParamInfo<Param>& info) {
-                             return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()), ParamName);
+
+// SHA-256 of the encoder's output for every case, recorded from the encoder
+// before any speed work: faster code must write the very same bytes.
+const std::map<std::string, std::string>& ReferenceHashes()
+{
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        std::ifstream in(APE_TEST_DATA_DIR "/reference_hashes.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string name, hash;
+            if (line.empty() || line[0] == '#' || !(fields >> name >> hash))
+                continue;
+            t[name] = hash;
+        }
+        return t;
+    }();
+    return table;
+}
+
+class ApeIdentityTest : public ::testing::TestWithParam<Param> {};
+
+TEST_P(ApeIdentityTest, OutputIsByteIdenticalToTheRecordedEncoder)
+{
+    const Param& p = GetParam();
+    const std::string name = std::string(p.c.name) + "_" + std::to_string(p.level);
+    const auto dir = apetest::TempDir("identity" + name);
+    const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
+    apetest::WriteFile(dir / "in.wav", CaseWav(p, pcm));
+    const auto it = ReferenceHashes().find(name);
+    for (SimdPath path : Paths()) {
+        ForcedPath forced(path);
+        // Three threads leave one thread a frame more than the others.
+        for (int threads : {1, 2, 3}) {
+            const auto out = dir / ("out" + std::to_string(threads) + detail::SimdPathName(path) + ".ape");
+            ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), out.c_str(), p.level, nullptr, nullptr, nullptr, threads),
+                      kSuccess);
+            const std::string actual = apetest::Sha256Hex(apetest::ReadFile(out));
+            ASSERT_NE(it, ReferenceHashes().end()) << "no recorded hash; output is: " << name << ' ' << actual;
+            EXPECT_EQ(actual, it->second) << name << " on " << detail::SimdPathName(path) << " with " << threads
+                                          << " threads";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Every case at every level.
+std::vector<Param> IdentityParams()
+{
+    std::vector<Param> out;
+    for (const auto& c : Cases())
+        for (int level : kAllLevels)
+            out.push_back({c, level});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ApeIdentityTest, ::testing::ValuesIn(IdentityParams()), ParamName);
 
 // One compressed music file shared by the damage tests.
 class ApeDamageTest : public ::testing::Test {
@@ -245,15 +340,31 @@ TEST(ApeRefusals, UnsupportedInputGivesTheLibraryCodeAndNoOutput)
 // Progress and stop, observed through the plain callback.
 std::atomic<int> gCalls{0};
 std::atomic<int> gKill{0};
+std::atomic<int> gLastPercent{0};
+std::atomic<bool> gOrdered{true};
+std::atomic<bool> gOnCaller{true};
+std::thread::id gCaller;
 int gStopAfter = 0;
-void CountingProgress(int)
+void CountingProgress(int percent)
 {
+    if (percent <= gLastPercent.exchange(percent))
+        gOrdered = false;
+    if (std::this_thread::get_id() != gCaller)
+        gOnCaller = false;
     if (++gCalls == gStopAfter)
         gKill = 1;
 }
 
-TEST(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
+// Compression threads: progress must still come in order on the calling thread.
+class ApeProgress : public ::testing::TestWithParam<int> {};
+
+TEST_P(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
 {
+    const int threads = GetParam();
+    gCaller = std::this_thread::get_id();
+    gLastPercent = 0;
+    gOrdered = true;
+    gOnCaller = true;
     const auto dir = apetest::TempDir("progress");
     const auto pcm = apetest::MakePcm(Signal::Music, 1, kFrame * 4 + 10, 44100);
     apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 1, 44100));
@@ -263,26 +374,34 @@ TEST(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
     gCalls = 0;
     gKill = 0;
     gStopAfter = 0;
-    ASSERT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, nullptr, &CountingProgress, &gKill), kSuccess);
+    ASSERT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, nullptr, &CountingProgress, &gKill, threads), kSuccess);
     EXPECT_GE(gCalls.load(), 5);
+    EXPECT_EQ(gLastPercent.load(), 100000);
+    EXPECT_TRUE(gOrdered.load()) << "progress went backwards";
+    EXPECT_TRUE(gOnCaller.load()) << "progress came from another thread";
+    gLastPercent = 0;
     gCalls = 0;
     ASSERT_EQ(DecompressFile(out.c_str(), (dir / "back.wav").c_str(), nullptr, &CountingProgress, &gKill), kSuccess);
     EXPECT_GE(gCalls.load(), 5);
     gCalls = 0;
+    gLastPercent = 0;
     ASSERT_EQ(VerifyFile(out.c_str(), nullptr, &CountingProgress, &gKill), kSuccess);
     EXPECT_GE(gCalls.load(), 5);
 
     std::filesystem::remove(out);
+    gLastPercent = 0;
     gCalls = 0;
     gStopAfter = 2;
     std::atomic<int> percent{0};
-    EXPECT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, &percent, &CountingProgress, &gKill),
+    EXPECT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, &percent, &CountingProgress, &gKill, threads),
               kErrorUserStoppedProcessing);
     EXPECT_EQ(gCalls.load(), 2) << "the stop flag is read before the next frame";
     EXPECT_EQ(percent.load(), 40000);
     EXPECT_FALSE(std::filesystem::exists(out));
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ApeProgress, ::testing::Values(1, 2, 3));
 
 TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
 {

@@ -27,10 +27,11 @@ void RemoveQuietly(const QString& name)
 class AdapterEngine : public ApeEngine {
 public:
     bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
-                  const std::atomic<bool>& stop) override
+                  const std::atomic<bool>& stop, int threads) override
     {
         cMACAudioSimple mac;
         mac.setCompressionLevel(level);
+        mac.setThreads(threads);
         if (stop.load())
             return false;
         // The route has chosen this name; a file left there is replaced.

@@ -123,9 +123,9 @@ MacAudioError LibraryError(int code)
 
 // The default library: our own codec.
 int MacLibrary::CompressFile(const char* wav, const char* ape, int level, std::atomic<int>* percentDone,
-                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag)
+                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag, int threads)
 {
-    return apelib::CompressFile(wav, ape, level, percentDone, progress, killFlag);
+    return apelib::CompressFile(wav, ape, level, percentDone, progress, killFlag, threads);
 }
 int MacLibrary::DecompressFile(const char* ape, const char* wav, std::atomic<int>* percentDone,
                                apelib::ProgressCallback progress, const std::atomic<int>* killFlag)
@@ -237,7 +237,7 @@ bool cMACAudioSimple::Compress()
     return Run(
         [&] {
             return library_.CompressFile(wav.constData(), ape.constData(), compressionLevel_, &percentDone_,
-                                         &mMACAudio::MACProgress, &stopFlag_);
+                                         &mMACAudio::MACProgress, &stopFlag_, threads_);
         },
         apeFileName_);
 }

@@ -61,7 +61,7 @@ public:
     int tagCalls = 0;
 
     int CompressFile(const char*, const char* ape, int, std::atomic<int>* percentDone, apelib::ProgressCallback progress,
-                     const std::atomic<int>*) override
+                     const std::atomic<int>*, int) override
     {
         if (reportAndWrite) {
             percentDone->store(100000);
@@ -378,6 +378,12 @@ TEST(ApeEngine, RoundTripProgressAndStop)
     EXPECT_EQ(percents.back(), 100);
     ASSERT_TRUE(engine.Decompress(Q(dir / "out.ape"), Q(dir / "back.wav"), progress, stop));
     EXPECT_EQ(ReadAll(dir / "back.wav"), ReadAll(dir / "in.wav"));
+    // Frames on two threads: the very same file, progress through the same handler.
+    percents.clear();
+    ASSERT_TRUE(engine.Compress(Q(dir / "in.wav"), Q(dir / "two.ape"), 1000, progress, stop, 2));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(ReadAll(dir / "two.ape"), ReadAll(dir / "out.ape"));
 
     const auto [number, text] = Raised([&] { engine.Compress(Q(dir / "in.wav"), Q(dir / "l.ape"), 5000, {}, stop); });
     EXPECT_EQ(number, 1031);
@@ -391,6 +397,10 @@ TEST(ApeEngine, RoundTripProgressAndStop)
             stop = true;
     };
     EXPECT_FALSE(engine.Compress(Q(dir / "in.wav"), Q(dir / "s.ape"), 2000, stopper, stop));
+    EXPECT_FALSE(fs::exists(dir / "s.ape"));
+    stop = false;
+    calls = 0;
+    EXPECT_FALSE(engine.Compress(Q(dir / "in.wav"), Q(dir / "s.ape"), 2000, stopper, stop, 2));
     EXPECT_FALSE(fs::exists(dir / "s.ape"));
     stop = false;
     calls = 0;

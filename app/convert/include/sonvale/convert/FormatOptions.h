@@ -31,6 +31,8 @@ struct OutputChoice {
     std::optional<audio::AcmFormat> acm;
     int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;
+    // Frames the APE encoder works on at once; the CLI sets it for a single input.
+    int apeThreads = 1;
     int pcmSampleRate = 44100;
     int pcmChannels = 2;
     // Sample rate of headerless VOX inputs; 0 reads them at the row's VOX rate (8000 at start).

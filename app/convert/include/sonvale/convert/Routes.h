@@ -16,6 +16,7 @@ struct ConvertSession : ConvertContext {
     int OutputRow = kRowMP3;
     FormatParams Params;
     int ApeLevel = 2000;
+    int ApeThreads = 1; // frames the APE encoder works on at once
     // Format of the WAV row's output.
     int PcmSampleRate = 44100;
     int PcmChannels = 2;

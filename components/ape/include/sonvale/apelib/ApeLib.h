@@ -48,8 +48,11 @@ using ProgressCallback = void (*)(int percentDone);
 // least once per frame: any non-zero value stops it with
 // kErrorUserStoppedProcessing. A failed or stopped compression removes its
 // output; a stopped decompression leaves the partial WAV in place.
+// CompressFile encodes up to threads frames at once (values below 1 mean 1);
+// the output is the same for every count, and progress and the stop flag stay
+// on the calling thread.
 int CompressFile(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                 ProgressCallback progress, const std::atomic<int>* killFlag);
+                 ProgressCallback progress, const std::atomic<int>* killFlag, int threads = 1);
 int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* percentDone,
                    ProgressCallback progress, const std::atomic<int>* killFlag);
 // Decodes every frame, checks each frame's CRC and the file's MD5.

@@ -24,10 +24,11 @@ public:
     using Progress = std::function<void(int percent)>;
     virtual ~ApeEngine() = default;
 
-    // Compresses a PCM WAV file at level 1000, 2000, 3000 or 4000. Returns false
+    // Compresses a PCM WAV file at level 1000, 2000, 3000 or 4000, encoding up
+    // to threads frames at once (same bytes for every count). Returns false
     // when stop became true (the partial output is deleted); throws ApeError.
     virtual bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
-                          const std::atomic<bool>& stop) = 0;
+                          const std::atomic<bool>& stop, int threads = 1) = 0;
     // Decompresses an APE file back to WAV; same results as Compress.
     virtual bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
                             const std::atomic<bool>& stop) = 0;

@@ -40,7 +40,7 @@ class MacLibrary {
 public:
     virtual ~MacLibrary() = default;
     virtual int CompressFile(const char* wav, const char* ape, int level, std::atomic<int>* percentDone,
-                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag);
+                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag, int threads);
     virtual int DecompressFile(const char* ape, const char* wav, std::atomic<int>* percentDone,
                                apelib::ProgressCallback progress, const std::atomic<int>* killFlag);
     virtual int VerifyFile(const char* ape, std::atomic<int>* percentDone, apelib::ProgressCallback progress,
@@ -74,6 +74,9 @@ public:
     int CompressionLevel() const { return compressionLevel_; }
     // 1000, 2000, 3000 or 4000; anything else raises 1031 and keeps the old level.
     void setCompressionLevel(int eLevel);
+    // Frames Compress encodes at once (1 or more; values below 1 mean 1).
+    int Threads() const { return threads_; }
+    void setThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     bool Processing() const { return processing_.load(); }
     float PercentDone() const { return float(percentDone_.load()) / 100000.0f; }
     int MACDLLVersionNumber() const;
@@ -120,6 +123,7 @@ private:
     QString apeFileName_;
     QString wavFileName_;
     int compressionLevel_ = 2000;
+    int threads_ = 1;
     std::atomic<bool> processing_{false};
     std::atomic<int> percentDone_{0};
     std::atomic<int> stopFlag_{0};
