@@ -4,6 +4,7 @@
 #include "brelkit/MessageService.h"
 #include "sonvale/ape/ApeAdapter.h"
 #include "sonvale/assets/Pictures.h"
+#include "sonvale/audio/Wma.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 #include "sonvale/interfaces/ApeEngine.h"
