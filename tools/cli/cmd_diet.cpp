@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
 #include <csignal>
@@ -133,12 +134,18 @@ int RunDietCommand(const QStringList& args)
     const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
 
     if (dryRun) {
+        // Names as the run would give them: earlier files of the list take theirs first.
+        QSet<QString> taken;
         for (const QString& f : files) {
             const FileMeasures m = Measure(f);
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
+            QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
+            while (taken.contains(name) || EntryExists(name))
+                name = name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
+            taken.insert(name);
             std::printf("%s: %d Hz, %d ch, %d kbit/s (step %d, lower %d)\n  -> %s: %s\n", qPrintable(f), m.sampleRate,
                         m.channels, m.bitrate, plan.step, plan.lower,
-                        qPrintable(BuildOutputName(outFolder, f, TargetExtension(plan.target))),
+                        qPrintable(name),
                         qPrintable(DescribePlan(plan)));
         }
         return sonvale::cli::kExitOk;

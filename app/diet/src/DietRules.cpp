@@ -133,6 +133,15 @@ void PlanOgg(convert::FormatParams& p, int method, int S, int L)
     p.OGGQualityEnabled = false;
 }
 
+// Vorbis refuses low managed rates at high sample rates: the highest sample
+// rate its encoder takes for a nominal rate (kbit/s) and channel count.
+int OggRateCap(int nominal, int channels)
+{
+    if (channels == 1)
+        return nominal >= 32 ? 48000 : nominal >= 16 ? 22050 : 8000;
+    return nominal >= 48 ? 48000 : nominal >= 32 ? 22050 : nominal >= 24 ? 16000 : nominal >= 16 ? 11025 : 8000;
+}
+
 } // namespace
 
 QString ChoiceWord(int choice)
@@ -267,9 +276,9 @@ DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileM
         PlanMp3(c.mp3, method, measures.bitrate, plan.step, plan.lower);
         break;
     case DietTarget::OGG:
-        c.params.OGGSampleRate = rate;
         c.params.OGGChannels = channels;
         PlanOgg(c.params, method, plan.step, plan.lower);
+        c.params.OGGSampleRate = std::min(rate, OggRateCap(c.params.OGGBitrate, channels));
         break;
     case DietTarget::AAC: {
         static const int kRate[] = {128, 112, 64, 24};

@@ -48,6 +48,13 @@ TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing)
     EXPECT_TRUE(r.out.contains(QStringLiteral("MP3 CBR 96 kbit/s, q0"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(out_ + QStringLiteral("/song.mp3"))) << r.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_));
+    // A second file meeting the first one's name gets the underscore the run would give it.
+    const QString mp3 = dir_.filePath(QStringLiteral("song.mp3"));
+    WriteFile(mp3, QByteArray(100, 'x'));
+    const CliRun two = Cli({"--to", "mp3", "--method", "2", "--out", out_, "--dry-run", wav_, mp3});
+    EXPECT_EQ(two.code, 0);
+    EXPECT_TRUE(two.out.contains(out_ + QStringLiteral("/song_.mp3"))) << two.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_));
 }
 
 TEST_F(DietCli, RealRunWritesASmallerFileAndReportsTheRow)

@@ -166,8 +166,9 @@ TEST(DietPlan, NoZeroRateForAnyMeasure)
                 const auto& c = p.choice;
                 if (c.row == kRowMP3) {
                     ASSERT_GT(c.mp3.Bitrate, 0) << method << " " << kbps;
-                    if (c.mp3.VBRMethod >= 0)
+                    if (c.mp3.VBRMethod >= 0) {
                         ASSERT_LE(c.mp3.Bitrate, c.mp3.VBRMaxBitrate) << method << " " << kbps;
+                    }
                 } else if (c.row == kRowOGG) {
                     ASSERT_GT(c.params.OGGMinBitrate, 0) << method << " " << kbps;
                     ASSERT_LE(c.params.OGGMinBitrate, c.params.OGGBitrate) << method << " " << kbps;
@@ -203,5 +204,18 @@ INSTANTIATE_TEST_SUITE_P(Table, DietForm,
                                          FormCase{4, 96000, 2, 48000, 2}, FormCase{4, 88200, 6, 48000, 2},
                                          FormCase{6, 96000, 6, 48000, 2}, FormCase{7, 96000, 6, 96000, 2},
                                          FormCase{7, 88200, 1, 88200, 1}, FormCase{4, 0, 0, 44100, 2}));
+
+// Vorbis takes low managed rates only at low sample rates.
+TEST(DietPlan, OggLowRatesGoToASampleRateVorbisTakes)
+{
+    struct Case {
+        int method, kbps, rate, channels, outRate;
+    };
+    for (const Case& c : {Case{4, 128, 44100, 2, 16000}, Case{4, 128, 44100, 1, 22050}, Case{3, 128, 44100, 2, 44100},
+                          Case{4, 24, 44100, 2, 11025}, Case{2, 0, 96000, 2, 48000}, Case{3, 48, 44100, 2, 22050}}) {
+        const DietPlan p = PlanFile(6, c.method, QStringLiteral("WAV"), FileMeasures{c.rate, c.channels, c.kbps});
+        EXPECT_EQ(p.choice.params.OGGSampleRate, c.outRate) << c.method << " " << c.kbps << " " << c.channels;
+    }
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 // cancel, and outputs checked with ffprobe/ffmpeg against the plan.
 #include "TestSignal.h"
 #include "sonvale/audio/Wma.h"
+#include "sonvale/convert/ConvertCore.h"
 #include "sonvale/diet/DietRun.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new QTemporaryDir;
+        QDir().mkpath(dir_->filePath(QStringLiteral("src")));
+        QDir().mkpath(dir_->filePath(QStringLiteral("names")));
         const QString wav = Src("tone.wav");
         WriteFile(wav, WavBytes(Music(44100, 2, 4), 44100, 2));
         WriteFile(Src("hires.wav"), WavBytes(Music(96000, 2, 2), 96000, 2));
@@ -96,6 +99,16 @@ protected:
     }
 };
 QTemporaryDir* DietRunTest::dir_ = nullptr;
+
+// The audio stream's bit rate as ffprobe reads it from the container, kbit/s.
+double StreamKbps(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=bit_rate",
+                                        "-of", "csv=p=0", path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() / 1000.0;
+}
 
 // Highest rate the plan lets the encoder use, kbit/s.
 int Ceiling(const DietPlan& p)
@@ -153,23 +166,32 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         ASSERT_TRUE(d.ok);
         EXPECT_NEAR(d.seconds(), DecodeWithFfmpeg(r.input).seconds(), 0.2);
         EXPECT_LE(d.channels, 2);
-        if (plan.target == DietTarget::MP3)
+        if (plan.target == DietTarget::MP3) {
             EXPECT_EQ(d.rate, plan.choice.mp3.SampleRate);
-        else if (plan.target == DietTarget::OGG)
+        } else if (plan.target == DietTarget::OGG) {
             EXPECT_EQ(d.rate, plan.choice.params.OGGSampleRate);
-        else if (plan.target == DietTarget::AAC)
+        } else if (plan.target == DietTarget::AAC) {
             EXPECT_EQ(d.rate, plan.choice.aac.SampleRate);
+        }
         const qint64 bytes = QFileInfo(r.output).size();
         const double kbps = bytes * 8.0 / d.seconds() / 1000.0;
         const int ceiling = Ceiling(plan);
-        EXPECT_LE(kbps, ceiling * 1.12) << "planned at most " << ceiling;
-        if (plan.target == DietTarget::MP3 && plan.choice.mp3.VBRMethod < 0)
+        if (plan.target == DietTarget::WMA) {
+            // The ASF packets of a short file add to the audio stream's own rate.
+            EXPECT_NEAR(StreamKbps(r.output), ceiling, ceiling * 0.05);
+            EXPECT_LE(kbps, ceiling * 1.3);
+        } else {
+            // Vorbis puts a few kB of codebooks in front of the audio.
+            const qint64 headers = plan.target == DietTarget::OGG ? 6000 : 0;
+            EXPECT_LE((bytes - headers) * 8.0 / d.seconds() / 1000.0, ceiling * 1.12) << "planned at most " << ceiling;
+        }
+        if (plan.target == DietTarget::MP3 && plan.choice.mp3.VBRMethod < 0) {
             EXPECT_NEAR(kbps, plan.choice.mp3.Bitrate, plan.choice.mp3.Bitrate * 0.1);
-        if (plan.target == DietTarget::WMA)
-            EXPECT_GE(kbps, ceiling * 0.5);
+        }
         // Where the plan's top rate is below the source's, the file must shrink.
-        if (ceiling < m.bitrate)
+        if (ceiling < m.bitrate) {
             EXPECT_LT(bytes, QFileInfo(r.input).size());
+        }
     }
     // The label names the last file and its place; the run ends with the done text.
     EXPECT_EQ(rec.statuses.last(), QStringLiteral("全部减肥完成。"));
@@ -184,7 +206,6 @@ TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries)
     const QString out = OutFolder(QStringLiteral("names"));
     QDir().mkpath(out);
     const QString a = dir_->filePath(QStringLiteral("names/a.mp3"));
-    QDir().mkpath(QFileInfo(a).path());
     QFile::copy(Src("lo.mp3"), a);
     const QString aw = dir_->filePath(QStringLiteral("names/a.wav"));
     QFile::copy(Src("tone.wav"), aw);
