@@ -1,0 +1,57 @@
+#pragma once
+// The diet run: every checked file re-encoded by its own plan into the output
+// folder, as the work of a Job. Names follow the converter's rule, so no file
+// is ever replaced.
+#include "sonvale/convert/Job.h"
+#include "sonvale/diet/DietRules.h"
+
+#include <QList>
+#include <QString>
+
+namespace sonvale::diet {
+
+struct DietEntry {
+    QString path;
+    bool checked = true;
+};
+
+struct DietRequest {
+    QList<DietEntry> entries; // the whole list, in its order
+    int choice = 1;           // 1-7
+    int method = 2;           // 1-4
+    QString outFolder;        // ends with '/'
+    QString programFolder;    // where "WAVStream.dll" lies
+    int jobs = 1;
+};
+
+// The progress label while entry position (1-based) of count is dieted.
+QString DietInfoText(const QString& source, int count, int position, const QString& output);
+QString DietDoneText();
+// The message of a file whose set-up failed.
+QString DietErrorText(int code, const QString& description, const QString& output);
+
+// "0.00 Mb": bytes in mebibytes with two decimals.
+QString DietSizeText(qint64 bytes);
+// "45.6 %": output size over source size with one decimal; empty without a source size.
+QString DietRateText(qint64 outputBytes, qint64 sourceBytes);
+
+// One row of the result list.
+struct DietRow {
+    QString name;       // the source's file name
+    QString type;       // its type ("MP3", ...)
+    QString sourceSize; // "1.23 Mb"
+    QString newSize;    // empty when no output exists
+    QString rate;       // empty when no output exists
+    QString outputPath;
+};
+DietRow ResultRow(const QString& source, const QString& output);
+
+// Runs the checked entries in list order (jobs > 1: several at once with the
+// names of a serial run). The outcome has one item per checked entry. A set
+// stop cancels the running file, deletes its output and skips the rest. A
+// failed file leaves no output and counts as failed.
+convert::JobOutcome RunDiet(const DietRequest& request, convert::JobListener& listener, const convert::StopFlag& stop);
+
+convert::JobWork DietWork(DietRequest request);
+
+} // namespace sonvale::diet

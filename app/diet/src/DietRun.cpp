@@ -1,0 +1,204 @@
+#include "sonvale/diet/DietRun.h"
+
+#include "sonvale/audio/AudioError.h"
+#include "sonvale/convert/Routes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sonvale::diet {
+
+using namespace sonvale::convert;
+
+QString DietInfoText(const QString& source, int count, int position, const QString& output)
+{
+    return QStringLiteral("正在减肥文件") + source + QStringLiteral(" (总共 ") + QString::number(count)
+           + QStringLiteral(" 当前 ") + QString::number(position) + QStringLiteral(")") + QLatin1Char('\r')
+           + QStringLiteral("到文件 ") + output;
+}
+
+QString DietDoneText() { return QStringLiteral("全部减肥完成。"); }
+
+QString DietErrorText(int code, const QString& description, const QString& output)
+{
+    const QChar cr(QLatin1Char('\r'));
+    return QStringLiteral("转换过程发证错误。") + cr + QStringLiteral("错误编码：") + QString::number(code) + cr
+           + QStringLiteral("错误描述：") + description + cr + cr + QStringLiteral("发生错误的输出文件：") + output + cr
+           + QStringLiteral("您的输入文件可能编码错误或不完整。");
+}
+
+QString DietSizeText(qint64 bytes) { return QString::asprintf("%.2f Mb", double(bytes) / 1024.0 / 1024.0); }
+
+QString DietRateText(qint64 outputBytes, qint64 sourceBytes)
+{
+    if (sourceBytes <= 0)
+        return {};
+    return QString::asprintf("%.1f %%", double(outputBytes) / double(sourceBytes) * 100.0);
+}
+
+DietRow ResultRow(const QString& source, const QString& output)
+{
+    DietRow row;
+    const QFileInfo in(source);
+    row.name = in.fileName();
+    row.type = SourceType(source);
+    row.sourceSize = DietSizeText(in.size());
+    row.outputPath = output;
+    const QFileInfo out(output);
+    if (!output.isEmpty() && out.exists()) {
+        row.newSize = DietSizeText(out.size());
+        row.rate = DietRateText(out.size(), in.size());
+    }
+    return row;
+}
+
+JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag& stop)
+{
+    // The checked entries, with their places in the list for the label.
+    std::vector<int> positions;
+    for (int i = 0; i < req.entries.size(); ++i)
+        if (req.entries[i].checked)
+            positions.push_back(i);
+    const int n = static_cast<int>(positions.size());
+    const int listCount = static_cast<int>(req.entries.size());
+    std::vector<ItemResult> results(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        results[static_cast<size_t>(k)].input = req.entries[positions[static_cast<size_t>(k)]].path;
+    auto finish = [&] {
+        JobOutcome o;
+        o.items = QList<ItemResult>(results.begin(), results.end());
+        o.cancelled = stop && o.Cancelled() > 0;
+        if (!o.cancelled)
+            listener.Status(DietDoneText());
+        return o;
+    };
+    listener.Started(n);
+    if (n == 0)
+        return finish();
+
+    auto failAll = [&](const QString& why) {
+        listener.Message(JobMessage{MessageKind::Error, why, QStringLiteral("错误"), 0, req.outFolder});
+        for (int k = 0; k < n; ++k) {
+            ItemResult& r = results[static_cast<size_t>(k)];
+            r.state = ItemState::Failed;
+            r.reason = why;
+            listener.ItemFinished(k, r);
+        }
+        return finish();
+    };
+    if (!QDir().mkpath(req.outFolder))
+        return failAll(QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder));
+    std::unique_ptr<JobTempFolder> temp;
+    try {
+        temp = std::make_unique<JobTempFolder>();
+    } catch (const std::exception& e) {
+        return failAll(QString::fromUtf8(e.what()));
+    }
+
+    // Targets are known from the names alone, so files whose output names could
+    // meet through the underscore rule run in list order on one worker.
+    std::vector<DietTarget> targets(static_cast<size_t>(n));
+    std::vector<std::vector<int>> groups;
+    std::map<QString, size_t> groupOf;
+    for (int k = 0; k < n; ++k) {
+        const QString& input = results[static_cast<size_t>(k)].input;
+        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(input));
+        const QString fileName = QFileInfo(input).fileName();
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString first = req.outFolder + (dot >= 0 ? fileName.left(dot + 1) : fileName + QLatin1Char('.'))
+                              + TargetExtension(targets[static_cast<size_t>(k)]);
+        const QString key = OutputNameKey(first);
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            groupOf[key] = groups.size();
+            groups.push_back({k});
+        } else {
+            groups[it->second].push_back(k);
+        }
+    }
+
+    const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
+    std::mutex mutex;
+    size_t nextGroup = 0;
+
+    auto dietOne = [&](ConvertSession& s, int k) {
+        ItemResult& r = results[static_cast<size_t>(k)];
+        const DietTarget target = targets[static_cast<size_t>(k)];
+        r.output = BuildOutputName(req.outFolder, r.input, TargetExtension(target));
+        listener.ItemStarted(k, r.input, r.output);
+        listener.Status(DietInfoText(r.input, listCount, positions[static_cast<size_t>(k)] + 1, r.output));
+        try {
+            const DietPlan plan = PlanFile(req.choice, req.method, SourceType(r.input), Measure(r.input));
+            ApplyOutputChoice(plan.choice, s, req.programFolder);
+        } catch (const std::exception& e) {
+            const QString why = QString::fromUtf8(e.what());
+            const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
+            const int code = audioError ? audioError->number() : 0;
+            r.state = ItemState::Failed;
+            r.reason = why;
+            if (!stop)
+                listener.Message(
+                    JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output), QStringLiteral("错误"), code, r.output});
+            return;
+        }
+        s.Where.item = k;
+        s.Where.stage = 1;
+        s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
+        const FileOutcome o = ConvertFile(s, r.input, r.output);
+        r.empty = o.empty;
+        r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
+        r.reason = o.cancelled ? QString() : o.error;
+        // A file that did not finish leaves nothing behind.
+        if (!o.ok && QFileInfo::exists(r.output))
+            QFile::remove(r.output);
+    };
+
+    auto work = [&](int w) {
+        ConvertSession s;
+        s.Stop = &stop;
+        s.Listener = &listener;
+        s.Caption = QStringLiteral("Sonvale5 - 音乐减肥");
+        s.Where.itemCount = n;
+        s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
+        for (;;) {
+            std::vector<int> group;
+            {
+                std::lock_guard lock(mutex);
+                if (nextGroup >= groups.size())
+                    break;
+                group = groups[nextGroup++];
+            }
+            for (int k : group) {
+                ItemResult& r = results[static_cast<size_t>(k)];
+                if (stop)
+                    r.state = ItemState::Cancelled;
+                else
+                    dietOne(s, k);
+                listener.ItemFinished(k, r);
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w)
+        threads.emplace_back(work, w);
+    work(0);
+    for (auto& t : threads)
+        t.join();
+    return finish();
+}
+
+JobWork DietWork(DietRequest request)
+{
+    return [request = std::move(request)](JobListener& listener, const StopFlag& stop) {
+        return RunDiet(request, listener, stop);
+    };
+}
+
+} // namespace sonvale::diet

@@ -1,0 +1,100 @@
+// sonvale-cli diet, run as the user runs it.
+#include "TestSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace sonvale::testing;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+CliRun Cli(const QStringList& args)
+{
+    QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    if (bin.isEmpty())
+        bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+    QProcess p;
+    p.start(bin + QStringLiteral("/sonvale-cli"), QStringList{QStringLiteral("diet")} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class DietCli : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wav_ = dir_.filePath(QStringLiteral("song.wav"));
+        WriteFile(wav_, WavBytes(Tone(44100, 2, 2), 44100, 2));
+        out_ = dir_.filePath(QStringLiteral("out"));
+    }
+    QTemporaryDir dir_;
+    QString wav_, out_;
+};
+
+TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing)
+{
+    const CliRun r = Cli({"--to", "mp3", "--method", "3", "--out", out_, "--dry-run", wav_});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("44100 Hz, 2 ch, 1411 kbit/s"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("MP3 CBR 96 kbit/s, q0"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(out_ + QStringLiteral("/song.mp3"))) << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_));
+    // A second file meeting the first one's name gets the underscore the run would give it.
+    const QString mp3 = dir_.filePath(QStringLiteral("song.mp3"));
+    WriteFile(mp3, QByteArray(100, 'x'));
+    const CliRun two = Cli({"--to", "mp3", "--method", "2", "--out", out_, "--dry-run", wav_, mp3});
+    EXPECT_EQ(two.code, 0);
+    EXPECT_TRUE(two.out.contains(out_ + QStringLiteral("/song_.mp3"))) << two.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_));
+}
+
+TEST_F(DietCli, RealRunWritesASmallerFileAndReportsTheRow)
+{
+    const CliRun r = Cli({"--to=keep", "-m", "2", "--out", out_, wav_});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString wma = out_ + QStringLiteral("/song.wma");
+    ASSERT_TRUE(QFileInfo::exists(wma));
+    EXPECT_LT(QFileInfo(wma).size(), QFileInfo(wav_).size());
+    EXPECT_TRUE(DecodeWithFfmpeg(wma).ok);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("song.wav  WAV  ")) && r.out.contains(QStringLiteral(" %")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("全部减肥完成。")));
+}
+
+TEST_F(DietCli, SomeFailedGivesOne)
+{
+    const QString bad = dir_.filePath(QStringLiteral("bad.mp3"));
+    WriteFile(bad, QByteArray(2048, 'x'));
+    const CliRun r = Cli({"--to", "ogg", "--method", "4", "--out", out_, bad, wav_});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_ + QStringLiteral("/bad.ogg")));
+    EXPECT_TRUE(QFileInfo::exists(out_ + QStringLiteral("/song.ogg")));
+}
+
+TEST_F(DietCli, UsageErrorsGiveTwo)
+{
+    const QList<QStringList> cases = {
+        {"--method", "2", wav_},                    // no choice
+        {"--to", "flac", "--method", "2", wav_},    // unknown choice
+        {"--to", "mp3", "--method", "5", wav_},     // method out of range
+        {"--to", "mp3", wav_},                      // no method
+        {"--to", "mp3", "--method", "1"},           // no files
+        {"--to", "mp3", "--method", "1", "--x", wav_},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out_));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The diet run over a small real mixed set made here: names, rows, failures,
+// cancel, and outputs checked with ffprobe/ffmpeg against the plan.
+#include "TestSignal.h"
+#include "sonvale/audio/Wma.h"
+#include "sonvale/convert/ConvertCore.h"
+#include "sonvale/diet/DietRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <mutex>
+
+using namespace sonvale::diet;
+using namespace sonvale::convert;
+using namespace sonvale::testing;
+
+namespace {
+
+QString BinDir()
+{
+    const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
+}
+
+// Tones with a little noise, so the encoders have something to spend bits on.
+std::vector<int16_t> Music(int rate, int channels, double seconds)
+{
+    std::vector<int16_t> s = Tone(rate, channels, seconds, {220.0, 330.0, 440.0, 550.0, 660.0, 880.0});
+    uint32_t seed = 12345;
+    for (int16_t& v : s) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(v / 2 + static_cast<int>(seed >> 20) - 2048);
+    }
+    return s;
+}
+
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+class Recorder : public JobListener {
+public:
+    void Status(const QString& text) override
+    {
+        std::lock_guard lock(mutex);
+        statuses << text;
+    }
+    void Message(const JobMessage& m) override
+    {
+        std::lock_guard lock(mutex);
+        messages << m;
+    }
+    std::mutex mutex;
+    QStringList statuses;
+    QList<JobMessage> messages;
+};
+
+class DietRunTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        QDir().mkpath(dir_->filePath(QStringLiteral("src")));
+        QDir().mkpath(dir_->filePath(QStringLiteral("names")));
+        const QString wav = Src("tone.wav");
+        WriteFile(wav, WavBytes(Music(44100, 2, 4), 44100, 2));
+        WriteFile(Src("hires.wav"), WavBytes(Music(96000, 2, 2), 96000, 2));
+        WriteFile(Src("six.wav"), WavBytes(Music(48000, 6, 2), 48000, 6));
+        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3")}));
+        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3")}));
+        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg")}));
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static QString Src(const char* name) { return dir_->filePath(QStringLiteral("src/")) + QLatin1String(name); }
+    static QStringList Sources()
+    {
+        return {Src("tone.wav"), Src("hi.mp3"), Src("lo.mp3"), Src("hires.wav"), Src("six.wav"), Src("a.ogg")};
+    }
+    static QTemporaryDir* dir_;
+
+    QString OutFolder(const QString& name) const { return dir_->filePath(QStringLiteral("out-") + name + "/"); }
+
+    DietRequest Request(const QStringList& files, int choice, int method, const QString& out) const
+    {
+        DietRequest r;
+        for (const QString& f : files)
+            r.entries << DietEntry{f, true};
+        r.choice = choice;
+        r.method = method;
+        r.outFolder = out;
+        r.programFolder = BinDir();
+        return r;
+    }
+};
+QTemporaryDir* DietRunTest::dir_ = nullptr;
+
+// The audio stream's bit rate as ffprobe reads it from the container, kbit/s.
+double StreamKbps(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=bit_rate",
+                                        "-of", "csv=p=0", path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() / 1000.0;
+}
+
+// Highest rate the plan lets the encoder use, kbit/s.
+int Ceiling(const DietPlan& p)
+{
+    switch (p.target) {
+    case DietTarget::MP3: return p.choice.mp3.VBRMethod < 0 ? p.choice.mp3.Bitrate : p.choice.mp3.VBRMaxBitrate;
+    case DietTarget::OGG: return p.choice.params.OGGMaxBitrate;
+    case DietTarget::AAC: return p.choice.aac.Bitrate;
+    case DietTarget::WMA: {
+        sonvale::audio::WmaProfileList list;
+        list.Load(sonvale::audio::WmaProfileFile(BinDir()));
+        list.Select(p.choice.wmaProfile);
+        return list.Current().bitrate;
+    }
+    }
+    return 0;
+}
+
+TEST_F(DietRunTest, MeasuresAreTheReadersOwn)
+{
+    const FileMeasures wav = Measure(Src("tone.wav"));
+    EXPECT_EQ(wav.sampleRate, 44100);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.bitrate, 1411);
+    EXPECT_NEAR(Measure(Src("hi.mp3")).bitrate, 320, 2);
+    EXPECT_NEAR(Measure(Src("lo.mp3")).bitrate, 128, 2);
+    EXPECT_EQ(Measure(Src("six.wav")).channels, 6);
+    const FileMeasures none = Measure(dir_->filePath(QStringLiteral("missing.mp3")));
+    EXPECT_EQ(none.bitrate, 0);
+    EXPECT_EQ(none.sampleRate, 0);
+}
+
+struct RunCase {
+    int choice, method;
+};
+class DietOutputs : public DietRunTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
+{
+    const RunCase c = GetParam();
+    const QString out = OutFolder(QStringLiteral("c%1m%2").arg(c.choice).arg(c.method));
+    DietRequest req = Request(Sources(), c.choice, c.method, out);
+    req.jobs = 2;
+    Recorder rec;
+    const JobOutcome o = RunDiet(req, rec, ConvertContext::NeverStop());
+    ASSERT_EQ(o.items.size(), Sources().size());
+    EXPECT_TRUE(o.Success()) << o.Failed() << " failed";
+    for (const ItemResult& r : o.items) {
+        SCOPED_TRACE(r.input.toStdString() + " -> " + r.output.toStdString());
+        ASSERT_EQ(r.state, ItemState::Done) << r.reason.toStdString();
+        const FileMeasures m = Measure(r.input);
+        const DietPlan plan = PlanFile(c.choice, c.method, SourceType(r.input), m);
+        EXPECT_EQ(QFileInfo(r.output).suffix(), TargetExtension(plan.target));
+        const Decoded d = DecodeWithFfmpeg(r.output);
+        ASSERT_TRUE(d.ok);
+        EXPECT_NEAR(d.seconds(), DecodeWithFfmpeg(r.input).seconds(), 0.2);
+        EXPECT_LE(d.channels, 2);
+        if (plan.target == DietTarget::MP3) {
+            EXPECT_EQ(d.rate, plan.choice.mp3.SampleRate);
+        } else if (plan.target == DietTarget::OGG) {
+            EXPECT_EQ(d.rate, plan.choice.params.OGGSampleRate);
+        } else if (plan.target == DietTarget::AAC) {
+            EXPECT_EQ(d.rate, plan.choice.aac.SampleRate);
+        }
+        const qint64 bytes = QFileInfo(r.output).size();
+        const double kbps = bytes * 8.0 / d.seconds() / 1000.0;
+        const int ceiling = Ceiling(plan);
+        if (plan.target == DietTarget::WMA) {
+            // The ASF packets of a short file add to the audio stream's own rate.
+            EXPECT_NEAR(StreamKbps(r.output), ceiling, ceiling * 0.05);
+            EXPECT_LE(kbps, ceiling * 1.3);
+        } else {
+            // Vorbis puts a few kB of codebooks in front of the audio.
+            const qint64 headers = plan.target == DietTarget::OGG ? 6000 : 0;
+            EXPECT_LE((bytes - headers) * 8.0 / d.seconds() / 1000.0, ceiling * 1.12) << "planned at most " << ceiling;
+        }
+        if (plan.target == DietTarget::MP3 && plan.choice.mp3.VBRMethod < 0) {
+            EXPECT_NEAR(kbps, plan.choice.mp3.Bitrate, plan.choice.mp3.Bitrate * 0.1);
+        }
+        // Where the plan's top rate is below the source's, the file must shrink.
+        if (ceiling < m.bitrate) {
+            EXPECT_LT(bytes, QFileInfo(r.input).size());
+        }
+    }
+    // The label names the last file and its place; the run ends with the done text.
+    EXPECT_EQ(rec.statuses.last(), QStringLiteral("全部减肥完成。"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, DietOutputs,
+                         testing::Values(RunCase{4, 1}, RunCase{4, 2}, RunCase{4, 3}, RunCase{4, 4}, RunCase{6, 1},
+                                         RunCase{6, 4}, RunCase{7, 2}, RunCase{5, 3}, RunCase{1, 2}, RunCase{3, 4}));
+
+TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries)
+{
+    const QString out = OutFolder(QStringLiteral("names"));
+    QDir().mkpath(out);
+    const QString a = dir_->filePath(QStringLiteral("names/a.mp3"));
+    QFile::copy(Src("lo.mp3"), a);
+    const QString aw = dir_->filePath(QStringLiteral("names/a.wav"));
+    QFile::copy(Src("tone.wav"), aw);
+    WriteFile(out + "a.mp3", "keep me");
+    DietRequest req = Request({}, 4, 3, out);
+    req.entries = {DietEntry{a, true}, DietEntry{Src("hi.mp3"), false}, DietEntry{aw, true}};
+    Recorder rec;
+    const JobOutcome o = RunDiet(req, rec, ConvertContext::NeverStop());
+    ASSERT_EQ(o.items.size(), 2);
+    EXPECT_EQ(o.items[0].output, out + "a_.mp3");
+    EXPECT_EQ(o.items[1].output, out + "a__.mp3");
+    EXPECT_EQ(ReadAll(out + "a.mp3"), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(out + "hi.mp3"));
+    ASSERT_EQ(rec.statuses.size(), 3);
+    EXPECT_EQ(rec.statuses[1], QStringLiteral("正在减肥文件%1 (总共 3 当前 3)\r到文件 %2").arg(aw, out + "a__.mp3"));
+}
+
+TEST_F(DietRunTest, FailedFileLeavesNothingAndIsCounted)
+{
+    const QString out = OutFolder(QStringLiteral("fail"));
+    const QString bad = dir_->filePath(QStringLiteral("bad.mp3"));
+    WriteFile(bad, QByteArray(4096, 'x'));
+    Recorder rec;
+    const JobOutcome o = RunDiet(Request({bad, Src("lo.mp3")}, 4, 4, out), rec, ConvertContext::NeverStop());
+    ASSERT_EQ(o.items.size(), 2);
+    EXPECT_EQ(o.items[0].state, ItemState::Failed);
+    EXPECT_FALSE(o.items[0].reason.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(o.items[0].output));
+    EXPECT_EQ(o.items[1].state, ItemState::Done);
+    EXPECT_EQ(o.Failed(), 1);
+    EXPECT_FALSE(rec.messages.isEmpty());
+    const DietRow row = ResultRow(bad, o.items[0].output);
+    EXPECT_TRUE(row.newSize.isEmpty());
+    EXPECT_TRUE(row.rate.isEmpty());
+}
+
+// Stops at the first progress report of the first file.
+class StopAtProgress : public JobListener {
+public:
+    explicit StopAtProgress(StopFlag& stop) : stop_(stop) {}
+    void Progress(const JobProgress&) override { stop_ = true; }
+    StopFlag& stop_;
+};
+
+TEST_F(DietRunTest, CancelDeletesTheRunningOutputAndSkipsTheRest)
+{
+    const QString out = OutFolder(QStringLiteral("cancel"));
+    StopFlag stop{false};
+    StopAtProgress listener(stop);
+    const JobOutcome o = RunDiet(Request({Src("tone.wav"), Src("lo.mp3")}, 4, 2, out), listener, stop);
+    ASSERT_EQ(o.items.size(), 2);
+    EXPECT_TRUE(o.WasCancelled());
+    EXPECT_EQ(o.items[0].state, ItemState::Cancelled);
+    EXPECT_EQ(o.items[1].state, ItemState::Cancelled);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+TEST(DietTexts, RowCellsAndMessages)
+{
+    EXPECT_EQ(DietSizeText(1572864), QStringLiteral("1.50 Mb"));
+    EXPECT_EQ(DietSizeText(0), QStringLiteral("0.00 Mb"));
+    EXPECT_EQ(DietRateText(456, 1000), QStringLiteral("45.6 %"));
+    EXPECT_EQ(DietRateText(1500, 1000), QStringLiteral("150.0 %"));
+    EXPECT_EQ(DietErrorText(7, QStringLiteral("坏"), QStringLiteral("/o/x.mp3")),
+              QStringLiteral("转换过程发证错误。\r错误编码：7\r错误描述：坏\r\r发生错误的输出文件：/o/x.mp3\r"
+                             "您的输入文件可能编码错误或不完整。"));
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("s.wav"));
+    const QString dst = dir.filePath(QStringLiteral("s.mp3"));
+    WriteFile(src, QByteArray(1000, 'a'));
+    WriteFile(dst, QByteArray(456, 'b'));
+    const DietRow row = ResultRow(src, dst);
+    EXPECT_EQ(row.name, QStringLiteral("s.wav"));
+    EXPECT_EQ(row.type, QStringLiteral("WAV"));
+    EXPECT_EQ(row.rate, QStringLiteral("45.6 %"));
+    EXPECT_EQ(row.newSize, QStringLiteral("0.00 Mb"));
+    EXPECT_EQ(row.outputPath, dst);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// sonvale-cli diet: the music diet without a window.
+#include "CliCommand.h"
+#include "CliOptions.h"
+
+#include "sonvale/common/Paths.h"
+#include "sonvale/convert/Routes.h"
+#include "sonvale/diet/DietRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace sonvale::convert;
+using namespace sonvale::diet;
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+void PrintHelp(std::FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--dry-run] FILE...\n\n"
+                 "Re-encodes music files so that they take less space; the encoder is set for\n"
+                 "every file from its own sample rate, channels and bit rate.\n\n"
+                 "CHOICE (the target per source type):\n"
+                 "  keep        keep the source format (other types become WMA)\n"
+                 "  mp3wma-mp3  MP3 and WMA stay, the rest becomes MP3\n"
+                 "  mp3wma-wma  MP3 and WMA stay, the rest becomes WMA\n"
+                 "  mp3 | wma | ogg | aac   everything to that format\n"
+                 "--method 1 quality first, 2 balance, quality first (recommended),\n"
+                 "         3 balance, size first, 4 size first (speech)\n"
+                 "--out DIR  output folder (default: the current folder); no file is replaced:\n"
+                 "           an underscore goes before the extension until the name is free\n"
+                 "--jobs N   diet N files at once (default: the number of cores)\n"
+                 "--dry-run  print each file's measures and the chosen settings, change nothing\n\n"
+                 "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
+}
+
+class CliListener : public JobListener {
+public:
+    void ItemStarted(int index, const QString& input, const QString& output) override
+    {
+        std::lock_guard lock(mutex_);
+        (void)index;
+        std::printf("%s -> %s\n", qPrintable(input), qPrintable(output));
+        std::fflush(stdout);
+    }
+    void Message(const JobMessage& m) override
+    {
+        std::lock_guard lock(mutex_);
+        QString text = m.text;
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void ItemFinished(int, const ItemResult& r) override
+    {
+        std::lock_guard lock(mutex_);
+        if (r.state == ItemState::Done) {
+            const DietRow row = ResultRow(r.input, r.output);
+            std::printf("ok %s  %s  %s -> %s  %s\n", qPrintable(row.name), qPrintable(row.type),
+                        qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate));
+        } else {
+            const QString why = r.state == ItemState::Cancelled ? QStringLiteral("cancelled") : r.reason;
+            std::fflush(stdout);
+            std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(r.input), qPrintable(why));
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+int RunDietCommand(const QStringList& args)
+{
+    int choice = 0;
+    int method = 0;
+    QString outDir = QDir::currentPath();
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bool dryRun = false;
+    QStringList files;
+    auto usage = [](const QString& text) {
+        std::fprintf(stderr, "sonvale-cli diet: %s\n(see 'sonvale-cli diet --help')\n", qPrintable(text));
+        return sonvale::cli::kExitUsage;
+    };
+    sonvale::cli::OptionWalker walk(args);
+    while (walk.Next()) {
+        const QString a = walk.Name();
+        QString value;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            PrintHelp(stdout);
+            return sonvale::cli::kExitOk;
+        } else if (a == QLatin1String("--to")) {
+            if (!walk.Value(value) || (choice = ChoiceFromWord(value)) == 0)
+                return usage(QStringLiteral("--to takes one of %1").arg(ChoiceWords().join(QLatin1Char(' '))));
+        } else if (a == QLatin1String("--method") || a == QLatin1String("-m")) {
+            bool ok = false;
+            if (!walk.Value(value) || (method = value.toInt(&ok), !ok) || method < 1 || method > kMethodCount)
+                return usage(QStringLiteral("--method takes a number from 1 to 4"));
+        } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
+            if (!walk.Value(value))
+                return usage(QStringLiteral("--out needs a folder"));
+            outDir = value;
+        } else if (a == QLatin1String("--jobs") || a == QLatin1String("-j")) {
+            bool ok = false;
+            if (!walk.Value(value) || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
+                return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        } else if (a == QLatin1String("--dry-run") || a == QLatin1String("-n")) {
+            dryRun = true;
+        } else if (a == QLatin1String("--")) {
+            files += walk.Rest();
+            break;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return usage(QStringLiteral("unknown option %1").arg(walk.Word()));
+        } else {
+            files << walk.Word();
+        }
+    }
+    if (choice == 0)
+        return usage(QStringLiteral("--to is required"));
+    if (method == 0)
+        return usage(QStringLiteral("--method is required"));
+    if (files.isEmpty())
+        return usage(QStringLiteral("no input files"));
+    const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
+
+    if (dryRun) {
+        // Names as the run would give them: earlier files of the list take theirs first.
+        QSet<QString> taken;
+        for (const QString& f : files) {
+            const FileMeasures m = Measure(f);
+            const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
+            QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
+            while (taken.contains(name) || EntryExists(name))
+                name = name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
+            taken.insert(name);
+            std::printf("%s: %d Hz, %d ch, %d kbit/s (step %d, lower %d)\n  -> %s: %s\n", qPrintable(f), m.sampleRate,
+                        m.channels, m.bitrate, plan.step, plan.lower,
+                        qPrintable(name),
+                        qPrintable(DescribePlan(plan)));
+        }
+        return sonvale::cli::kExitOk;
+    }
+
+    DietRequest req;
+    for (const QString& f : files)
+        req.entries << DietEntry{f, true};
+    req.choice = choice;
+    req.method = method;
+    req.outFolder = outFolder;
+    req.programFolder = sonvale::ProgramFolder();
+    req.jobs = jobs;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    CliListener listener;
+    const JobOutcome outcome = Job::RunHere(DietWork(req), listener, g_stop);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (outcome.WasCancelled())
+        std::fprintf(stderr, "减肥被取消。\n");
+    else if (outcome.Success())
+        std::printf("全部减肥完成。\n");
+    else
+        std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
+    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+}
+
+const sonvale::cli::Registrar reg{"diet", "re-encode music files to take less space", &RunDietCommand};
+
+} // namespace
