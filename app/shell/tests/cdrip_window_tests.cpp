@@ -84,8 +84,10 @@ protected:
         for (const QString& f : QDir(bin + QStringLiteral("/plugins")).entryList(QDir::Files))
             QFile::copy(bin + QStringLiteral("/plugins/") + f, folder + QStringLiteral("plugins/") + f);
         out = folder + QStringLiteral("out/");
-        server.handler = [this](const QByteArray& target) { return Answer(target); };
-        WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server.Base(), folder + settings::kGeneralIni);
+        // made after the application exists, or its socket never gets events
+        server = std::make_unique<CddbTestServer>();
+        server->handler = [this](const QByteArray& target) { return Answer(target); };
+        WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server->Base(), folder + settings::kGeneralIni);
     }
     void TearDown() override
     {
@@ -151,7 +153,7 @@ protected:
         emit w->fraOutFormat->cboOutFormat->activated(row);
     }
 
-    CddbTestServer server;
+    std::unique_ptr<CddbTestServer> server;
     QByteArray query = kOneMatch, read = kRead;
     DiscImage img;
     QString out;
@@ -270,8 +272,8 @@ TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
     EXPECT_EQ(Name(1), "AC/DC: ../..");
     EXPECT_EQ(Name(2), "");
     EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
-    ASSERT_EQ(server.targets.size(), 2);
-    EXPECT_TRUE(QByteArray::fromPercentEncoding(server.targets[0]).replace('+', ' ').contains(
+    ASSERT_EQ(server->targets.size(), 2);
+    EXPECT_TRUE(QByteArray::fromPercentEncoding(server->targets[0]).replace('+', ' ').contains(
         w->CddbQuery().toUtf8()));
 
     // several: the match window asks, the second is read
@@ -339,11 +341,11 @@ TEST_F(CdRipWindow, RefreshAbortsALookupInFlight)
     query.clear(); // the server never answers
     QSignalSpy done(w, &frmCDRip::lookupFinished);
     w->cmdQueryCDDB->click();
-    ASSERT_TRUE(WaitFor([&] { return server.targets.size() == 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return server->targets.size() == 1; }, 20000));
     EXPECT_TRUE(w->LookupRunning());
     EXPECT_FALSE(w->cmdQueryCDDB->isEnabled());
     w->expGuide->Click("FREEDB"); // refused while one runs
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server->targets.size(), 1);
     w->cmdRefresh->click();
     EXPECT_FALSE(w->LookupRunning());
     ASSERT_EQ(done.size(), 1);
@@ -353,7 +355,7 @@ TEST_F(CdRipWindow, RefreshAbortsALookupInFlight)
 
     // a drive change aborts as well
     w->cmdQueryCDDB->click();
-    ASSERT_TRUE(WaitFor([&] { return server.targets.size() == 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return server->targets.size() == 2; }, 20000));
     PickImage();
     EXPECT_FALSE(w->LookupRunning());
     EXPECT_EQ(done.size(), 2);
