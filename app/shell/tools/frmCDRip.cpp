@@ -1,18 +1,827 @@
 #include "tools/frmCDRip.h"
 
+#include "brelkit/ClsDialogBox.h"
+#include "sonvale/ripper/DiscChoice.h"
+#include "sonvale/ripper/PluginManager.h"
+#include "sonvale/ripper/RipRun.h"
 #include "sonvale/shell/Shell.h"
+#include "sonvale/shell/Windows.h"
+#include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/ui/TaskBar.h"
+#include "tools/frmSelectMatch.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace sonvale {
 
-frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓轨"))
+namespace {
+
+// Bar widths: 4785 and 2720 twips side by side, 7505 twips for the WAV route.
+constexpr int kTrackBarWidth = 319;
+constexpr int kConvertBarWidth = 181;
+constexpr int kWholeBarWidth = 500;
+
+constexpr int kIconExclamation = 42;
+constexpr int kIconInformation = 43;
+
+QProgressBar* MakeBar(QWidget* parent, const char* name)
 {
-    lblWorkNote->setText(QStringLiteral("抓取CD中的音轨到您喜欢的格式。"));
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setStyleSheet(QStringLiteral(
+        "QProgressBar{border:1px solid rgb(127,157,185);background:#ffffff;border-radius:2px;}"
+        "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(186,212,250),"
+        "stop:0.5 rgb(84,138,228),stop:1 rgb(160,194,246));}"));
+    return b;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(tip);
+    return b;
+}
+
+// Weight w of 255 of the highlight over the background, per channel, halves to even.
+QColor Blend(const QColor& highlight, const QColor& background, int w)
+{
+    auto mix = [w](int h, int b) {
+        return static_cast<int>(std::nearbyint(w * h / 255.0 + (255 - w) * b / 255.0));
+    };
+    return QColor(mix(highlight.red(), background.red()), mix(highlight.green(), background.green()),
+                  mix(highlight.blue(), background.blue()));
+}
+
+QString StartButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#c8d2ea;}"
+        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
+}
+
+} // namespace
+
+frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓轨"), 860, 600)
+{
+    qRegisterMetaType<convert::JobProgress>();
+    qRegisterMetaType<convert::JobMessage>();
+    qRegisterMetaType<convert::ItemResult>();
+    qRegisterMetaType<convert::JobOutcome>();
+    qRegisterMetaType<cFreeDbQueryResponse>();
+    qRegisterMetaType<LookupResult>();
+    const QRect c = contentRect();
+
+    plugins_ = std::make_unique<cPluginManager>(ShellProgramFolder() + QStringLiteral("plugins/"),
+                                                [this](MessageIcon icon, const QString& text, const QString& title) {
+                                                    Box(text, title, icon == MessageIcon::Information
+                                                                         ? kIconInformation
+                                                                         : kIconExclamation);
+                                                });
+    plugins_->SetSelectedPluginIndex(1);
+
+    // the navigation bar
+    fraNavigation->hide();
+    expGuide = new ui::TaskBar(this);
+    expGuide->setGeometry(c.left() + 8, c.top() + 8, 200, c.height() - 16);
+    expGuide->setUpdatesEnabled(false);
+    const QColor light(201, 218, 245), dark(24, 85, 196), text(Qt::white), hover(107, 153, 237);
+    auto group = [&](const char* key, const QString& title, const QString& description) {
+        expGuide->AddGroup(QLatin1String(key), title, description);
+        expGuide->SetGroupColours(QLatin1String(key), light, dark, text, hover);
+    };
+    auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
+        expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
+    };
+    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale5的工具家族"));
+    item("TOOLS", "CONVERT", QStringLiteral("全能音频转换"), QStringLiteral("音频格式转换工具，支持众多流行格式。"));
+    item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
+         QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
+    group("TRACK", QStringLiteral("音轨操作"), QStringLiteral("可以对音轨进行的操作"));
+    item("TRACK", "REFRESH", QStringLiteral("刷新音轨列表"), QStringLiteral("刷新当前光驱下的音轨列表"));
+    item("TRACK", "ALL", QStringLiteral("全选音轨"), QStringLiteral("选择全部的音轨"));
+    item("TRACK", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的音轨"));
+    item("TRACK", "INV", QStringLiteral("反选音轨"), QStringLiteral("反向选择当前选定的音轨"));
+    item("TRACK", "FREEDB", QStringLiteral("从FreeDB获取唱片信息"),
+         QStringLiteral("从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
+    group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
+    item("DO", "RIP", QStringLiteral("抓取选定音轨"), QStringLiteral("开始抓取您选择的音轨"));
+    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
+    item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
+    item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
+    item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
+    expGuide->setUpdatesEnabled(true);
+    connect(expGuide, &ui::TaskBar::itemClicked, this, &frmCDRip::TaskItem);
+
+    // "音轨选择": drive, disc names, selection commands and the grid
+    const int left = c.left() + 220, width = c.right() - 8 - left;
+    const int formatTop = c.bottom() - 80 - 8 - 60;
+    fraWork->setTitle(QStringLiteral("音轨选择"));
+    fraWork->setGeometry(left, c.top() + 8, width, formatTop - 8 - (c.top() + 8));
+    lblWorkNote->hide();
+    auto label = [this](const QString& t, int x, int y, int w) {
+        auto* l = new QLabel(t, fraWork);
+        l->setGeometry(x, y, w, 22);
+        return l;
+    };
+    label(QStringLiteral("光驱(&D)"), 10, 24, 56);
+    cboDrives = new QComboBox(fraWork);
+    cboDrives->setObjectName(QStringLiteral("cboDrives"));
+    cboDrives->setGeometry(66, 24, width - 66 - 96, 22);
+    cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前驱动器中CD的音轨列表"));
+    cmdRefresh->setGeometry(width - 88, 23, 78, 24);
+    const int third = (width - 20) / 3;
+    auto box = [this](const char* name, int x, int y, int w) {
+        auto* e = new QLineEdit(fraWork);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(x, y, w, 22);
+        return e;
+    };
+    label(QStringLiteral("艺术家(&T)"), 10, 52, 64);
+    txtArtist = box("txtArtist", 74, 52, third - 68);
+    label(QStringLiteral("专辑(&A)"), 10 + third, 52, 56);
+    txtAlbum = box("txtAlbum", 10 + third + 56, 52, third - 60);
+    label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
+    txtCategory = box("txtCategory", 10 + 2 * third + 56, 52, third - 56);
+    label(QStringLiteral("编辑名称"), 10, 80, 64);
+    txtEdit = box("txtEdit", 74, 80, width - 84);
+    txtEdit->setEnabled(false);
+    txtEdit->installEventFilter(this);
+    cmbSelAll = MakeButton(fraWork, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择全部的音轨"));
+    cmbUnSelAll = MakeButton(fraWork, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("一个音轨也不选"));
+    cmbInvSel = MakeButton(fraWork, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选音轨"));
+    cmdQueryCDDB = MakeButton(fraWork, "cmdQueryCDDB", QStringLiteral("从FreeDB获取唱片信息"),
+                              QStringLiteral("通过FreeDB获取这张唱片的曲目信息"));
+    cmbSelAll->setGeometry(10, 108, 70, 24);
+    cmbUnSelAll->setGeometry(84, 108, 70, 24);
+    cmbInvSel->setGeometry(158, 108, 70, 24);
+    cmdQueryCDDB->setGeometry(width - 170, 108, 160, 24);
+    cmdQueryCDDB->setEnabled(false);
+
+    const QRect gridRect(10, 138, width - 20, fraWork->height() - 146);
+    grdTracks = new QTableWidget(0, 6, fraWork);
+    grdTracks->setObjectName(QStringLiteral("grdTracks"));
+    grdTracks->setGeometry(gridRect);
+    grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"), QStringLiteral("音轨编号"),
+                                          QStringLiteral("起始时间"), QStringLiteral("音轨长度"),
+                                          QStringLiteral("音轨大小 (Mb)")});
+    grdTracks->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    grdTracks->setFrameShape(QFrame::NoFrame);
+    grdTracks->horizontalHeader()->setHighlightSections(false);
+    grdTracks->verticalHeader()->hide();
+    grdTracks->setColumnWidth(kColSelected, 45);
+    grdTracks->setColumnWidth(kColName, 120);
+    grdTracks->setColumnWidth(kColSize, 100);
+    grdTracks->setEditTriggers(QAbstractItemView::NoEditTriggers); // names are edited in txtEdit
+    grdTracks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdTracks->setSelectionMode(QAbstractItemView::SingleSelection);
+    const QPalette pal = QApplication::palette();
+    const QColor gridHighlight = Blend(pal.color(QPalette::Highlight), pal.color(QPalette::Base), 96);
+    grdTracks->setStyleSheet(QStringLiteral("QTableWidget{selection-background-color:%1;selection-color:%2;}")
+                                 .arg(gridHighlight.name(), pal.color(QPalette::Text).name()));
+    grdTracks->installEventFilter(this);
+    connect(grdTracks, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == kColSelected)
+            EditCell(row, column);
+    });
+    connect(grdTracks, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == kColName)
+            EditCell(row, column);
+    });
+
+    // the rip panel covers the grid while a rip runs
+    fraRip = new QWidget(fraWork);
+    fraRip->setObjectName(QStringLiteral("fraRip"));
+    fraRip->setGeometry(gridRect);
+    fraRip->setAutoFillBackground(true);
+    lblInfo = new QLabel(fraRip);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setGeometry(8, 8, gridRect.width() - 16, 44);
+    lblInfo->setWordWrap(true);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNote = new QLabel(QStringLiteral("Sonvale5.0抓轨时采取安全模式，以保证音质为主，速度较平稳。"
+                                        "抓取音轨时的速度还要取决于光盘和光驱的情况。"),
+                         fraRip);
+    lblNote->setGeometry(8, 56, gridRect.width() - 16, 40);
+    lblNote->setWordWrap(true);
+    lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+    lblTrack = new QLabel(QStringLiteral("当前音轨进度"), fraRip);
+    lblTrack->setGeometry(8, 100, 200, 18);
+    prgTrack = MakeBar(fraRip, "prgTrack");
+    prgConvert = MakeBar(fraRip, "prgConvert");
+    lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
+    lblBatch->setGeometry(8, 148, 200, 18);
+    prgSelected = MakeBar(fraRip, "prgSelected");
+    prgSelected->setGeometry(8, 168, kWholeBarWidth, 20);
+    cmdCancel = MakeButton(fraRip, "cmdCancel", QStringLiteral("取消"), QString());
+    cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 200, 80, 26);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmCDRip::CancelRip);
+    SetBarsForRoute(false);
+    fraRip->hide();
+
+    // "抓取信息": output format, output folder and the rip command
+    fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), this);
+    fraOutFormat->setGeometry(left, formatTop, width, 60);
+    fraOutFormat->setStyleSheet(fraOutput->styleSheet());
+    connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this, &frmCDRip::OpenSettings);
+    const int outWidth = width - 128;
+    fraOutput->setGeometry(left, c.bottom() - 80, outWidth, 72);
+    labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
+    cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
+    cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
+    cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"), QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
+    cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
+    cmbRip->setStyleSheet(StartButtonStyle());
+
     cmbOutPath->setToolTip(QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
+
+    // the lookup client and its two-step sequence
+    m_cFreeDb = new cFreeDB(this);
+    m_cFreeDb->LoadSettings(GeneralIni());
+    lookup_ = new cCddbLookup(*m_cFreeDb, this);
+    connect(lookup_, &cCddbLookup::matchesFound, this, &frmCDRip::OnMatches);
+    connect(lookup_, &cCddbLookup::finished, this, &frmCDRip::OnLookupFinished);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmCDRip::RefreshTracks);
+    connect(cboDrives, &QComboBox::activated, this, &frmCDRip::RefreshTracks);
+    connect(cmbSelAll, &QPushButton::clicked, this, &frmCDRip::SelectAll);
+    connect(cmbUnSelAll, &QPushButton::clicked, this, &frmCDRip::SelectNone);
+    connect(cmbInvSel, &QPushButton::clicked, this, &frmCDRip::InvertSelection);
+    connect(cmdQueryCDDB, &QPushButton::clicked, this, &frmCDRip::QueryCDDB);
+    connect(cmbRip, &QPushButton::clicked, this, &frmCDRip::StartRip);
+
     SkinForm(this, true);
+    if (!plugins_->AddPlugin(kWavWriterProgId))
+        qWarning("frmCDRip: the WAV writer plug-in is missing");
+    FillDrives();
+}
+
+frmCDRip::~frmCDRip()
+{
+    StopRun();
+    disconnect(lookup_, nullptr, this, nullptr);
+    lookup_->Abort();
+}
+
+convert::OutputChoice& frmCDRip::Choice()
+{
+    return fraOutFormat->Choice();
+}
+
+void frmCDRip::ChoiceApplied()
+{
+    fraOutFormat->ChoiceApplied();
+}
+
+QString frmCDRip::ProgramFolder() const
+{
+    return ShellProgramFolder();
+}
+
+void frmCDRip::OpenSettings(int row)
+{
+    formats::OpenFormatSettings(this, row, *this);
+}
+
+void frmCDRip::TaskItem(const QString& key)
+{
+    if (key == QLatin1String("MAIN"))
+        BackToTitle();
+    else if (key == QLatin1String("CONVERT"))
+        SwitchWindow(this, MainWindowKind::Convert);
+    else if (key == QLatin1String("MP3COMPRESS"))
+        SwitchWindow(this, MainWindowKind::Diet);
+    else if (key == QLatin1String("EXIT"))
+        ExitProgram();
+    else if (key == QLatin1String("HELP"))
+        AskUserGuide(this);
+    else if (key == QLatin1String("WEB"))
+        OpenWebPage(this, web::kHomePage);
+    else if (job_)
+        return; // the track commands leave a running rip alone
+    else if (key == QLatin1String("REFRESH"))
+        RefreshTracks();
+    else if (key == QLatin1String("ALL"))
+        SelectAll();
+    else if (key == QLatin1String("NONE"))
+        SelectNone();
+    else if (key == QLatin1String("INV"))
+        InvertSelection();
+    else if (key == QLatin1String("FREEDB"))
+        QueryCDDB();
+    else if (key == QLatin1String("RIP"))
+        StartRip();
+}
+
+void frmCDRip::Box(const QString& text, const QString& title, int icon)
+{
+    ++boxDepth_;
+    DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
+    --boxDepth_;
+    // a run that ended while the box was open is wound up now, in order
+    if (boxDepth_ == 0 && pendingFinish_) {
+        const convert::JobOutcome outcome = *pendingFinish_;
+        pendingFinish_.reset();
+        Finish(outcome);
+    }
+}
+
+// --- drives and the track list
+
+void frmCDRip::FillDrives()
+{
+    cboDrives->clear();
+    drives_ = DriveListFromSettings(ShellProgramFolder());
+    for (int i = 1; i <= drives_.DriveCount(); ++i)
+        cboDrives->addItem(drives_.Drive(i).DriveName());
+    if (cboDrives->count() > 0)
+        cboDrives->setCurrentIndex(0);
+    RefreshTracks();
+}
+
+void frmCDRip::RefreshTracks()
+{
+    if (job_)
+        return;
+    AbortLookup();
+    EndEdit(false);
+    // a new list each time, with the images of cdrip.ini as well
+    drives_ = DriveListFromSettings(ShellProgramFolder());
+    toc_.reset();
+    const int index = cboDrives->currentIndex();
+    const bool chosen = index >= 0 && index < drives_.DriveCount();
+    auto noDisc = [this] {
+        grdTracks->setRowCount(0);
+        txtCDDBQuery_.clear();
+        cmdQueryCDDB->setEnabled(false);
+        Box(QStringLiteral("驱动器中没有CD。"), QStringLiteral("提示"), kIconInformation);
+    };
+    std::optional<cdrip::CdToc> toc;
+    if (chosen && drives_.Drive(index + 1).IsReady()) {
+        toc = drives_.Drive(index + 1).Toc();
+        if (toc->DiscPresent() == 0) {
+            noDisc();
+            return;
+        }
+    }
+    txtArtist->clear();
+    txtAlbum->clear();
+    txtCategory->clear();
+    grdTracks->setRowCount(0);
+    txtCDDBQuery_.clear();
+    if (!chosen) {
+        grdTracks->setRowCount(1);
+        grdTracks->setItem(0, kColName, new QTableWidgetItem(QStringLiteral("没有选择CD")));
+    } else if (toc) {
+        toc_ = toc;
+        txtCDDBQuery_ = toc->CddbQueryCommand();
+        try {
+            for (int i = 1; i <= toc->EntryCount(); ++i) {
+                AddTrackRow(toc->Entry(i));
+                SetRowSelected(grdTracks->rowCount() - 1, true);
+            }
+        } catch (const std::overflow_error&) {
+            grdTracks->setRowCount(0);
+            toc_.reset();
+            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"), kIconInformation);
+            return;
+        } catch (const std::exception&) {
+            grdTracks->setRowCount(0);
+            toc_.reset();
+            return;
+        }
+    } else {
+        noDisc();
+        return;
+    }
+    EnableLookup();
+}
+
+void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry)
+{
+    const double megabytes = entry.ByteSize() / 1048576.0; // may throw before the row exists
+    const int row = grdTracks->rowCount();
+    grdTracks->insertRow(row);
+    auto* mark = new QTableWidgetItem;
+    mark->setTextAlignment(Qt::AlignCenter);
+    grdTracks->setItem(row, kColSelected, mark);
+    grdTracks->setItem(row, kColName,
+                       new QTableWidgetItem(QStringLiteral("Track %1").arg(entry.Number(), 2, 10, QLatin1Char('0'))));
+    const QStringList values{QString::number(entry.Number()), entry.StartText(), entry.LengthText(),
+                             QString::number(megabytes, 'f', 2) + QStringLiteral("MB")};
+    for (int i = 0; i < values.size(); ++i) {
+        auto* cell = new QTableWidgetItem(values[i]);
+        cell->setForeground(QColor(128, 128, 128));
+        grdTracks->setItem(row, kColTrack + i, cell);
+    }
+}
+
+bool frmCDRip::RowSelected(int row) const
+{
+    const QTableWidgetItem* mark = grdTracks->item(row, kColSelected);
+    return mark && mark->data(Qt::UserRole).toInt() == -1;
+}
+
+void frmCDRip::SetRowSelected(int row, bool selected)
+{
+    QTableWidgetItem* mark = grdTracks->item(row, kColSelected);
+    if (!mark) {
+        mark = new QTableWidgetItem;
+        mark->setTextAlignment(Qt::AlignCenter);
+        grdTracks->setItem(row, kColSelected, mark);
+    }
+    grdTracks->setUpdatesEnabled(false);
+    mark->setData(Qt::UserRole, selected ? -1 : 0);
+    mark->setText(selected ? QStringLiteral("✔") : QString());
+    PaintRow(row);
+    grdTracks->setUpdatesEnabled(true);
+}
+
+void frmCDRip::PaintRow(int row)
+{
+    const QPalette pal = QApplication::palette();
+    const bool selected = RowSelected(row);
+    const QColor back = Blend(pal.color(QPalette::Highlight), pal.color(QPalette::Base), 32);
+    for (int col = 0; col < grdTracks->columnCount(); ++col) {
+        QTableWidgetItem* cell = grdTracks->item(row, col);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            grdTracks->setItem(row, col, cell);
+        }
+        cell->setBackground(selected ? QBrush(back) : QBrush());
+    }
+}
+
+void frmCDRip::SelectAll()
+{
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        SetRowSelected(r, true);
+}
+
+void frmCDRip::SelectNone()
+{
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        SetRowSelected(r, false);
+}
+
+void frmCDRip::InvertSelection()
+{
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        SetRowSelected(r, !RowSelected(r));
+}
+
+bool frmCDRip::EditCell(int row, int column, const QString& typed)
+{
+    if (job_ || row < 0 || row >= grdTracks->rowCount())
+        return false;
+    if (column == kColSelected) {
+        SetRowSelected(row, !RowSelected(row));
+        return false;
+    }
+    if (column != kColName)
+        return false;
+    editRow_ = row;
+    grdTracks->setCurrentCell(row, kColName);
+    if (typed.isEmpty()) {
+        const QTableWidgetItem* cell = grdTracks->item(row, kColName);
+        txtEdit->setText(cell ? cell->text() : QString());
+        txtEdit->selectAll();
+    } else {
+        txtEdit->setText(typed);
+        txtEdit->setCursorPosition(typed.size());
+    }
+    txtEdit->setEnabled(true);
+    txtEdit->setFocus();
+    return true;
+}
+
+void frmCDRip::EndEdit(bool commit)
+{
+    if (editRow_ < 0)
+        return;
+    const int row = editRow_;
+    editRow_ = -1;
+    if (commit && row < grdTracks->rowCount()) {
+        if (QTableWidgetItem* cell = grdTracks->item(row, kColName))
+            cell->setText(txtEdit->text());
+    }
+    txtEdit->setEnabled(false);
+}
+
+bool frmCDRip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                const int row = editRow_;
+                EndEdit(true);
+                if (row >= 0 && row + 1 < grdTracks->rowCount())
+                    grdTracks->setCurrentCell(row + 1, kColName);
+                grdTracks->setFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                EndEdit(false);
+                grdTracks->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            EndEdit(false);
+        }
+    } else if (watched == grdTracks && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = grdTracks->currentRow(), column = grdTracks->currentColumn();
+        if (column == kColSelected && key->key() == Qt::Key_Space) {
+            EditCell(row, column);
+            return true;
+        }
+        if (column == kColName) {
+            const QString t = key->text();
+            if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                EditCell(row, column);
+                return true;
+            }
+            if (!t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0).isPrint()) {
+                EditCell(row, column, t);
+                return true;
+            }
+        }
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+// --- the CDDB lookup
+
+bool frmCDRip::LookupRunning() const
+{
+    return lookup_->Running();
+}
+
+void frmCDRip::EnableLookup()
+{
+    cmdQueryCDDB->setEnabled(!job_ && !lookup_->Running() && !txtCDDBQuery_.isEmpty()
+                             && txtCDDBQuery_ != QLatin1String(cdrip::kNoDiscQuery));
+}
+
+void frmCDRip::QueryCDDB()
+{
+    if (job_ || lookup_->Running() || txtCDDBQuery_.isEmpty() || txtCDDBQuery_ == QLatin1String(cdrip::kNoDiscQuery))
+        return; // one lookup at a time
+    cmdQueryCDDB->setEnabled(false);
+    lookup_->Start(txtCDDBQuery_);
+}
+
+void frmCDRip::AbortLookup()
+{
+    if (lookup_->Running())
+        lookup_->Abort(); // finished follows at once, cancelled
+}
+
+void frmCDRip::OnMatches(const cFreeDbQueryResponse& query)
+{
+    auto* dlg = new frmSelectMatch(query, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    matchWindow_ = dlg;
+    connect(dlg, &QDialog::finished, this, [this, dlg] {
+        if (matchWindow_ == dlg)
+            matchWindow_ = nullptr;
+        lookup_->Choose(dlg->SelectedMatch());
+    });
+    dlg->open();
+}
+
+void frmCDRip::OnLookupFinished(const LookupResult& result)
+{
+    if (matchWindow_) {
+        // an aborted lookup takes its question away
+        frmSelectMatch* dlg = matchWindow_;
+        matchWindow_ = nullptr;
+        disconnect(dlg, &QDialog::finished, this, nullptr);
+        dlg->close();
+    }
+    if (result.ok) {
+        txtArtist->setText(result.artist);
+        txtAlbum->setText(result.album);
+        txtCategory->setText(result.category);
+        // titles beyond the last row have nowhere to go
+        for (int i = 0; i < static_cast<int>(result.titles.size()) && i < grdTracks->rowCount(); ++i)
+            if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
+                cell->setText(result.titles[size_t(i)]);
+    } else if (!result.cancelled && !result.message.isEmpty()) {
+        const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
+        Box(result.message, QStringLiteral("信息"), nothingFound ? kIconInformation : kIconExclamation);
+    }
+    EnableLookup();
+    emit lookupFinished(result);
+}
+
+// --- the rip run
+
+void frmCDRip::EnableControls(bool status)
+{
+    cmbRip->setEnabled(status);
+    fraOutFormat->SetControlsEnabled(status);
+    cmbOutPath->setEnabled(status);
+    cmbNewFloder->setEnabled(status);
+    // the disc and its list may not change under a running rip
+    cboDrives->setEnabled(status);
+    cmdRefresh->setEnabled(status);
+    cmbSelAll->setEnabled(status);
+    cmbUnSelAll->setEnabled(status);
+    cmbInvSel->setEnabled(status);
+    grdTracks->setEnabled(status);
+    for (const char* key : {"REFRESH", "ALL", "NONE", "INV", "FREEDB", "RIP"})
+        expGuide->SetItemEnabled(QLatin1String(key), status);
+    const bool many = !status && runTracks_ > 1;
+    prgSelected->setVisible(many);
+    lblBatch->setVisible(many);
+    EnableLookup();
+}
+
+void frmCDRip::SetBarsForRoute(bool wav)
+{
+    if (wav) {
+        prgTrack->setGeometry(8, 120, kWholeBarWidth, 20);
+        prgConvert->hide();
+        prgTrack->raise();
+    } else {
+        prgTrack->setGeometry(8, 120, kTrackBarWidth, 20);
+        prgConvert->setGeometry(8 + kTrackBarWidth, 120, kConvertBarWidth, 20);
+        prgConvert->show();
+        prgConvert->raise();
+    }
+}
+
+void frmCDRip::StartRip()
+{
+    if (job_)
+        return; // one rip at a time
+    EndEdit(true);
+    if (grdTracks->rowCount() == 0) {
+        Box(QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"), kIconInformation);
+        return;
+    }
+    const int index = cboDrives->currentIndex();
+    if (!toc_ || index < 0 || index >= drives_.DriveCount() || !drives_.Drive(index + 1).IsReady())
+        return;
+    std::vector<TrackRow> rows;
+    for (int r = 0; r < grdTracks->rowCount(); ++r) {
+        TrackRow row;
+        row.selected = RowSelected(r);
+        row.trackNumber = grdTracks->item(r, kColTrack)->text().toInt();
+        row.name = grdTracks->item(r, kColName)->text();
+        rows.push_back(row);
+    }
+    runTracks_ = 0;
+    for (const TrackRow& r : rows)
+        runTracks_ += r.selected ? 1 : 0;
+    if (runTracks_ == 0) {
+        Box(QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"), kIconInformation);
+        return;
+    }
+    plugins_->SetSelectedPluginIndex(1);
+    IWaveDataWriter* writer = plugins_->WaveWriter();
+    if (!writer) {
+        Box(QStringLiteral("在抓取音轨的过程中出现错误: ") + QStringLiteral("没有可用的WAV写入插件"), QString(),
+            kIconExclamation);
+        return;
+    }
+    RipSettings settings;
+    settings.outputFolder = labOutPath->text();
+    if (!settings.outputFolder.endsWith(QLatin1Char('/')))
+        settings.outputFolder += QLatin1Char('/');
+    settings.choice = fraOutFormat->Choice();
+    settings.programFolder = ShellProgramFolder();
+    settings.artist = txtArtist->text();
+    settings.album = txtAlbum->text();
+    settings.genre = txtCategory->text();
+
+    lblInfo->clear();
+    prgTrack->setValue(0);
+    prgConvert->setValue(0);
+    prgSelected->setValue(0);
+    SetBarsForRoute(settings.choice.row == convert::kRowWAV);
+    cmdCancel->setEnabled(true);
+    fraRip->show();
+    fraRip->raise();
+    job_ = new convert::Job(RipWork(writer, *toc_, std::move(rows), settings), this);
+    EnableControls(false);
+    // the job's signals are queued: they run here, on the window's thread
+    connect(job_, &convert::Job::status, this, &frmCDRip::OnStatus);
+    connect(job_, &convert::Job::progress, this, &frmCDRip::OnProgress);
+    connect(job_, &convert::Job::message, this, &frmCDRip::OnMessage);
+    connect(job_, &convert::Job::itemFinished, this, &frmCDRip::OnItemFinished);
+    connect(job_, &convert::Job::finished, this, &frmCDRip::OnFinished);
+    job_->Start();
+}
+
+void frmCDRip::CancelRip()
+{
+    if (!job_)
+        return;
+    job_->Cancel();
+    // the controls come back when the job has returned
+    cmdCancel->setEnabled(false);
+    prgTrack->setValue(0);
+    prgConvert->setValue(0);
+}
+
+void frmCDRip::OnStatus(const QString& text)
+{
+    lblInfo->setText(text);
+}
+
+void frmCDRip::OnProgress(const convert::JobProgress& p)
+{
+    if (job_ && job_->IsCancelled())
+        return;
+    if (p.stage >= 2) {
+        prgTrack->setValue(100); // the reading is done
+        prgConvert->setValue(p.percent);
+    } else {
+        prgTrack->setValue(p.percent);
+        prgConvert->setValue(0);
+    }
+    if (p.itemCount > 0)
+        prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
+}
+
+void frmCDRip::OnMessage(const convert::JobMessage& m)
+{
+    const int icon = m.kind == convert::MessageKind::Information ? kIconInformation : kIconExclamation;
+    Box(m.text, m.title, icon);
+}
+
+void frmCDRip::OnItemFinished(int index, const convert::ItemResult&)
+{
+    prgTrack->setValue(0);
+    prgConvert->setValue(0);
+    if (runTracks_ > 0)
+        prgSelected->setValue(qRound(100.0 * (index + 1) / runTracks_));
+}
+
+void frmCDRip::OnFinished(const convert::JobOutcome& outcome)
+{
+    if (boxDepth_ > 0) {
+        pendingFinish_ = outcome;
+        return;
+    }
+    Finish(outcome);
+}
+
+void frmCDRip::Finish(const convert::JobOutcome& outcome)
+{
+    if (job_) {
+        job_->deleteLater();
+        job_ = nullptr;
+    }
+    prgTrack->setValue(0);
+    prgConvert->setValue(0);
+    fraRip->hide();
+    EnableControls(true);
+    emit ripFinished(outcome);
+}
+
+void frmCDRip::StopRun()
+{
+    if (!job_)
+        return;
+    convert::Job* job = job_;
+    job_ = nullptr;
+    // the window is going: no box from this run any more
+    disconnect(job, nullptr, this, nullptr);
+    job->Cancel();
+    job->Wait(); // the run removes the files of the track it stopped
+    delete job;
+    pendingFinish_.reset();
+}
+
+void frmCDRip::Unload()
+{
+    StopRun();
+    AbortLookup();
+    fraRip->hide();
+    ToolWindow::Unload();
 }
 
 } // namespace sonvale

@@ -1,12 +1,128 @@
 #pragma once
+// The CD ripping window: drives (with the disc images of cdrip.ini), the track list, the CDDB
+// lookup and the rip run. The run is a Job on a worker thread; its signals arrive here queued.
+#include "sonvale/cdrip/CdRip.h"
+#include "sonvale/convert/Job.h"
+#include "sonvale/formats/FormatSettings.h"
+#include "sonvale/ripper/FreeDb.h"
 #include "tools/ToolWindow.h"
+#include "tools/frmSelectMatch.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QProgressBar;
+class QTableWidget;
 
 namespace sonvale {
 
-class frmCDRip : public ToolWindow {
+class cPluginManager;
+
+namespace ui {
+class OutputFormatPanel;
+class TaskBar;
+} // namespace ui
+
+class frmCDRip : public ToolWindow, public formats::FormatSettingsHost {
     Q_OBJECT
 public:
     frmCDRip();
+    ~frmCDRip() override;
+
+    // Grid columns.
+    enum Column { kColSelected, kColName, kColTrack, kColStart, kColLength, kColSize };
+
+    // Rebuilds the drive list (drives and images) and lists the first drive's disc.
+    void FillDrives();
+    // Lists the disc of the chosen drive again; names typed or looked up are dropped.
+    void RefreshTracks();
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void SetRowSelected(int row, bool selected);
+    bool RowSelected(int row) const;
+    // The grid's edit request for a cell; typed is the printable key that started it, if any.
+    bool EditCell(int row, int column, const QString& typed = QString());
+
+    // "通过FreeDB...": query, then (after the choice among several) read.
+    void QueryCDDB();
+    bool LookupRunning() const;
+    // The match window while the user chooses, or nullptr.
+    frmSelectMatch* MatchWindow() const { return matchWindow_; }
+
+    // "开始抓取" and "取消".
+    void StartRip();
+    void CancelRip();
+    void EnableControls(bool status);
+    bool IsRipping() const { return job_ != nullptr; }
+    convert::Job* RunningJob() const { return job_; }
+    // The lookup command of the listed disc (never shown).
+    QString CddbQuery() const { return txtCDDBQuery_; }
+
+    // Leaving during a rip cancels it and waits for it; a lookup is aborted.
+    void Unload() override;
+
+    convert::OutputChoice& Choice() override;
+    void ChoiceApplied() override;
+    QString ProgramFolder() const override;
+
+    ui::TaskBar* expGuide;
+    QComboBox* cboDrives;
+    QPushButton* cmdRefresh;
+    QLineEdit *txtArtist, *txtAlbum, *txtCategory, *txtEdit;
+    QPushButton *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdQueryCDDB;
+    QTableWidget* grdTracks;
+    ui::OutputFormatPanel* fraOutFormat;
+    QPushButton* cmbRip;
+    QWidget* fraRip;
+    QLabel *lblInfo, *lblNote, *lblTrack, *lblBatch;
+    QProgressBar *prgTrack, *prgConvert, *prgSelected;
+    QPushButton* cmdCancel;
+
+signals:
+    // A lookup has ended and its box (if any) was answered.
+    void lookupFinished(const sonvale::LookupResult& result);
+    // A rip has returned and its final box was answered.
+    void ripFinished(const sonvale::convert::JobOutcome& outcome);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TaskItem(const QString& key);
+    void OpenSettings(int row);
+    void AddTrackRow(const cdrip::CdTocEntry& entry);
+    void PaintRow(int row);
+    void EnableLookup();
+    void AbortLookup();
+    void OnMatches(const cFreeDbQueryResponse& query);
+    void OnLookupFinished(const LookupResult& result);
+    void EndEdit(bool commit);
+    void SetBarsForRoute(bool wav);
+    void OnStatus(const QString& text);
+    void OnProgress(const convert::JobProgress& progress);
+    void OnMessage(const convert::JobMessage& message);
+    void OnItemFinished(int index, const convert::ItemResult& result);
+    void OnFinished(const convert::JobOutcome& outcome);
+    void Finish(const convert::JobOutcome& outcome);
+    void StopRun();
+    void Box(const QString& text, const QString& title, int icon);
+
+    std::unique_ptr<cPluginManager> plugins_;
+    cdrip::CdDriveList drives_;
+    std::optional<cdrip::CdToc> toc_;
+    QString txtCDDBQuery_;
+    cFreeDB* m_cFreeDb;
+    cCddbLookup* lookup_;
+    QPointer<frmSelectMatch> matchWindow_;
+    int editRow_ = -1;
+    convert::Job* job_ = nullptr;
+    int runTracks_ = 0;
+    int boxDepth_ = 0;
+    std::optional<convert::JobOutcome> pendingFinish_;
 };
 
 } // namespace sonvale

@@ -1,0 +1,479 @@
+// The CD ripping window driven through its controls: a generated disc image named in the
+// program folder's cdrip.ini, a loopback CDDB server and the real WAV writer plug-in.
+#include "TestApp.h"
+
+#include "CddbTestServer.h"
+#include "DiscImageFixture.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
+#include "sonvale/convert/FormatOptions.h"
+#include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/ui/TaskBar.h"
+#include "tools/frmCDRip.h"
+#include "tools/frmSelectMatch.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkProxy>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+using namespace sonvale;
+using sonvale::testing::CddbTestServer;
+using sonvale::testing::DiscImage;
+using sonvale::testing::MakeDiscImage;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size());
+    files.sort();
+    return files;
+}
+
+void Key(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+}
+
+const QByteArray kOneMatch = "200 misc 1a02d403 邓丽君 / 淡淡幽情\r\n";
+const QByteArray kTwoMatches = "210 Found exact matches, list follows (until terminating `.')\r\n"
+                               "misc 1a02d403 邓丽君 / 淡淡幽情\r\n"
+                               "rock 1a02d403 Band / Live\r\n.\r\n";
+const QByteArray kNoMatch = "202 No match found\r\n";
+const QByteArray kRead = "210 misc 1a02d403\r\nTTITLE0=独上西楼\r\nTTITLE1=AC/DC: ../..\r\nTTITLE2=\r\n"
+                         "TTITLE3=beyond the last row\r\n.\r\n";
+const QByteArray kReadRock = "210 rock 1a02d403\r\nTTITLE0=Opener\r\nTTITLE1=Second\r\nTTITLE2=Third\r\n.\r\n";
+
+class CdRipWindow : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        copyProgramFiles();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QString bin = qEnvironmentVariable("SONVALE_BIN_DIR");
+        if (bin.isEmpty())
+            bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+        QFile::copy(bin + QStringLiteral("/WAVStream.dll"), folder + QStringLiteral("WAVStream.dll"));
+        QDir().mkpath(folder + QStringLiteral("plugins"));
+        for (const QString& f : QDir(bin + QStringLiteral("/plugins")).entryList(QDir::Files))
+            QFile::copy(bin + QStringLiteral("/plugins/") + f, folder + QStringLiteral("plugins/") + f);
+        out = folder + QStringLiteral("out/");
+        // made after the application exists, or its socket never gets events
+        server = std::make_unique<CddbTestServer>();
+        server->handler = [this](const QByteArray& target) { return Answer(target); };
+        WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server->Base(), folder + settings::kGeneralIni);
+    }
+    void TearDown() override
+    {
+        delete w;
+        ShellTest::TearDown();
+    }
+    // The disc image, named in the program folder's cdrip.ini, then the window.
+    void Open(const std::vector<int>& sectors = {75, 113, 90})
+    {
+        img = MakeDiscImage(folder + QStringLiteral("disc"), sectors);
+        WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"), QStringLiteral("disc/disc.cue"),
+                      folder + settings::kCdripIni);
+        w = new frmCDRip;
+        w->labOutPath->setText(out);
+        w->show();
+        PickImage();
+    }
+    void PickImage()
+    {
+        const int image = w->cboDrives->findText(QStringLiteral("[镜像] disc.cue"));
+        ASSERT_GE(image, 0) << "the image of cdrip.ini is not offered";
+        w->cboDrives->setCurrentIndex(image);
+        emit w->cboDrives->activated(image);
+    }
+    QByteArray Answer(const QByteArray& target)
+    {
+        const QByteArray t = QByteArray::fromPercentEncoding(target).replace('+', ' ');
+        if (t.contains("cddb query"))
+            return query;
+        if (t.contains("cddb read rock"))
+            return kReadRock;
+        if (t.contains("cddb read misc"))
+            return read;
+        return QByteArray();
+    }
+    QString Name(int row) const { return w->grdTracks->item(row, frmCDRip::kColName)->text(); }
+    LookupResult Lookup()
+    {
+        QSignalSpy done(w, &frmCDRip::lookupFinished);
+        w->cmdQueryCDDB->click();
+        EXPECT_TRUE(WaitFor([&] { return done.size() == 1 || w->MatchWindow(); }, 20000));
+        if (done.isEmpty())
+            return LookupResult();
+        return done[0][0].value<LookupResult>();
+    }
+    convert::JobOutcome Rip()
+    {
+        QSignalSpy finished(w, &frmCDRip::ripFinished);
+        w->cmbRip->click();
+        EXPECT_TRUE(WaitFor([&] { return finished.size() == 1; })) << "the rip never finished";
+        return finished.isEmpty() ? convert::JobOutcome() : finished[0][0].value<convert::JobOutcome>();
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList t;
+        for (const auto& b : boxes.boxes)
+            t << b.text;
+        return t;
+    }
+    void Choose(int row)
+    {
+        w->fraOutFormat->cboOutFormat->setCurrentIndex(row);
+        emit w->fraOutFormat->cboOutFormat->activated(row);
+    }
+
+    std::unique_ptr<CddbTestServer> server;
+    QByteArray query = kOneMatch, read = kRead;
+    DiscImage img;
+    QString out;
+    frmCDRip* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
+{
+    Open();
+    ASSERT_EQ(w->grdTracks->rowCount(), 3);
+    EXPECT_EQ(w->windowTitle(), "Sonvale5.0 - CD抓轨");
+    EXPECT_EQ(w->grdTracks->horizontalHeaderItem(5)->text(), "音轨大小 (Mb)");
+    EXPECT_EQ(Name(0), "Track 01");
+    EXPECT_EQ(Name(2), "Track 03");
+    EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColTrack)->text(), "2");
+    EXPECT_EQ(w->grdTracks->item(0, frmCDRip::kColLength)->text(), "00:01.00");
+    // 113 sectors of 2352 bytes
+    EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColSize)->text(), "0.25MB");
+    EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColSize)->foreground().color(), QColor(128, 128, 128));
+    EXPECT_TRUE(w->RowSelected(0) && w->RowSelected(1) && w->RowSelected(2));
+    EXPECT_TRUE(w->CddbQuery().startsWith("cddb query ")) << w->CddbQuery().toStdString();
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    EXPECT_TRUE(w->fraRip->isHidden());
+    EXPECT_EQ(w->fraOutFormat->cboOutFormat->currentText(), "MP3");
+
+    // a selected row has the light highlight blend in every cell; invert clears it everywhere
+    const QPalette pal = QApplication::palette();
+    const QColor h = pal.color(QPalette::Highlight), b = pal.color(QPalette::Base);
+    const QColor blend(qRound(32 * h.red() / 255.0 + 223 * b.red() / 255.0),
+                       qRound(32 * h.green() / 255.0 + 223 * b.green() / 255.0),
+                       qRound(32 * h.blue() / 255.0 + 223 * b.blue() / 255.0));
+    EXPECT_EQ(w->grdTracks->item(0, frmCDRip::kColLength)->background().color(), blend);
+    w->cmbInvSel->click();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(w->RowSelected(r));
+        EXPECT_EQ(w->grdTracks->item(r, frmCDRip::kColName)->background().style(), Qt::NoBrush);
+    }
+    w->EditCell(1, frmCDRip::kColSelected); // a click on the mark turns it over, no edit
+    EXPECT_TRUE(w->RowSelected(1));
+    EXPECT_FALSE(w->txtEdit->isEnabled());
+    EXPECT_FALSE(w->EditCell(1, frmCDRip::kColLength));
+    w->cmbSelAll->click();
+    EXPECT_TRUE(w->RowSelected(0) && w->RowSelected(2));
+    w->expGuide->Click("NONE");
+    EXPECT_FALSE(w->RowSelected(0) || w->RowSelected(1) || w->RowSelected(2));
+
+    // a refresh makes the drive list again, images included, and drops the names
+    w->txtArtist->setText("someone");
+    w->grdTracks->item(0, frmCDRip::kColName)->setText("renamed");
+    w->cmdRefresh->click();
+    ASSERT_EQ(w->grdTracks->rowCount(), 3);
+    EXPECT_EQ(Name(0), "Track 01");
+    EXPECT_TRUE(w->txtArtist->text().isEmpty());
+    EXPECT_TRUE(w->RowSelected(0));
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty()) << BoxTexts().join('|').toStdString();
+
+    // an image that is gone: the drive holds no CD
+    QFile::remove(img.binFile);
+    QFile::remove(img.cueFile);
+    w->cmdRefresh->click();
+    EXPECT_EQ(w->grdTracks->rowCount(), 0);
+    EXPECT_FALSE(w->cmdQueryCDDB->isEnabled());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "驱动器中没有CD。");
+    EXPECT_EQ(boxes.boxes[0].title, "提示");
+    // with nothing to rip the rip button says so
+    w->cmbRip->click();
+    EXPECT_EQ(boxes.boxes.back().text, "没有可供您抓取的音轨");
+}
+
+TEST_F(CdRipWindow, RenamesTracksInTheEditBox)
+{
+    Open();
+    // a printable key on a name cell starts the edit with that character alone
+    w->grdTracks->setCurrentCell(0, frmCDRip::kColName);
+    Key(w->grdTracks, Qt::Key_A, "A");
+    ASSERT_TRUE(w->txtEdit->isEnabled());
+    EXPECT_EQ(w->txtEdit->text(), "A");
+    w->txtEdit->insert("bc");
+    Key(w->txtEdit, Qt::Key_Return);
+    EXPECT_EQ(Name(0), "Abc");
+    EXPECT_FALSE(w->txtEdit->isEnabled());
+    EXPECT_EQ(w->grdTracks->currentRow(), 1); // Enter goes on to the next name
+
+    // F2 starts with the whole name; Escape keeps the old one
+    Key(w->grdTracks, Qt::Key_F2);
+    EXPECT_EQ(w->txtEdit->text(), "Track 02");
+    EXPECT_EQ(w->txtEdit->selectedText(), "Track 02");
+    w->txtEdit->setText("thrown away");
+    Key(w->txtEdit, Qt::Key_Escape);
+    EXPECT_EQ(Name(1), "Track 02");
+    EXPECT_FALSE(w->txtEdit->isEnabled());
+
+    // Enter on the last track keeps the name and the selection where they are
+    ASSERT_TRUE(w->EditCell(2, frmCDRip::kColName));
+    w->txtEdit->setText("最后一首");
+    Key(w->txtEdit, Qt::Key_Enter);
+    EXPECT_EQ(Name(2), "最后一首");
+    EXPECT_EQ(w->grdTracks->currentRow(), 2);
+}
+
+TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
+{
+    Open();
+    // one match: no question, artist, album, category and titles filled; extra titles skipped
+    LookupResult r = Lookup();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(w->MatchWindow(), nullptr);
+    EXPECT_EQ(w->txtArtist->text(), "邓丽君");
+    EXPECT_EQ(w->txtAlbum->text(), "淡淡幽情");
+    EXPECT_EQ(w->txtCategory->text(), "misc");
+    EXPECT_EQ(Name(0), "独上西楼");
+    EXPECT_EQ(Name(1), "AC/DC: ../..");
+    EXPECT_EQ(Name(2), "");
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    ASSERT_EQ(server->targets.size(), 2);
+    EXPECT_TRUE(QByteArray::fromPercentEncoding(server->targets[0]).replace('+', ' ').contains(
+        w->CddbQuery().toUtf8()));
+
+    // several: the match window asks, the second is read
+    query = kTwoMatches;
+    w->cmdRefresh->click();
+    QSignalSpy done(w, &frmCDRip::lookupFinished);
+    w->cmdQueryCDDB->click();
+    ASSERT_TRUE(WaitFor([&] { return w->MatchWindow() != nullptr; }));
+    frmSelectMatch* dlg = w->MatchWindow();
+    EXPECT_EQ(dlg->windowTitle(), "找到多个与该CD相符的结果：");
+    ASSERT_EQ(dlg->lstMatches->count(), 2);
+    EXPECT_EQ(dlg->lstMatches->item(0)->text(), "misc: 邓丽君 淡淡幽情");
+    EXPECT_EQ(dlg->lstMatches->currentRow(), 0);
+    EXPECT_FALSE(w->cmdQueryCDDB->isEnabled()); // while the question is open
+    dlg->lstMatches->setCurrentRow(1);
+    dlg->cmdOK->click();
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 1; }));
+    EXPECT_EQ(w->txtArtist->text(), "Band");
+    EXPECT_EQ(w->txtAlbum->text(), "Live");
+    EXPECT_EQ(w->txtCategory->text(), "rock");
+    EXPECT_EQ(Name(2), "Third");
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+
+    // several, cancelled: nothing filled, no box, the button back
+    w->cmdRefresh->click();
+    w->cmdQueryCDDB->click();
+    ASSERT_TRUE(WaitFor([&] { return w->MatchWindow() != nullptr; }));
+    w->MatchWindow()->cmdCancel->click();
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 2; }));
+    EXPECT_TRUE(done[1][0].value<LookupResult>().cancelled);
+    EXPECT_TRUE(w->txtArtist->text().isEmpty());
+    EXPECT_EQ(Name(0), "Track 01");
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+TEST_F(CdRipWindow, LookupWithoutAMatchSaysWhy)
+{
+    Open();
+    const std::pair<QByteArray, QString> cases[] = {
+        {"211 close matches found\r\n.\r\n", QStringLiteral("没有找到合适的唱片信息。")},
+        {kNoMatch, QStringLiteral("查找唱片信息失败： ")},
+    };
+    QList<int> icons;
+    for (const auto& [reply, text] : cases) {
+        boxes.boxes.clear();
+        query = reply;
+        const LookupResult r = Lookup();
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << reply.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(text)) << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes[0].title, "信息");
+        icons << boxes.boxes[0].xpIcon;
+        EXPECT_EQ(Name(0), "Track 01");
+        EXPECT_TRUE(w->txtArtist->text().isEmpty());
+        EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    }
+    // nothing found is news, a failure is a warning
+    EXPECT_NE(icons[0], icons[1]);
+}
+
+TEST_F(CdRipWindow, RefreshAbortsALookupInFlight)
+{
+    Open();
+    query.clear(); // the server never answers
+    QSignalSpy done(w, &frmCDRip::lookupFinished);
+    w->cmdQueryCDDB->click();
+    ASSERT_TRUE(WaitFor([&] { return server->targets.size() == 1; }, 20000));
+    EXPECT_TRUE(w->LookupRunning());
+    EXPECT_FALSE(w->cmdQueryCDDB->isEnabled());
+    w->expGuide->Click("FREEDB"); // refused while one runs
+    EXPECT_EQ(server->targets.size(), 1);
+    w->cmdRefresh->click();
+    EXPECT_FALSE(w->LookupRunning());
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_TRUE(done[0][0].value<LookupResult>().cancelled);
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // a drive change aborts as well
+    w->cmdQueryCDDB->click();
+    ASSERT_TRUE(WaitFor([&] { return server->targets.size() == 2; }, 20000));
+    PickImage();
+    EXPECT_FALSE(w->LookupRunning());
+    EXPECT_EQ(done.size(), 2);
+}
+
+class CdRipWindowRoutes : public CdRipWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames)
+{
+    const int row = GetParam();
+    const QString ext = row == convert::kRowWAV ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+    Open();
+    Choose(row);
+    ASSERT_EQ(w->fraOutFormat->Choice().row, row);
+    Lookup();
+    w->EditCell(1, frmCDRip::kColName);
+    w->txtEdit->setText("改名");
+    Key(w->txtEdit, Qt::Key_Return);
+    w->SetRowSelected(2, false);
+
+    bool sawPanel = false, sawBatch = false, refreshOff = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (w->IsRipping()) {
+            sawPanel |= w->fraRip->isVisible();
+            sawBatch |= w->prgSelected->isVisible();
+            refreshOff |= !w->cmdRefresh->isEnabled() && !w->cmbRip->isEnabled();
+        }
+    });
+    probe.start(1);
+    const convert::JobOutcome o = Rip();
+    probe.stop();
+    EXPECT_EQ(o.Done(), 2);
+    EXPECT_TRUE(sawPanel);
+    EXPECT_TRUE(sawBatch); // two tracks
+    EXPECT_TRUE(refreshOff);
+    EXPECT_EQ(FilesUnder(out), (QStringList{"邓丽君/淡淡幽情/改名" + ext, "邓丽君/淡淡幽情/独上西楼" + ext}));
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "全部抓取成功完成");
+    EXPECT_EQ(boxes.boxes.back().title, "成功完成");
+    EXPECT_TRUE(w->fraRip->isHidden());
+    EXPECT_TRUE(w->cmbRip->isEnabled());
+    EXPECT_TRUE(w->cmdRefresh->isEnabled());
+    EXPECT_EQ(w->prgTrack->value(), 0);
+
+    QFile f(out + "邓丽君/淡淡幽情/独上西楼" + ext);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (row == convert::kRowWAV) {
+        EXPECT_TRUE(bytes.startsWith("RIFF"));
+        EXPECT_TRUE(bytes.contains(img.trackPcm[0])); // the disc's audio unchanged
+    } else {
+        EXPECT_TRUE(bytes.startsWith("ID3"));
+        // the title tag, in UTF-8 or UTF-16LE
+        EXPECT_TRUE(bytes.contains(QStringLiteral("独上西楼").toUtf8()) || bytes.contains("\xEC\x72\x0A\x4E"))
+            << "no title tag";
+        EXPECT_GT(bytes.size(), 2000);
+    }
+
+    // a second rip of the same names: WAV replaces, the others get an underscore
+    boxes.boxes.clear();
+    Rip();
+    const QStringList again = FilesUnder(out);
+    if (row == convert::kRowWAV)
+        EXPECT_EQ(again.size(), 2);
+    else
+        EXPECT_TRUE(again.contains("邓丽君/淡淡幽情/独上西楼_" + ext)) << again.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, CdRipWindowRoutes, ::testing::Values(convert::kRowWAV, convert::kRowMP3),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == convert::kRowWAV ? std::string("Wav") : std::string("Mp3");
+                         });
+
+TEST_F(CdRipWindow, CancelStopsTheRipAndGivesTheControlsBackWhenItReturns)
+{
+    Open({75 * 40, 75 * 40});
+    QSignalSpy finished(w, &frmCDRip::ripFinished);
+    bool cancelled = false, enabledTooEarly = false;
+    QObject::connect(w->prgTrack, &QProgressBar::valueChanged, w, [&](int v) {
+        if (!cancelled && v > 0 && w->IsRipping()) {
+            cancelled = true;
+            w->cmdCancel->click();
+            enabledTooEarly |= w->cmbRip->isEnabled() || w->cmdRefresh->isEnabled();
+        }
+    });
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (cancelled && w->IsRipping())
+            enabledTooEarly |= w->cmbRip->isEnabled() || w->cmdRefresh->isEnabled();
+    });
+    probe.start(1);
+    w->cmbRip->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }));
+    probe.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(enabledTooEarly);
+    const auto o = finished[0][0].value<convert::JobOutcome>();
+    EXPECT_TRUE(o.WasCancelled());
+    EXPECT_FALSE(BoxTexts().contains("全部抓取成功完成"));
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join('|').toStdString();
+    EXPECT_TRUE(w->cmbRip->isEnabled());
+    EXPECT_TRUE(w->fraRip->isHidden());
+}
+
+TEST_F(CdRipWindow, ExitDuringARipCancelsWaitsAndSavesTheFolder)
+{
+    Open({75 * 40, 75 * 40});
+    w->cmbRip->click();
+    ASSERT_TRUE(w->IsRipping());
+    ASSERT_TRUE(WaitFor([&] { return w->prgTrack->value() > 0; }));
+    convert::Job* job = w->RunningJob();
+    QSignalSpy jobDone(job, &QObject::destroyed);
+    w->cmbExit->click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(w->IsRipping());
+    EXPECT_EQ(jobDone.size(), 1); // waited for and gone
+    EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kOutPutPath, folder + settings::kGeneralIni), out);
+    EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join('|').toStdString();
+    EXPECT_FALSE(BoxTexts().contains("全部抓取成功完成"));
+}
