@@ -39,8 +39,8 @@ void PrintHelp(std::FILE* out) {
         "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
         "cddb-query --help' for the server settings); --artist, --album and --genre\n"
         "override what it finds. Files go to DIR (default: the current folder) as\n"
-        "Artist/Album/Title.ext; a WAV output replaces a file of the same name, every\n"
-        "other form gets an underscore before its extension until the name is free.\n"
+        "Artist/Album/Title.ext and never replace a file: an underscore goes before the\n"
+        "extension until the name is free.\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
         "Format options:\n%s\n"
         "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",

@@ -172,8 +172,10 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             throw std::runtime_error(
                 QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
         CreateOutputFolders(route.finalFile);
-        if (converts)
-            route.finalFile = UniqueFileName(route.finalFile);
+        // Never over a file that is there: another track of the same title, or the user's own.
+        route.finalFile = UniqueFileName(route.finalFile);
+        if (!converts)
+            route.ripFile = route.finalFile;
         result.output = route.finalFile;
         if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString()))
             return giveUp(QStringLiteral("无法创建文件 %1").arg(route.ripFile));

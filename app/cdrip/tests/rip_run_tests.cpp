@@ -310,9 +310,10 @@ TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {
         if (!f.startsWith(out) && !f.startsWith(work.path() + QStringLiteral("/disc/")))
             outside << f;
     EXPECT_TRUE(outside.isEmpty()) << outside.join(u' ').toStdString();
-    // "." and "/" both clean to "_": the later WAV replaces the earlier one.
+    // "." and "/" both clean to "_": the later WAV takes the next free name.
     EXPECT_EQ(FilesUnder(out),
-              (QStringList{out + QStringLiteral("_/__._/_.wav"), out + QStringLiteral("_/__._/_____.wav")}))
+              (QStringList{out + QStringLiteral("_/__._/_.wav"), out + QStringLiteral("_/__._/__.wav"),
+                           out + QStringLiteral("_/__._/_____.wav")}))
         << "no part is hidden";
 }
 

@@ -415,14 +415,12 @@ TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames)
         EXPECT_GT(bytes.size(), 2000);
     }
 
-    // a second rip of the same names: WAV replaces, the others get an underscore
+    // a second rip of the same names: every form, WAV too, gets an underscore
     boxes.boxes.clear();
     Rip();
     const QStringList again = FilesUnder(out);
-    if (row == convert::kRowWAV)
-        EXPECT_EQ(again.size(), 2);
-    else
-        EXPECT_TRUE(again.contains("邓丽君/淡淡幽情/独上西楼_" + ext)) << again.join('|').toStdString();
+    EXPECT_EQ(again.size(), 4);
+    EXPECT_TRUE(again.contains("邓丽君/淡淡幽情/独上西楼_" + ext)) << again.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, CdRipWindowRoutes, ::testing::Values(convert::kRowWAV, convert::kRowMP3),
