@@ -764,7 +764,8 @@ TEST_P(WriteFailure, ReportsTheReasonLeavesNothingAndTheBatchGoesOn)
     const WriteFailCase c = GetParam();
     QTemporaryDir src;
     QTemporaryDir out;
-    const QStringList inputs{MakeWav(src.filePath(QStringLiteral("a.wav")), 3.0),
+    // Long enough that a failure half-way leaves encoders with frames queued.
+    const QStringList inputs{MakeWav(src.filePath(QStringLiteral("a.wav")), 12.0),
                              MakeWav(src.filePath(QStringLiteral("b.wav")), 0.2)};
     const auto before = Snapshot(src.path());
     const QString folder = out.path() + QLatin1Char('/');

@@ -574,9 +574,9 @@ public:
     void Finish() override
     {
         Guarded([&] {
-            const int rest = av_audio_fifo_size(fifo_);
-            if (rest > 0)
-                SendFrame(rest);
+            // A frame never takes more than its size, whatever is left.
+            while (av_audio_fifo_size(fifo_) > 0)
+                SendFrame(std::min(av_audio_fifo_size(fifo_), frameSize_));
             Send(nullptr);
             // A muxer may write its trailer without looking at the stream's state.
             CheckStream();
