@@ -166,6 +166,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
 
     // Folders and the writer's file.
     RipRoute route;
+    bool opening = false;
     try {
         route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
         if (!Inside(route.finalFile, outFolder))
@@ -177,9 +178,15 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         if (!converts)
             route.ripFile = route.finalFile;
         result.output = route.finalFile;
-        if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString()))
+        opening = true;
+        if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString())) {
+            QFile::remove(route.ripFile);
             return giveUp(QStringLiteral("无法创建文件 %1").arg(route.ripFile));
+        }
     } catch (const std::exception& e) {
+        // A header that failed half-way leaves a stub of the rip file.
+        if (opening)
+            QFile::remove(route.ripFile);
         // A writer's own text names no file; say which one it was.
         const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
                                   ? QString()

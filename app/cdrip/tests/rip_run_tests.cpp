@@ -28,6 +28,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include <sys/resource.h>
+
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/vorbisfile.h>
@@ -290,10 +296,58 @@ TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
     ASSERT_EQ(listener.boxes.size(), 2u);
-    EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (%1A.wav)").arg(out));
+    EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (Is a directory) (%1A.wav)").arg(out));
     EXPECT_EQ(listener.boxes[0].kind, convert::MessageKind::Warning);
     EXPECT_EQ(listener.boxes[1].text, QStringLiteral("抓取结束：1 个音轨成功，1 个音轨失败"));
     EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.wav")});
+}
+
+// The first track's rip file hits the file size limit (as a full disk would);
+// the limit is lifted once that track is over. Run in a child process.
+[[noreturn]] void RipWithFullDisk(const std::function<Ripped(Recorder&)>& rip, const QString& out) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    auto setLimit = [](rlim_t bytes) {
+        rlimit l{};
+        getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    };
+    struct FreeAfterFirst : Recorder {
+        std::function<void()> free;
+        void ItemFinished(int index, const convert::ItemResult&) override {
+            if (index == 0)
+                free();
+        }
+    } rec;
+    rec.free = [&] { setLimit(RLIM_INFINITY); };
+    setLimit(100000); // track A's rip file is 176446 bytes
+    const Ripped o = rip(rec);
+    std::string failures;
+    if (o.failed != 1 || o.succeeded != 1)
+        failures += "expected one failed and one ripped track\n";
+    const bool named = std::any_of(rec.boxes.begin(), rec.boxes.end(), [](const Recorder::Box& b) {
+        return b.text.contains(QStringLiteral("写入数据时错误")) && b.text.contains(QStringLiteral("File too large"));
+    });
+    if (!named)
+        failures += "no message names the write error and its reason\n";
+    if (FilesUnder(out) != QStringList{out + QStringLiteral("B.mp3")})
+        failures += "left: " + FilesUnder(out).join(u' ').toStdString() + "\n";
+    std::fputs(failures.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(failures.empty() ? 0 : 1);
+}
+
+TEST_F(RipRun, RipFileThatCannotBeWrittenGivesTheTrackUpAndTheRunGoesOn) {
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("mp3");
+    const cdrip::CdToc toc = TocOf(img);
+    auto rip = [&](Recorder& rec) {
+        return Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings, &rec);
+    };
+    EXPECT_EXIT(RipWithFullDisk(rip, out), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.mp3")});
+    EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file is left behind";
 }
 
 TEST_F(RipRun, HostileTitleStaysInsideTheOutputFolder) {

@@ -13,7 +13,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <mutex>
+#include <sstream>
+
+#include <sys/resource.h>
 
 using namespace sonvale;
 using namespace sonvale::convert;
@@ -649,4 +654,202 @@ TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
         EXPECT_EQ(r.state, ItemState::Cancelled);
     EXPECT_TRUE(FilesIn(out.path()).isEmpty());
     EXPECT_EQ(Snapshot(src.path()), before);
+}
+
+// ---- failed writes ----------------------------------------------------------
+// Each case runs in a child process with the file size limited (SIGXFSZ
+// ignored), so a write fails as on a full disk.
+
+namespace {
+
+enum class FailAt { Open, Header, Middle, Trailer };
+
+struct WriteFailCase {
+    const char* format;
+    FailAt at;
+};
+
+void PrintTo(const WriteFailCase& c, std::ostream* os)
+{
+    static const char* const kAt[] = {"open", "header", "middle", "trailer"};
+    *os << c.format << "_" << kAt[int(c.at)];
+}
+
+void SetFileLimit(rlim_t bytes)
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+// Collects a child's failed checks for its exit message.
+struct ChildChecks {
+    std::string failures;
+    void Check(bool ok, const QString& what)
+    {
+        if (!ok)
+            failures += what.toStdString() + "\n";
+    }
+    [[noreturn]] void Exit()
+    {
+        std::fputs(failures.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+    }
+};
+
+// The first file's write fails; when it is over, the space comes back (the
+// limit is lifted, a folder in the output's place goes away).
+struct FreeSpaceAfterFirst : JobListener {
+    bool blockOpen = false; // a folder at the first output's name makes its open fail
+    QString blocker;
+    void ItemStarted(int index, const QString&, const QString& output) override
+    {
+        if (index == 0 && blockOpen) {
+            blocker = output;
+            QDir().mkpath(output);
+        }
+    }
+    void ItemFinished(int index, const ItemResult&) override
+    {
+        if (index != 0)
+            return;
+        SetFileLimit(RLIM_INFINITY);
+        if (!blocker.isEmpty())
+            QDir().rmdir(blocker);
+    }
+};
+
+BatchRequest FailRequest(const char* format, const QStringList& inputs, const QString& outFolder)
+{
+    BatchRequest req;
+    req.inputs = inputs;
+    QStringList none;
+    req.choice = ParseFormatOptions(QString::fromLatin1(format), none);
+    req.outFolder = outFolder;
+    req.programFolder = BinDir();
+    req.jobs = 1;
+    return req;
+}
+
+[[noreturn]] void RunBatchWithFailingWrite(const WriteFailCase& c, const QStringList& inputs, const QString& outFolder,
+                                           qint64 fullSize)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    FreeSpaceAfterFirst listener;
+    QString reason = QStringLiteral("File too large");
+    switch (c.at) {
+    case FailAt::Open:
+        listener.blockOpen = true;
+        reason = QStringLiteral("Is a directory");
+        break;
+    case FailAt::Header: SetFileLimit(0); break;
+    case FailAt::Middle: SetFileLimit(rlim_t(fullSize / 2)); break;
+    case FailAt::Trailer: SetFileLimit(rlim_t(fullSize - 1)); break;
+    }
+    const BatchRequest req = FailRequest(c.format, inputs, outFolder);
+    std::atomic<bool> stop{false};
+    const JobOutcome o = RunBatch(req, listener, stop);
+    ChildChecks checks;
+    checks.Check(o.items.size() == 2, QStringLiteral("two results"));
+    if (o.items.size() == 2) {
+        checks.Check(o.items[0].state == ItemState::Failed, QStringLiteral("first file not failed"));
+        checks.Check(o.items[0].reason.contains(reason),
+                     QStringLiteral("reason '%1' lacks '%2'").arg(o.items[0].reason, reason));
+        checks.Check(o.items[1].state == ItemState::Done,
+                     QStringLiteral("next file not converted: %1").arg(o.items[1].reason));
+    }
+    const QString ext = req.choice.Extension();
+    checks.Check(FilesIn(outFolder) == QStringList{QStringLiteral("b.") + ext},
+                 QStringLiteral("left in the output folder: %1").arg(FilesIn(outFolder).join(u' ')));
+    checks.Exit();
+}
+
+class WriteFailure : public ::testing::TestWithParam<WriteFailCase> {};
+
+} // namespace
+
+TEST_P(WriteFailure, ReportsTheReasonLeavesNothingAndTheBatchGoesOn)
+{
+    const WriteFailCase c = GetParam();
+    QTemporaryDir src;
+    QTemporaryDir out;
+    // Long enough that a failure half-way leaves encoders with frames queued.
+    const QStringList inputs{MakeWav(src.filePath(QStringLiteral("a.wav")), 12.0),
+                             MakeWav(src.filePath(QStringLiteral("b.wav")), 0.2)};
+    const auto before = Snapshot(src.path());
+    const QString folder = out.path() + QLatin1Char('/');
+    qint64 fullSize = 0;
+    if (c.at == FailAt::Middle || c.at == FailAt::Trailer) {
+        // The size the first output has when nothing stops it.
+        QTemporaryDir ref;
+        const BatchRequest req = FailRequest(c.format, {inputs[0]}, ref.path() + QLatin1Char('/'));
+        JobListener quiet;
+        std::atomic<bool> stop{false};
+        const JobOutcome o = RunBatch(req, quiet, stop);
+        ASSERT_EQ(o.Done(), 1);
+        fullSize = QFileInfo(o.items[0].output).size();
+        ASSERT_GT(fullSize, 1000);
+    }
+    EXPECT_EXIT(RunBatchWithFailingWrite(c, inputs, folder, fullSize), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Snapshot(src.path()), before) << "the source is never touched";
+}
+
+namespace {
+
+std::vector<WriteFailCase> WriteFailCases()
+{
+    std::vector<WriteFailCase> cases;
+    for (const char* format : {"wav", "mp3", "ogg", "aac", "ac3", "ima", "acm", "amr", "vox", "wma"})
+        for (FailAt at : {FailAt::Open, FailAt::Header, FailAt::Middle, FailAt::Trailer})
+            cases.push_back({format, at});
+    return cases;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, WriteFailure, ::testing::ValuesIn(WriteFailCases()),
+                         [](const auto& info) {
+                             std::ostringstream os;
+                             PrintTo(info.param, &os);
+                             return os.str();
+                         });
+
+namespace {
+
+[[noreturn]] void FailTheTemporaryWav(ConvertSession& s, const QString& in, const QString& ape, const QString& tmp)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The ADPCM input is a quarter of the temporary WAV's size.
+    SetFileLimit(rlim_t(QFileInfo(in).size() * 2));
+    const FileOutcome o = ConvertFile(s, in, ape);
+    ChildChecks checks;
+    checks.Check(!o.ok && !o.cancelled, QStringLiteral("did not fail"));
+    checks.Check(o.error.contains(QStringLiteral("File too large")), QStringLiteral("reason: %1").arg(o.error));
+    checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left"));
+    checks.Check(!QFileInfo::exists(ape), QStringLiteral("output left"));
+    // The next file, with room again, goes through the same session.
+    SetFileLimit(RLIM_INFINITY);
+    const QString next = ape.left(ape.size() - 4) + QStringLiteral("-next.ape");
+    checks.Check(ConvertFile(s, in, next).ok, QStringLiteral("next file failed"));
+    checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left after the next file"));
+    checks.Exit();
+}
+
+} // namespace
+
+TEST_F(RouteTest, TemporaryWavThatCannotBeWrittenFailsTheFileAndLeavesNothing)
+{
+    CopyApeEngine engine;
+    SetApeEngine(&engine);
+    const QString wav = MakeWav(P(QStringLiteral("in.wav")), 2.0);
+    Choose(QStringLiteral("ima"));
+    const QString ima = P(QStringLiteral("in-ima.wav"));
+    ASSERT_TRUE(ConvertFile(s, wav, ima).ok);
+    const QByteArray before = ReadAll(ima);
+    Choose(QStringLiteral("ape"));
+    ASSERT_EQ(RouteStageCount(kRowAPE, ima), 2);
+    EXPECT_EXIT(FailTheTemporaryWav(s, ima, P(QStringLiteral("out.ape")), Tmp()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadAll(ima), before);
 }

@@ -18,7 +18,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace sonvale::audio::detail {
@@ -46,9 +45,7 @@ public:
     PcmWavEncoder(const QString& path, int rate, int channels, int bits)
         : file_(path), rate_(rate), channels_(channels), bits_(bits)
     {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw CreateFailed(path, file_.errorString());
-        WriteHeader(0);
+        file_.Write(Header(0));
     }
     EncoderInput Input() const override
     {
@@ -58,23 +55,20 @@ public:
     void Encode(const uint8_t* const* data, int frames) override
     {
         const qint64 n = qint64(frames) * channels_ * (bits_ / 8);
-        if (file_.write(reinterpret_cast<const char*>(data[0]), n) != n)
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        file_.Write(data[0], n);
         dataBytes_ += n;
     }
     void Finish() override
     {
         if (dataBytes_ & 1)
-            file_.write("\0", 1);
-        file_.seek(0);
-        WriteHeader(dataBytes_);
-        if (!file_.flush())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
-        file_.close();
+            file_.Write("\0", 1);
+        const QByteArray h = Header(dataBytes_);
+        file_.WriteAt(0, h.constData(), h.size());
+        file_.Close();
     }
 
 private:
-    void WriteHeader(qint64 dataBytes)
+    QByteArray Header(qint64 dataBytes) const
     {
         auto le32 = [](QByteArray& b, uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -99,10 +93,9 @@ private:
         le16(h, static_cast<uint16_t>(bits_));
         h.append("data");
         le32(h, data);
-        if (file_.write(h) != h.size())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        return h;
     }
-    QFile file_;
+    OutFile file_;
     int rate_, channels_, bits_;
     qint64 dataBytes_ = 0;
 };
@@ -133,7 +126,7 @@ int LegalMp3SampleRate(int rate)
 
 class Mp3Encoder : public Encoder {
 public:
-    Mp3Encoder(const QString& path, const MP3Settings& s) : path_(path)
+    Mp3Encoder(const QString& path, const MP3Settings& s)
     {
         rate_ = LegalMp3SampleRate(s.SampleRate);
         channels_ = s.Channels == 1 ? 1 : 2;
@@ -212,16 +205,15 @@ public:
             lame_close(gf_);
             throw AudioError(QStringLiteral("MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(minRate));
         }
-        fp_ = std::fopen(QFile::encodeName(path).constData(), "w+b");
-        if (!fp_) {
+        try {
+            file_ = std::make_unique<OutFile>(path);
+        } catch (...) {
             lame_close(gf_);
-            throw CreateFailed(path, QString::fromLocal8Bit(std::strerror(errno)));
+            throw;
         }
     }
     ~Mp3Encoder() override
     {
-        if (fp_)
-            std::fclose(fp_);
         if (gf_)
             lame_close(gf_);
     }
@@ -239,13 +231,14 @@ public:
     {
         buf_.resize(7200 * 2);
         Put(lame_encode_flush(gf_, buf_.data(), static_cast<int>(buf_.size())));
-        if (lame_get_bWriteVbrTag(gf_))
-            lame_mp3_tags_fid(gf_, fp_);
-        const bool bad = std::fflush(fp_) != 0;
-        std::fclose(fp_);
-        fp_ = nullptr;
-        if (bad)
-            throw AudioError(QStringLiteral("写入文件失败: %1").arg(path_));
+        // The VBR tag frame goes back over the first frame, which LAME left for it.
+        if (lame_get_bWriteVbrTag(gf_)) {
+            unsigned char tag[2880];
+            const size_t n = lame_get_lametag_frame(gf_, tag, sizeof tag);
+            if (n > 0 && n <= sizeof tag)
+                file_->WriteAt(0, tag, static_cast<qint64>(n));
+        }
+        file_->Close();
     }
 
 private:
@@ -253,12 +246,11 @@ private:
     {
         if (n < 0)
             throw AudioError(QStringLiteral("MP3 编码失败 (%1)").arg(n), n);
-        if (n > 0 && std::fwrite(buf_.data(), 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n))
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n > 0)
+            file_->Write(buf_.data(), n);
     }
-    QString path_;
     lame_global_flags* gf_ = nullptr;
-    std::FILE* fp_ = nullptr;
+    std::unique_ptr<OutFile> file_;
     std::vector<unsigned char> buf_;
     int rate_ = 44100, channels_ = 2;
     bool vbr_ = false;
@@ -269,7 +261,6 @@ private:
 class VorbisEncoder : public Encoder {
 public:
     VorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBr, int maxBr, int quality)
-        : file_(path)
     {
         rate_ = rate > 0 ? std::clamp(rate, 8000, 192000) : 44100;
         channels_ = std::clamp(channels, 1, 2);
@@ -278,9 +269,11 @@ public:
             vorbis_info_clear(&vi_);
             throw AudioError(QStringLiteral("Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(bitrate));
         }
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        try {
+            file_ = std::make_unique<OutFile>(path);
+        } catch (...) {
             vorbis_info_clear(&vi_);
-            throw CreateFailed(path, file_.errorString());
+            throw;
         }
         vorbis_comment_init(&vc_);
         vorbis_comment_add_tag(&vc_, "ENCODER", "Sonvale");
@@ -292,14 +285,21 @@ public:
         ogg_stream_packetin(&os_, &h);
         ogg_stream_packetin(&os_, &hc);
         ogg_stream_packetin(&os_, &hcode);
-        ogg_page og;
-        while (ogg_stream_flush(&os_, &og))
-            WritePage(og);
         open_ = true;
+        try {
+            ogg_page og;
+            while (ogg_stream_flush(&os_, &og))
+                WritePage(og);
+        } catch (...) {
+            Clear();
+            throw;
+        }
     }
-    ~VorbisEncoder() override
+    ~VorbisEncoder() override { Clear(); }
+    void Clear()
     {
         if (open_) {
+            open_ = false;
             ogg_stream_clear(&os_);
             vorbis_block_clear(&vb_);
             vorbis_dsp_clear(&vd_);
@@ -320,9 +320,7 @@ public:
     {
         vorbis_analysis_wrote(&vd_, 0);
         Drain();
-        if (!file_.flush())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
-        file_.close();
+        file_->Close();
     }
 
 private:
@@ -380,11 +378,10 @@ private:
     }
     void WritePage(const ogg_page& og)
     {
-        if (file_.write(reinterpret_cast<const char*>(og.header), og.header_len) != og.header_len
-            || file_.write(reinterpret_cast<const char*>(og.body), og.body_len) != og.body_len)
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        file_->Write(og.header, og.header_len);
+        file_->Write(og.body, og.body_len);
     }
-    QFile file_;
+    std::unique_ptr<OutFile> file_;
     int rate_ = 44100, channels_ = 2;
     vorbis_info vi_{};
     vorbis_comment vc_{};
@@ -402,12 +399,10 @@ public:
     {
         mode_ = std::clamp(mode, 0, wide_ ? 8 : 7);
         frame_ = wide_ ? 320 : 160;
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw CreateFailed(path, file_.errorString());
         state_ = wide_ ? E_IF_init() : Encoder_Interface_init(0);
         if (!state_)
             throw AudioError(QStringLiteral("无法初始化 AMR 编码器"));
-        Write(wide_ ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n"));
+        file_.Write(wide_ ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n"));
     }
     ~AmrEncoder() override
     {
@@ -437,9 +432,7 @@ public:
             EncodeFrame(pending_.data());
             pending_.clear();
         }
-        if (!file_.flush())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
-        file_.close();
+        file_.Close();
     }
 
 private:
@@ -450,14 +443,9 @@ private:
                             : Encoder_Interface_Encode(state_, static_cast<Mode>(mode_), s, out, 0);
         if (n <= 0)
             throw AudioError(QStringLiteral("AMR 编码失败"));
-        Write(QByteArray(reinterpret_cast<const char*>(out), n));
+        file_.Write(out, n);
     }
-    void Write(const QByteArray& b)
-    {
-        if (file_.write(b) != b.size())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
-    }
-    QFile file_;
+    OutFile file_;
     bool wide_;
     int mode_ = 4;
     int frame_ = 160;
@@ -538,6 +526,9 @@ private:
         av_dict_free(&opts);
         if (err < 0)
             throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(err)), err);
+        if (oc_->pb->error < 0)
+            throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(oc_->pb->error)),
+                             oc_->pb->error);
         headerWritten_ = true;
         variable_ = cc_->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
         frameSize_ = variable_ ? 4096 : cc_->frame_size;
@@ -573,24 +564,55 @@ public:
     }
     void Encode(const uint8_t* const* data, int frames) override
     {
-        if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) < frames)
-            throw AudioError(QStringLiteral("内存不足"));
-        while (av_audio_fifo_size(fifo_) >= frameSize_)
-            SendFrame(frameSize_);
+        Guarded([&] {
+            if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) < frames)
+                throw AudioError(QStringLiteral("内存不足"));
+            while (av_audio_fifo_size(fifo_) >= frameSize_)
+                SendFrame(frameSize_);
+        });
     }
     void Finish() override
     {
-        const int rest = av_audio_fifo_size(fifo_);
-        if (rest > 0)
-            SendFrame(rest);
-        Send(nullptr);
-        const int err = av_write_trailer(oc_);
-        const int cerr = avio_closep(&oc_->pb);
-        if (err < 0 || cerr < 0)
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err < 0 ? err : cerr)));
+        Guarded([&] {
+            // A frame never takes more than its size, whatever is left.
+            while (av_audio_fifo_size(fifo_) > 0)
+                SendFrame(std::min(av_audio_fifo_size(fifo_), frameSize_));
+            Send(nullptr);
+            // A muxer may write its trailer without looking at the stream's state.
+            CheckStream();
+            int err = av_write_trailer(oc_);
+            if (err >= 0)
+                err = oc_->pb->error;
+            const int cerr = avio_closep(&oc_->pb);
+            if (err < 0 || cerr < 0)
+                throw WriteError(err < 0 ? err : cerr);
+        });
     }
 
 private:
+    // After one failure the muxer and its stream are never touched again but
+    // to free them.
+    template <typename Fn> void Guarded(Fn&& fn)
+    {
+        if (failed_)
+            throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+        try {
+            fn();
+        } catch (...) {
+            failed_ = true;
+            throw;
+        }
+    }
+    AudioError WriteError(int err) const
+    {
+        return AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err)), err);
+    }
+    // The byte stream keeps its first write error; muxers do not always pass it on.
+    void CheckStream()
+    {
+        if (oc_->pb && oc_->pb->error < 0)
+            throw WriteError(oc_->pb->error);
+    }
     void SendFrame(int n)
     {
         av_frame_unref(frame_);
@@ -622,7 +644,8 @@ private:
             pkt_->stream_index = st_->index;
             err = av_interleaved_write_frame(oc_, pkt_);
             if (err < 0)
-                throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err)), err);
+                throw WriteError(err);
+            CheckStream();
         }
     }
     QString path_;
@@ -637,6 +660,7 @@ private:
     bool variable_ = false;
     bool smallLast_ = false;
     bool headerWritten_ = false;
+    bool failed_ = false;
 };
 
 } // namespace

@@ -21,6 +21,34 @@ namespace sonvale::audio::detail {
 
 QString AvErrorText(int err);
 
+// "写入文件失败: path (reason)", the reason being the system's text for err.
+AudioError WriteFailed(const QString& path, int err);
+
+// An output file on a plain descriptor with its own buffer. Every failure
+// throws with the system's reason; after one the file takes nothing more,
+// and destroying it closes the descriptor without flushing.
+class OutFile {
+public:
+    explicit OutFile(const QString& path); // creates or truncates
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+    void Write(const void* data, qint64 bytes);
+    void Write(const QByteArray& b) { Write(b.constData(), b.size()); }
+    void WriteAt(qint64 offset, const void* data, qint64 bytes); // then back to the end
+    void Close();                                                 // flushes; throws on failure
+    const QString& Path() const { return path_; }
+
+private:
+    void Flush();
+    void Raw(const char* p, qint64 n);
+    [[noreturn]] void Fail(int err);
+    QString path_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buf_;
+};
+
 // The writer set-up of an AudioFile, kept until CreateWrite.
 enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA };
 struct WriterSetup {
@@ -95,7 +123,9 @@ private:
     std::vector<uint8_t> carry_; // a partial frame left by the last block
     std::vector<std::vector<uint8_t>> out_;
     bool closed_ = false;
+    bool failed_ = false; // a write failed: the encoder is never finished
     void Convert(const uint8_t* in, int frames);
+    void WriteFrames(const char* data, qint64 bytes);
 };
 
 // Decoder of every input kind (FFmpeg, or our own VOX).

@@ -61,11 +61,7 @@ namespace {
 
 class VoxEncoder : public Encoder {
 public:
-    VoxEncoder(const QString& path, int rate) : file_(path), rate_(rate)
-    {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw AudioError(QStringLiteral("无法创建文件: %1 (%2)").arg(path, file_.errorString()));
-    }
+    VoxEncoder(const QString& path, int rate) : file_(path), rate_(rate) {}
     EncoderInput Input() const override
     {
         EncoderInput in;
@@ -97,16 +93,16 @@ public:
             Write(QByteArray(1, static_cast<char>(pending_ << 4)));
             half_ = false;
         }
-        file_.close();
+        file_.Close();
     }
 
 private:
     void Write(const QByteArray& b)
     {
-        if (!b.isEmpty() && file_.write(b) != b.size())
-            throw AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(file_.fileName(), file_.errorString()));
+        if (!b.isEmpty())
+            file_.Write(b);
     }
-    QFile file_;
+    OutFile file_;
     int rate_;
     VoxCodec codec_;
     uint8_t pending_ = 0;

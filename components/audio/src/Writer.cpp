@@ -1,13 +1,117 @@
 // The one place where source PCM is resampled and mixed for an encoder.
 #include "Internal.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libswresample/swresample.h>
 }
 
 namespace sonvale::audio::detail {
+
+AudioError WriteFailed(const QString& path, int err)
+{
+    return AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
+}
+
+namespace {
+constexpr size_t kOutBuffer = 1 << 16;
+} // namespace
+
+OutFile::OutFile(const QString& path) : path_(path)
+{
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        const int err = errno;
+        throw AudioError(
+            QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
+    }
+    buf_.reserve(kOutBuffer);
+}
+
+OutFile::~OutFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void OutFile::Fail(int err)
+{
+    failed_ = true;
+    buf_.clear();
+    throw WriteFailed(path_, err);
+}
+
+void OutFile::Raw(const char* p, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, static_cast<size_t>(n));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        if (w == 0)
+            Fail(EIO);
+        p += w;
+        n -= w;
+    }
+}
+
+void OutFile::Flush()
+{
+    if (buf_.empty())
+        return;
+    const std::vector<char> pending = std::move(buf_);
+    buf_.clear();
+    buf_.reserve(kOutBuffer);
+    Raw(pending.data(), static_cast<qint64>(pending.size()));
+}
+
+void OutFile::Write(const void* data, qint64 bytes)
+{
+    if (failed_ || fd_ < 0)
+        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+    const auto* p = static_cast<const char*>(data);
+    if (buf_.size() + static_cast<size_t>(bytes) > kOutBuffer) {
+        Flush();
+        if (static_cast<size_t>(bytes) >= kOutBuffer) {
+            Raw(p, bytes);
+            return;
+        }
+    }
+    buf_.insert(buf_.end(), p, p + bytes);
+}
+
+void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes)
+{
+    if (failed_ || fd_ < 0)
+        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+    Flush();
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0 || ::lseek(fd_, offset, SEEK_SET) < 0)
+        Fail(errno);
+    Raw(static_cast<const char*>(data), bytes);
+    if (::lseek(fd_, end, SEEK_SET) < 0)
+        Fail(errno);
+}
+
+void OutFile::Close()
+{
+    if (failed_ || fd_ < 0)
+        return;
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        Fail(errno);
+}
 
 PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels)
     : encoder_(std::move(encoder)), target_(encoder_->Input()), sourceRate_(sourceRate > 0 ? sourceRate : 44100),
@@ -64,8 +168,18 @@ void PcmWriter::Convert(const uint8_t* in, int frames)
 
 void PcmWriter::Write(const char* data, qint64 bytes)
 {
-    if (closed_)
+    if (closed_ || failed_)
         throw AudioError(QStringLiteral("写入已关闭的文件"));
+    try {
+        WriteFrames(data, bytes);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void PcmWriter::WriteFrames(const char* data, qint64 bytes)
+{
     const int frameBytes = sourceChannels_ * 2;
     const auto* p = reinterpret_cast<const uint8_t*>(data);
     // Finish a frame split over two blocks first.
@@ -95,6 +209,9 @@ void PcmWriter::Close()
     if (closed_)
         return;
     closed_ = true;
+    // After a failed write the encoder is only released, never drained.
+    if (failed_)
+        return;
     if (swr_)
         Convert(nullptr, 0);
     encoder_->Finish();

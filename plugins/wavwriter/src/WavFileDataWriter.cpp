@@ -1,7 +1,10 @@
 #include "WavFileDataWriter.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+
+#include <stdio_ext.h>
 
 namespace tarvo {
 
@@ -39,6 +42,12 @@ void PutLe32(unsigned char* p, uint32_t v) {
         p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
 }
 
+// Closes a file after a failed write without trying to flush what is still buffered.
+void Abandon(std::FILE* f) {
+    __fpurge(f);
+    std::fclose(f);
+}
+
 // Writes a chunk size at its place and comes back to the end of the file.
 bool PatchSize(std::FILE* f, long offset, uint32_t size) {
     unsigned char bytes[4];
@@ -56,16 +65,19 @@ cWavFileDataWriter::~cWavFileDataWriter() {
     }
 }
 
-void cWavFileDataWriter::RaiseError(int code, const char* source) {
-    throw sonvale::PluginError(kErrorBase + code, ErrorText(code),
-                               std::string("TarvoWaveDataWriter.cWavFileDataWriter.") + source);
+void cWavFileDataWriter::RaiseError(int code, const char* source, int err) {
+    std::string text = ErrorText(code);
+    // The system's reason follows the fixed text: a full disk and a missing folder read differently.
+    if (err != 0)
+        text += std::string(" (") + std::strerror(err) + ")";
+    throw sonvale::PluginError(kErrorBase + code, text, std::string("TarvoWaveDataWriter.cWavFileDataWriter.") + source);
 }
 
 bool cWavFileDataWriter::OpenFile(const std::string& soundFile) {
     CloseFile();
     file_ = std::fopen(soundFile.c_str(), "w+b");
     if (!file_)
-        RaiseError(3, "OpenFile");
+        RaiseError(3, "OpenFile", errno);
     WriteWaveFormatHeader();
     return true;
 }
@@ -87,10 +99,11 @@ void cWavFileDataWriter::WriteWaveFormatHeader() {
     std::memcpy(&h[38], "data", 4);
     PutLe32(&h[42], 0);
     if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
-        // The file stays on disk as far as it got.
-        std::fclose(file_);
+        // The file stays on disk as far as it got; its owner removes it.
+        const int err = errno;
+        Abandon(file_);
         file_ = nullptr;
-        RaiseError(4, "WriteWaveFormatHeader");
+        RaiseError(4, "WriteWaveFormatHeader", err);
     }
 }
 
@@ -102,8 +115,13 @@ int32_t cWavFileDataWriter::WriteWavData(const void* buffer, int32_t writeSize) 
     if (!buffer)
         RaiseError(6, "WriteWavData");
     const size_t written = std::fwrite(buffer, 1, static_cast<size_t>(writeSize), file_);
-    if (written != static_cast<size_t>(writeSize))
-        RaiseError(6, "WriteWavData");
+    if (written != static_cast<size_t>(writeSize)) {
+        // The file is given up: no size patch, no second flush, and CloseFile has nothing to do.
+        const int err = errno;
+        Abandon(file_);
+        file_ = nullptr;
+        RaiseError(6, "WriteWavData", err);
+    }
     return static_cast<int32_t>(written);
 }
 
@@ -113,19 +131,28 @@ void cWavFileDataWriter::CloseFile() {
     std::FILE* f = file_;
     file_ = nullptr; // forgotten before any error, so the next OpenFile starts clean
 
-    bool dataOk = std::fflush(f) == 0 && std::fseek(f, 0, SEEK_END) == 0;
+    int err = 0;
+    auto keep = [&err](bool ok) {
+        if (!ok && err == 0)
+            err = errno;
+        return ok;
+    };
+    bool dataOk = keep(std::fflush(f) == 0 && std::fseek(f, 0, SEEK_END) == 0);
     const long end = dataOk ? std::ftell(f) : -1;
     dataOk = dataOk && end >= kHeaderBytes;
     bool riffOk = dataOk;
     if (dataOk) {
-        dataOk = PatchSize(f, kDataSizeOffset, static_cast<uint32_t>(end - kHeaderBytes));
-        riffOk = PatchSize(f, kRiffSizeOffset, static_cast<uint32_t>(end - 8));
+        dataOk = keep(PatchSize(f, kDataSizeOffset, static_cast<uint32_t>(end - kHeaderBytes)));
+        riffOk = keep(PatchSize(f, kRiffSizeOffset, static_cast<uint32_t>(end - 8)));
     }
-    riffOk = (std::fclose(f) == 0) && riffOk;
+    if (!dataOk || !riffOk)
+        Abandon(f);
+    else
+        riffOk = keep(std::fclose(f) == 0);
     if (!riffOk)
-        RaiseError(2, "CloseFile");
+        RaiseError(2, "CloseFile", err);
     if (!dataOk)
-        RaiseError(1, "CloseFile");
+        RaiseError(1, "CloseFile", err);
 }
 
 std::string cWavFileDataWriter::PluginName(const std::string&) const {

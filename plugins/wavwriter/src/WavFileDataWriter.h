@@ -45,7 +45,7 @@ public:
 
 private:
     void WriteWaveFormatHeader();
-    [[noreturn]] static void RaiseError(int code, const char* source);
+    [[noreturn]] static void RaiseError(int code, const char* source, int err = 0);
 
     std::FILE* file_ = nullptr;
 };

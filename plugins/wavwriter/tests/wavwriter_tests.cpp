@@ -184,6 +184,7 @@ struct ErrorCase {
     const char* name;
     int number;
     const char* text;
+    const char* reason; // the system's reason after the text, if any
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -207,7 +208,8 @@ TEST_P(WavWriterErrors, RaisesNumberedError) {
         FAIL() << "no error raised";
     } catch (const PluginError& e) {
         EXPECT_EQ(e.number(), c.number);
-        EXPECT_STREQ(e.what(), c.text);
+        const std::string expected = c.reason ? std::string(c.text) + " (" + c.reason + ")" : c.text;
+        EXPECT_EQ(e.what(), expected);
         EXPECT_FALSE(e.source().empty());
     }
     // The writer is usable again afterwards.
@@ -216,9 +218,11 @@ TEST_P(WavWriterErrors, RaisesNumberedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
-                         ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开."},
-                                           ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件."},
-                                           ErrorCase{"header-on-full-device", 29604, "无法写入WAV文件头."}),
+                         ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开.", nullptr},
+                                           ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件.",
+                                                     "No such file or directory"},
+                                           ErrorCase{"header-on-full-device", 29604, "无法写入WAV文件头.",
+                                                     "No space left on device"}),
                          [](const auto& info) {
                              std::string s = info.param.name;
                              for (char& ch : s)
@@ -243,7 +247,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
         number = e.number();
         text = e.what();
     }
-    std::exit(number == 29606 && text == "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用." ? 0 : 1);
+    // Once failed, the writer is done with the file: closing has nothing left to finish.
+    bool closeQuiet = true;
+    try {
+        w->CloseFile();
+    } catch (const PluginError&) {
+        closeQuiet = false;
+    }
+    std::exit(number == 29606 && text == "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用. (File too large)" && closeQuiet
+                  ? 0
+                  : 1);
 }
 
 // Run in a child process so the limit touches nothing else.
