@@ -4,6 +4,7 @@
 
 #include "sonvale/shell/Startup.h"
 #include "sonvale/ui/FileListModel.h"
+#include "sonvale/ui/FileListWidget.h"
 #include "tools/frmConvert.h"
 
 #include <QDir>
