@@ -1,16 +1,522 @@
 #include "tools/frmDiet.h"
 
+#include "brelkit/ClsDialogBox.h"
+#include "sonvale/diet/DietRun.h"
+#include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
+#include "sonvale/ui/FileListWidget.h"
 
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <cstring>
 
 namespace sonvale {
 
-frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减肥"))
+namespace {
+
+constexpr int kTipRole = Qt::UserRole + 1;
+
+QProgressBar* MakeBar(QWidget* parent, const char* name)
 {
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    return b;
+}
+
+QLabel* Heading(const QString& text, QWidget* parent, int width)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(8, 4, width - 16, 22);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减肥"), 800, 560)
+{
+    qRegisterMetaType<convert::JobProgress>();
+    qRegisterMetaType<convert::JobMessage>();
+    qRegisterMetaType<convert::ItemResult>();
+    qRegisterMetaType<convert::JobOutcome>();
+    const QRect c = contentRect();
+    const int left = fraWork->x(), width = c.right() - 8 - left;
+    fraWork->setGeometry(left, c.top() + 8, width, c.height() - 16);
     lblWorkNote->setText(QStringLiteral("将您的音乐文件变小，取得音质和大小的平衡。"));
+    lblWorkNote->setGeometry(16, 22, width - 32, 20);
+
+    const int pageWidth = width - 20, pageHeight = fraWork->height() - 48 - 56;
+    fraStep = new QStackedWidget(fraWork);
+    fraStep->setObjectName(QStringLiteral("fraStep"));
+    fraStep->setGeometry(10, 44, pageWidth, pageHeight);
+    auto page = [&](const QString& caption) {
+        auto* p = new QGroupBox(caption);
+        fraStep->addWidget(p);
+        return p;
+    };
+
+    // 0: welcome
+    QGroupBox* welcome = page(QStringLiteral("欢迎使用Sonvale5 - 音乐减肥"));
+    auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale5.0 音乐减肥功能！"), welcome);
+    title->setObjectName(QStringLiteral("lblWelcomeTitle"));
+    title->setGeometry(16, 24, pageWidth - 32, 24);
+    auto* w1 = new QLabel(QStringLiteral("Sonvale5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
+                                         "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
+                                         "尽享欣赏更多音的乐趣！"),
+                          welcome);
+    w1->setWordWrap(true);
+    w1->setGeometry(16, 52, pageWidth - 32, 56);
+    auto* w2 = new QLabel(QStringList{QStringLiteral("只需简简单单的三步，即可实现音乐文件的减肥："), QString(),
+                                      QStringLiteral("1、添加您要减肥的文件；"),
+                                      QStringLiteral("2、选择您喜欢的文件减肥方式；"),
+                                      QStringLiteral("3、减肥成功！"), QString(),
+                                      QStringLiteral("还等什么，赶快开始您的音乐减肥之旅吧！")}
+                              .join(QLatin1Char('\n')),
+                          welcome);
+    w2->setObjectName(QStringLiteral("lblWelcome_2"));
+    w2->setGeometry(16, 112, pageWidth - 32, 130);
+    cmdStartDiet = new QPushButton(QStringLiteral("开始减肥！"), welcome);
+    cmdStartDiet->setObjectName(QStringLiteral("cmdStartDiet"));
+    cmdStartDiet->setGeometry(pageWidth - 150, pageHeight - 50, 130, 32);
+    connect(cmdStartDiet, &QPushButton::clicked, this, [this] { ShowStep(GuideStep + 1); });
+
+    // 1: file list
+    QGroupBox* files = page(QStringLiteral("文件列表"));
+    Heading(QStringLiteral("第一步：请您选择您要减肥的音乐文件："), files, pageWidth)->move(8, 18);
+    fraList = new ui::FileListWidget(files);
+    fraList->setGeometry(8, 42, pageWidth - 16, pageHeight - 50);
+    fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
+
+    // 2: output choice and folder
+    QGroupBox* output = page(QStringLiteral("设置减肥输出"));
+    Heading(QStringLiteral("第二步：请设置您减肥后的文件的输出方式："), output, pageWidth)->move(8, 18);
+    auto* fraChooseOutputType = new QGroupBox(QStringLiteral("减肥后文件输出格式："), output);
+    fraChooseOutputType->setGeometry(8, 42, pageWidth - 16, 7 * 24 + 28);
+    static const char* const kChoices[7][2] = {
+        {"optKeepOrgType", "保持源文件格式"},
+        {"optToMP3WMA_MP3", "源文件是MP3、WMA类型的保持不变，其余的转换成MP3"},
+        {"optToMP3WMA_WMA", "源文件是MP3、WMA类型的保持不变，其余的转换成WMA"},
+        {"optToMP3", "全部转换成MP3"},
+        {"optToWMA", "全部转换成WMA"},
+        {"optToOGG", "全部转换成OGG"},
+        {"optToAAC", "全部转换成AAC"}};
+    grpChoice = new QButtonGroup(this);
+    for (int i = 0; i < 7; ++i) {
+        optChoice[i] = new QRadioButton(QString::fromUtf8(kChoices[i][1]), fraChooseOutputType);
+        optChoice[i]->setObjectName(QLatin1String(kChoices[i][0]));
+        optChoice[i]->setGeometry(12, 22 + i * 24, 420, 22);
+        grpChoice->addButton(optChoice[i], i + 1);
+        if (i == 1 || i == 2 || i == 4) {
+            auto* tip = new QLabel(QStringLiteral("推荐"), fraChooseOutputType);
+            tip->setStyleSheet(QStringLiteral("color:blue;"));
+            tip->setGeometry(436, 22 + i * 24, 40, 22);
+        }
+    }
+    connect(grpChoice, &QButtonGroup::idClicked, this, [this](int id) { OutputChoice = id; });
+    auto* formatTip = new QLabel(
+        QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"), output);
+    formatTip->setObjectName(QStringLiteral("lblOutputFormatTip"));
+    formatTip->setGeometry(8, fraChooseOutputType->geometry().bottom() + 4, pageWidth - 16, 20);
+    // the tool windows' output folder box lives on this page
+    fraOutput->setParent(output);
+    fraOutput->setTitle(QStringLiteral("减肥后文件输出目录："));
+    fraOutput->setGeometry(8, formatTip->geometry().bottom() + 6, pageWidth - 16, 64);
+    labOutPath->setGeometry(14, 26, pageWidth - 16 - 28 - 60, 24);
+    cmbOutPath->setGeometry(pageWidth - 16 - 70, 26, 26, 24);
+    cmbNewFloder->setGeometry(pageWidth - 16 - 40, 26, 26, 24);
+    cmbOutPath->setText(QStringLiteral("选择"));
+    cmbNewFloder->setText(QStringLiteral("新建"));
+    cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
+    cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
+    fraOutput->show();
+
+    // 3: method
+    QGroupBox* method = page(QStringLiteral("选择您想要的压缩方式"));
+    Heading(QStringLiteral("第三步：请选择您喜欢的减肥方式："), method, pageWidth)->move(8, 18);
+    static const char* const kMethods[4][3] = {
+        {"音质优先（适用于高音质的音频减肥）", "保持原始文件的音质不变，并且尽可能的减小文件尺寸",
+         "适用于大容量的音乐播放器或者硬盘存储音乐的压缩。"},
+        {"音质与尺寸平衡，音质优先（推荐，适用于一般音频文件）", "减小文件尺寸并且保持较好的音质",
+         "适用于普通音乐播放器或者容量较大的音乐手机存储音乐的压缩。"},
+        {"音质与尺寸平衡，尺寸优先（适用于音质略差的音频文件）",
+         "减小文件尺寸，损失部分音质并且尽可能保持音质在不影响欣赏的范围内",
+         "适用于容量较小的音乐播放器(如掌上电脑)或大部分音乐手机存储音乐的压缩。"},
+        {"尺寸优先（适用于评书、小说等音频文件的减肥）", "以减小尺寸为主要目的，损失部分音质。",
+         "适用于不追求音质的文件(如语音文件：评书、小说、广播等)、小容量音乐播放器、音乐手机存储音乐的压缩"}};
+    const int rowHeight = (pageHeight - 50) / 4;
+    for (int i = 0; i < 4; ++i) {
+        cmdMethod[i] = new QPushButton(QString::fromUtf8(kMethods[i][0]), method);
+        cmdMethod[i]->setObjectName(QStringLiteral("cmdMethod%1").arg(i + 1));
+        cmdMethod[i]->setStyleSheet(QStringLiteral("text-align:left;padding-left:8px;"));
+        cmdMethod[i]->setGeometry(12, 44 + i * rowHeight, pageWidth - 24, 26);
+        auto* tip = new QLabel(QString::fromUtf8(kMethods[i][1]) + QLatin1Char('\n') + QString::fromUtf8(kMethods[i][2]),
+                               method);
+        tip->setObjectName(QStringLiteral("lblM%1Tip").arg(i + 1));
+        tip->setWordWrap(true);
+        tip->setGeometry(32, 72 + i * rowHeight, pageWidth - 44, rowHeight - 30);
+        tip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+        connect(cmdMethod[i], &QPushButton::clicked, this, [this, i] { StartDiet(i + 1); });
+    }
+
+    // 4: results
+    QGroupBox* results = page(QStringLiteral("减肥成功！"));
+    Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth)->move(8, 18);
+    lstResult = new QTreeWidget(results);
+    lstResult->setObjectName(QStringLiteral("lstResult"));
+    lstResult->setRootIsDecorated(false);
+    lstResult->setHeaderLabels({QStringLiteral("源文件名"), QStringLiteral("格式"), QStringLiteral("源尺寸"),
+                                QStringLiteral("减肥后尺寸"), QStringLiteral("压缩率"), QStringLiteral("转换后完整路径")});
+    const int widths[6] = {123, 40, 62, 77, 54, 247}; // twips over 15
+    for (int i = 0; i < 6; ++i)
+        lstResult->header()->resizeSection(i, widths[i]);
+    lstResult->setGeometry(8, 42, pageWidth - 16, pageHeight - 42 - 64);
+    auto* rateTip = new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
+                                              "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
+                                              "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
+                               results);
+    rateTip->setObjectName(QStringLiteral("lblResultCompressRateTip"));
+    rateTip->setWordWrap(true);
+    rateTip->setGeometry(8, pageHeight - 60, pageWidth - 16, 54);
+
+    // the progress panel takes the pages' place while a run goes
+    fraDietProgress = new QGroupBox(QStringLiteral("正在减肥"));
+    fraDietProgress->setObjectName(QStringLiteral("fraDietProgress"));
+    fraStep->addWidget(fraDietProgress);
+    lblInfo = new QLabel(fraDietProgress);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setGeometry(8, 24, pageWidth - 16, 48);
+    lblInfo->setWordWrap(true);
+    lblInfo->setAlignment(Qt::AlignCenter);
+    auto* alert = new QLabel(QStringLiteral("音乐减肥的速度，主要取决于CPU的运算速度。当然与您要减肥的音频文件的长度也有关系。"
+                                            "在减肥的时候关闭其余程序可以提高转换速度。"),
+                             fraDietProgress);
+    alert->setObjectName(QStringLiteral("lblAlert"));
+    alert->setWordWrap(true);
+    alert->setGeometry(8, 80, pageWidth - 16, 40);
+    Label1 = new QLabel(QStringLiteral("当前文件进度"), fraDietProgress);
+    Label1->setGeometry(8, 128, 200, 18);
+    prgConvert2 = MakeBar(fraDietProgress, "prgConvert2");
+    prgConvert2->setGeometry(8, 148, pageWidth - 16, 20);
+    prgConvert = MakeBar(fraDietProgress, "prgConvert");
+    prgConvert->setGeometry(8, 148, pageWidth - 16, 20);
+    prgConvert->raise(); // one full-width file bar shows
+    Label2 = new QLabel(QStringLiteral("批次进度"), fraDietProgress);
+    Label2->setGeometry(8, 180, 200, 18);
+    prgSelected = MakeBar(fraDietProgress, "prgSelected");
+    prgSelected->setGeometry(8, 200, pageWidth - 16, 20);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), fraDietProgress);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(pageWidth - 16 - 80 + 8, 236, 80, 26);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmDiet::CancelDiet);
+
+    // navigation strip under the pages
+    const int stripTop = fraStep->geometry().bottom() + 8;
+    struct Nav {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    };
+    const Nav nav[4] = {{&cmdBack, "cmdBack", "返回上一步"},
+                        {&cmdNext, "cmdNext", "下一步"},
+                        {&cmdHome, "cmdHome", "返回音乐减肥欢迎界面"},
+                        {&cmdTitle, "cmdTitle", "返回主界面"}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(nav[i].caption), fraWork);
+        b->setObjectName(QLatin1String(nav[i].name));
+        b->setGeometry(10 + i * 110, stripTop, i == 2 ? 140 : 100, 28);
+        if (i == 3)
+            b->move(pageWidth + 10 - 100, stripTop);
+        b->setProperty("guideTip", b->text());
+        b->installEventFilter(this);
+        *nav[i].button = b;
+    }
+    cmdHome->move(230, stripTop);
+    connect(cmdBack, &QPushButton::clicked, this, &frmDiet::Back);
+    connect(cmdNext, &QPushButton::clicked, this, &frmDiet::Next);
+    connect(cmdHome, &QPushButton::clicked, this, &frmDiet::Home);
+    connect(cmdTitle, &QPushButton::clicked, this, &frmDiet::BackToTitle);
+    lblGuideTips = new QLabel(fraWork);
+    lblGuideTips->setObjectName(QStringLiteral("lblGuideTips"));
+    lblGuideTips->setAlignment(Qt::AlignCenter);
+    lblGuideTips->setGeometry(380, stripTop, pageWidth + 10 - 100 - 390, 28);
+    lblDietingTip = new QLabel(
+        QStringLiteral("正在减肥，导航按钮不可用。如想返回主界面或退出，请先点击“取消”按钮。"), fraWork);
+    lblDietingTip->setObjectName(QStringLiteral("lblDietingTip"));
+    lblDietingTip->setGeometry(10, stripTop, pageWidth, 28);
+    lblDietingTip->hide();
+
+    fraStep->setCurrentIndex(0);
     SkinForm(this, true);
+}
+
+frmDiet::~frmDiet()
+{
+    StopRun();
+}
+
+bool frmDiet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && watched->property("guideTip").isValid())
+        lblGuideTips->setText(watched->property("guideTip").toString());
+    return ToolWindow::eventFilter(watched, event);
+}
+
+bool frmDiet::Box(const QString& text, const QString& title, int icon)
+{
+    ++boxDepth_;
+    const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
+    --boxDepth_;
+    // a run that ended while the box was open is wound up now, in order
+    if (boxDepth_ == 0 && pendingFinish_) {
+        const convert::JobOutcome outcome = *pendingFinish_;
+        pendingFinish_.reset();
+        Finish(outcome);
+    }
+    return answer;
+}
+
+void frmDiet::ShowStep(int step)
+{
+    GuideStep = step;
+    fraStep->setCurrentIndex(step);
+}
+
+void frmDiet::ClearLists()
+{
+    fraList->ClearList();
+    lstResult->clear();
+}
+
+void frmDiet::Next()
+{
+    if (job_)
+        return;
+    const QString tip = QStringLiteral("提示");
+    if (GuideStep == 1 && fraList->model()->rowCount() == 0) {
+        Box(QStringLiteral("您还没有添加您要减肥的音乐文件"), tip, 43);
+        return;
+    }
+    if (GuideStep == 2 && OutputChoice == 0) {
+        Box(QStringLiteral("请您选择一种输出格式"), tip, 43);
+        return;
+    }
+    if (GuideStep == 3) {
+        Box(QStringLiteral("请您选择一种减肥方式"), tip, 43); // only a method button starts the run
+        return;
+    }
+    if (GuideStep == 4)
+        ClearLists();
+    const int step = GuideStep + 1;
+    ShowStep(step > 3 ? 0 : step);
+}
+
+void frmDiet::Back()
+{
+    if (job_)
+        return;
+    ShowStep(qMax(0, GuideStep - 1));
+}
+
+void frmDiet::Home()
+{
+    if (job_)
+        return;
+    ClearLists();
+    ShowStep(0);
+}
+
+void frmDiet::EnableControls(bool status)
+{
+    for (QPushButton* b : {cmdBack, cmdNext, cmdHome, cmdTitle})
+        b->setVisible(status);
+    lblDietingTip->setVisible(!status);
+    lblGuideTips->setVisible(status);
+    // the list and the way out on the left may not change under a running diet
+    fraNavigation->setEnabled(status);
+    fraList->setEnabled(status);
+}
+
+void frmDiet::StartDiet(int method)
+{
+    if (job_)
+        return; // one run at a time
+    ui::FileListModel* model = fraList->model();
+    const QList<int> rows = model->CheckedRows();
+    if (rows.isEmpty()) {
+        Box(QStringLiteral("您还没有勾选要减肥的音乐文件。"), QStringLiteral("提示"), 43);
+        return;
+    }
+    QString out = labOutPath->text();
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    QString why;
+    try {
+        CreateOutputFolders(out);
+    } catch (const FolderError& e) {
+        why = QString::fromLocal8Bit(strerror(e.errorNumber()));
+    }
+    const QFileInfo folder(out);
+    if (!folder.isDir() || !folder.isWritable()) {
+        Box(QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
+                .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why)),
+            QStringLiteral("输出文件夹"), 41);
+        return;
+    }
+
+    diet::DietRequest request;
+    runIds_.clear();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        request.entries << diet::DietEntry{model->Row(r).path, model->IsChecked(r)};
+        if (model->IsChecked(r))
+            runIds_ << model->Row(r).id;
+    }
+    request.choice = OutputChoice > 0 ? OutputChoice : 1;
+    request.method = method;
+    request.outFolder = out;
+    request.programFolder = ShellProgramFolder();
+    request.jobs = 1;
+
+    Cancelled = false;
+    lstResult->clear();
+    EnableControls(false);
+    lblInfo->clear();
+    const bool many = model->rowCount() > 1;
+    prgSelected->setVisible(many);
+    Label2->setVisible(many);
+    prgSelected->setValue(0);
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+    cmdCancel->setEnabled(true);
+    fraStep->setCurrentIndex(kProgressPage);
+
+    job_ = new convert::Job(diet::DietWork(request), this);
+    connect(job_, &convert::Job::status, lblInfo, &QLabel::setText);
+    connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
+    connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
+    connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
+    connect(job_, &convert::Job::finished, this, &frmDiet::OnFinished);
+    job_->Start();
+}
+
+void frmDiet::CancelDiet()
+{
+    if (!job_)
+        return;
+    Cancelled = true;
+    job_->Cancel();
+    // navigation comes back only when the job has returned
+    cmdCancel->setEnabled(false);
+}
+
+void frmDiet::OnProgress(const convert::JobProgress& p)
+{
+    prgConvert->setValue(p.ItemPercent());
+    if (p.itemCount > 0)
+        prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
+}
+
+void frmDiet::OnMessage(const convert::JobMessage& m)
+{
+    if (Cancelled)
+        return;
+    const int icon = m.kind == convert::MessageKind::Error     ? 41
+                     : m.kind == convert::MessageKind::Warning ? 42
+                                                               : 43;
+    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, icon);
+}
+
+void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
+{
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+    if (!runIds_.isEmpty())
+        prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
+    if (result.state == convert::ItemState::Cancelled && result.output.isEmpty())
+        return; // skipped after a cancel: never started, no row
+    const diet::DietRow row = diet::ResultRow(result.input, result.output);
+    auto* item = new QTreeWidgetItem(lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
+    for (int c = 1; c <= 3; ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    if (result.state == convert::ItemState::Failed) {
+        const QString why = QStringLiteral("减肥失败：") + result.reason;
+        item->setData(0, kTipRole, result.reason);
+        for (int c = 0; c < 6; ++c) {
+            item->setForeground(c, QColor(200, 0, 0));
+            item->setToolTip(c, why);
+        }
+        fraList->model()->MarkFailed(runIds_.value(index), result.reason);
+    }
+}
+
+void frmDiet::OnFinished(const convert::JobOutcome& outcome)
+{
+    if (boxDepth_ > 0) {
+        pendingFinish_ = outcome;
+        return;
+    }
+    Finish(outcome);
+}
+
+void frmDiet::Finish(const convert::JobOutcome& outcome)
+{
+    if (job_) {
+        job_->deleteLater();
+        job_ = nullptr;
+    }
+    runIds_.clear();
+    if (!outcome.WasCancelled() && !Cancelled)
+        lblInfo->setText(diet::DietDoneText());
+    Cancelled = false;
+    EnableControls(true);
+    prgSelected->setValue(0);
+    prgSelected->hide();
+    prgConvert->setValue(0);
+    prgConvert2->setValue(0);
+    ShowStep(4);
+    if (outcome.Failed() > 0)
+        Box(QStringLiteral("减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
+                .arg(outcome.Done())
+                .arg(outcome.Failed()),
+            QStringLiteral("减肥结束"), 42);
+    emit dietFinished(outcome);
+}
+
+void frmDiet::StopRun()
+{
+    if (!job_)
+        return;
+    convert::Job* job = job_;
+    job_ = nullptr;
+    // the window is going: no box and no list work from this run any more
+    disconnect(job, nullptr, this, nullptr);
+    disconnect(job, nullptr, lblInfo, nullptr);
+    job->Cancel();
+    job->Wait();
+    delete job;
+    pendingFinish_.reset();
+}
+
+void frmDiet::Unload()
+{
+    StopRun();
+    ToolWindow::Unload();
 }
 
 } // namespace sonvale

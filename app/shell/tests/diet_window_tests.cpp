@@ -1,0 +1,280 @@
+// The music diet window driven through its controls with real files: the
+// wizard's pages, a run, its result rows, failures, cancel and leaving.
+#include "TestApp.h"
+
+#include "TestSignal.h"
+#include "sonvale/ui/FileListWidget.h"
+#include "tools/frmDiet.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+using namespace sonvale;
+using namespace sonvale::convert;
+namespace st = sonvale::testing;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class DietWindow : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        copyProgramFiles();
+        QString bin = qEnvironmentVariable("SONVALE_BIN_DIR");
+        if (bin.isEmpty())
+            bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+        QFile::copy(bin + QStringLiteral("/WAVStream.dll"), folder + QStringLiteral("WAVStream.dll"));
+        in = folder + QStringLiteral("in/");
+        out = folder + QStringLiteral("out/");
+        QDir().mkpath(in);
+        w = new frmDiet;
+        w->labOutPath->setText(out);
+        w->show();
+    }
+    void TearDown() override
+    {
+        delete w;
+        ShellTest::TearDown();
+    }
+    QString Tone(const QString& name, double seconds = 1.0)
+    {
+        const QString p = in + name;
+        st::WriteFile(p, st::WavBytes(st::Tone(44100, 2, seconds), 44100, 2));
+        return p;
+    }
+    QStringList Outputs() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+    // Files listed, "全部转换成MP3" chosen, the method page in front.
+    void ToMethodPage(const QStringList& files)
+    {
+        w->fraList->AddFiles(files);
+        w->ShowStep(2);
+        w->optChoice[3]->click();
+        w->cmdNext->click();
+        ASSERT_EQ(w->GuideStep, 3);
+    }
+    bool NavigationShown() const
+    {
+        return w->cmdBack->isVisible() && w->cmdNext->isVisible() && w->cmdHome->isVisible()
+               && w->cmdTitle->isVisible() && !w->lblDietingTip->isVisible();
+    }
+    bool NavigationHidden() const
+    {
+        return !w->cmdBack->isVisible() && !w->cmdNext->isVisible() && !w->cmdHome->isVisible()
+               && !w->cmdTitle->isVisible() && w->lblDietingTip->isVisible();
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList t;
+        for (const auto& b : boxes.boxes)
+            t << b.text;
+        return t;
+    }
+    QString in, out;
+    frmDiet* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
+{
+    EXPECT_EQ(w->windowTitle(), "Sonvale5 - 音乐减肥");
+    EXPECT_EQ(w->GuideStep, 0);
+    EXPECT_EQ(w->fraStep->currentIndex(), 0);
+    EXPECT_TRUE(NavigationShown());
+    w->cmdStartDiet->click();
+    EXPECT_EQ(w->fraStep->currentIndex(), 1);
+    // nothing listed yet
+    w->cmdNext->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "您还没有添加您要减肥的音乐文件");
+    EXPECT_EQ(boxes.boxes[0].title, "提示");
+    EXPECT_EQ(w->GuideStep, 1);
+    w->fraList->AddFiles({Tone("a.wav")});
+    w->cmdNext->click();
+    EXPECT_EQ(w->fraStep->currentIndex(), 2);
+    // no output choice yet
+    w->cmdNext->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "请您选择一种输出格式");
+    EXPECT_EQ(w->GuideStep, 2);
+    w->optChoice[5]->click();
+    EXPECT_EQ(w->OutputChoice, 6);
+    w->cmdNext->click();
+    EXPECT_EQ(w->fraStep->currentIndex(), 3);
+    // only a method button starts a run
+    w->cmdNext->click();
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].text, "请您选择一种减肥方式");
+    EXPECT_EQ(w->GuideStep, 3);
+    EXPECT_FALSE(w->IsDieting());
+    // back keeps the list and the choice, back on page 0 stays there
+    w->cmdBack->click();
+    w->cmdBack->click();
+    EXPECT_EQ(w->fraStep->currentIndex(), 1);
+    EXPECT_EQ(w->fraList->model()->rowCount(), 1);
+    EXPECT_EQ(w->OutputChoice, 6);
+    w->cmdBack->click();
+    w->cmdBack->click();
+    EXPECT_EQ(w->GuideStep, 0);
+    // home clears the list
+    w->ShowStep(2);
+    w->cmdHome->click();
+    EXPECT_EQ(w->fraStep->currentIndex(), 0);
+    EXPECT_EQ(w->fraList->model()->rowCount(), 0);
+    // hovering a navigation button names it
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w->cmdHome, &enter);
+    EXPECT_EQ(w->lblGuideTips->text(), "返回音乐减肥欢迎界面");
+}
+
+TEST_F(DietWindow, NothingCheckedOrNoFolderMeansNoRun)
+{
+    ToMethodPage({Tone("a.wav")});
+    w->fraList->SelectNone();
+    w->cmdMethod[1]->click();
+    EXPECT_FALSE(w->IsDieting());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "提示");
+    EXPECT_EQ(w->GuideStep, 3);
+
+    w->fraList->SelectAll();
+    st::WriteFile(folder + QStringLiteral("plain"), "x");
+    w->labOutPath->setText(folder + QStringLiteral("plain/sub/"));
+    w->cmdMethod[1]->click();
+    EXPECT_FALSE(w->IsDieting());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[1].text.contains(folder + QStringLiteral("plain/sub/")));
+    EXPECT_EQ(w->GuideStep, 3);
+    EXPECT_TRUE(NavigationShown());
+}
+
+TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
+{
+    const QString a = Tone("a.wav", 2), b = Tone("b.wav", 2);
+    const QString torn = in + QStringLiteral("torn.wav");
+    st::WriteFile(torn, st::WavBytes(st::Tone(44100, 2, 0.5), 44100, 2).left(30));
+    ToMethodPage({a, b, torn});
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    bool hiddenDuringRun = true;
+    w->cmdMethod[1]->click();
+    ASSERT_TRUE(w->IsDieting());
+    EXPECT_EQ(w->fraStep->currentIndex(), frmDiet::kProgressPage);
+    QObject::connect(w->RunningJob(), &Job::progress, w, [&] { hiddenDuringRun = hiddenDuringRun && NavigationHidden(); });
+    EXPECT_TRUE(NavigationHidden());
+    EXPECT_TRUE(w->prgSelected->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(hiddenDuringRun);
+    EXPECT_TRUE(NavigationShown());
+    EXPECT_EQ(w->GuideStep, 4);
+    EXPECT_EQ(w->fraStep->currentIndex(), 4);
+    EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
+
+    EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
+    for (const QString& f : Outputs()) {
+        const st::Decoded d = st::DecodeWithFfmpeg(out + f);
+        EXPECT_TRUE(d.ok) << f.toStdString();
+        EXPECT_NEAR(d.seconds(), 2.0, 0.15) << f.toStdString();
+        EXPECT_LT(QFileInfo(out + f).size(), QFileInfo(a).size() / 4) << f.toStdString();
+    }
+    ASSERT_EQ(w->lstResult->topLevelItemCount(), 3);
+    QStringList names;
+    for (int r = 0; r < 3; ++r) {
+        const QTreeWidgetItem* row = w->lstResult->topLevelItem(r);
+        names << row->text(0);
+        EXPECT_EQ(row->text(1), "WAV");
+        if (row->text(0) == "torn.wav") {
+            EXPECT_TRUE(row->text(3).isEmpty());
+            EXPECT_TRUE(row->text(4).isEmpty());
+            EXPECT_EQ(row->foreground(0).color(), QColor(200, 0, 0));
+            EXPECT_FALSE(row->toolTip(0).isEmpty());
+            continue;
+        }
+        const QString mp3 = out + QFileInfo(row->text(0)).completeBaseName() + QStringLiteral(".mp3");
+        EXPECT_EQ(row->text(2), "0.34 Mb"); // 2 s of 16-bit stereo at 44100 Hz
+        EXPECT_EQ(row->text(3), QString::asprintf("%.2f Mb", QFileInfo(mp3).size() / 1048576.0));
+        const double rate = double(QFileInfo(mp3).size()) / double(QFileInfo(a).size()) * 100.0;
+        EXPECT_EQ(row->text(4), QString::asprintf("%.1f %%", rate));
+        EXPECT_EQ(row->text(5), mp3);
+        EXPECT_NE(row->foreground(0).color(), QColor(200, 0, 0));
+    }
+    EXPECT_EQ(names, (QStringList{"a.wav", "b.wav", "torn.wav"})); // list order
+    // the last word counts the failure
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.boxes.back().text.contains("1 个文件减肥失败")) << boxes.boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes.boxes.back().text.contains("2 个文件减肥成功"));
+
+    // next on the results page starts over with empty lists
+    w->cmdNext->click();
+    EXPECT_EQ(w->GuideStep, 0);
+    EXPECT_EQ(w->lstResult->topLevelItemCount(), 0);
+    EXPECT_EQ(w->fraList->model()->rowCount(), 0);
+}
+
+TEST_F(DietWindow, CancelKeepsNavigationHiddenUntilTheJobReturns)
+{
+    QStringList files;
+    for (int i = 0; i < 4; ++i)
+        files << Tone(QStringLiteral("long%1.wav").arg(i), 20);
+    ToMethodPage(files);
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[3]->click();
+    ASSERT_TRUE(WaitFor([&] { return w->prgConvert->value() > 0; }));
+    w->cmdCancel->click();
+    EXPECT_TRUE(w->Cancelled);
+    EXPECT_TRUE(NavigationHidden());
+    EXPECT_FALSE(w->cmdCancel->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(NavigationShown());
+    EXPECT_EQ(w->GuideStep, 4);
+    const JobOutcome outcome = finished[0][0].value<JobOutcome>();
+    EXPECT_TRUE(outcome.WasCancelled());
+    EXPECT_LT(outcome.Done(), 4);
+    // what is in the folder is whole
+    EXPECT_EQ(Outputs().size(), outcome.Done());
+    for (const QString& f : Outputs())
+        EXPECT_NEAR(st::DecodeWithFfmpeg(out + f).seconds(), 20.0, 0.2) << f.toStdString();
+    // the stopped file still has its row, without sizes
+    ASSERT_EQ(w->lstResult->topLevelItemCount(), outcome.Done() + 1);
+    EXPECT_TRUE(w->lstResult->topLevelItem(outcome.Done())->text(3).isEmpty());
+    for (const QString& t : BoxTexts())
+        EXPECT_FALSE(t.contains("减肥失败")) << t.toStdString();
+}
+
+TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Tone(QStringLiteral("part%1.wav").arg(i), 30);
+    ToMethodPage(files);
+    w->cmdMethod[0]->click();
+    ASSERT_TRUE(WaitFor([&] { return w->prgConvert->value() > 0; }));
+    QPointer<Job> job = w->RunningJob();
+    ASSERT_TRUE(job);
+    w->Unload();
+    EXPECT_TRUE(job.isNull()); // waited for and gone before Unload returned
+    for (const QString& f : Outputs())
+        EXPECT_NEAR(st::DecodeWithFfmpeg(out + f).seconds(), 30.0, 0.2) << f.toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = nullptr; // Unload freed it
+}
