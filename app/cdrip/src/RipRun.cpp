@@ -166,27 +166,34 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
 
     // Folders and the writer's file.
     RipRoute route;
-    bool opening = false;
+    bool claimed = false;
+    // Only names this track claimed; once given up, a name may be another run's.
+    auto removeAll = [&] {
+        QFile::remove(route.ripFile);
+        if (converts)
+            QFile::remove(route.finalFile);
+    };
     try {
         route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
         if (!Inside(route.finalFile, outFolder))
             throw std::runtime_error(
                 QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
         CreateOutputFolders(route.finalFile);
-        // Never over a file that is there: another track of the same title, or the user's own.
-        route.finalFile = UniqueFileName(route.finalFile);
+        // Never over a file that is there: another track of the same title,
+        // another run's, or the user's own. The name is taken as it is chosen.
+        route.finalFile = convert::ClaimFreeName(route.finalFile);
+        claimed = true;
         if (!converts)
             route.ripFile = route.finalFile;
         result.output = route.finalFile;
-        opening = true;
         if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString())) {
-            QFile::remove(route.ripFile);
+            removeAll();
             return giveUp(QStringLiteral("无法创建文件 %1").arg(route.ripFile));
         }
     } catch (const std::exception& e) {
         // A header that failed half-way leaves a stub of the rip file.
-        if (opening)
-            QFile::remove(route.ripFile);
+        if (claimed)
+            removeAll();
         // A writer's own text names no file; say which one it was.
         const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
                                   ? QString()
@@ -242,11 +249,6 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         if (error.isEmpty())
             error = QString::fromUtf8(e.what());
     }
-    auto removeAll = [&] {
-        QFile::remove(route.ripFile);
-        if (converts)
-            QFile::remove(route.finalFile);
-    };
     if (stopped || stop) {
         removeAll();
         listener.Status(QStringLiteral("已取消"));
@@ -272,15 +274,20 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
             session.Listener = &convert::NullListener();
             QFile::remove(route.ripFile);
+            // A route that did not finish has removed its output already.
             if (o.cancelled || stop) {
-                QFile::remove(route.finalFile);
+                if (o.ok && !o.empty)
+                    QFile::remove(route.finalFile);
                 listener.Status(QStringLiteral("已取消"));
                 result.state = ItemState::Cancelled;
                 return result;
             }
-            if (!o.ok) {
-                QFile::remove(route.finalFile);
+            if (!o.ok)
                 return giveUp(QStringLiteral("转换音轨时发生错误： ") + (o.error.isEmpty() ? relay.last : o.error));
+            if (o.empty) {
+                result.empty = true;
+                result.state = ItemState::Done;
+                return result;
             }
         }
         const QString trackNo = track.Track();

@@ -49,13 +49,6 @@ QString CleanName(const QString& name) {
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
-QString UniqueFileName(const QString& path) {
-    QString p = path;
-    while (FileExists(p) && p.size() > 4)
-        p = p.left(p.size() - 4) + QStringLiteral("_.") + p.right(3);
-    return p;
-}
-
 void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, const QString& sAlbumArtist,
                   const QString& sArtist, const QString& sTrack, const QString& sYear,
                   const QString& sComment) {

@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 using sonvale::testing::CddbTestServer;
 using sonvale::testing::DiscImage;
 using sonvale::testing::MakeDiscImage;
@@ -149,6 +152,53 @@ TEST_F(Cli, FailuresGiveTheirExitCodeAndMessage) {
             << r.err.toStdString() << r.out.toStdString();
     }
     EXPECT_TRUE(FilesUnder(dir.path() + QStringLiteral("/file")).isEmpty());
+}
+
+// Two rips of one image started together into one folder: every track of
+// both rips gets its own file, holding that track's audio, under the name the
+// rip reports.
+TEST_F(Cli, TwoRipsTogetherNeverReplaceEachOthersFiles) {
+    for (const char* format : {"wav", "mp3"}) {
+        SCOPED_TRACE(format);
+        const QString folder = out + u'/' + QString::fromLatin1(format);
+        std::vector<std::unique_ptr<QProcess>> rips;
+        for (int k = 0; k < 2; ++k) {
+            rips.push_back(std::make_unique<QProcess>());
+            rips.back()->start(program + QStringLiteral("sonvale-cli"),
+                               {QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--format"),
+                                QString::fromLatin1(format), QStringLiteral("--out"), folder});
+        }
+        QStringList reported;
+        for (auto& p : rips) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString text = QString::fromUtf8(p->readAllStandardOutput());
+            EXPECT_EQ(p->exitCode(), 0) << text.toStdString() << p->readAllStandardError().toStdString();
+            QStringList written;
+            for (const QString& line : text.split(u'\n'))
+                if (line.startsWith(QStringLiteral("  ") + folder))
+                    written << line.mid(2);
+            ASSERT_EQ(written.size(), 3) << text.toStdString();
+            for (size_t t = 0; t < 3; ++t) {
+                const QString& name = written[static_cast<int>(t)];
+                EXPECT_FALSE(reported.contains(name)) << "both rips said they wrote " << name.toStdString();
+                reported << name;
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+                const QByteArray bytes = f.readAll();
+                if (QString::fromLatin1(format) == QStringLiteral("wav"))
+                    EXPECT_TRUE(bytes.mid(46, img.trackPcm[t].size()) == img.trackPcm[t])
+                        << name.toStdString() << " holds another track";
+                else
+                    EXPECT_GT(bytes.size(), 1000) << name.toStdString();
+            }
+        }
+        QStringList files = FilesUnder(folder);
+        for (QString& f : files)
+            f = folder + u'/' + f;
+        reported.sort();
+        EXPECT_EQ(reported, files);
+        EXPECT_EQ(files.size(), 6);
+    }
 }
 
 int main(int argc, char** argv) {

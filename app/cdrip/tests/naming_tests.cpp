@@ -1,9 +1,11 @@
 // Name cleaning, track file names and unique names.
+#include <sonvale/convert/Routes.h>
 #include <sonvale/ripper/Track.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace sonvale;
@@ -71,18 +73,22 @@ TEST(TrackFileName, FollowsArtistAlbumTitle) {
     }
 }
 
-TEST(UniqueName, AddsUnderscoresBeforeTheDot) {
+TEST(UniqueName, ClaimsTheFirstFreeNameWithUnderscoresBeforeTheDot) {
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/song.mp3");
-    EXPECT_EQ(UniqueFileName(base), base);
-    for (const char* name : {"/song.mp3", "/song_.mp3"}) {
-        QFile f(dir.path() + QString::fromLatin1(name));
+    EXPECT_EQ(convert::ClaimFreeName(base), base);
+    EXPECT_TRUE(QFileInfo(base).isFile()) << "the name is taken as it is chosen";
+    EXPECT_EQ(convert::ClaimFreeName(base), dir.path() + QStringLiteral("/song_.mp3"));
+    EXPECT_EQ(convert::ClaimFreeName(base), dir.path() + QStringLiteral("/song__.mp3"));
+    // A hidden file is a file too: it is never taken over.
+    const QString hidden = dir.path() + QStringLiteral("/.hidden.mp3");
+    {
+        QFile f(hidden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
     }
-    EXPECT_EQ(UniqueFileName(base), dir.path() + QStringLiteral("/song__.mp3"));
-    // Hidden files do not count as existing.
-    QFile hidden(dir.path() + QStringLiteral("/.hidden.mp3"));
-    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
-    EXPECT_EQ(UniqueFileName(dir.path() + QStringLiteral("/.hidden.mp3")),
-              dir.path() + QStringLiteral("/.hidden.mp3"));
+    EXPECT_EQ(convert::ClaimFreeName(hidden), dir.path() + QStringLiteral("/.hidden_.mp3"));
+    QFile f(hidden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine"));
 }

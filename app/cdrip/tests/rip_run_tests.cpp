@@ -288,11 +288,39 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "no rip file left in the temporary folder";
 }
 
+// The real WAV writer, but the first name it is given turns into a folder just
+// before it opens it: the claimed name was lost to something else.
+struct NameLostWriter : IWaveDataWriter {
+    IWaveDataWriter* real = nullptr;
+    bool lost = false;
+    std::string FileExtension() const override { return real->FileExtension(); }
+    void SetArtist(const std::string& v) override { real->SetArtist(v); }
+    void SetTitle(const std::string& v) override { real->SetTitle(v); }
+    void SetTrackNumber(const std::string& v) override { real->SetTrackNumber(v); }
+    void SetYear(const std::string& v) override { real->SetYear(v); }
+    void SetAlbum(const std::string& v) override { real->SetAlbum(v); }
+    void SetGenre(const std::string& v) override { real->SetGenre(v); }
+    void SetComment(const std::string& v) override { real->SetComment(v); }
+    bool OpenFile(const std::string& file) override {
+        if (!lost) {
+            lost = true;
+            const QString name = QString::fromStdString(file);
+            QFile::remove(name);
+            QDir().mkpath(name);
+        }
+        return real->OpenFile(file);
+    }
+    int32_t WriteWavData(const void* b, int32_t n) override { return real->WriteWavData(b, n); }
+    void CloseFile() override { real->CloseFile(); }
+};
+
 TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
-    QDir().mkpath(out + QStringLiteral("A.wav")); // a folder where the file should go
     RipSettings settings;
     settings.outputFolder = out;
-    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    NameLostWriter writer;
+    writer.real = plugins.WaveWriter();
+    const Ripped o = Rip(&writer, TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    QDir(out + QStringLiteral("A.wav")).removeRecursively();
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
     ASSERT_EQ(listener.boxes.size(), 2u);
@@ -506,7 +534,9 @@ struct ScriptedApeEngine : ApeEngine {
             partial.write("half");
             throw ApeError(1003, "I/O write error");
         }
-        return QFile::copy(in, out);
+        // Into the name claimed for it, as the real engine writes.
+        QFile src(in), dst(out);
+        return src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) && dst.write(src.readAll()) >= 0;
     }
     bool Decompress(const QString&, const QString&, const Progress&, const std::atomic<bool>&) override {
         return false;

@@ -117,12 +117,23 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
                     listener.ItemFinished(i, r);
                     continue;
                 }
-                r.output = BuildOutputName(req.outFolder, req.inputs[i], ext);
+                // The name is taken when it is chosen, so a run beside this
+                // one can never choose it too.
+                QString error = setupError;
+                if (error.isEmpty()) {
+                    try {
+                        r.output = ClaimOutputName(req.outFolder, req.inputs[i], ext);
+                    } catch (const std::exception& e) {
+                        error = QString::fromUtf8(e.what());
+                    }
+                }
+                if (r.output.isEmpty())
+                    r.output = BuildOutputName(req.outFolder, req.inputs[i], ext);
                 listener.ItemStarted(i, r.input, r.output);
-                if (!setupError.isEmpty()) {
+                if (!error.isEmpty()) {
                     r.state = ItemState::Failed;
-                    r.reason = setupError;
-                    listener.Message(JobMessage{MessageKind::Error, setupError, QStringLiteral("错误"), 0, r.input});
+                    r.reason = error;
+                    listener.Message(JobMessage{MessageKind::Error, error, QStringLiteral("错误"), 0, r.input});
                 } else {
                     s.Where.item = i;
                     s.Where.stage = 1;

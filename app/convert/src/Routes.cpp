@@ -3,13 +3,17 @@
 #include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/interfaces/ApeEngine.h"
+#include "sonvale/outfile/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace sonvale::convert {
@@ -54,18 +58,51 @@ QString InsertUnderscore(const QString& name)
 
 } // namespace
 
-QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
+namespace {
+
+QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
 {
     const QString file = QFileInfo(inputPath).fileName();
     // Cut at the last dot, so "a.flac" gives "a.wav" as "a.mp3" does.
     const int dot = file.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot >= 0 ? file.left(dot + 1) : file + QLatin1Char('.');
-    QString name = outFolder + stem + extension;
+    return outFolder + stem + extension;
+}
+
+} // namespace
+
+QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
+{
+    QString name = FirstOutputName(outFolder, inputPath, extension);
     if (name == inputPath)
         name = InsertUnderscore(name);
     while (EntryExists(name))
         name = InsertUnderscore(name);
     return name;
+}
+
+QString ClaimFreeName(const QString& first, const QString& avoid)
+{
+    QString name = first;
+    for (;;) {
+        if (name != avoid) {
+            // Looking first and creating later lets two runs pick one name;
+            // the exclusive create is the look.
+            const int err = outfile::Claim(QFile::encodeName(name).constData());
+            if (err == 0)
+                return name;
+            if (err != EEXIST)
+                throw std::runtime_error(QStringLiteral("无法创建输出文件: %1 (%2)")
+                                             .arg(name, QString::fromLocal8Bit(std::strerror(err)))
+                                             .toStdString());
+        }
+        name = InsertUnderscore(name);
+    }
+}
+
+QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
+{
+    return ClaimFreeName(FirstOutputName(outFolder, inputPath, extension), inputPath);
 }
 
 QString OutputNameKey(const QString& outputName)
@@ -216,7 +253,20 @@ private:
 FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output)
 {
     FileOutcome outcome;
+    // The output is this route's own: claimed by the caller (still empty) or
+    // claimed here. A name holding anything else is never written or removed.
+    {
+        const QByteArray name = QFile::encodeName(output);
+        const int err = outfile::Claim(name.constData());
+        if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(name.constData()))) {
+            outcome.error = QStringLiteral("无法创建输出文件: %1 (%2)")
+                                .arg(output, QString::fromLocal8Bit(std::strerror(err)));
+            s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), err, output});
+            return outcome;
+        }
+    }
     if (s.Stopped()) {
+        QFile::remove(output);
         outcome.cancelled = true;
         return outcome;
     }
@@ -231,6 +281,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         } catch (const std::exception& e) {
             outcome.error = QString::fromUtf8(e.what());
             s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
+            QFile::remove(output);
             return outcome;
         }
         QFile::remove(tmp);
@@ -301,6 +352,9 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;
+        // No audio, no file: the claim goes too.
+        if (last.empty)
+            QFile::remove(output);
         return outcome;
     }
     // Nothing half-written stays under the output's name.

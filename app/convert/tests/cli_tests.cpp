@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <memory>
+#include <vector>
 
 using namespace sonvale::testing;
 
@@ -148,3 +152,73 @@ TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate)
                   .code,
               2);
 }
+
+// Several runs started at once, each on a different song of the same name,
+// into one folder: every song gets its own file, and each run names the file
+// it really wrote.
+struct RaceCase {
+    const char* format;
+    const char* ext;
+    bool exact; // lossless: the very samples come back
+};
+
+class RunsTogether : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(RunsTogether, NeverReplaceEachOthersFiles)
+{
+    const RaceCase c = GetParam();
+    QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    if (bin.isEmpty())
+        bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    constexpr int kRuns = 6;
+    std::vector<std::vector<int16_t>> songs;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int k = 0; k < kRuns; ++k) {
+        const double freq = 300.0 + 170.0 * k;
+        songs.push_back(Tone(44100, 2, 0.6, {freq, freq}));
+        const QString src = dir.filePath(QStringLiteral("s%1/x.wav").arg(k));
+        QDir().mkpath(QFileInfo(src).path());
+        WriteFile(src, WavBytes(songs.back(), 44100, 2));
+    }
+    for (int k = 0; k < kRuns; ++k) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(bin + QStringLiteral("/sonvale-cli"),
+                           {QStringLiteral("convert"), QStringLiteral("--format"), QString::fromLatin1(c.format),
+                            QStringLiteral("--out"), out, dir.filePath(QStringLiteral("s%1/x.wav").arg(k))});
+    }
+    QStringList reported;
+    for (int k = 0; k < kRuns; ++k) {
+        QProcess& p = *runs[static_cast<size_t>(k)];
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << text.toStdString() << p.readAllStandardError().toStdString();
+        const QStringList ok = text.split(u'\n').filter(QRegularExpression(QStringLiteral("^ok ")));
+        ASSERT_EQ(ok.size(), 1) << text.toStdString();
+        const QString name = ok[0].mid(3);
+        EXPECT_FALSE(reported.contains(name)) << "two runs said they wrote " << name.toStdString();
+        reported << name;
+        const Decoded d = DecodeWithFfmpeg(name);
+        ASSERT_TRUE(d.ok) << name.toStdString();
+        const double freq = 300.0 + 170.0 * k;
+        if (c.exact)
+            EXPECT_EQ(d.samples, songs[static_cast<size_t>(k)]) << name.toStdString() << " holds another song";
+        else
+            EXPECT_GT(ToneShare(d.samples, d.channels, 0, d.rate, freq), 0.8)
+                << name.toStdString() << " holds another song";
+    }
+    QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), kRuns) << files.join(u' ').toStdString();
+    for (QString& f : files)
+        f = out + u'/' + f;
+    reported.sort();
+    files.sort();
+    EXPECT_EQ(reported, files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RunsTogether,
+                         ::testing::Values(RaceCase{"wav", "wav", true}, RaceCase{"ape", "ape", true},
+                                           RaceCase{"mp3", "mp3", false}, RaceCase{"wma", "wma", false}),
+                         [](const auto& info) { return std::string(info.param.ext); });

@@ -702,12 +702,13 @@ struct ChildChecks {
 // The first file's write fails; when it is over, the space comes back (the
 // limit is lifted, a folder in the output's place goes away).
 struct FreeSpaceAfterFirst : JobListener {
-    bool blockOpen = false; // a folder at the first output's name makes its open fail
+    bool blockOpen = false; // the first output's claimed name turns into a folder: its open fails
     QString blocker;
     void ItemStarted(int index, const QString&, const QString& output) override
     {
         if (index == 0 && blockOpen) {
             blocker = output;
+            QFile::remove(output);
             QDir().mkpath(output);
         }
     }
@@ -742,7 +743,7 @@ BatchRequest FailRequest(const char* format, const QStringList& inputs, const QS
     switch (c.at) {
     case FailAt::Open:
         listener.blockOpen = true;
-        reason = QStringLiteral("Is a directory");
+        reason = QStringLiteral("File exists");
         break;
     case FailAt::Header: SetFileLimit(0); break;
     case FailAt::Middle: SetFileLimit(rlim_t(fullSize / 2)); break;

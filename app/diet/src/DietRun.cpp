@@ -9,6 +9,8 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -130,13 +132,26 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     auto dietOne = [&](ConvertSession& s, int k) {
         ItemResult& r = results[static_cast<size_t>(k)];
         const DietTarget target = targets[static_cast<size_t>(k)];
-        r.output = BuildOutputName(req.outFolder, r.input, TargetExtension(target));
+        // Claimed, not just looked up: a run beside this one cannot take it.
+        bool claimed = false;
+        std::string claimError;
+        try {
+            r.output = ClaimOutputName(req.outFolder, r.input, TargetExtension(target));
+            claimed = true;
+        } catch (const std::exception& e) {
+            claimError = e.what();
+            r.output = BuildOutputName(req.outFolder, r.input, TargetExtension(target));
+        }
         listener.ItemStarted(k, r.input, r.output);
         listener.Status(DietInfoText(r.input, listCount, positions[static_cast<size_t>(k)] + 1, r.output));
         try {
+            if (!claimed)
+                throw std::runtime_error(claimError);
             const DietPlan plan = PlanFile(req.choice, req.method, SourceType(r.input), Measure(r.input));
             ApplyOutputChoice(plan.choice, s, req.programFolder);
         } catch (const std::exception& e) {
+            if (claimed)
+                QFile::remove(r.output);
             const QString why = QString::fromUtf8(e.what());
             const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
             const int code = audioError ? audioError->number() : 0;
@@ -153,10 +168,9 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         const FileOutcome o = ConvertFile(s, r.input, r.output);
         r.empty = o.empty;
         r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
+        // A file that did not finish has left nothing behind; its name may
+        // already be another run's, so it is not touched again here.
         r.reason = o.cancelled ? QString() : o.error;
-        // A file that did not finish leaves nothing behind.
-        if (!o.ok && QFileInfo::exists(r.output))
-            QFile::remove(r.output);
     };
 
     auto work = [&](int w) {

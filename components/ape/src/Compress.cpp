@@ -4,6 +4,7 @@
 #include "ApeIo.h"
 #include "Checksums.h"
 #include "sonvale/apelib/ApeLib.h"
+#include "sonvale/outfile/OutputFile.h"
 
 #include <condition_variable>
 #include <algorithm>
@@ -305,7 +306,7 @@ private:
 // Writes the output and removes it again unless Commit() was reached.
 class OutputFile {
 public:
-    explicit OutputFile(const char* name) : name_(name), file_(std::fopen(name, "wbx")) {}
+    explicit OutputFile(const char* name) : name_(name), file_(outfile::OpenStreamForWrite(name)) {}
     ~OutputFile()
     {
         if (file_ && !committed_) {

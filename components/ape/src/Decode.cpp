@@ -4,6 +4,7 @@
 #include "ApeIo.h"
 #include "Checksums.h"
 #include "sonvale/apelib/ApeLib.h"
+#include "sonvale/outfile/OutputFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -364,7 +365,7 @@ int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* p
     ApeInfo info;
     if (const int rc = ReadApeInfo(source, info); rc != kSuccess)
         return rc;
-    FilePtr out(std::fopen(wavName, "wbx"));
+    FilePtr out(outfile::OpenStreamForWrite(wavName));
     if (!out)
         return kErrorInvalidOutputFile;
     const Sink sink = [&out](const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,8 @@
 // The encoders: plain WAV, LAME, Vorbis, AMR and the FFmpeg family.
 #include "Internal.h"
 
+#include "sonvale/outfile/OutputFile.h"
+
 #include <QFile>
 
 #include <lame/lame.h>
@@ -18,7 +20,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sonvale::audio::detail {
 
@@ -455,6 +461,82 @@ private:
 
 // ---- FFmpeg encoders (AAC, AC3, IMA ADPCM, WAV family, WMA) -----------------
 
+// FFmpeg's own file protocol creates and truncates by name; the muxers write
+// through this descriptor instead, opened the way every other writer opens.
+struct FdIo {
+    int fd = -1;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    static int Write(void* opaque, const uint8_t* buf, int size)
+#else
+    static int Write(void* opaque, uint8_t* buf, int size)
+#endif
+    {
+        const int fd = static_cast<FdIo*>(opaque)->fd;
+        int done = 0;
+        while (done < size) {
+            const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(size - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return AVERROR(errno);
+            }
+            if (w == 0)
+                return AVERROR(EIO);
+            done += static_cast<int>(w);
+        }
+        return done;
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        const int fd = static_cast<FdIo*>(opaque)->fd;
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : int64_t(at);
+    }
+};
+
+AVIOContext* OpenFdIo(const QString& path, int& err)
+{
+    const int fd = outfile::OpenForWrite(QFile::encodeName(path).constData());
+    if (fd < 0) {
+        err = AVERROR(errno);
+        return nullptr;
+    }
+    constexpr int kSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kSize));
+    auto* io = new FdIo{fd};
+    AVIOContext* pb = buffer ? avio_alloc_context(buffer, kSize, 1, io, nullptr, &FdIo::Write, &FdIo::Seek) : nullptr;
+    if (!pb) {
+        av_free(buffer);
+        ::close(fd);
+        delete io;
+        err = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    err = 0;
+    return pb;
+}
+
+// Flushes and closes; the stream's first error, or a failing close, or 0.
+int CloseFdIo(AVIOContext** pb)
+{
+    if (!*pb)
+        return 0;
+    avio_flush(*pb);
+    int err = (*pb)->error;
+    auto* io = static_cast<FdIo*>((*pb)->opaque);
+    if (::close(io->fd) != 0 && err >= 0)
+        err = AVERROR(errno);
+    delete io;
+    av_freep(&(*pb)->buffer);
+    avio_context_free(pb);
+    return err < 0 ? err : 0;
+}
+
 class FFmpegEncoder : public Encoder {
 public:
     FFmpegEncoder(const QString& path, const FFEncoderSetup& setup) : path_(path)
@@ -516,7 +598,8 @@ private:
         st_ = avformat_new_stream(oc_, nullptr);
         avcodec_parameters_from_context(st_->codecpar, cc_);
         st_->time_base = cc_->time_base;
-        err = avio_open(&oc_->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE);
+        oc_->pb = OpenFdIo(path, err);
+        oc_->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (err < 0)
             throw CreateFailed(path, AvErrorText(err));
         AVDictionary* opts = nullptr;
@@ -543,7 +626,7 @@ public:
     {
         if (oc_) {
             if (oc_->pb)
-                avio_closep(&oc_->pb);
+                CloseFdIo(&oc_->pb);
             avformat_free_context(oc_);
             oc_ = nullptr;
         }
@@ -583,7 +666,7 @@ public:
             int err = av_write_trailer(oc_);
             if (err >= 0)
                 err = oc_->pb->error;
-            const int cerr = avio_closep(&oc_->pb);
+            const int cerr = CloseFdIo(&oc_->pb);
             if (err < 0 || cerr < 0)
                 throw WriteError(err < 0 ? err : cerr);
         });

@@ -29,7 +29,7 @@ AudioError WriteFailed(const QString& path, int err);
 // and destroying it closes the descriptor without flushing.
 class OutFile {
 public:
-    explicit OutFile(const QString& path); // creates or truncates
+    explicit OutFile(const QString& path); // a free name, or the empty file claimed for it
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;

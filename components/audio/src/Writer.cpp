@@ -1,6 +1,8 @@
 // The one place where source PCM is resampled and mixed for an encoder.
 #include "Internal.h"
 
+#include "sonvale/outfile/OutputFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -26,7 +28,7 @@ constexpr size_t kOutBuffer = 1 << 16;
 
 OutFile::OutFile(const QString& path) : path_(path)
 {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = outfile::OpenForWrite(QFile::encodeName(path).constData());
     if (fd_ < 0) {
         const int err = errno;
         throw AudioError(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <functional>
@@ -573,6 +574,45 @@ TEST(Writer, UnwritableTargetIsAnErrorForEveryCode)
     AudioFile w;
     EXPECT_THROW(w.CreateWrite(dir.filePath(QStringLiteral("x")), 99), AudioError);
     EXPECT_THROW(w.WriteBlock(QByteArray(4, 0)), AudioError);
+}
+
+// Two runs never replace each other's files: a writer takes a free name or the
+// empty file claimed for it, and nothing else.
+TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim)
+{
+    QTemporaryDir dir;
+    AcmFormatChooser acm;
+    acm.Choose(0);
+    const std::vector<int16_t> pcm = Tone(44100, 2, 0.5);
+    for (int code : {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3), int(kCodeIMAADPCM),
+                     int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA)}) {
+        SCOPED_TRACE(code);
+        AudioFile w;
+        w.SetACMFormat(acm);
+        w.SetWMAFormat(44100, 2, 128, QStringLiteral("128 kbps, 44 kHz, stereo"));
+        w.SetSourcePCM(44100, 2);
+        const QString taken = dir.filePath(QStringLiteral("taken%1").arg(code));
+        WriteFile(taken, "mine");
+        try {
+            w.CreateWrite(taken, code);
+            ADD_FAILURE() << "wrote over a file";
+        } catch (const AudioError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("File exists"))) << e.what();
+        }
+        w.Close();
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("mine"));
+
+        // Raw VOX has no header: the reader knows it by its name.
+        const QString claim = dir.filePath(QStringLiteral("claim%1%2").arg(code).arg(code == kCodeVOX ? ".vox" : ""));
+        WriteFile(claim, "");
+        Encode(w, claim, code, pcm, 44100, 2);
+        EXPECT_GT(QFileInfo(claim).size(), 0);
+        AudioFile r;
+        EXPECT_NO_THROW(r.OpenRead(claim));
+        EXPECT_GT(r.Format().Length, 0);
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "WavFileDataWriter.h"
 
+#include "sonvale/outfile/OutputFile.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -75,7 +77,8 @@ void cWavFileDataWriter::RaiseError(int code, const char* source, int err) {
 
 bool cWavFileDataWriter::OpenFile(const std::string& soundFile) {
     CloseFile();
-    file_ = std::fopen(soundFile.c_str(), "w+b");
+    // Into the name claimed for this rip, or a free one: never over another file.
+    file_ = sonvale::outfile::OpenStreamForWrite(soundFile.c_str(), true);
     if (!file_)
         RaiseError(3, "OpenFile", errno);
     WriteWaveFormatHeader();

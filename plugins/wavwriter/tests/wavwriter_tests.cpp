@@ -137,12 +137,15 @@ TEST_F(WavWriter, EmptyFileAndDoubleCloseAndReopen) {
     EXPECT_EQ(Le32(bytes, 4), 38u);
     EXPECT_EQ(Le32(bytes, 42), 0u);
 
-    // Opening a second name finishes the first file.
+    // Opening a second name finishes the first file. The first name is an
+    // empty file claimed for the writer: it writes into it.
+    const auto a2 = dir / "a2.wav";
+    std::fclose(std::fopen(a2.c_str(), "wb"));
     const auto audio = Tone(4 * 588);
-    ASSERT_TRUE(w->OpenFile(a.string()));
+    ASSERT_TRUE(w->OpenFile(a2.string()));
     w->WriteWavData(audio.data(), static_cast<int32_t>(audio.size()));
     ASSERT_TRUE(w->OpenFile(b.string()));
-    bytes = ReadAll(a);
+    bytes = ReadAll(a2);
     ASSERT_EQ(bytes.size(), audio.size() + 46);
     EXPECT_EQ(Le32(bytes, 42), audio.size());
     EXPECT_EQ(Le32(bytes, 4), audio.size() + 38);
@@ -202,8 +205,32 @@ TEST_P(WavWriterErrors, RaisesNumberedError) {
             w->WriteWavData(audio.data(), 4);
         } else if (n == "open-in-missing-folder") {
             w->OpenFile((dir / "no" / "such" / "x.wav").string());
-        } else if (n == "header-on-full-device") {
-            w->OpenFile("/dev/full");
+        } else if (n == "open-over-another-file") {
+            // Another run's file, or the user's own: never replaced.
+            std::FILE* f = std::fopen((dir / "taken.wav").c_str(), "wb");
+            std::fputs("taken", f);
+            std::fclose(f);
+            struct Check {
+                fs::path p;
+                ~Check() { EXPECT_EQ(fs::file_size(p), 5u) << "the file at the name is untouched"; }
+            } check{dir / "taken.wav"};
+            w->OpenFile((dir / "taken.wav").string());
+        } else if (n == "header-past-size-limit") {
+            // The header is the first write: a 16-byte file limit stops it.
+            struct Limit {
+                rlimit old{};
+                void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+                Limit() {
+                    getrlimit(RLIMIT_FSIZE, &old);
+                    const rlimit tiny{16, old.rlim_max};
+                    setrlimit(RLIMIT_FSIZE, &tiny);
+                }
+                ~Limit() {
+                    setrlimit(RLIMIT_FSIZE, &old);
+                    std::signal(SIGXFSZ, oldHandler);
+                }
+            } limit;
+            w->OpenFile((dir / "limited.wav").string());
         }
         FAIL() << "no error raised";
     } catch (const PluginError& e) {
@@ -221,8 +248,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
                          ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开.", nullptr},
                                            ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件.",
                                                      "No such file or directory"},
-                                           ErrorCase{"header-on-full-device", 29604, "无法写入WAV文件头.",
-                                                     "No space left on device"}),
+                                           ErrorCase{"open-over-another-file", 29603, "无法打开写入文件.",
+                                                     "File exists"},
+                                           ErrorCase{"header-past-size-limit", 29604, "无法写入WAV文件头.",
+                                                     "File too large"}),
                          [](const auto& info) {
                              std::string s = info.param.name;
                              for (char& ch : s)

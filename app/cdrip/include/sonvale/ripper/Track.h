@@ -10,10 +10,6 @@ namespace sonvale {
 // "." and ".." become "_"). The result is never empty: a blank name gives "_".
 QString CleanName(const QString& name);
 
-// While a file exists at path, puts one more "_" before the dot of its
-// three-letter extension.
-QString UniqueFileName(const QString& path);
-
 class cTrack {
 public:
     void Init(int iTrack, const QString& sTitle, const QString& sAlbum, const QString& sAlbumArtist,

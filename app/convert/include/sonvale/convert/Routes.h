@@ -38,9 +38,11 @@ struct FileOutcome {
 };
 
 // Converts one file by the route table of the output row. The writer (FileW)
-// must be set up for the row already (ApplyOutputChoice does it). Never throws;
-// errors go to the listener as a message and into the outcome. A failed or
-// cancelled route leaves neither output nor temporary file behind.
+// must be set up for the row already (ApplyOutputChoice does it). output is a
+// name claimed for this file (ClaimOutputName) or a free one, which is then
+// claimed here; a name holding another file fails untouched. Never throws;
+// errors go to the listener as a message and into the outcome. A failed,
+// cancelled or empty route leaves neither output, claim nor temporary file.
 FileOutcome ConvertFile(ConvertSession& session, const QString& input, const QString& output);
 
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
@@ -60,6 +62,16 @@ bool EntryExists(const QString& path);
 // underscore before the last four characters while the name equals the input
 // or any entry of that name exists.
 QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
+
+// The same rule made atomic: the first name of the sequence that this call
+// creates exclusively (empty), so no other run can take it. Throws
+// std::runtime_error when a name cannot be created for a reason other than
+// being taken.
+QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
+
+// Claims first, or the first free name after it by inserting underscores
+// before the last four characters; avoid is never taken (the input itself).
+QString ClaimFreeName(const QString& first, const QString& avoid = {});
 
 // Names that can collide through the underscore rule share this key.
 QString OutputNameKey(const QString& outputName);
