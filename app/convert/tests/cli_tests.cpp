@@ -162,6 +162,11 @@ struct RaceCase {
     bool exact; // lossless: the very samples come back
 };
 
+void PrintTo(const RaceCase& c, std::ostream* os)
+{
+    *os << c.format;
+}
+
 class RunsTogether : public ::testing::TestWithParam<RaceCase> {};
 
 TEST_P(RunsTogether, NeverReplaceEachOthersFiles)
