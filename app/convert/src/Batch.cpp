@@ -4,9 +4,7 @@
 #include "sonvale/convert/Routes.h"
 
 #include <QDir>
-#include <QFileInfo>
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -68,21 +66,8 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
 
     // Files whose output names could meet through the underscore rule run in
     // list order on one worker; other groups may run side by side.
-    std::vector<std::vector<int>> groups;
-    std::map<QString, size_t> groupOf;
-    for (int i = 0; i < n; ++i) {
-        const QString fileName = QFileInfo(req.inputs[i]).fileName();
-        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QString first = req.outFolder + (dot >= 0 ? fileName.left(dot + 1) : fileName + QLatin1Char('.')) + ext;
-        const QString key = OutputNameKey(first);
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
-            groupOf[key] = groups.size();
-            groups.push_back({i});
-        } else {
-            groups[it->second].push_back(i);
-        }
-    }
+    const std::vector<std::vector<int>> groups =
+        GroupsByOutputName(n, [&](int i) { return FirstOutputName(req.outFolder, req.inputs[i], ext); });
 
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
     std::mutex mutex;

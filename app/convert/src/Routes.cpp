@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -58,8 +59,6 @@ QString InsertUnderscore(const QString& name)
 
 } // namespace
 
-namespace {
-
 QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
 {
     const QString file = QFileInfo(inputPath).fileName();
@@ -68,8 +67,6 @@ QString FirstOutputName(const QString& outFolder, const QString& inputPath, cons
     const QString stem = dot >= 0 ? file.left(dot + 1) : file + QLatin1Char('.');
     return outFolder + stem + extension;
 }
-
-} // namespace
 
 QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
 {
@@ -113,6 +110,20 @@ QString OutputNameKey(const QString& outputName)
     while (head.endsWith(QLatin1Char('_')))
         head.chop(1);
     return head + outputName.right(4);
+}
+
+std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName)
+{
+    std::vector<std::vector<int>> groups;
+    std::map<QString, size_t> groupOf;
+    for (int i = 0; i < count; ++i) {
+        const auto [it, added] = groupOf.try_emplace(OutputNameKey(firstName(i)), groups.size());
+        if (added)
+            groups.push_back({i});
+        else
+            groups[it->second].push_back(i);
+    }
+    return groups;
 }
 
 int RouteStageCount(int row, const QString& input)

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -106,24 +105,12 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     // Targets are known from the names alone, so files whose output names could
     // meet through the underscore rule run in list order on one worker.
     std::vector<DietTarget> targets(static_cast<size_t>(n));
-    std::vector<std::vector<int>> groups;
-    std::map<QString, size_t> groupOf;
-    for (int k = 0; k < n; ++k) {
-        const QString& input = results[static_cast<size_t>(k)].input;
-        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(input));
-        const QString fileName = QFileInfo(input).fileName();
-        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QString first = req.outFolder + (dot >= 0 ? fileName.left(dot + 1) : fileName + QLatin1Char('.'))
-                              + TargetExtension(targets[static_cast<size_t>(k)]);
-        const QString key = OutputNameKey(first);
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
-            groupOf[key] = groups.size();
-            groups.push_back({k});
-        } else {
-            groups[it->second].push_back(k);
-        }
-    }
+    for (int k = 0; k < n; ++k)
+        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(results[static_cast<size_t>(k)].input));
+    const std::vector<std::vector<int>> groups = GroupsByOutputName(n, [&](int k) {
+        return FirstOutputName(req.outFolder, results[static_cast<size_t>(k)].input,
+                               TargetExtension(targets[static_cast<size_t>(k)]));
+    });
 
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
     std::mutex mutex;

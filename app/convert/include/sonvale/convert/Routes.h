@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace sonvale::convert {
 
@@ -75,5 +77,13 @@ QString ClaimFreeName(const QString& first, const QString& avoid = {});
 
 // Names that can collide through the underscore rule share this key.
 QString OutputNameKey(const QString& outputName);
+
+// The rule's first candidate: folder + file name cut at its last dot + extension.
+QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
+
+// Files 0..count-1 whose output names can meet through the underscore rule,
+// grouped in list order; a batch runs each group in order on one worker so
+// that names follow the list.
+std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName);
 
 } // namespace sonvale::convert
