@@ -123,6 +123,9 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
 
     const int count = static_cast<int>(tracks.size());
     listener.Started(count);
+    // An image that is not CD audio (a lossy file, another rate): said once.
+    if (!toc_.ImageNote().isEmpty())
+        Tell(listener, MessageKind::Information, toc_.ImageNote(), QStringLiteral("提示"));
     for (int i = 0; i < count; ++i) {
         ItemResult r;
         if (stop) {
@@ -287,11 +290,11 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         switch (convert::TagKindOfRow(settings.choice.row)) {
         case convert::TagKind::Id3:
             WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+                        settings.year);
             break;
         case convert::TagKind::Vorbis:
             WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+                        settings.year);
             break;
         case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())

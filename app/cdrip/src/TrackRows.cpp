@@ -13,6 +13,22 @@ std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set
     return rows;
 }
 
+void ApplyDiscText(const CdToc& toc, RipSettings& settings, std::vector<TrackRow>& rows)
+{
+    const cdrip::CdDiscText& text = toc.Text();
+    auto take = [](QString& to, const QString& from) {
+        if (!from.trimmed().isEmpty())
+            to = from.trimmed();
+    };
+    take(settings.artist, text.performer);
+    take(settings.album, text.title);
+    take(settings.genre, text.genre);
+    take(settings.year, text.date);
+    for (TrackRow& row : rows)
+        if (const cdrip::CdTrackText* t = text.Track(row.trackNumber))
+            take(row.name, t->title);
+}
+
 void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows)
 {
     if (!lookup.ok)
