@@ -1,5 +1,6 @@
 #include "AudioDisc.h"
 
+#include <sonvale/apelib/ApeLib.h>
 #include <sonvale/audio/AudioFile.h>
 #include <sonvale/cdrip/CueSheet.h>
 
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -36,6 +38,63 @@ bool LosslessKind(const QString& kind) {
     return lossless.contains(kind) || kind.startsWith(QLatin1String("PCM_"));
 }
 
+// A file's decoded PCM, 16-bit interleaved, block by block.
+class PcmSource {
+public:
+    virtual ~PcmSource() = default;
+    virtual QByteArray Read() = 0; // empty at the end
+    int rate = kCdRate;
+    int channels = 2;
+    int64_t length = 0; // frames
+    QString kind;       // "FLAC", "APE", "MP3", ...
+};
+
+class AudioFileSource : public PcmSource {
+public:
+    explicit AudioFileSource(const QString& path) {
+        file_.OpenRead(path);
+        const audio::FormatInfo& f = file_.Format();
+        rate = f.SampleRate;
+        channels = f.Channels;
+        length = f.Length;
+        kind = f.Description.section(u',', 0, 0).trimmed();
+    }
+    QByteArray Read() override { return file_.ReadBlock(kDecodeBlock); }
+
+private:
+    audio::AudioFile file_;
+};
+
+// Monkey's Audio through our own codec.
+class ApeSource : public PcmSource {
+public:
+    explicit ApeSource(std::unique_ptr<apelib::ApeFrameReader> r) : reader_(std::move(r)) {
+        rate = reader_->SampleRate();
+        channels = reader_->Channels();
+        length = int64_t(reader_->TotalBlocks());
+        kind = QStringLiteral("APE");
+    }
+    QByteArray Read() override {
+        if (const int rc = reader_->ReadFrame(pcm_); rc != apelib::kSuccess)
+            throw audio::AudioError(QStringLiteral("APE 文件已损坏，无法解码 (错误 %1)").arg(rc), rc);
+        return QByteArray(reinterpret_cast<const char*>(pcm_.data()), qsizetype(pcm_.size()));
+    }
+
+private:
+    std::unique_ptr<apelib::ApeFrameReader> reader_;
+    std::vector<std::uint8_t> pcm_;
+};
+
+std::unique_ptr<PcmSource> OpenPcm(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("ape"), Qt::CaseInsensitive) == 0) {
+        auto reader = std::make_unique<apelib::ApeFrameReader>();
+        // Other versions and depths are left to the audio component's decoder.
+        if (reader->Open(QFile::encodeName(path).constData()) == apelib::kSuccess && reader->BitsPerSample() == 16)
+            return std::make_unique<ApeSource>(std::move(reader));
+    }
+    return std::make_unique<AudioFileSource>(path);
+}
+
 } // namespace
 
 // One file decoded from its start as 44.1 kHz 16-bit stereo; silence after its end.
@@ -45,9 +104,9 @@ public:
         const QFileInfo fi(path);
         stamp_ = fi.lastModified();
         size_ = fi.size();
-        file_.OpenRead(path);
-        rate_ = file_.Format().SampleRate;
-        channels_ = file_.Format().Channels;
+        source_ = OpenPcm(path);
+        rate_ = source_->rate;
+        channels_ = source_->channels;
         if (rate_ != kCdRate || channels_ != 2) {
             AVChannelLayout in, out;
             av_channel_layout_default(&in, channels_);
@@ -98,7 +157,7 @@ private:
             used_ = 0;
         }
         while (int64_t(pending_.size() - used_) / 4 < want && !end_) {
-            const QByteArray in = file_.ReadBlock(kDecodeBlock);
+            const QByteArray in = source_->Read();
             const int inFrames = int(in.size() / (2 * channels_));
             if (!swr_) {
                 pending_.insert(pending_.end(), in.begin(), in.end());
@@ -119,7 +178,7 @@ private:
     QString path_;
     QDateTime stamp_;
     qint64 size_ = 0;
-    audio::AudioFile file_;
+    std::unique_ptr<PcmSource> source_;
     SwrContext* swr_ = nullptr;
     int rate_ = kCdRate;
     int channels_ = 2;
@@ -213,23 +272,21 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
     auto disc = std::make_shared<AudioDisc>();
     QStringList lossy, converted;
     for (const CueFile& f : cue.files) {
-        audio::AudioFile probe;
+        std::unique_ptr<PcmSource> probe;
         try {
-            probe.OpenRead(f.path);
+            probe = OpenPcm(f.path);
         } catch (const audio::AudioError& e) {
             fail(f.line, QStringLiteral("无法解码 %1: %2").arg(f.name, QString::fromUtf8(e.what())));
         }
-        const audio::FormatInfo& fi = probe.Format();
-        const QString kind = fi.Description.section(u',', 0, 0).trimmed();
-        if (!LosslessKind(kind))
-            lossy << QStringLiteral("%1 (%2)").arg(QFileInfo(f.path).fileName(), kind);
-        else if (fi.SampleRate != kCdRate || fi.Channels != 2)
+        if (!LosslessKind(probe->kind))
+            lossy << QStringLiteral("%1 (%2)").arg(QFileInfo(f.path).fileName(), probe->kind);
+        else if (probe->rate != kCdRate || probe->channels != 2)
             converted << QStringLiteral("%1 (%2 Hz, %3)")
                              .arg(QFileInfo(f.path).fileName())
-                             .arg(fi.SampleRate)
-                             .arg(audio::ChannelsText(fi.Channels));
+                             .arg(probe->rate)
+                             .arg(audio::ChannelsText(probe->channels));
         disc->files.push_back(f.path);
-        disc->fileFrames.push_back(ToCdFrames(fi.Length, fi.SampleRate));
+        disc->fileFrames.push_back(ToCdFrames(probe->length, probe->rate));
     }
     if (!lossy.isEmpty())
         disc->note = QStringLiteral("光盘镜像是有损格式: %1。音轨先解码，再编码为所选的格式，音质不会比镜像更好")

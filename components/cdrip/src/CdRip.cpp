@@ -353,6 +353,12 @@ bool CdTrackReader::Start() {
         return false;
     }
     if (entry_.audio_) {
+        // A file gone since the table was read gives the track up before any writing.
+        for (const QString& file : entry_.audio_->files)
+            if (!QFileInfo(file).isFile()) {
+                error_ = QStringLiteral("找不到文件 %1").arg(file);
+                return false;
+            }
         const int64_t first = int64_t(entry_.FirstSector()) * detail::kFramesPerSector;
         audio_ = std::make_unique<detail::AudioDiscReader>(
             entry_.audio_, first, first + int64_t(entry_.SectorCount()) * detail::kFramesPerSector);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -137,6 +138,17 @@ TEST_P(AudioCue, TracksReadExactlyWithTheDiscIdOfTheSameBinImage) {
     }
     // Out of order as well: a track before the one read last.
     EXPECT_TRUE(ReadTrack(toc.Entry(1)) == img.trackPcm[0]);
+    // A file gone after the table was read: the reader does not start and says why.
+    {
+        const QString moved = img.audioFiles.back() + QStringLiteral(".away");
+        ASSERT_TRUE(QFile::rename(img.audioFiles.back(), moved));
+        CdTrackReader reader;
+        reader.SetEntry(toc.Entry(toc.EntryCount()));
+        EXPECT_FALSE(reader.Start());
+        EXPECT_TRUE(reader.ErrorText().contains(QFileInfo(img.audioFiles.back()).fileName()))
+            << reader.ErrorText().toStdString();
+        QFile::rename(moved, img.audioFiles.back());
+    }
 
     // Nothing lost or repeated: without the generated gaps the tracks are the
     // files' audio, the last one padded with silence to a whole sector.
