@@ -33,7 +33,7 @@ bool Ffmpeg(const QStringList& args) {
 }
 
 bool ToFlac(const QString& wav, const QString& out) {
-    return Ffmpeg({"-i", wav, "-c:a", "flac", out});
+    return Ffmpeg({"-i", wav, out});
 }
 
 bool ToApe(const QString& wav, const QString& out) {
@@ -95,10 +95,10 @@ TEST_P(AudioCue, TracksReadExactlyWithTheDiscIdOfTheSameBinImage) {
     spec.filePerTrack = c.filePerTrack;
     spec.extraFrames = c.extraFrames;
     spec.extension = QString::fromLatin1(c.extension);
-    if (spec.extension == QLatin1String("flac"))
-        spec.encode = ToFlac;
-    else if (spec.extension == QLatin1String("ape"))
+    if (spec.extension == QLatin1String("ape"))
         spec.encode = ToApe;
+    else if (spec.extension != QLatin1String("wav"))
+        spec.encode = ToFlac; // FFmpeg picks the lossless codec (FLAC, WavPack, TTA) by the extension
     spec.text = c.text;
     spec.performer = kArtist;
     spec.album = kAlbum;
@@ -184,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"FlacPerTrackPregapsBom", "flac", true, {{80}, {113, 37}, {90, 10}}, 0, CueText::Utf8Bom},
         ImageCase{"ApeOneFileRemainder", "ape", false, {{75}, {60, 15}}, 300, CueText::Gbk},
         ImageCase{"WavPerTrackGeneratedGaps", "wav", true, {{75}, {60, 15, 30}, {50, 0, 75}}, 0, CueText::Utf8},
-        ImageCase{"FlacHiddenFirstPregapRemainder", "flac", false, {{70, 40}, {60}}, 587, CueText::Utf8}),
+        ImageCase{"FlacHiddenFirstPregapRemainder", "flac", false, {{70, 40}, {60}}, 587, CueText::Utf8},
+        ImageCase{"WavPackOneFile", "wv", false, {{75}, {80, 20}}, 0, CueText::Utf8},
+        ImageCase{"TtaPerTrack", "tta", true, {{75}, {80, 20}}, 100, CueText::Gbk}),
     [](const ::testing::TestParamInfo<ImageCase>& i) { return std::string(i.param.name); });
 
 class AudioCueSheet : public ::testing::Test {
