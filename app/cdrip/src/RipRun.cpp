@@ -96,8 +96,10 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (!row.selected)
             continue;
         cTrack t;
-        t.Init(row.trackNumber, row.name, settings.album, settings.artist, settings.artist,
-               QString::number(row.trackNumber), settings.year, QString());
+        // A track of its own artist is named "artist - title" under the disc's artist.
+        t.Init(row.trackNumber, row.name, settings.album, settings.artist,
+               row.artist.isEmpty() ? settings.artist : row.artist, QString::number(row.trackNumber),
+               settings.year, QString());
         tracks.push_back(t);
     }
     if (tracks.empty()) {
@@ -289,16 +291,16 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         const QString trackNo = track.Track();
         switch (convert::TagKindOfRow(settings.choice.row)) {
         case convert::TagKind::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
+            WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
                         settings.year);
             break;
         case convert::TagKind::Vorbis:
-            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
+            WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
                         settings.year);
             break;
         case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())
-                engine->SetId3(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
+                engine->SetId3(route.finalFile, track.Title(), track.Artist(), settings.album, trackNo);
             break;
         case convert::TagKind::None: break;
         }

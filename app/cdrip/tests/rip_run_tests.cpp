@@ -216,7 +216,8 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
 // exact track audio, names from the sheet, and a lookup still wins.
 TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{80, 0, 0, QStringLiteral("菊花台")}, {113, 30, 0, QStringLiteral("青花瓷")},
+    spec.tracks = {{80, 0, 0, QStringLiteral("菊花台"), QStringLiteral("周杰伦")},
+                   {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
                    {90, 12, 0, QString()}};
     spec.extension = QStringLiteral("flac");
     spec.encode = [](const QString& wav, const QString& flac) {
@@ -242,14 +243,17 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     const Ripped outcome = Rip(plugins.WaveWriter(), toc, rows, settings);
     EXPECT_EQ(outcome.succeeded, 3);
     const QString folder = out + QStringLiteral("周杰伦/依然范特西/");
-    const QString files[] = {folder + QStringLiteral("菊花台.wav"), folder + QStringLiteral("青花瓷.wav"),
+    // A track by another performer is named and tagged with it, under the disc's artist.
+    const QString files[] = {folder + QStringLiteral("菊花台.wav"),
+                             folder + QStringLiteral("周杰伦 & 费玉清 - 青花瓷.wav"),
                              folder + QStringLiteral("Track 03.wav")};
+    const QString artists[] = {QStringLiteral("周杰伦"), QStringLiteral("周杰伦 & 费玉清"), QStringLiteral("周杰伦")};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(DataChunk(ReadFile(files[i])) == cue.trackPcm[size_t(i)]) << "ripped bytes differ";
         TagLib::RIFF::WAV::File wav(QFile::encodeName(files[i]).constData());
         ASSERT_TRUE(wav.hasID3v2Tag());
-        EXPECT_EQ(Q(wav.ID3v2Tag()->artist()), QStringLiteral("周杰伦"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->artist()), artists[i]);
         EXPECT_EQ(Q(wav.ID3v2Tag()->album()), QStringLiteral("依然范特西"));
         EXPECT_EQ(Q(wav.ID3v2Tag()->genre()), QStringLiteral("Pop"));
         EXPECT_EQ(wav.ID3v2Tag()->year(), 2006u);
@@ -268,6 +272,7 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     EXPECT_EQ(settings.artist, QStringLiteral("Jay Chou"));
     EXPECT_EQ(rows[0].name, QStringLiteral("Chrysanthemum"));
     EXPECT_EQ(rows[1].name, QStringLiteral("青花瓷"));
+    EXPECT_TRUE(rows[1].artist.isEmpty()) << "the lookup's artist is the whole disc's";
 }
 
 // A lossy image is split too; the run says once that its tracks are re-encoded.

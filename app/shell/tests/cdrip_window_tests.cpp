@@ -233,7 +233,8 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
 TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
 {
     sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")}, {90, 15, 0, QStringLiteral("月亮代表我的心")}};
+    spec.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")},
+                   {90, 15, 0, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君 & 张学友")}};
     spec.performer = QStringLiteral("邓丽君");
     spec.album = QStringLiteral("甜蜜蜜");
     spec.genre = QStringLiteral("Pop");
@@ -266,7 +267,8 @@ TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
     Choose(convert::kRowWAV);
     const convert::JobOutcome o = Rip();
     EXPECT_EQ(o.Done(), 2) << BoxTexts().join('|').toStdString();
-    EXPECT_EQ(FilesUnder(out), (QStringList{"邓丽君/甜蜜蜜/月亮代表我的心.wav", "邓丽君/甜蜜蜜/甜蜜蜜.wav"}));
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav", "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
 
     // the sheet now names a file that is not there
     QFile::remove(cue.audioFiles.front());

@@ -353,6 +353,9 @@ void frmCDRip::Box(const QString& text, const QString& title, int icon)
 
 namespace {
 
+// Where a name cell keeps its track's own artist (from a disc image's sheet).
+constexpr int kTrackArtistRole = Qt::UserRole + 1;
+
 QStringList& SessionImageList()
 {
     static QStringList images;
@@ -450,8 +453,11 @@ void frmCDRip::RefreshTracks()
             txtAlbum->setText(names.album);
             txtCategory->setText(names.genre);
             year_ = names.year;
-            for (size_t r = 0; r < rows.size() && int(r) < grdTracks->rowCount(); ++r)
+            for (size_t r = 0; r < rows.size() && int(r) < grdTracks->rowCount(); ++r) {
                 grdTracks->item(int(r), kColName)->setText(rows[r].name);
+                if (!rows[r].artist.isEmpty())
+                    grdTracks->item(int(r), kColName)->setData(kTrackArtistRole, rows[r].artist);
+            }
         } catch (const std::overflow_error&) {
             grdTracks->setRowCount(0);
             toc_.reset();
@@ -680,6 +686,10 @@ void frmCDRip::OnLookupFinished(const LookupResult& result)
         for (int i = 0; i < static_cast<int>(result.titles.size()) && i < grdTracks->rowCount(); ++i)
             if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
                 cell->setText(result.titles[size_t(i)]);
+        // the lookup's artist is the disc's: a disc image's track performers go
+        for (int i = 0; i < grdTracks->rowCount(); ++i)
+            if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
+                cell->setData(kTrackArtistRole, QVariant());
     } else if (!result.cancelled && !result.message.isEmpty()) {
         const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
         Box(result.message, QStringLiteral("信息"), nothingFound ? kIconInformation : kIconExclamation);
@@ -743,6 +753,7 @@ void frmCDRip::StartRip()
         row.selected = RowSelected(r);
         row.trackNumber = grdTracks->item(r, kColTrack)->text().toInt();
         row.name = grdTracks->item(r, kColName)->text();
+        row.artist = grdTracks->item(r, kColName)->data(kTrackArtistRole).toString();
         rows.push_back(row);
     }
     runTracks_ = 0;
