@@ -112,6 +112,11 @@ bool ParseMsf(const QString& text, int32_t& sectors) {
 } // namespace
 
 QString DecodeCueText(const QByteArray& bytes) {
+    // Some tools write UTF-16 with its byte-order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
+        return utf16.decode(bytes);
+    }
     QByteArray b = bytes;
     if (b.startsWith("\xEF\xBB\xBF"))
         b.remove(0, 3);

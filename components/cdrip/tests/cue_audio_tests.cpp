@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace sonvale::cdrip;
@@ -269,6 +270,8 @@ TEST(CueText, Utf8ThenGbkThenLatin1) {
     EXPECT_EQ(DecodeCueText(chinese.toUtf8()), chinese);
     EXPECT_EQ(DecodeCueText("\xEF\xBB\xBF" + chinese.toUtf8()), chinese);
     EXPECT_EQ(DecodeCueText(sonvale::testing::EncodeCueText(chinese, CueText::Gbk)), chinese);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    EXPECT_EQ(DecodeCueText(utf16.encode(chinese)), chinese);
     // Bytes that are neither UTF-8 nor GB18030 (0xFF never starts a GB18030 character).
     const QString latin = QStringLiteral("TITLE \"Caf\u00e9 \u00ff\"");
     EXPECT_EQ(DecodeCueText(latin.toLatin1()), latin);

@@ -41,7 +41,8 @@ struct CueSheet {
     std::vector<CueTrack> tracks;
 };
 
-// UTF-8 (with or without BOM), else GB18030 when it decodes cleanly, else Latin-1.
+// UTF-8 (with or without BOM), else GB18030 when it decodes cleanly, else
+// Latin-1; UTF-16 when it starts with its byte-order mark.
 QString DecodeCueText(const QByteArray& bytes);
 
 // Parses the sheet and finds its files. Throws CdError naming the sheet and
