@@ -174,20 +174,20 @@ QMap<QString, QString> Tags(const QString& file) {
 // A whole-disc FLAC with its CUE sheet, ripped to MP3 as a disc: one tagged
 // file per track named from the sheet; a broken sheet names its line.
 TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
-    sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{150, 0, 0, QStringLiteral("晴天")}, {120, 20, 0, QStringLiteral("Sunny, Day 2")}};
-    spec.extension = QStringLiteral("flac");
-    spec.encode = [](const QString& wav, const QString& flac) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{150, 0, 0, QStringLiteral("晴天")}, {120, 20, 0, QStringLiteral("Sunny, Day 2")}};
+    layout.extension = QStringLiteral("flac");
+    layout.encode = [](const QString& wav, const QString& flac) {
         QProcess p;
         p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    spec.text = sonvale::testing::CueText::Gbk;
-    spec.performer = QStringLiteral("周杰伦");
-    spec.album = QStringLiteral("叶惠美");
-    spec.genre = QStringLiteral("Pop");
-    spec.date = QStringLiteral("2003");
-    const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/flac"), spec);
+    layout.text = sonvale::testing::CueText::Gbk;
+    layout.performer = QStringLiteral("周杰伦");
+    layout.album = QStringLiteral("叶惠美");
+    layout.genre = QStringLiteral("Pop");
+    layout.date = QStringLiteral("2003");
+    const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/flac"), layout);
 
     const ToolRun r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
                             QStringLiteral("mp3"), QStringLiteral("--out"), out});

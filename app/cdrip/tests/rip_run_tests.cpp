@@ -215,22 +215,22 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
 // A whole-disc FLAC with its CUE sheet (GBK, pregaps) rips like the disc:
 // exact track audio, names from the sheet, and a lookup still wins.
 TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
-    sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{80, 0, 0, QStringLiteral("菊花台"), QStringLiteral("周杰伦")},
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{80, 0, 0, QStringLiteral("菊花台"), QStringLiteral("周杰伦")},
                    {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
                    {90, 12, 0, QString()}};
-    spec.extension = QStringLiteral("flac");
-    spec.encode = [](const QString& wav, const QString& flac) {
+    layout.extension = QStringLiteral("flac");
+    layout.encode = [](const QString& wav, const QString& flac) {
         QProcess p;
         p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    spec.text = sonvale::testing::CueText::Gbk;
-    spec.performer = QStringLiteral("周杰伦");
-    spec.album = QStringLiteral("依然范特西");
-    spec.genre = QStringLiteral("Pop");
-    spec.date = QStringLiteral("2006");
-    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), spec);
+    layout.text = sonvale::testing::CueText::Gbk;
+    layout.performer = QStringLiteral("周杰伦");
+    layout.album = QStringLiteral("依然范特西");
+    layout.genre = QStringLiteral("Pop");
+    layout.date = QStringLiteral("2006");
+    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
     ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
@@ -277,16 +277,16 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
 
 // A lossy image is split too; the run says once that its tracks are re-encoded.
 TEST_F(RipRun, LossyImageSaysSoOncePerRun) {
-    sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{75}, {75}, {75}};
-    spec.extension = QStringLiteral("mp3");
-    spec.fileType = QStringLiteral("MP3");
-    spec.encode = [](const QString& wav, const QString& mp3) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{75}, {75}, {75}};
+    layout.extension = QStringLiteral("mp3");
+    layout.fileType = QStringLiteral("MP3");
+    layout.encode = [](const QString& wav, const QString& mp3) {
         QProcess p;
         p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", mp3});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), spec);
+    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
     ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();

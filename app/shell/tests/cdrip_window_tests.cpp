@@ -232,14 +232,14 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
 // drive, named from the sheet, and rips it; a broken sheet says which line.
 TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
 {
-    sonvale::testing::AudioCueSpec spec;
-    spec.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")},
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")},
                    {90, 15, 0, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君 & 张学友")}};
-    spec.performer = QStringLiteral("邓丽君");
-    spec.album = QStringLiteral("甜蜜蜜");
-    spec.genre = QStringLiteral("Pop");
-    spec.text = sonvale::testing::CueText::Gbk;
-    const auto cue = sonvale::testing::MakeAudioCueImage(folder + QStringLiteral("images"), spec);
+    layout.performer = QStringLiteral("邓丽君");
+    layout.album = QStringLiteral("甜蜜蜜");
+    layout.genre = QStringLiteral("Pop");
+    layout.text = sonvale::testing::CueText::Gbk;
+    const auto cue = sonvale::testing::MakeAudioCueImage(folder + QStringLiteral("images"), layout);
 
     ASSERT_EQ(WindowForFiles({cue.cueFile}), MainWindowKind::CDRip);
     EXPECT_EQ(WindowForFiles({cue.cueFile, folder + QStringLiteral("a.wav")}), MainWindowKind::Convert);

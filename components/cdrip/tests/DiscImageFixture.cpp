@@ -144,22 +144,22 @@ QByteArray EncodeCueText(const QString& text, CueText encoding) {
     return text.toUtf8();
 }
 
-AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec, const QString& baseName) {
+AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout, const QString& baseName) {
     QDir().mkpath(folder);
     AudioCueImage img;
-    const size_t n = spec.tracks.size();
+    const size_t n = layout.tracks.size();
     std::vector<QByteArray> pre(n), main(n);
     for (size_t t = 0; t < n; ++t) {
-        pre[t] = TrackPcm(int(t) + 50, spec.tracks[t].pregap);
-        main[t] = TrackPcm(int(t), spec.tracks[t].sectors);
+        pre[t] = TrackPcm(int(t) + 50, layout.tracks[t].pregap);
+        main[t] = TrackPcm(int(t), layout.tracks[t].sectors);
     }
-    const QByteArray extra = TrackPcm(99, 1).left(spec.extraFrames * 4);
+    const QByteArray extra = TrackPcm(99, 1).left(layout.extraFrames * 4);
 
     // The whole disc as a drive would read it, and each track's share.
     QByteArray disc;
     std::vector<qsizetype> starts;
     for (size_t t = 0; t < n; ++t) {
-        disc += QByteArray(spec.tracks[t].generatedPregap * 2352, '\0') + pre[t];
+        disc += QByteArray(layout.tracks[t].generatedPregap * 2352, '\0') + pre[t];
         starts.push_back(disc.size());
         disc += main[t];
         img.discPcm += pre[t] + main[t];
@@ -172,23 +172,23 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec,
 
     auto quoted = [](const QString& s) { return QStringLiteral("\"%1\"").arg(s); };
     QString head;
-    if (!spec.genre.isEmpty())
-        head += QStringLiteral("REM GENRE %1\n").arg(quoted(spec.genre));
-    if (!spec.date.isEmpty())
-        head += QStringLiteral("REM DATE %1\n").arg(spec.date);
+    if (!layout.genre.isEmpty())
+        head += QStringLiteral("REM GENRE %1\n").arg(quoted(layout.genre));
+    if (!layout.date.isEmpty())
+        head += QStringLiteral("REM DATE %1\n").arg(layout.date);
     head += QStringLiteral("REM COMMENT \"made by a test\"\n");
-    if (!spec.performer.isEmpty())
-        head += QStringLiteral("PERFORMER %1\n").arg(quoted(spec.performer));
-    if (!spec.album.isEmpty())
-        head += QStringLiteral("TITLE %1\n").arg(quoted(spec.album));
+    if (!layout.performer.isEmpty())
+        head += QStringLiteral("PERFORMER %1\n").arg(quoted(layout.performer));
+    if (!layout.album.isEmpty())
+        head += QStringLiteral("TITLE %1\n").arg(quoted(layout.album));
     auto trackHead = [&](size_t t) {
         QString s = QStringLiteral("  TRACK %1 AUDIO\n").arg(int(t) + 1, 2, 10, QLatin1Char('0'));
-        if (!spec.tracks[t].title.isEmpty())
-            s += QStringLiteral("    TITLE %1\n").arg(quoted(spec.tracks[t].title));
-        if (!spec.tracks[t].performer.isEmpty())
-            s += QStringLiteral("    PERFORMER %1\n").arg(quoted(spec.tracks[t].performer));
-        if (spec.tracks[t].generatedPregap > 0)
-            s += QStringLiteral("    PREGAP %1\n").arg(Msf(spec.tracks[t].generatedPregap));
+        if (!layout.tracks[t].title.isEmpty())
+            s += QStringLiteral("    TITLE %1\n").arg(quoted(layout.tracks[t].title));
+        if (!layout.tracks[t].performer.isEmpty())
+            s += QStringLiteral("    PERFORMER %1\n").arg(quoted(layout.tracks[t].performer));
+        if (layout.tracks[t].generatedPregap > 0)
+            s += QStringLiteral("    PREGAP %1\n").arg(Msf(layout.tracks[t].generatedPregap));
         return s;
     };
     auto index = [](int number, int sector) {
@@ -199,19 +199,19 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec,
     int at = 0;
     for (size_t t = 0; t < n; ++t) {
         oneFileTracks += trackHead(t);
-        if (spec.tracks[t].pregap > 0)
+        if (layout.tracks[t].pregap > 0)
             oneFileTracks += index(0, at);
-        at += spec.tracks[t].pregap;
+        at += layout.tracks[t].pregap;
         oneFileTracks += index(1, at);
-        at += spec.tracks[t].sectors;
+        at += layout.tracks[t].sectors;
     }
 
     auto writeAudio = [&](const QString& name, const QByteArray& pcm) {
         const QString out = folder + u'/' + name;
-        if (spec.encode) {
+        if (layout.encode) {
             const QString wav = folder + QStringLiteral("/.source-") + name + QStringLiteral(".wav");
             WriteAll(wav, WavFile(pcm));
-            spec.encode(wav, out);
+            layout.encode(wav, out);
             QFile::remove(wav);
         } else {
             WriteAll(out, WavFile(pcm));
@@ -219,31 +219,31 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec,
         img.audioFiles << out;
     };
     QString cue = head;
-    if (!spec.filePerTrack) {
-        const QString name = baseName + u'.' + spec.extension;
+    if (!layout.filePerTrack) {
+        const QString name = baseName + u'.' + layout.extension;
         writeAudio(name, img.discPcm);
-        cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), spec.fileType) + oneFileTracks;
+        cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + oneFileTracks;
     } else {
         for (size_t t = 0; t < n; ++t) {
             const QString name =
-                QStringLiteral("%1-%2.%3").arg(baseName).arg(int(t) + 1, 2, 10, QLatin1Char('0')).arg(spec.extension);
+                QStringLiteral("%1-%2.%3").arg(baseName).arg(int(t) + 1, 2, 10, QLatin1Char('0')).arg(layout.extension);
             QByteArray pcm = (t == 0 ? pre[0] : QByteArray()) + main[t];
-            if (t > 0 && spec.tracks[t].pregap > 0) {
+            if (t > 0 && layout.tracks[t].pregap > 0) {
                 // The pregap ends the previous file: INDEX 00 before the FILE line.
-                cue += trackHead(t) + index(0, spec.tracks[t - 1].sectors + (t == 1 ? spec.tracks[0].pregap : 0));
-                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), spec.fileType) + index(1, 0);
+                cue += trackHead(t) + index(0, layout.tracks[t - 1].sectors + (t == 1 ? layout.tracks[0].pregap : 0));
+                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + index(1, 0);
             } else {
-                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), spec.fileType) + trackHead(t);
-                if (t == 0 && spec.tracks[0].pregap > 0)
+                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + trackHead(t);
+                if (t == 0 && layout.tracks[0].pregap > 0)
                     cue += index(0, 0);
-                cue += index(1, t == 0 ? spec.tracks[0].pregap : 0);
+                cue += index(1, t == 0 ? layout.tracks[0].pregap : 0);
             }
             pcm += t + 1 < n ? pre[t + 1] : extra;
             writeAudio(name, pcm);
         }
     }
     img.cueFile = folder + u'/' + baseName + QStringLiteral(".cue");
-    WriteAll(img.cueFile, EncodeCueText(cue, spec.text));
+    WriteAll(img.cueFile, EncodeCueText(cue, layout.text));
 
     const QString binFolder = folder + QStringLiteral("/bin");
     QDir().mkpath(binFolder);
@@ -253,12 +253,12 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec,
     int sector = 0;
     for (size_t t = 0; t < n; ++t) {
         twinTracks += QStringLiteral("  TRACK %1 AUDIO\n").arg(int(t) + 1, 2, 10, QLatin1Char('0'));
-        const int gap = spec.tracks[t].generatedPregap + spec.tracks[t].pregap;
+        const int gap = layout.tracks[t].generatedPregap + layout.tracks[t].pregap;
         if (gap > 0)
             twinTracks += index(0, sector);
         sector += gap;
         twinTracks += index(1, sector);
-        sector += spec.tracks[t].sectors;
+        sector += layout.tracks[t].sectors;
     }
     WriteAll(binFolder + QStringLiteral("/twin.bin"), disc);
     WriteAll(img.binCueFile, (QStringLiteral("FILE \"twin.bin\" BINARY\n") + twinTracks).toUtf8());

@@ -33,7 +33,7 @@ namespace sonvale::testing {
 // A disc laid out as CUE sheets over audio files. Each track has pregap
 // sectors held in the files (INDEX 00), main sectors, and generated silence
 // (PREGAP) that no file holds.
-struct AudioTrackSpec {
+struct AudioTrackLayout {
     int sectors = 75;
     int pregap = 0;          // INDEX 00 audio before INDEX 01
     int generatedPregap = 0; // PREGAP line
@@ -43,8 +43,8 @@ struct AudioTrackSpec {
 
 enum class CueText { Utf8, Utf8Bom, Gbk };
 
-struct AudioCueSpec {
-    std::vector<AudioTrackSpec> tracks;
+struct AudioCueLayout {
+    std::vector<AudioTrackLayout> tracks;
     bool filePerTrack = false; // pregaps end the previous file, as rippers append them
     int extraFrames = 0;       // frames past the last whole sector of the last file
     QString extension = QStringLiteral("wav");
@@ -63,10 +63,10 @@ struct AudioCueImage {
     QString binCueFile;               // the same disc as a CUE/BIN image (generated gaps written out)
 };
 
-AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueSpec& spec,
+AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout,
                                 const QString& baseName = QStringLiteral("album"));
 
-// The CUE text in the spec's encoding.
+// The CUE text in the layout's encoding.
 QByteArray EncodeCueText(const QString& text, CueText encoding);
 
 } // namespace sonvale::testing

@@ -16,8 +16,8 @@
 
 using namespace sonvale::cdrip;
 using sonvale::testing::AudioCueImage;
-using sonvale::testing::AudioCueSpec;
-using sonvale::testing::AudioTrackSpec;
+using sonvale::testing::AudioCueLayout;
+using sonvale::testing::AudioTrackLayout;
 using sonvale::testing::CueText;
 using sonvale::testing::MakeAudioCueImage;
 
@@ -64,7 +64,7 @@ struct ImageCase {
     const char* name;
     const char* extension;
     bool filePerTrack;
-    std::vector<AudioTrackSpec> tracks;
+    std::vector<AudioTrackLayout> tracks;
     int extraFrames;
     CueText text;
 };
@@ -74,7 +74,7 @@ void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 const QString kArtist = QStringLiteral("王菲");
 const QString kAlbum = QStringLiteral("唱游 (1998)");
 
-std::vector<AudioTrackSpec> Tracks(std::vector<AudioTrackSpec> t) {
+std::vector<AudioTrackLayout> Tracks(std::vector<AudioTrackLayout> t) {
     const QString titles[] = {QStringLiteral("开始游戏"), QStringLiteral("Nocturne, à la française"),
                               QStringLiteral("当时的月亮"), QStringLiteral("Track \"4\"")};
     for (size_t i = 0; i < t.size(); ++i)
@@ -91,21 +91,21 @@ protected:
 
 TEST_P(AudioCue, TracksReadExactlyWithTheDiscIdOfTheSameBinImage) {
     const ImageCase& c = GetParam();
-    AudioCueSpec spec;
-    spec.tracks = Tracks(c.tracks);
-    spec.filePerTrack = c.filePerTrack;
-    spec.extraFrames = c.extraFrames;
-    spec.extension = QString::fromLatin1(c.extension);
-    if (spec.extension == QLatin1String("ape"))
-        spec.encode = ToApe;
-    else if (spec.extension != QLatin1String("wav"))
-        spec.encode = ToFlac; // FFmpeg picks the lossless codec (FLAC, WavPack, TTA) by the extension
-    spec.text = c.text;
-    spec.performer = kArtist;
-    spec.album = kAlbum;
-    spec.genre = QStringLiteral("流行");
-    spec.date = QStringLiteral("1998");
-    const AudioCueImage img = MakeAudioCueImage(dir.path(), spec);
+    AudioCueLayout layout;
+    layout.tracks = Tracks(c.tracks);
+    layout.filePerTrack = c.filePerTrack;
+    layout.extraFrames = c.extraFrames;
+    layout.extension = QString::fromLatin1(c.extension);
+    if (layout.extension == QLatin1String("ape"))
+        layout.encode = ToApe;
+    else if (layout.extension != QLatin1String("wav"))
+        layout.encode = ToFlac; // FFmpeg picks the lossless codec (FLAC, WavPack, TTA) by the extension
+    layout.text = c.text;
+    layout.performer = kArtist;
+    layout.album = kAlbum;
+    layout.genre = QStringLiteral("流行");
+    layout.date = QStringLiteral("1998");
+    const AudioCueImage img = MakeAudioCueImage(dir.path(), layout);
     for (const QString& f : img.audioFiles)
         ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
 
@@ -194,9 +194,9 @@ class AudioCueSheet : public ::testing::Test {
 protected:
     // A one-file WAV image of three tracks, then the sheet replaced by text.
     QString Sheet(const QString& text, const QByteArray& raw = {}) {
-        AudioCueSpec spec;
-        spec.tracks = {{75}, {75}, {75}};
-        const AudioCueImage img = MakeAudioCueImage(dir.path(), spec);
+        AudioCueLayout layout;
+        layout.tracks = {{75}, {75}, {75}};
+        const AudioCueImage img = MakeAudioCueImage(dir.path(), layout);
         QFile f(img.cueFile);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(raw.isEmpty() ? text.toUtf8() : raw);
@@ -291,15 +291,15 @@ TEST_F(AudioCueSheet, ImagesThatAreNotCdAudioAreConvertedAndSaySo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         QTemporaryDir sub;
-        AudioCueSpec spec;
-        spec.tracks = {{150}, {150}};
-        spec.extension = QString::fromLatin1(c.ext);
-        spec.fileType = QStringLiteral("MP3");
+        AudioCueLayout layout;
+        layout.tracks = {{150}, {150}};
+        layout.extension = QString::fromLatin1(c.ext);
+        layout.fileType = QStringLiteral("MP3");
         const QStringList codec = c.codec;
-        spec.encode = [codec](const QString& wav, const QString& out) {
+        layout.encode = [codec](const QString& wav, const QString& out) {
             return Ffmpeg(QStringList{"-i", wav} + codec + QStringList{out});
         };
-        const AudioCueImage img = MakeAudioCueImage(sub.path(), spec);
+        const AudioCueImage img = MakeAudioCueImage(sub.path(), layout);
         const CdToc toc = CdToc::Read(Image(img.cueFile));
         ASSERT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
         EXPECT_TRUE(toc.ImageNote().contains(QString::fromUtf8(c.says))) << toc.ImageNote().toStdString();
