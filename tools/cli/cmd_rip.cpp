@@ -36,6 +36,9 @@ void PrintHelp(std::FILE* out) {
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
         "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
+        "A CUE sheet over an audio file (album.cue beside album.flac, .ape, .wav, ...)\n"
+        "is split like a disc; its PERFORMER, TITLE, REM GENRE and REM DATE name the\n"
+        "files unless --cddb finds the disc.\n"
         "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
         "cddb-query --help' for the server settings); --artist, --album and --genre\n"
         "override what it finds. Files go to DIR (default: the current folder) as\n"
@@ -177,7 +180,9 @@ int RunRip(const QStringList& argsIn) {
     settings.choice = choice;
     settings.programFolder = ProgramFolder();
 
-    // Names from the lookup; a failed lookup leaves the plain track names.
+    // Names an image's CUE sheet carries, then the lookup's; a failed lookup
+    // leaves what there was.
+    ApplyDiscText(toc, settings, rows);
     if (cddb) {
         const LookupResult r =
             LookupDisc(server.client, toc.CddbQueryCommand(),

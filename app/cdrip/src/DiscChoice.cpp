@@ -23,8 +23,11 @@ CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni)
     return s;
 }
 
-cdrip::CdDriveList DriveListFromSettings(const QString& programFolder) {
-    const CdSettings s = ReadCdSettings(programFolder, SettingsFolder(programFolder) + settings::kCdripIni);
+cdrip::CdDriveList DriveListFromSettings(const QString& programFolder, const QStringList& extraImages) {
+    CdSettings s = ReadCdSettings(programFolder, SettingsFolder(programFolder) + settings::kCdripIni);
+    for (const QString& image : extraImages)
+        if (!s.images.contains(image))
+            s.images << image;
     return cdrip::CdDriveList(s.passThrough, s.images);
 }
 

@@ -96,8 +96,10 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (!row.selected)
             continue;
         cTrack t;
-        t.Init(row.trackNumber, row.name, settings.album, settings.artist, settings.artist,
-               QString::number(row.trackNumber), settings.year, QString());
+        // A track of its own artist is named "artist - title" under the disc's artist.
+        t.Init(row.trackNumber, row.name, settings.album, settings.artist,
+               row.artist.isEmpty() ? settings.artist : row.artist, QString::number(row.trackNumber),
+               settings.year, QString());
         tracks.push_back(t);
     }
     if (tracks.empty()) {
@@ -123,6 +125,9 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
 
     const int count = static_cast<int>(tracks.size());
     listener.Started(count);
+    // An image that is not CD audio (a lossy file, another rate): said once.
+    if (!toc_.ImageNote().isEmpty())
+        Tell(listener, MessageKind::Information, toc_.ImageNote(), QStringLiteral("提示"));
     for (int i = 0; i < count; ++i) {
         ItemResult r;
         if (stop) {
@@ -293,16 +298,16 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         const QString trackNo = track.Track();
         switch (convert::TagKindOfRow(settings.choice.row)) {
         case convert::TagKind::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+            WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
+                        settings.year);
             break;
         case convert::TagKind::Vorbis:
-            WriteOggTag(route.finalFile, track.Title(), settings.artist, settings.album, settings.genre, trackNo,
-                        QString());
+            WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
+                        settings.year);
             break;
         case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())
-                engine->SetId3(route.finalFile, track.Title(), settings.artist, settings.album, trackNo);
+                engine->SetId3(route.finalFile, track.Title(), track.Artist(), settings.album, trackNo);
             break;
         case convert::TagKind::None: break;
         }

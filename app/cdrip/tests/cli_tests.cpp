@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -199,6 +201,75 @@ TEST_F(Cli, TwoRipsTogetherNeverReplaceEachOthersFiles) {
         EXPECT_EQ(reported, files);
         EXPECT_EQ(files.size(), 6);
     }
+}
+
+namespace {
+
+// The format tags of a file as ffprobe reads them, keys in lower case.
+QMap<QString, QString> Tags(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags", "-of", "flat=s=_", file});
+    p.waitForFinished(30000);
+    QMap<QString, QString> tags;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        const int eq = line.indexOf(u'=');
+        if (line.startsWith(QLatin1String("format_tags_")) && eq > 0)
+            tags[line.mid(12, eq - 12).toLower()] = line.mid(eq + 1).remove(u'"');
+    }
+    return tags;
+}
+
+} // namespace
+
+// A whole-disc FLAC with its CUE sheet, ripped to MP3 as a disc: one tagged
+// file per track named from the sheet; a broken sheet names its line.
+TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{150, 0, 0, QStringLiteral("晴天")}, {120, 20, 0, QStringLiteral("Sunny, Day 2")}};
+    layout.extension = QStringLiteral("flac");
+    layout.encode = [](const QString& wav, const QString& flac) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    layout.text = sonvale::testing::CueText::Gbk;
+    layout.performer = QStringLiteral("周杰伦");
+    layout.album = QStringLiteral("叶惠美");
+    layout.genre = QStringLiteral("Pop");
+    layout.date = QStringLiteral("2003");
+    const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/flac"), layout);
+
+    const ToolRun r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
+                            QStringLiteral("mp3"), QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList expected{QStringLiteral("周杰伦/叶惠美/Sunny, Day 2.mp3"), QStringLiteral("周杰伦/叶惠美/晴天.mp3")};
+    EXPECT_EQ(FilesUnder(out), expected);
+    const QString first = out + QStringLiteral("/周杰伦/叶惠美/晴天.mp3");
+    const QMap<QString, QString> tags = Tags(first);
+    EXPECT_EQ(tags.value(QStringLiteral("title")), QStringLiteral("晴天"));
+    EXPECT_EQ(tags.value(QStringLiteral("artist")), QStringLiteral("周杰伦"));
+    EXPECT_EQ(tags.value(QStringLiteral("album")), QStringLiteral("叶惠美"));
+    EXPECT_EQ(tags.value(QStringLiteral("genre")), QStringLiteral("Pop"));
+    EXPECT_EQ(tags.value(QStringLiteral("track")).section(u'/', 0, 0), QStringLiteral("1"));
+    EXPECT_TRUE(tags.value(QStringLiteral("date")).startsWith(QStringLiteral("2003")))
+        << tags.value(QStringLiteral("date")).toStdString();
+
+    // The drive list shows the sheet as a drive with the disc's query.
+    QFile ini(program + QStringLiteral("cdrip.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[Images]\nImage1=%1\n").arg(cue.cueFile).toUtf8());
+    ini.close();
+    const ToolRun drives = Tool({QStringLiteral("drives")});
+    EXPECT_TRUE(drives.out.contains(QStringLiteral("[镜像] album.cue"))) << drives.out.toStdString();
+    EXPECT_TRUE(drives.out.contains(QStringLiteral("cddb query 0"))) << drives.out.toStdString();
+
+    // A sheet naming a file that is not there: the line, and nothing ripped.
+    QFile::remove(cue.audioFiles.front());
+    const QString none = dir.path() + QStringLiteral("/none");
+    const ToolRun bad = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--out"), none});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("album.cue 第 6 行: 找不到文件 album.flac"))) << bad.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(none));
 }
 
 int main(int argc, char** argv) {

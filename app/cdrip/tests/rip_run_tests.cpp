@@ -212,6 +212,98 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
     EXPECT_TRUE(listener.statuses.contains(QStringLiteral("已经完成 3")));
 }
 
+// A whole-disc FLAC with its CUE sheet (GBK, pregaps) rips like the disc:
+// exact track audio, names from the sheet, and a lookup still wins.
+TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{80, 0, 0, QStringLiteral("菊花台"), QStringLiteral("周杰伦")},
+                   {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
+                   {90, 12, 0, QString()}};
+    layout.extension = QStringLiteral("flac");
+    layout.encode = [](const QString& wav, const QString& flac) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    layout.text = sonvale::testing::CueText::Gbk;
+    layout.performer = QStringLiteral("周杰伦");
+    layout.album = QStringLiteral("依然范特西");
+    layout.genre = QStringLiteral("Pop");
+    layout.date = QStringLiteral("2006");
+    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), layout);
+    const cdrip::CdToc toc =
+        cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
+    ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
+
+    std::vector<TrackRow> rows = TrackRowsOf(toc);
+    RipSettings settings;
+    settings.outputFolder = out;
+    ApplyDiscText(toc, settings, rows);
+    EXPECT_EQ(rows[2].name, QStringLiteral("Track 03")) << "a track the sheet leaves unnamed";
+    const Ripped outcome = Rip(plugins.WaveWriter(), toc, rows, settings);
+    EXPECT_EQ(outcome.succeeded, 3);
+    const QString folder = out + QStringLiteral("周杰伦/依然范特西/");
+    // A track by another performer is named and tagged with it, under the disc's artist.
+    const QString files[] = {folder + QStringLiteral("菊花台.wav"),
+                             folder + QStringLiteral("周杰伦 & 费玉清 - 青花瓷.wav"),
+                             folder + QStringLiteral("Track 03.wav")};
+    const QString artists[] = {QStringLiteral("周杰伦"), QStringLiteral("周杰伦 & 费玉清"), QStringLiteral("周杰伦")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(DataChunk(ReadFile(files[i])) == cue.trackPcm[size_t(i)]) << "ripped bytes differ";
+        TagLib::RIFF::WAV::File wav(QFile::encodeName(files[i]).constData());
+        ASSERT_TRUE(wav.hasID3v2Tag());
+        EXPECT_EQ(Q(wav.ID3v2Tag()->artist()), artists[i]);
+        EXPECT_EQ(Q(wav.ID3v2Tag()->album()), QStringLiteral("依然范特西"));
+        EXPECT_EQ(Q(wav.ID3v2Tag()->genre()), QStringLiteral("Pop"));
+        EXPECT_EQ(wav.ID3v2Tag()->year(), 2006u);
+    }
+    for (const auto& box : listener.boxes)
+        EXPECT_EQ(box.kind, convert::MessageKind::Information) << box.text.toStdString();
+
+    // A lookup replaces the sheet's names.
+    LookupResult found;
+    found.ok = true;
+    found.artist = QStringLiteral("Jay Chou");
+    found.album = QStringLiteral("Still Fantasy");
+    found.category = QStringLiteral("rock");
+    found.titles = {QStringLiteral("Chrysanthemum")};
+    ApplyLookup(found, settings, rows);
+    EXPECT_EQ(settings.artist, QStringLiteral("Jay Chou"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("Chrysanthemum"));
+    EXPECT_EQ(rows[1].name, QStringLiteral("青花瓷"));
+    EXPECT_TRUE(rows[1].artist.isEmpty()) << "the lookup's artist is the whole disc's";
+}
+
+// A lossy image is split too; the run says once that its tracks are re-encoded.
+TEST_F(RipRun, LossyImageSaysSoOncePerRun) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{75}, {75}, {75}};
+    layout.extension = QStringLiteral("mp3");
+    layout.fileType = QStringLiteral("MP3");
+    layout.encode = [](const QString& wav, const QString& mp3) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", mp3});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), layout);
+    const cdrip::CdToc toc =
+        cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
+    ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("OGG");
+    const Ripped outcome = Rip(plugins.WaveWriter(), toc, TrackRowsOf(toc), settings);
+    EXPECT_EQ(outcome.succeeded, 3);
+    int said = 0;
+    for (const auto& box : listener.boxes)
+        said += box.text == toc.ImageNote() ? 1 : 0;
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(toc.ImageNote().contains(QStringLiteral("有损")));
+    // A disc in a drive (or a CUE/BIN) has nothing to say.
+    EXPECT_TRUE(TocOf(img).ImageNote().isEmpty());
+}
+
 TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {
     listener.onBlock = [&] { stop = true; };
     RipSettings settings;

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace sonvale {
 
 namespace {
@@ -84,15 +86,23 @@ bool AspiTipCheck(QWidget* owner)
 
 namespace {
 
-frmConvert* ShownConverter()
+template <class Window>
+Window* Shown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* c = qobject_cast<frmConvert*>(w); c && c->isVisible())
+        if (auto* c = qobject_cast<Window*>(w); c && c->isVisible())
             return c;
     return nullptr;
 }
 
-void DeliverFiles(const QStringList& files, int tries)
+bool IsDiscImage(const QString& file)
+{
+    return file.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
+}
+
+// Audio files go to the conversion window's list, disc images (CUE sheets) to
+// the CD ripping window as drives.
+void DeliverFiles(const QStringList& files, MainWindowKind to, int tries)
 {
     static constexpr int kRetryMs = 100, kTries = 300; // a splash, a switch or a box is gone long before
     QWidget* current = nullptr;
@@ -107,29 +117,56 @@ void DeliverFiles(const QStringList& files, int tries)
     }
     if (busy || !current) {
         if (tries < kTries)
-            QTimer::singleShot(kRetryMs, qApp, [files, tries] { DeliverFiles(files, tries + 1); });
+            QTimer::singleShot(kRetryMs, qApp, [files, to, tries] { DeliverFiles(files, to, tries + 1); });
         return;
     }
-    frmConvert* converter = qobject_cast<frmConvert*>(current);
-    if (!converter) {
-        SwitchWindow(current, MainWindowKind::Convert);
-        converter = ShownConverter();
+    QWidget* target = nullptr;
+    if (to == MainWindowKind::CDRip) {
+        frmCDRip* ripper = qobject_cast<frmCDRip*>(current);
+        if (!ripper) {
+            SwitchWindow(current, MainWindowKind::CDRip);
+            ripper = Shown<frmCDRip>();
+        }
+        if (!ripper)
+            return;
+        for (const QString& image : files)
+            ripper->OpenImage(image);
+        target = ripper;
+    } else {
+        frmConvert* converter = qobject_cast<frmConvert*>(current);
+        if (!converter) {
+            SwitchWindow(current, MainWindowKind::Convert);
+            converter = Shown<frmConvert>();
+        }
+        if (!converter)
+            return;
+        converter->AddFiles(files);
+        target = converter;
     }
-    if (!converter)
-        return;
-    converter->AddFiles(files);
-    if (converter->isMinimized())
-        converter->showNormal();
-    converter->raise();
-    converter->activateWindow();
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
 }
 
 } // namespace
 
+MainWindowKind WindowForFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return MainWindowKind::Title;
+    return std::all_of(files.begin(), files.end(), IsDiscImage) ? MainWindowKind::CDRip : MainWindowKind::Convert;
+}
+
 void OpenFilesInConverter(const QStringList& files)
 {
-    if (!files.isEmpty())
-        DeliverFiles(files, 0);
+    QStringList audio, images;
+    for (const QString& f : files)
+        (IsDiscImage(f) ? images : audio) << f;
+    if (!audio.isEmpty())
+        DeliverFiles(audio, MainWindowKind::Convert, 0);
+    if (!images.isEmpty())
+        DeliverFiles(images, MainWindowKind::CDRip, 0);
 }
 
 void SwitchWindow(QWidget* from, MainWindowKind to)

@@ -39,8 +39,7 @@ int main(int argc, char** argv)
     sonvale::InstanceMailbox mailbox;
     QObject::connect(&mailbox, &sonvale::InstanceMailbox::filesReceived, &sonvale::OpenFilesInConverter);
     // frees itself when its fade-out ends
-    auto* splash = new sonvale::frmSplash(1, files.isEmpty() ? sonvale::MainWindowKind::Title
-                                                             : sonvale::MainWindowKind::Convert);
+    auto* splash = new sonvale::frmSplash(1, sonvale::WindowForFiles(files));
     splash->show();
     sonvale::OpenFilesInConverter(files);
     return app.exec();

@@ -8,6 +8,7 @@
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/shell/Windows.h"
 #include "sonvale/ui/TaskBar.h"
 #include "tools/frmCDRip.h"
 #include "tools/frmSelectMatch.h"
@@ -225,6 +226,60 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
     // with nothing to rip the rip button says so
     w->cmbRip->click();
     EXPECT_EQ(boxes.boxes.back().text, "没有可供您抓取的音轨");
+}
+
+// "Open with Sonvale" on a CUE sheet over an audio file: the ripping window opens on it as a
+// drive, named from the sheet, and rips it; a broken sheet says which line.
+TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
+{
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")},
+                   {90, 15, 0, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君 & 张学友")}};
+    layout.performer = QStringLiteral("邓丽君");
+    layout.album = QStringLiteral("甜蜜蜜");
+    layout.genre = QStringLiteral("Pop");
+    layout.text = sonvale::testing::CueText::Gbk;
+    const auto cue = sonvale::testing::MakeAudioCueImage(folder + QStringLiteral("images"), layout);
+
+    ASSERT_EQ(WindowForFiles({cue.cueFile}), MainWindowKind::CDRip);
+    EXPECT_EQ(WindowForFiles({cue.cueFile, folder + QStringLiteral("a.wav")}), MainWindowKind::Convert);
+    auto* splash = new frmSplash(0, WindowForFiles({cue.cueFile}));
+    splash->show();
+    OpenFilesInConverter({cue.cueFile});
+    auto shown = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<frmCDRip*>(t); r && r->isVisible())
+                return r;
+        return static_cast<frmCDRip*>(nullptr);
+    };
+    ASSERT_TRUE(WaitFor([&] { return shown() && shown()->grdTracks->rowCount() == 2; }, 10000));
+    w = shown();
+    EXPECT_EQ(w->cboDrives->currentText(), "[镜像] album.cue");
+    EXPECT_TRUE(frmCDRip::SessionImages().contains(cue.cueFile));
+    EXPECT_EQ(Name(0), "甜蜜蜜");
+    EXPECT_EQ(Name(1), "月亮代表我的心");
+    EXPECT_EQ(w->txtArtist->text(), "邓丽君");
+    EXPECT_EQ(w->txtAlbum->text(), "甜蜜蜜");
+    EXPECT_EQ(w->txtCategory->text(), "Pop");
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+
+    w->labOutPath->setText(out);
+    Choose(convert::kRowWAV);
+    const convert::JobOutcome o = Rip();
+    EXPECT_EQ(o.Done(), 2) << BoxTexts().join('|').toStdString();
+    EXPECT_EQ(FilesUnder(out),
+              (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav", "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
+
+    // the sheet now names a file that is not there
+    QFile::remove(cue.audioFiles.front());
+    boxes.boxes.clear();
+    w->cmdRefresh->click();
+    EXPECT_EQ(w->grdTracks->rowCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("驱动器中没有CD。\nalbum.cue 第 5 行: 找不到文件 album.wav"))
+        << boxes.boxes[0].text.toStdString();
+    w->Unload();
+    w = nullptr;
 }
 
 TEST_F(CdRipWindow, RenamesTracksInTheEditBox)

@@ -4,6 +4,8 @@
 #include "sonvale/ripper/DiscChoice.h"
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
+#include "sonvale/ripper/TrackRows.h"
+#include "sonvale/cdrip/CueSheet.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/OutputFormatPanel.h"
@@ -12,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -347,10 +351,47 @@ void frmCDRip::Box(const QString& text, const QString& title, int icon)
 
 // --- drives and the track list
 
+namespace {
+
+// Where a name cell keeps its track's own artist (from a disc image's sheet).
+constexpr int kTrackArtistRole = Qt::UserRole + 1;
+
+QStringList& SessionImageList()
+{
+    static QStringList images;
+    return images;
+}
+
+} // namespace
+
+QStringList frmCDRip::SessionImages()
+{
+    return SessionImageList();
+}
+
+void frmCDRip::OpenImage(const QString& path)
+{
+    if (job_)
+        return;
+    const QString image = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!SessionImageList().contains(image))
+        SessionImageList() << image;
+    cboDrives->clear();
+    drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
+    int chosen = -1;
+    for (int i = 1; i <= drives_.DriveCount(); ++i) {
+        cboDrives->addItem(drives_.Drive(i).DriveName());
+        if (drives_.Drive(i).Source().image && drives_.Drive(i).Source().location == image)
+            chosen = i - 1;
+    }
+    cboDrives->setCurrentIndex(chosen);
+    RefreshTracks();
+}
+
 void frmCDRip::FillDrives()
 {
     cboDrives->clear();
-    drives_ = DriveListFromSettings(ShellProgramFolder());
+    drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     for (int i = 1; i <= drives_.DriveCount(); ++i)
         cboDrives->addItem(drives_.Drive(i).DriveName());
     if (cboDrives->count() > 0)
@@ -364,28 +405,33 @@ void frmCDRip::RefreshTracks()
         return;
     AbortLookup();
     EndEdit(false);
-    // a new list each time, with the images of cdrip.ini as well
-    drives_ = DriveListFromSettings(ShellProgramFolder());
+    // a new list each time, with the images of cdrip.ini (and those opened) as well
+    drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     toc_.reset();
     const int index = cboDrives->currentIndex();
     const bool chosen = index >= 0 && index < drives_.DriveCount();
-    auto noDisc = [this] {
+    auto noDisc = [this](const QString& why = QString()) {
         grdTracks->setRowCount(0);
         txtCDDBQuery_.clear();
         cmdQueryCDDB->setEnabled(false);
-        Box(QStringLiteral("驱动器中没有CD。"), QStringLiteral("提示"), kIconInformation);
+        Box(QStringLiteral("驱动器中没有CD。") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+            QStringLiteral("提示"), kIconInformation);
     };
     std::optional<cdrip::CdToc> toc;
     if (chosen && drives_.Drive(index + 1).IsReady()) {
-        toc = drives_.Drive(index + 1).Toc();
+        const cdrip::CdDrive& drive = drives_.Drive(index + 1);
+        toc = drive.Toc();
         if (toc->DiscPresent() == 0) {
-            noDisc();
+            // a CUE sheet over audio files says which line is wrong
+            noDisc(drive.Source().image && cdrip::IsAudioCue(drive.Source().location) ? toc->ReadError()
+                                                                                        : QString());
             return;
         }
     }
     txtArtist->clear();
     txtAlbum->clear();
     txtCategory->clear();
+    year_.clear();
     grdTracks->setRowCount(0);
     txtCDDBQuery_.clear();
     if (!chosen) {
@@ -398,6 +444,19 @@ void frmCDRip::RefreshTracks()
             for (int i = 1; i <= toc->EntryCount(); ++i) {
                 AddTrackRow(toc->Entry(i));
                 SetRowSelected(grdTracks->rowCount() - 1, true);
+            }
+            // the names a disc image's sheet carries; a lookup replaces them
+            RipSettings names;
+            std::vector<TrackRow> rows = TrackRowsOf(*toc);
+            ApplyDiscText(*toc, names, rows);
+            txtArtist->setText(names.artist);
+            txtAlbum->setText(names.album);
+            txtCategory->setText(names.genre);
+            year_ = names.year;
+            for (size_t r = 0; r < rows.size() && int(r) < grdTracks->rowCount(); ++r) {
+                grdTracks->item(int(r), kColName)->setText(rows[r].name);
+                if (!rows[r].artist.isEmpty())
+                    grdTracks->item(int(r), kColName)->setData(kTrackArtistRole, rows[r].artist);
             }
         } catch (const std::overflow_error&) {
             grdTracks->setRowCount(0);
@@ -627,6 +686,10 @@ void frmCDRip::OnLookupFinished(const LookupResult& result)
         for (int i = 0; i < static_cast<int>(result.titles.size()) && i < grdTracks->rowCount(); ++i)
             if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
                 cell->setText(result.titles[size_t(i)]);
+        // the lookup's artist is the disc's: a disc image's track performers go
+        for (int i = 0; i < grdTracks->rowCount(); ++i)
+            if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
+                cell->setData(kTrackArtistRole, QVariant());
     } else if (!result.cancelled && !result.message.isEmpty()) {
         const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
         Box(result.message, QStringLiteral("信息"), nothingFound ? kIconInformation : kIconExclamation);
@@ -690,6 +753,7 @@ void frmCDRip::StartRip()
         row.selected = RowSelected(r);
         row.trackNumber = grdTracks->item(r, kColTrack)->text().toInt();
         row.name = grdTracks->item(r, kColName)->text();
+        row.artist = grdTracks->item(r, kColName)->data(kTrackArtistRole).toString();
         rows.push_back(row);
     }
     runTracks_ = 0;
@@ -715,6 +779,7 @@ void frmCDRip::StartRip()
     settings.artist = txtArtist->text();
     settings.album = txtAlbum->text();
     settings.genre = txtCategory->text();
+    settings.year = year_;
 
     lblInfo->clear();
     prgTrack->setValue(0);

@@ -37,6 +37,11 @@ public:
 
     // Rebuilds the drive list (drives and images) and lists the first drive's disc.
     void FillDrives();
+    // A disc image given to the program (a .cue opened with it): a drive for the
+    // rest of the program's run, chosen and listed now.
+    void OpenImage(const QString& path);
+    // The images opened so, in the order they came.
+    static QStringList SessionImages();
     // Lists the disc of the chosen drive again; names typed or looked up are dropped.
     void RefreshTracks();
     void SelectAll();
@@ -115,6 +120,7 @@ private:
     cdrip::CdDriveList drives_;
     std::optional<cdrip::CdToc> toc_;
     QString txtCDDBQuery_;
+    QString year_; // from a disc image's sheet; the window shows no year
     cFreeDB* m_cFreeDb;
     cCddbLookup* lookup_;
     QPointer<frmSelectMatch> matchWindow_;

@@ -6,6 +6,7 @@
 #include "sonvale/apelib/ApeLib.h"
 #include "sonvale/outfile/OutputFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -351,6 +352,86 @@ int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* pe
 }
 
 } // namespace
+
+struct ApeFrameReader::State {
+    FilePtr file;
+    std::unique_ptr<FileSource> source;
+    ApeInfo info;
+    std::vector<std::uint64_t> starts;
+    std::unique_ptr<FrameDecoder> decoder;
+    std::vector<std::uint8_t> words;
+    std::uint32_t next = 0;
+};
+
+ApeFrameReader::ApeFrameReader() = default;
+ApeFrameReader::~ApeFrameReader() = default;
+
+int ApeFrameReader::Open(const char* apeName)
+{
+    s_.reset();
+    if (!apeName)
+        return kErrorBadParameter;
+    auto s = std::make_unique<State>();
+    s->file.reset(std::fopen(apeName, "rb"));
+    if (!s->file)
+        return kErrorInvalidInputFile;
+    s->source = std::make_unique<FileSource>(s->file.get());
+    ApeInfo& info = s->info;
+    if (const int rc = ReadApeInfo(*s->source, info); rc != kSuccess)
+        return rc;
+    const std::uint64_t firstFrame = info.FirstFrameOffset();
+    std::vector<std::uint8_t> seekBytes(std::size_t(info.totalFrames) * 4);
+    if (!s->source->Read(std::uint64_t(info.descriptorBytes) + info.headerBytes, seekBytes.data(), seekBytes.size()))
+        return kErrorIoRead;
+    s->starts.assign(std::size_t(info.totalFrames) + 1, 0);
+    for (std::uint32_t i = 1; i < info.totalFrames; ++i) {
+        const std::uint64_t entry = GetLe32(&seekBytes[std::size_t(i) * 4]);
+        if (entry < firstFrame + s->starts[i - 1] || entry > firstFrame + info.frameDataBytes)
+            return kErrorInvalidInputFile;
+        s->starts[i] = entry - firstFrame;
+    }
+    s->starts[info.totalFrames] = info.frameDataBytes;
+    s->decoder = std::make_unique<FrameDecoder>(info.level, info.channels);
+    s_ = std::move(s);
+    return kSuccess;
+}
+
+int ApeFrameReader::SampleRate() const { return s_ ? int(s_->info.sampleRate) : 0; }
+int ApeFrameReader::Channels() const { return s_ ? int(s_->info.channels) : 0; }
+int ApeFrameReader::BitsPerSample() const { return s_ ? int(s_->info.bitsPerSample) : 0; }
+std::uint64_t ApeFrameReader::TotalBlocks() const { return s_ ? s_->info.TotalBlocks() : 0; }
+
+int ApeFrameReader::ReadFrame(std::vector<std::uint8_t>& pcm)
+{
+    pcm.clear();
+    if (!s_ || s_->next >= s_->info.totalFrames)
+        return kSuccess;
+    State& s = *s_;
+    const ApeInfo& info = s.info;
+    const std::uint32_t frame = s.next++;
+    // The same steps as a whole-file decode, one frame at a time.
+    const std::uint64_t maxFrameBytes = std::uint64_t(info.blocksPerFrame) * info.channels * 8 + 4096;
+    const std::uint64_t begin = s.starts[frame] & ~std::uint64_t(3);
+    const std::uint64_t end =
+        std::min<std::uint64_t>((s.starts[frame + 1] + 3) & ~std::uint64_t(3), info.frameDataBytes);
+    if (end < s.starts[frame] || end - begin > maxFrameBytes)
+        return kErrorInvalidInputFile;
+    try {
+        s.words.resize(std::size_t(end - begin));
+        if (!s.source->Read(info.FirstFrameOffset() + begin, s.words.data(), s.words.size()))
+            return kErrorIoRead;
+        for (std::size_t i = 0; i + 3 < s.words.size(); i += 4) {
+            std::swap(s.words[i], s.words[i + 3]);
+            std::swap(s.words[i + 1], s.words[i + 2]);
+        }
+        const std::size_t skip = std::size_t(s.starts[frame] - begin);
+        const std::size_t length = std::size_t(s.starts[frame + 1] - begin) - skip;
+        const std::uint32_t blocks = frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
+        return s.decoder->Decode(s.words.data() + skip, length, blocks, pcm);
+    } catch (const std::bad_alloc&) {
+        return kErrorInsufficientMemory;
+    }
+}
 
 int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* percentDone, ProgressCallback progress,
                    const std::atomic<int>* killFlag)

@@ -133,6 +133,20 @@ TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
         EXPECT_EQ(VerifyFile(ape.c_str(), nullptr, nullptr, nullptr), kSuccess);
         ASSERT_EQ(DecompressFile(ape.c_str(), back.c_str(), nullptr, nullptr, nullptr), kSuccess);
         EXPECT_TRUE(apetest::ReadFile(back) == wav) << "restored WAV differs";
+
+        // Pulled frame by frame: the same samples, no more.
+        ApeFrameReader reader;
+        ASSERT_EQ(reader.Open(ape.c_str()), kSuccess);
+        EXPECT_EQ(reader.TotalBlocks(), p.c.blocks);
+        EXPECT_EQ(reader.Channels(), p.c.channels);
+        EXPECT_EQ(reader.SampleRate(), p.c.sampleRate);
+        std::vector<std::uint8_t> all, frame;
+        do {
+            ASSERT_EQ(reader.ReadFrame(frame), kSuccess);
+            all.insert(all.end(), frame.begin(), frame.end());
+        } while (!frame.empty());
+        ASSERT_EQ(all.size(), pcm.size() * 2);
+        EXPECT_EQ(std::memcmp(all.data(), pcm.data(), all.size()), 0) << "frame reader's samples differ";
     }
     std::filesystem::remove_all(dir);
 }
@@ -235,6 +249,16 @@ TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum)
         const int frameRc = DecodeMemory(damaged.data(), damaged.size(), nullptr, false);
         EXPECT_TRUE(frameRc == kErrorInvalidChecksum || frameRc == kErrorDecompressingFrame)
             << "offset " << offset << " gave " << frameRc;
+        // So must a reader pulling frames.
+        ApeFrameReader reader;
+        ASSERT_EQ(reader.Open(Ape().c_str()), kSuccess);
+        std::vector<std::uint8_t> frame;
+        int pulled = kSuccess;
+        do
+            pulled = reader.ReadFrame(frame);
+        while (pulled == kSuccess && !frame.empty());
+        EXPECT_TRUE(pulled == kErrorInvalidChecksum || pulled == kErrorDecompressingFrame)
+            << "offset " << offset << " gave " << pulled;
     }
 }
 

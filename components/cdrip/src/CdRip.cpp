@@ -1,7 +1,9 @@
 #include <sonvale/cdrip/CdRip.h>
 
-#include <sonvale/common/Paths.h>
+#include "AudioDisc.h"
 
+#include <sonvale/cdrip/CueSheet.h>
+#include <sonvale/common/Paths.h>
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -117,6 +119,15 @@ int DigitSum(int32_t n) {
 
 } // namespace
 
+// ---- CdDiscText ----
+
+const CdTrackText* CdDiscText::Track(int number) const {
+    for (const CdTrackText& t : tracks)
+        if (t.number == number)
+            return &t;
+    return nullptr;
+}
+
 // ---- CdTocEntry ----
 
 CdTocEntry::CdTocEntry(std::shared_ptr<const DiscSource> source, int number, int32_t firstSector,
@@ -140,7 +151,34 @@ int32_t CdTocEntry::ByteSize() const {
 
 // ---- CdToc ----
 
+CdToc CdToc::ReadAudioCue(const std::shared_ptr<const DiscSource>& source) {
+    CdToc toc;
+    std::shared_ptr<const detail::AudioDisc> disc;
+    try {
+        disc = detail::LayOutAudioCue(source->location);
+    } catch (const CdError& e) {
+        toc.error_ = QString::fromUtf8(e.what());
+        return toc;
+    }
+    const size_t count = disc->trackStarts.size();
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t start = disc->trackStarts[i];
+        const int32_t end = i + 1 < count ? disc->trackStarts[i + 1] : disc->totalSectors;
+        CdTocEntry e(source, disc->trackNumbers[i], start, end - start);
+        e.audio_ = disc;
+        toc.entries_.push_back(std::move(e));
+        toc.allOffsets_.push_back(start + kLeadInSectors);
+    }
+    toc.leadOut_ = disc->totalSectors + kLeadInSectors;
+    toc.text_ = disc->text;
+    toc.note_ = disc->note;
+    toc.present_ = true;
+    return toc;
+}
+
 CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
+    if (source->image && IsAudioCue(source->location))
+        return ReadAudioCue(source);
     CdToc toc;
     CdioPtr cdio = OpenSource(*source);
     if (!cdio) {
@@ -314,6 +352,19 @@ bool CdTrackReader::Start() {
         error_ = QStringLiteral("没有要读取的音轨");
         return false;
     }
+    if (entry_.audio_) {
+        // A file gone since the table was read gives the track up before any writing.
+        for (const QString& file : entry_.audio_->files)
+            if (!QFileInfo(file).isFile()) {
+                error_ = QStringLiteral("找不到文件 %1").arg(file);
+                return false;
+            }
+        const int64_t first = int64_t(entry_.FirstSector()) * detail::kFramesPerSector;
+        audio_ = std::make_unique<detail::AudioDiscReader>(
+            entry_.audio_, first, first + int64_t(entry_.SectorCount()) * detail::kFramesPerSector);
+        block_.resize(size_t(kSectorsPerBlock) * kBytesPerSector);
+        return true;
+    }
     auto s = std::make_unique<Session>();
     s->cdio = OpenSource(*entry_.Source());
     if (!s->cdio) {
@@ -342,10 +393,18 @@ bool CdTrackReader::Start() {
 
 bool CdTrackReader::ReadNext() {
     blockBytes_ = 0;
-    if (!session_)
-        return false;
     const int32_t left = entry_.SectorCount() - sectorsDone_;
     const int32_t n = std::min<int32_t>(left, kSectorsPerBlock);
+    if (audio_) {
+        if (n <= 0)
+            return false;
+        audio_->Read(block_.data(), int64_t(n) * detail::kFramesPerSector);
+        sectorsDone_ += n;
+        blockBytes_ = n * kBytesPerSector;
+        return true;
+    }
+    if (!session_)
+        return false;
     for (int32_t i = 0; i < n; ++i) {
         const int16_t* sector = cdio_paranoia_read_limited(session_->paranoia, ParanoiaProgress, 20);
         if (!sector)
@@ -368,6 +427,7 @@ int CdTrackReader::PercentDone() const {
 
 void CdTrackReader::Stop() {
     session_.reset();
+    audio_.reset();
 }
 
 } // namespace sonvale::cdrip

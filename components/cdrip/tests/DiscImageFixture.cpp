@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <cmath>
 #include <cstdint>
@@ -94,6 +95,173 @@ DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPe
     QFile ini(img.iniFile);
     if (ini.open(QIODevice::WriteOnly))
         ini.write(QStringLiteral("[Images]\nImage1=%1.cue\n").arg(baseName).toUtf8());
+    return img;
+}
+
+namespace {
+
+QByteArray WavFile(const QByteArray& pcm) {
+    QByteArray b;
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto le16 = [&](uint16_t v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8));
+    };
+    b.append("RIFF");
+    le32(uint32_t(36 + pcm.size()));
+    b.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(2);
+    le32(44100);
+    le32(44100 * 4);
+    le16(4);
+    le16(16);
+    b.append("data");
+    le32(uint32_t(pcm.size()));
+    return b + pcm;
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QByteArray EncodeCueText(const QString& text, CueText encoding) {
+    switch (encoding) {
+    case CueText::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case CueText::Gbk: {
+        QStringEncoder gbk("GB18030");
+        return gbk.encode(text);
+    }
+    case CueText::Utf8: break;
+    }
+    return text.toUtf8();
+}
+
+AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout, const QString& baseName) {
+    QDir().mkpath(folder);
+    AudioCueImage img;
+    const size_t n = layout.tracks.size();
+    std::vector<QByteArray> pre(n), main(n);
+    for (size_t t = 0; t < n; ++t) {
+        pre[t] = TrackPcm(int(t) + 50, layout.tracks[t].pregap);
+        main[t] = TrackPcm(int(t), layout.tracks[t].sectors);
+    }
+    const QByteArray extra = TrackPcm(99, 1).left(layout.extraFrames * 4);
+
+    // The whole disc as a drive would read it, and each track's share.
+    QByteArray disc;
+    std::vector<qsizetype> starts;
+    for (size_t t = 0; t < n; ++t) {
+        disc += QByteArray(layout.tracks[t].generatedPregap * 2352, '\0') + pre[t];
+        starts.push_back(disc.size());
+        disc += main[t];
+        img.discPcm += pre[t] + main[t];
+    }
+    disc += extra;
+    img.discPcm += extra;
+    disc += QByteArray((2352 - disc.size() % 2352) % 2352, '\0');
+    for (size_t t = 0; t < n; ++t)
+        img.trackPcm.push_back(disc.mid(starts[t], (t + 1 < n ? starts[t + 1] : disc.size()) - starts[t]));
+
+    auto quoted = [](const QString& s) { return QStringLiteral("\"%1\"").arg(s); };
+    QString head;
+    if (!layout.genre.isEmpty())
+        head += QStringLiteral("REM GENRE %1\n").arg(quoted(layout.genre));
+    if (!layout.date.isEmpty())
+        head += QStringLiteral("REM DATE %1\n").arg(layout.date);
+    head += QStringLiteral("REM COMMENT \"made by a test\"\n");
+    if (!layout.performer.isEmpty())
+        head += QStringLiteral("PERFORMER %1\n").arg(quoted(layout.performer));
+    if (!layout.album.isEmpty())
+        head += QStringLiteral("TITLE %1\n").arg(quoted(layout.album));
+    auto trackHead = [&](size_t t) {
+        QString s = QStringLiteral("  TRACK %1 AUDIO\n").arg(int(t) + 1, 2, 10, QLatin1Char('0'));
+        if (!layout.tracks[t].title.isEmpty())
+            s += QStringLiteral("    TITLE %1\n").arg(quoted(layout.tracks[t].title));
+        if (!layout.tracks[t].performer.isEmpty())
+            s += QStringLiteral("    PERFORMER %1\n").arg(quoted(layout.tracks[t].performer));
+        if (layout.tracks[t].generatedPregap > 0)
+            s += QStringLiteral("    PREGAP %1\n").arg(Msf(layout.tracks[t].generatedPregap));
+        return s;
+    };
+    auto index = [](int number, int sector) {
+        return QStringLiteral("    INDEX %1 %2\n").arg(number, 2, 10, QLatin1Char('0')).arg(Msf(sector));
+    };
+    // One file: the layout the CUE/BIN twin shares.
+    QString oneFileTracks;
+    int at = 0;
+    for (size_t t = 0; t < n; ++t) {
+        oneFileTracks += trackHead(t);
+        if (layout.tracks[t].pregap > 0)
+            oneFileTracks += index(0, at);
+        at += layout.tracks[t].pregap;
+        oneFileTracks += index(1, at);
+        at += layout.tracks[t].sectors;
+    }
+
+    auto writeAudio = [&](const QString& name, const QByteArray& pcm) {
+        const QString out = folder + u'/' + name;
+        if (layout.encode) {
+            const QString wav = folder + QStringLiteral("/.source-") + name + QStringLiteral(".wav");
+            WriteAll(wav, WavFile(pcm));
+            layout.encode(wav, out);
+            QFile::remove(wav);
+        } else {
+            WriteAll(out, WavFile(pcm));
+        }
+        img.audioFiles << out;
+    };
+    QString cue = head;
+    if (!layout.filePerTrack) {
+        const QString name = baseName + u'.' + layout.extension;
+        writeAudio(name, img.discPcm);
+        cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + oneFileTracks;
+    } else {
+        for (size_t t = 0; t < n; ++t) {
+            const QString name =
+                QStringLiteral("%1-%2.%3").arg(baseName).arg(int(t) + 1, 2, 10, QLatin1Char('0')).arg(layout.extension);
+            QByteArray pcm = (t == 0 ? pre[0] : QByteArray()) + main[t];
+            if (t > 0 && layout.tracks[t].pregap > 0) {
+                // The pregap ends the previous file: INDEX 00 before the FILE line.
+                cue += trackHead(t) + index(0, layout.tracks[t - 1].sectors + (t == 1 ? layout.tracks[0].pregap : 0));
+                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + index(1, 0);
+            } else {
+                cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + trackHead(t);
+                if (t == 0 && layout.tracks[0].pregap > 0)
+                    cue += index(0, 0);
+                cue += index(1, t == 0 ? layout.tracks[0].pregap : 0);
+            }
+            pcm += t + 1 < n ? pre[t + 1] : extra;
+            writeAudio(name, pcm);
+        }
+    }
+    img.cueFile = folder + u'/' + baseName + QStringLiteral(".cue");
+    WriteAll(img.cueFile, EncodeCueText(cue, layout.text));
+
+    const QString binFolder = folder + QStringLiteral("/bin");
+    QDir().mkpath(binFolder);
+    img.binCueFile = binFolder + QStringLiteral("/twin.cue");
+    // The twin is the disc as burned: generated gaps are silence in its BIN.
+    QString twinTracks;
+    int sector = 0;
+    for (size_t t = 0; t < n; ++t) {
+        twinTracks += QStringLiteral("  TRACK %1 AUDIO\n").arg(int(t) + 1, 2, 10, QLatin1Char('0'));
+        const int gap = layout.tracks[t].generatedPregap + layout.tracks[t].pregap;
+        if (gap > 0)
+            twinTracks += index(0, sector);
+        sector += gap;
+        twinTracks += index(1, sector);
+        sector += layout.tracks[t].sectors;
+    }
+    WriteAll(binFolder + QStringLiteral("/twin.bin"), disc);
+    WriteAll(img.binCueFile, (QStringLiteral("FILE \"twin.bin\" BINARY\n") + twinTracks).toUtf8());
     return img;
 }
 

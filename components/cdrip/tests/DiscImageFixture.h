@@ -3,6 +3,7 @@
 // optionally a data track), plus a "cdrip.ini" naming it.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -22,5 +23,50 @@ struct DiscImage {
 // sectorsPerTrack is empty).
 DiscImage MakeDiscImage(const QString& folder, const std::vector<int>& sectorsPerTrack,
                         int dataTrackSectors = 0, const QString& baseName = QStringLiteral("disc"));
+
+} // namespace sonvale::testing
+
+#include <functional>
+
+namespace sonvale::testing {
+
+// A disc laid out as CUE sheets over audio files. Each track has pregap
+// sectors held in the files (INDEX 00), main sectors, and generated silence
+// (PREGAP) that no file holds.
+struct AudioTrackLayout {
+    int sectors = 75;
+    int pregap = 0;          // INDEX 00 audio before INDEX 01
+    int generatedPregap = 0; // PREGAP line
+    QString title;
+    QString performer;
+};
+
+enum class CueText { Utf8, Utf8Bom, Gbk };
+
+struct AudioCueLayout {
+    std::vector<AudioTrackLayout> tracks;
+    bool filePerTrack = false; // pregaps end the previous file, as rippers append them
+    int extraFrames = 0;       // frames past the last whole sector of the last file
+    QString extension = QStringLiteral("wav");
+    QString fileType = QStringLiteral("WAVE");
+    // Turns the written WAV into the file named out (FLAC, APE, ...); null keeps the WAV.
+    std::function<bool(const QString& wav, const QString& out)> encode;
+    CueText text = CueText::Utf8;
+    QString performer, album, genre, date;
+};
+
+struct AudioCueImage {
+    QString cueFile;
+    QStringList audioFiles;
+    QByteArray discPcm;               // the decoded audio of the files, in disc order, without generated gaps
+    std::vector<QByteArray> trackPcm; // what each track must read (generated gaps and sector padding included)
+    QString binCueFile;               // the same disc as a CUE/BIN image (generated gaps written out)
+};
+
+AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout,
+                                const QString& baseName = QStringLiteral("album"));
+
+// The CUE text in the layout's encoding.
+QByteArray EncodeCueText(const QString& text, CueText encoding);
 
 } // namespace sonvale::testing

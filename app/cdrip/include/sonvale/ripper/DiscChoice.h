@@ -27,8 +27,8 @@ struct CdSettings {
     QStringList images;
 };
 CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni);
-// The drive list as the settings make it.
-cdrip::CdDriveList DriveListFromSettings(const QString& programFolder);
+// The drive list as the settings make it, with extra images after those of the INI.
+cdrip::CdDriveList DriveListFromSettings(const QString& programFolder, const QStringList& extraImages = {});
 
 // drive is 1-based (0: the first one); image, when not empty, wins.
 DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFolder);

@@ -34,6 +34,7 @@ struct TrackRow {
     bool selected = true;
     int trackNumber = 0; // the disc's track number
     QString name;        // the name cell
+    QString artist;      // this track's own artist (a disc image's track PERFORMER); empty: the disc's
 };
 
 struct RipSettings {

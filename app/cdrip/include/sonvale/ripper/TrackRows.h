@@ -14,6 +14,11 @@ namespace sonvale {
 // number (every row without wanted).
 std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted = std::nullopt);
 
+// The names a disc image carries (a CUE sheet's performer, title, genre, date,
+// track titles and the performers of tracks not by the disc's artist); names
+// the image lacks are left as they are. A lookup applied afterwards replaces them.
+void ApplyDiscText(const CdToc& toc, RipSettings& settings, std::vector<TrackRow>& rows);
+
 // A successful lookup's artist, album, category and titles (by track number).
 void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows);
 

@@ -40,7 +40,10 @@ bool AspiTipCheck(QWidget* owner);
 void AskUserGuide(QWidget* owner);
 // Shows the conversion window, switching to it from the main window that is up, and adds the
 // files to its list. While the splash, the loading window or a modal window is up it waits for them.
+// Disc images (.cue) go to the CD ripping window instead, each as a drive, the last one chosen.
 void OpenFilesInConverter(const QStringList& files);
+// The window files given at start open: CD ripping when they are all disc images.
+MainWindowKind WindowForFiles(const QStringList& files);
 // Centres a top-level window on its screen (or on its owner when it has one).
 void CentreWindow(QWidget* w, QWidget* owner = nullptr);
 

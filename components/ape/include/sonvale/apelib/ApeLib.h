@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sonvale::apelib {
@@ -90,5 +91,29 @@ int GetVersionNumber();
 // claiming more than maxBlocks blocks (0: no limit) give kErrorInputFileTooLarge.
 int DecodeMemory(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* wavOut, bool checkMd5,
                  std::uint64_t maxBlocks = 0);
+
+// Decodes an APE file frame by frame, for callers that pull PCM as they go
+// (splitting a disc image) rather than writing a whole WAV.
+class ApeFrameReader {
+public:
+    ApeFrameReader();
+    ~ApeFrameReader();
+    ApeFrameReader(const ApeFrameReader&) = delete;
+    ApeFrameReader& operator=(const ApeFrameReader&) = delete;
+
+    // kSuccess, or the code of a file that cannot be decoded.
+    int Open(const char* apeName);
+    int SampleRate() const;
+    int Channels() const;
+    int BitsPerSample() const;
+    std::uint64_t TotalBlocks() const; // sample frames
+    // The next frame's interleaved little-endian PCM into pcm (replacing it);
+    // an empty pcm at the end. kSuccess or the code of a damaged frame.
+    int ReadFrame(std::vector<std::uint8_t>& pcm);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 } // namespace sonvale::apelib

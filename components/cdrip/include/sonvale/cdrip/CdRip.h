@@ -23,6 +23,23 @@ inline constexpr int kLeadInSectors = 150;
 // Answered by CddbQueryCommand when there is no usable disc.
 inline constexpr const char* kNoDiscQuery = "cddb query 0 -1 0";
 
+namespace detail {
+struct AudioDisc;
+class AudioDiscReader;
+} // namespace detail
+
+// The texts a disc image carries (a CUE sheet's PERFORMER, TITLE, REM GENRE
+// and REM DATE); empty for a disc in a drive.
+struct CdTrackText {
+    int number = 0;
+    QString performer, title;
+};
+struct CdDiscText {
+    QString performer, title, genre, date;
+    std::vector<CdTrackText> tracks;
+    const CdTrackText* Track(int number) const; // nullptr when the sheet names no such track
+};
+
 // Where a disc is read from: a device node or an image file, and the access mode.
 struct DiscSource {
     QString location;
@@ -47,7 +64,10 @@ public:
     const std::shared_ptr<const DiscSource>& Source() const { return source_; }
 
 private:
+    friend class CdToc;
+    friend class CdTrackReader;
     std::shared_ptr<const DiscSource> source_;
+    std::shared_ptr<const detail::AudioDisc> audio_; // set for a CUE sheet over audio files
     int number_ = 0;
     int32_t firstSector_ = 0;
     int32_t sectorCount_ = 0;
@@ -68,9 +88,17 @@ public:
     QString DiscId() const;
     int TotalTrackCount() const { return static_cast<int>(allOffsets_.size()); }
     QString ReadError() const { return error_; }
+    // The image's own names (CUE sheets over audio files).
+    const CdDiscText& Text() const { return text_; }
+    // Said once per rip when the image is not CD audio: a lossy file is decoded
+    // and encoded again, other rates and channels are converted. Empty otherwise.
+    QString ImageNote() const { return note_; }
 
 private:
+    static CdToc ReadAudioCue(const std::shared_ptr<const DiscSource>& source);
     bool present_ = false;
+    CdDiscText text_;
+    QString note_;
     std::vector<CdTocEntry> entries_;
     std::vector<int32_t> allOffsets_; // every track's start, frames incl. the 150-frame lead-in
     int32_t leadOut_ = 0;             // frames incl. the lead-in
@@ -92,7 +120,8 @@ private:
 class CdDriveList {
 public:
     // The machine's drives, read with MMC pass-through when passThrough is set,
-    // then the disc images (paths of CUE/BIN, TOC or NRG files) as extra drives.
+    // then the disc images (paths of CUE/BIN, TOC or NRG files, or of CUE
+    // sheets over audio files) as extra drives.
     // The caller decides both; the component reads no settings of its own.
     explicit CdDriveList(bool passThrough = false, const QStringList& images = {});
 
@@ -106,7 +135,8 @@ private:
 };
 
 // Reads one track through paranoia in its full (secure) mode, one block of
-// whole sectors per ReadNext.
+// whole sectors per ReadNext. A track of a CUE sheet over audio files is
+// decoded instead, as 44.1 kHz 16-bit stereo whatever the file's own form.
 class CdTrackReader {
 public:
     static constexpr int kSectorsPerBlock = 27;
@@ -132,6 +162,7 @@ private:
     struct Session;
     CdTocEntry entry_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<detail::AudioDiscReader> audio_;
     std::vector<unsigned char> block_;
     int32_t blockBytes_ = 0;
     int32_t sectorsDone_ = 0;
