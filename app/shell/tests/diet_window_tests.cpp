@@ -118,6 +118,13 @@ TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "请您选择一种输出格式");
     EXPECT_EQ(w->GuideStep, 2);
+    // the folder buttons show their captions whole
+    for (const QPushButton* b : {w->cmbOutPath, w->cmbNewFloder}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_FALSE(b->geometry().intersects(w->labOutPath->geometry()));
+    }
+    EXPECT_FALSE(w->cmbOutPath->geometry().intersects(w->cmbNewFloder->geometry()));
     w->optChoice[5]->click();
     EXPECT_EQ(w->OutputChoice, 6);
     w->cmdNext->click();
@@ -180,7 +187,11 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     w->cmdMethod[1]->click();
     ASSERT_TRUE(w->IsDieting());
     EXPECT_EQ(w->fraStep->currentIndex(), frmDiet::kProgressPage);
-    QObject::connect(w->RunningJob(), &Job::progress, w, [&] { hiddenDuringRun = hiddenDuringRun && NavigationHidden(); });
+    QStringList infos;
+    QObject::connect(w->RunningJob(), &Job::progress, w, [&] {
+        hiddenDuringRun = hiddenDuringRun && NavigationHidden();
+        infos << w->lblInfo->text();
+    });
     EXPECT_TRUE(NavigationHidden());
     EXPECT_TRUE(w->prgSelected->isVisible());
     ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
@@ -189,6 +200,10 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     EXPECT_EQ(w->GuideStep, 4);
     EXPECT_EQ(w->fraStep->currentIndex(), 4);
     EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
+    // the label's second line names the output
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_TRUE(infos.first().startsWith("正在减肥文件" + a + " (总共 3 当前 1)\n到文件 " + out + "a.mp3"))
+        << infos.first().toStdString();
 
     EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
     for (const QString& f : Outputs()) {

@@ -139,11 +139,13 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     fraOutput->setParent(output);
     fraOutput->setTitle(QStringLiteral("减肥后文件输出目录："));
     fraOutput->setGeometry(8, formatTip->geometry().bottom() + 6, pageWidth - 16, 64);
-    labOutPath->setGeometry(14, 26, pageWidth - 16 - 28 - 60, 24);
-    cmbOutPath->setGeometry(pageWidth - 16 - 70, 26, 26, 24);
-    cmbNewFloder->setGeometry(pageWidth - 16 - 40, 26, 26, 24);
     cmbOutPath->setText(QStringLiteral("选择"));
     cmbNewFloder->setText(QStringLiteral("新建"));
+    // here the two buttons carry captions beside their icons: as wide as they need
+    const int newWidth = cmbNewFloder->sizeHint().width(), pickWidth = cmbOutPath->sizeHint().width();
+    cmbNewFloder->setGeometry(pageWidth - 16 - 14 - newWidth, 26, newWidth, 24);
+    cmbOutPath->setGeometry(cmbNewFloder->x() - 6 - pickWidth, 26, pickWidth, 24);
+    labOutPath->setGeometry(14, 26, cmbOutPath->x() - 8 - 14, 24);
     cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
     fraOutput->show();
@@ -520,7 +522,9 @@ void frmDiet::StartDiet(int method)
     fraStep->setCurrentIndex(kProgressPage);
 
     job_ = new convert::Job(diet::DietWork(request), this);
-    connect(job_, &convert::Job::status, lblInfo, &QLabel::setText);
+    // the label's two lines are joined by a carriage return, which a label does not break on
+    connect(job_, &convert::Job::status, lblInfo,
+            [this](const QString& text) { lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))); });
     connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
     connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
     connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
