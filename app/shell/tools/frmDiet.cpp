@@ -523,8 +523,9 @@ void frmDiet::StartDiet(int method)
 
     job_ = new convert::Job(diet::DietWork(request), this);
     // the label's two lines are joined by a carriage return, which a label does not break on
-    connect(job_, &convert::Job::status, lblInfo,
-            [this](const QString& text) { lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))); });
+    connect(job_, &convert::Job::status, lblInfo, [this](const QString& text) {
+        lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    });
     connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
     connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
     connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
