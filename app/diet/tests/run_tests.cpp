@@ -129,17 +129,18 @@ protected:
         QDir().mkpath(dir_->filePath(QStringLiteral("src")));
         QDir().mkpath(dir_->filePath(QStringLiteral("names")));
         const QString wav = Src("tone.wav");
-        WriteFile(wav, WavBytes(Music(44100, 2, 4), 44100, 2));
+        WriteFile(wav, WavBytes(Music(44100, 2, 2), 44100, 2));
         WriteFile(Src("hires.wav"), WavBytes(Music(96000, 2, 2), 96000, 2));
         WriteFile(Src("six.wav"), WavBytes(Music(48000, 6, 2), 48000, 6));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "192k", Src("mid.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-q:a", "4", Src("vbr.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "flac", Src("a.flac")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "wmav2", "-b:a", "128k", Src("a.wma")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "aac", "-b:a", "128k", Src("a.m4a")}));
+        // one ffmpeg for every encoded source: each test process makes its own set
+        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3"),
+                            "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3"),
+                            "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg"),
+                            "-c:a", "libmp3lame", "-b:a", "192k", Src("mid.mp3"),
+                            "-c:a", "libmp3lame", "-q:a", "4", Src("vbr.mp3"),
+                            "-c:a", "flac", Src("a.flac"),
+                            "-c:a", "wmav2", "-b:a", "128k", Src("a.wma"),
+                            "-c:a", "aac", "-b:a", "128k", Src("a.m4a")}));
     }
     static void TearDownTestSuite() { delete dir_; }
     // Length of a source as FFmpeg decodes it, judged once per source.
