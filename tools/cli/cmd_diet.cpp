@@ -4,6 +4,7 @@
 
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Routes.h"
+#include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ void PrintHelp(std::FILE* out)
                  "--out DIR  output folder (default: the current folder); no file is replaced:\n"
                  "           an underscore goes before the extension until the name is free\n"
                  "--jobs N   diet N files at once (default: the number of cores)\n"
-                 "--dry-run  print each file's measures and the chosen settings, change nothing\n\n"
+                 "--dry-run  print each file's measures and the chosen settings and the\n"
+                 "           projected total size, change nothing\n\n"
                  "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
 }
 
@@ -136,8 +138,10 @@ int RunDietCommand(const QStringList& args)
     if (dryRun) {
         // Names as the run would give them: earlier files of the list take theirs first.
         QSet<QString> taken;
+        QList<MeasuredFile> measured;
         for (const QString& f : files) {
             const FileMeasures m = Measure(f);
+            measured << MeasuredFile{f, QFileInfo(f).size(), m};
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
             QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
             while (taken.contains(name) || EntryExists(name))
@@ -148,6 +152,11 @@ int RunDietCommand(const QStringList& args)
                         qPrintable(name),
                         qPrintable(DescribePlan(plan)));
         }
+        // what the files would weigh afterwards: each plan's rate over each file's length
+        const DietTotals t = ProjectedTotals(choice, measured, LoadWmaRates(sonvale::ProgramFolder()))[method - 1];
+        std::printf("projected total: %lld bytes (%s), today %lld bytes (%s), saving %.1f %%\n",
+                    static_cast<long long>(t.after), qPrintable(DietSizeText(t.after)),
+                    static_cast<long long>(t.before), qPrintable(DietSizeText(t.before)), t.SavingPercent());
         return sonvale::cli::kExitOk;
     }
 

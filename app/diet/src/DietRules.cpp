@@ -237,6 +237,8 @@ FileMeasures Measure(const QString& path)
         m.sampleRate = reader.Format().SampleRate;
         m.channels = reader.Format().Channels;
         m.bitrate = reader.Format().Bitrate;
+        if (m.sampleRate > 0)
+            m.seconds = double(reader.Format().Length) / m.sampleRate;
         reader.Close();
     } catch (const std::exception&) {
         // Unreadable: the zeros plan a middle setting; the run reports the error.

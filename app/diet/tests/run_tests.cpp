@@ -3,14 +3,21 @@
 #include "TestSignal.h"
 #include "sonvale/audio/Wma.h"
 #include "sonvale/convert/ConvertCore.h"
+#include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <map>
 #include <mutex>
 
 using namespace sonvale::diet;
@@ -61,6 +68,59 @@ public:
     QList<JobMessage> messages;
 };
 
+// FFmpeg's own demuxers and decoders as the judge, in this process (a few
+// hundred files are judged, too many for a process each): every packet of the
+// first audio stream must decode.
+struct Judged {
+    bool ok = false;
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    double streamKbps = 0; // what the container declares
+    double seconds() const { return rate > 0 ? double(frames) / rate : 0; }
+};
+
+Judged Judge(const QString& path)
+{
+    Judged j;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return j;
+    AVCodecContext* dec = nullptr;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool failed = avformat_find_stream_info(fmt, nullptr) < 0;
+    const AVCodec* codec = nullptr;
+    const int stream = failed ? -1 : av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream >= 0 && codec) {
+        const AVCodecParameters* par = fmt->streams[stream]->codecpar;
+        j.rate = par->sample_rate;
+        j.channels = par->ch_layout.nb_channels;
+        j.streamKbps = par->bit_rate / 1000.0;
+        dec = avcodec_alloc_context3(codec);
+        failed = avcodec_parameters_to_context(dec, par) < 0 || avcodec_open2(dec, codec, nullptr) < 0;
+        auto drain = [&] {
+            int err;
+            while ((err = avcodec_receive_frame(dec, frame)) == 0)
+                j.frames += frame->nb_samples;
+            return err == AVERROR(EAGAIN) || err == AVERROR_EOF;
+        };
+        while (!failed && av_read_frame(fmt, pkt) >= 0) {
+            if (pkt->stream_index == stream)
+                failed = avcodec_send_packet(dec, pkt) < 0 || !drain();
+            av_packet_unref(pkt);
+        }
+        if (!failed)
+            failed = avcodec_send_packet(dec, nullptr) < 0 || !drain();
+        j.ok = !failed && j.frames > 0;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+    return j;
+}
+
 class DietRunTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -69,18 +129,35 @@ protected:
         QDir().mkpath(dir_->filePath(QStringLiteral("src")));
         QDir().mkpath(dir_->filePath(QStringLiteral("names")));
         const QString wav = Src("tone.wav");
-        WriteFile(wav, WavBytes(Music(44100, 2, 4), 44100, 2));
+        WriteFile(wav, WavBytes(Music(44100, 2, 2), 44100, 2));
         WriteFile(Src("hires.wav"), WavBytes(Music(96000, 2, 2), 96000, 2));
         WriteFile(Src("six.wav"), WavBytes(Music(48000, 6, 2), 48000, 6));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3")}));
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg")}));
+        // one ffmpeg for every encoded source: each test process makes its own set
+        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3"),
+                            "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3"),
+                            "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg"),
+                            "-c:a", "libmp3lame", "-b:a", "192k", Src("mid.mp3"),
+                            "-c:a", "libmp3lame", "-q:a", "4", Src("vbr.mp3"),
+                            "-c:a", "flac", Src("a.flac"),
+                            "-c:a", "wmav2", "-b:a", "128k", Src("a.wma"),
+                            "-c:a", "aac", "-b:a", "128k", Src("a.m4a")}));
     }
     static void TearDownTestSuite() { delete dir_; }
+    // Length of a source as FFmpeg decodes it, judged once per source.
+    static double InputSeconds(const QString& path)
+    {
+        static std::map<QString, double> seconds;
+        auto it = seconds.find(path);
+        if (it == seconds.end())
+            it = seconds.emplace(path, Judge(path).seconds()).first;
+        return it->second;
+    }
     static QString Src(const char* name) { return dir_->filePath(QStringLiteral("src/")) + QLatin1String(name); }
     static QStringList Sources()
     {
-        return {Src("tone.wav"), Src("hi.mp3"), Src("lo.mp3"), Src("hires.wav"), Src("six.wav"), Src("a.ogg")};
+        return {Src("tone.wav"), Src("hi.mp3"), Src("lo.mp3"),  Src("hires.wav"),
+                Src("six.wav"),  Src("a.ogg"),  Src("mid.mp3"), Src("vbr.mp3"),
+                Src("a.flac"),   Src("a.wma"),  Src("a.m4a")};
     }
     static QTemporaryDir* dir_;
 
@@ -99,16 +176,6 @@ protected:
     }
 };
 QTemporaryDir* DietRunTest::dir_ = nullptr;
-
-// The audio stream's bit rate as ffprobe reads it from the container, kbit/s.
-double StreamKbps(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=bit_rate",
-                                        "-of", "csv=p=0", path});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() / 1000.0;
-}
 
 // Highest rate the plan lets the encoder use, kbit/s.
 int Ceiling(const DietPlan& p)
@@ -162,9 +229,9 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         const FileMeasures m = Measure(r.input);
         const DietPlan plan = PlanFile(c.choice, c.method, SourceType(r.input), m);
         EXPECT_EQ(QFileInfo(r.output).suffix(), TargetExtension(plan.target));
-        const Decoded d = DecodeWithFfmpeg(r.output);
+        const Judged d = Judge(r.output);
         ASSERT_TRUE(d.ok);
-        EXPECT_NEAR(d.seconds(), DecodeWithFfmpeg(r.input).seconds(), 0.2);
+        EXPECT_NEAR(d.seconds(), InputSeconds(r.input), 0.2);
         EXPECT_LE(d.channels, 2);
         if (plan.target == DietTarget::MP3) {
             EXPECT_EQ(d.rate, plan.choice.mp3.SampleRate);
@@ -173,20 +240,36 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         } else if (plan.target == DietTarget::AAC) {
             EXPECT_EQ(d.rate, plan.choice.aac.SampleRate);
         }
+        // Rates over the decoded length; containers add their headers on top of the plan.
         const qint64 bytes = QFileInfo(r.output).size();
-        const double kbps = bytes * 8.0 / d.seconds() / 1000.0;
+        auto kbpsOf = [&](qint64 b) { return b * 8.0 / d.seconds() / 1000.0; };
         const int ceiling = Ceiling(plan);
-        if (plan.target == DietTarget::WMA) {
-            // The ASF packets of a short file add to the audio stream's own rate.
-            EXPECT_NEAR(StreamKbps(r.output), ceiling, ceiling * 0.05);
-            EXPECT_LE(kbps, ceiling * 1.3);
-        } else {
+        const OutputChoice& p = plan.choice;
+        switch (plan.target) {
+        case DietTarget::MP3:
+            if (p.mp3.VBRMethod < 0) {
+                EXPECT_NEAR(kbpsOf(bytes), p.mp3.Bitrate, p.mp3.Bitrate * 0.1);
+            } else {
+                EXPECT_GE(kbpsOf(bytes), p.mp3.Bitrate * 0.9);
+                EXPECT_LE(kbpsOf(bytes), ceiling * 1.12);
+            }
+            break;
+        case DietTarget::OGG:
             // Vorbis puts a few kB of codebooks in front of the audio.
-            const qint64 headers = plan.target == DietTarget::OGG ? 6000 : 0;
-            EXPECT_LE((bytes - headers) * 8.0 / d.seconds() / 1000.0, ceiling * 1.12) << "planned at most " << ceiling;
+            EXPECT_GE(kbpsOf(bytes), p.params.OGGMinBitrate * 0.85);
+            EXPECT_LE(kbpsOf(bytes - 6000), ceiling * 1.12);
+            break;
+        case DietTarget::AAC: {
+            const qint64 adts = d.frames / 1024 * 7;
+            EXPECT_NEAR(kbpsOf(bytes - adts), p.aac.Bitrate, p.aac.Bitrate * 0.1);
+            break;
         }
-        if (plan.target == DietTarget::MP3 && plan.choice.mp3.VBRMethod < 0) {
-            EXPECT_NEAR(kbps, plan.choice.mp3.Bitrate, plan.choice.mp3.Bitrate * 0.1);
+        case DietTarget::WMA:
+            // ASF: its header, and a last packet padded to full size.
+            EXPECT_NEAR(d.streamKbps, ceiling, ceiling * 0.05);
+            EXPECT_GE(kbpsOf(bytes), ceiling * 0.9);
+            EXPECT_LE(kbpsOf(bytes - 4096), ceiling * 1.05);
+            break;
         }
         // Where the plan's top rate is below the source's, the file must shrink.
         if (ceiling < m.bitrate) {
@@ -197,9 +280,21 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
     EXPECT_EQ(rec.statuses.last(), QStringLiteral("全部减肥完成。"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, DietOutputs,
-                         testing::Values(RunCase{4, 1}, RunCase{4, 2}, RunCase{4, 3}, RunCase{4, 4}, RunCase{6, 1},
-                                         RunCase{6, 4}, RunCase{7, 2}, RunCase{5, 3}, RunCase{1, 2}, RunCase{3, 4}));
+// Every output choice with every method, each once over the whole mixed folder.
+std::vector<RunCase> EveryChoiceAndMethod()
+{
+    std::vector<RunCase> cases;
+    for (int c = 1; c <= kChoiceCount; ++c)
+        for (int m = 1; m <= kMethodCount; ++m)
+            cases.push_back({c, m});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, DietOutputs, testing::ValuesIn(EveryChoiceAndMethod()),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return ChoiceWord(info.param.choice).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString()
+                                    + "_m" + std::to_string(info.param.method);
+                         });
 
 TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries)
 {

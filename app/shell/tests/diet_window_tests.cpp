@@ -118,6 +118,13 @@ TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "请您选择一种输出格式");
     EXPECT_EQ(w->GuideStep, 2);
+    // the folder buttons show their captions whole
+    for (const QPushButton* b : {w->cmbOutPath, w->cmbNewFloder}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_FALSE(b->geometry().intersects(w->labOutPath->geometry()));
+    }
+    EXPECT_FALSE(w->cmbOutPath->geometry().intersects(w->cmbNewFloder->geometry()));
     w->optChoice[5]->click();
     EXPECT_EQ(w->OutputChoice, 6);
     w->cmdNext->click();
@@ -180,7 +187,11 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     w->cmdMethod[1]->click();
     ASSERT_TRUE(w->IsDieting());
     EXPECT_EQ(w->fraStep->currentIndex(), frmDiet::kProgressPage);
-    QObject::connect(w->RunningJob(), &Job::progress, w, [&] { hiddenDuringRun = hiddenDuringRun && NavigationHidden(); });
+    QStringList infos;
+    QObject::connect(w->RunningJob(), &Job::progress, w, [&] {
+        hiddenDuringRun = hiddenDuringRun && NavigationHidden();
+        infos << w->lblInfo->text();
+    });
     EXPECT_TRUE(NavigationHidden());
     EXPECT_TRUE(w->prgSelected->isVisible());
     ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
@@ -189,6 +200,10 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     EXPECT_EQ(w->GuideStep, 4);
     EXPECT_EQ(w->fraStep->currentIndex(), 4);
     EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
+    // the label's second line names the output
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_TRUE(infos.first().startsWith("正在减肥文件" + a + " (总共 3 当前 1)\n到文件 " + out + "a.mp3"))
+        << infos.first().toStdString();
 
     EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
     for (const QString& f : Outputs()) {
@@ -277,4 +292,74 @@ TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
         EXPECT_NEAR(st::DecodeWithFfmpeg(out + f).seconds(), 30.0, 0.2) << f.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = nullptr; // Unload freed it
+}
+
+TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
+{
+    const QString a = Tone("a.wav", 6), b = Tone("b.wav", 3), c = Tone("c.wav", 4);
+    w->fraList->AddFiles({a, b, c});
+    ui::FileListModel* model = w->fraList->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        model->SetChecked(r, model->Row(r).path != c);
+    QSignalSpy shown(w, &frmDiet::projectionsShown);
+    w->ShowStep(2);
+    w->optChoice[3]->click(); // all to MP3
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 3);
+    // the files are measured off the window's thread: the page is there before the figures
+    EXPECT_TRUE(w->IsMeasuring());
+    EXPECT_EQ(w->lblMethodSize[0]->text(), "正在计算预计大小……");
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+    EXPECT_FALSE(w->IsMeasuring());
+    // 9 s of CD audio at 320, 128 (top of 112-128), 96 and 64 (top of 32-64) kbit/s; c is not checked
+    const QStringList expected = {"预计 0.34 Mb，节省 77.3 %", "预计 0.14 Mb，节省 90.9 %", "预计 0.10 Mb，节省 93.2 %",
+                                  "预计 0.07 Mb，节省 95.5 %"};
+    for (int m = 0; m < 4; ++m) {
+        const QLabel* l = w->lblMethodSize[m];
+        EXPECT_EQ(l->text(), expected[m]);
+        // whole on the page and clear of its button, its tip and the next row; the tip not cut either
+        EXPECT_TRUE(l->isVisible());
+        EXPECT_LE(l->sizeHint().width(), l->width()) << m;
+        EXPECT_LE(l->sizeHint().height(), l->height()) << m;
+        EXPECT_LE(l->geometry().right(), l->parentWidget()->width()) << m;
+        EXPECT_FALSE(l->geometry().intersects(w->cmdMethod[m]->geometry())) << m;
+        const auto* tip = w->findChild<QLabel*>(QStringLiteral("lblM%1Tip").arg(m + 1));
+        ASSERT_TRUE(tip);
+        EXPECT_LT(l->geometry().bottom(), tip->geometry().top()) << m;
+        EXPECT_LE(tip->heightForWidth(tip->width()), tip->height()) << m;
+        if (m < 3) {
+            EXPECT_LT(tip->geometry().bottom(), w->cmdMethod[m + 1]->geometry().top()) << m;
+        }
+        // the caption is whole on its narrowed button
+        EXPECT_LE(w->cmdMethod[m]->fontMetrics().horizontalAdvance(w->cmdMethod[m]->text()) + 8,
+                  w->cmdMethod[m]->width())
+            << m;
+    }
+
+    // unchecking b on the file page: the figures follow, from the measures already taken
+    w->cmdBack->click();
+    w->cmdBack->click();
+    for (int r = 0; r < model->rowCount(); ++r)
+        model->SetChecked(r, model->Row(r).path == a);
+    w->cmdNext->click();
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 3);
+    EXPECT_FALSE(w->IsMeasuring());
+    EXPECT_EQ(w->lblMethodSize[1]->text(), "预计 0.09 Mb，节省 90.9 %");
+
+    for (int r = 0; r < model->rowCount(); ++r)
+        model->SetChecked(r, model->Row(r).path != c);
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[1]->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
+    EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
+    const qint64 before = QFileInfo(a).size() + QFileInfo(b).size();
+    const qint64 after = QFileInfo(out + "a.mp3").size() + QFileInfo(out + "b.mp3").size();
+    EXPECT_EQ(w->lblRealSize->text(), QString::asprintf("实际 %.2f Mb，节省 %.1f %%（预计 0.14 Mb）", after / 1048576.0,
+                                                        (1.0 - double(after) / double(before)) * 100.0));
+    EXPECT_TRUE(w->lblRealSize->isVisible());
+    EXPECT_LE(w->lblRealSize->sizeHint().width(), w->lblRealSize->width());
+    // next starts over: no figures left from this run
+    w->cmdNext->click();
+    EXPECT_TRUE(w->lblRealSize->text().isEmpty());
 }

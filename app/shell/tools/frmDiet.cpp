@@ -7,6 +7,7 @@
 #include "sonvale/ui/FileListWidget.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -138,11 +139,13 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     fraOutput->setParent(output);
     fraOutput->setTitle(QStringLiteral("减肥后文件输出目录："));
     fraOutput->setGeometry(8, formatTip->geometry().bottom() + 6, pageWidth - 16, 64);
-    labOutPath->setGeometry(14, 26, pageWidth - 16 - 28 - 60, 24);
-    cmbOutPath->setGeometry(pageWidth - 16 - 70, 26, 26, 24);
-    cmbNewFloder->setGeometry(pageWidth - 16 - 40, 26, 26, 24);
     cmbOutPath->setText(QStringLiteral("选择"));
     cmbNewFloder->setText(QStringLiteral("新建"));
+    // here the two buttons carry captions beside their icons: as wide as they need
+    const int newWidth = cmbNewFloder->sizeHint().width(), pickWidth = cmbOutPath->sizeHint().width();
+    cmbNewFloder->setGeometry(pageWidth - 16 - 14 - newWidth, 26, newWidth, 24);
+    cmbOutPath->setGeometry(cmbNewFloder->x() - 6 - pickWidth, 26, pickWidth, 24);
+    labOutPath->setGeometry(14, 26, cmbOutPath->x() - 8 - 14, 24);
     cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
     fraOutput->show();
@@ -161,16 +164,28 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
         {"尺寸优先（适用于评书、小说等音频文件的减肥）", "以减小尺寸为主要目的，损失部分音质。",
          "适用于不追求音质的文件(如语音文件：评书、小说、广播等)、小容量音乐播放器、音乐手机存储音乐的压缩"}};
     const int rowHeight = (pageHeight - 50) / 4;
+    // The tips need all the height of a row (the fourth wraps to three lines), so
+    // each method's projected size sits beside its button, which is as wide as
+    // the longest caption.
+    int captionWidth = 0;
+    for (const auto& m : kMethods)
+        captionWidth = qMax(captionWidth, fontMetrics().horizontalAdvance(QString::fromUtf8(m[0])));
+    const int buttonWidth = qMin(captionWidth + 32, pageWidth - 24 - 190);
     for (int i = 0; i < 4; ++i) {
         cmdMethod[i] = new QPushButton(QString::fromUtf8(kMethods[i][0]), method);
         cmdMethod[i]->setObjectName(QStringLiteral("cmdMethod%1").arg(i + 1));
         cmdMethod[i]->setStyleSheet(QStringLiteral("text-align:left;padding-left:8px;"));
-        cmdMethod[i]->setGeometry(12, 44 + i * rowHeight, pageWidth - 24, 26);
+        cmdMethod[i]->setGeometry(12, 44 + i * rowHeight, buttonWidth, 26);
+        lblMethodSize[i] = new QLabel(method);
+        lblMethodSize[i]->setObjectName(QStringLiteral("lblM%1Size").arg(i + 1));
+        lblMethodSize[i]->setGeometry(12 + buttonWidth + 10, 44 + i * rowHeight, pageWidth - 34 - buttonWidth, 26);
+        lblMethodSize[i]->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
         auto* tip = new QLabel(QString::fromUtf8(kMethods[i][1]) + QLatin1Char('\n') + QString::fromUtf8(kMethods[i][2]),
                                method);
         tip->setObjectName(QStringLiteral("lblM%1Tip").arg(i + 1));
         tip->setWordWrap(true);
-        tip->setGeometry(32, 72 + i * rowHeight, pageWidth - 44, rowHeight - 30);
+        tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        tip->setGeometry(32, 74 + i * rowHeight, pageWidth - 44, rowHeight - 32);
         tip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
         connect(cmdMethod[i], &QPushButton::clicked, this, [this, i] { StartDiet(i + 1); });
     }
@@ -186,7 +201,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     const int widths[6] = {123, 40, 62, 77, 54, 247}; // twips over 15
     for (int i = 0; i < 6; ++i)
         lstResult->header()->resizeSection(i, widths[i]);
-    lstResult->setGeometry(8, 42, pageWidth - 16, pageHeight - 42 - 64);
+    lstResult->setGeometry(8, 42, pageWidth - 16, pageHeight - 42 - 64 - 22);
+    lblRealSize = new QLabel(results);
+    lblRealSize->setObjectName(QStringLiteral("lblRealSize"));
+    lblRealSize->setGeometry(8, lstResult->geometry().bottom() + 4, pageWidth - 16, 18);
+    lblRealSize->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
     auto* rateTip = new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
                                               "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
                                               "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
@@ -262,6 +281,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     lblDietingTip->setGeometry(10, stripTop, pageWidth, 28);
     lblDietingTip->hide();
 
+    wmaRates_ = diet::LoadWmaRates(ShellProgramFolder());
     fraStep->setCurrentIndex(0);
     SkinForm(this, true);
 }
@@ -269,6 +289,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
 frmDiet::~frmDiet()
 {
     StopRun();
+    StopMeasuring();
 }
 
 bool frmDiet::eventFilter(QObject* watched, QEvent* event)
@@ -296,12 +317,97 @@ void frmDiet::ShowStep(int step)
 {
     GuideStep = step;
     fraStep->setCurrentIndex(step);
+    if (step == 3)
+        UpdateProjections();
 }
 
 void frmDiet::ClearLists()
 {
     fraList->ClearList();
     lstResult->clear();
+    lblRealSize->clear();
+}
+
+namespace {
+
+QString MeasureKey(const QString& path, qint64 bytes, const QDateTime& modified)
+{
+    return path + QLatin1Char('|') + QString::number(bytes) + QLatin1Char('|')
+           + QString::number(modified.toMSecsSinceEpoch());
+}
+
+} // namespace
+
+const diet::MeasuredFile* frmDiet::Measured(int row) const
+{
+    const ui::FileRow& r = fraList->model()->Row(row);
+    auto it = measures_.constFind(MeasureKey(r.path, r.bytes, r.modified));
+    return it == measures_.constEnd() ? nullptr : &it.value();
+}
+
+void frmDiet::UpdateProjections()
+{
+    ui::FileListModel* model = fraList->model();
+    QList<diet::MeasuredFile> files;
+    QList<QPair<QString, QString>> missing; // key and path
+    for (int r : model->CheckedRows()) {
+        if (const diet::MeasuredFile* m = Measured(r)) {
+            files << *m;
+        } else {
+            const ui::FileRow& row = model->Row(r);
+            missing.append({MeasureKey(row.path, row.bytes, row.modified), row.path});
+        }
+    }
+    if (!missing.isEmpty()) {
+        for (QLabel* l : lblMethodSize)
+            l->setText(QStringLiteral("正在计算预计大小……"));
+        if (measuring_)
+            return; // the rest when the running thread hands its files over
+        if (measurer_.joinable())
+            measurer_.join();
+        measuring_ = true;
+        measureStop_ = std::make_shared<std::atomic<bool>>(false);
+        // reading headers (and counting frames where a container keeps no length) is audio work
+        measurer_ = std::thread([this, missing, stop = measureStop_] {
+            QList<QPair<QString, diet::MeasuredFile>> done;
+            for (const auto& [key, path] : missing) {
+                if (*stop)
+                    return;
+                done.append({key, diet::MeasuredFile{path, QFileInfo(path).size(), diet::Measure(path)}});
+            }
+            QMetaObject::invokeMethod(this, [this, done] { OnMeasured(done); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    if (files.isEmpty()) {
+        for (QLabel* l : lblMethodSize)
+            l->clear();
+        return;
+    }
+    const auto totals = diet::ProjectedTotals(OutputChoice > 0 ? OutputChoice : 1, files, wmaRates_);
+    for (int m = 0; m < diet::kMethodCount; ++m)
+        lblMethodSize[m]->setText(diet::ProjectionText(totals[static_cast<size_t>(m)]));
+    emit projectionsShown();
+}
+
+void frmDiet::OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files)
+{
+    if (measurer_.joinable())
+        measurer_.join(); // its last act was to post this
+    measuring_ = false;
+    for (const auto& [key, file] : files)
+        measures_.insert(key, file);
+    if (GuideStep == 3)
+        UpdateProjections();
+}
+
+void frmDiet::StopMeasuring()
+{
+    if (measureStop_)
+        *measureStop_ = true;
+    if (measurer_.joinable())
+        measurer_.join();
+    measuring_ = false;
 }
 
 void frmDiet::Next()
@@ -382,12 +488,20 @@ void frmDiet::StartDiet(int method)
 
     diet::DietRequest request;
     runIds_.clear();
+    runProjected_.clear();
+    const int choice = OutputChoice > 0 ? OutputChoice : 1;
     for (int r = 0; r < model->rowCount(); ++r) {
         request.entries << diet::DietEntry{model->Row(r).path, model->IsChecked(r)};
-        if (model->IsChecked(r))
+        if (model->IsChecked(r)) {
             runIds_ << model->Row(r).id;
+            const diet::MeasuredFile* m = Measured(r);
+            runProjected_ << (m ? diet::ProjectFile(choice, method, *m, wmaRates_) : -1);
+        }
     }
-    request.choice = OutputChoice > 0 ? OutputChoice : 1;
+    runReal_ = {};
+    runProjectedSum_ = 0;
+    runProjectionKnown_ = true;
+    request.choice = choice;
     request.method = method;
     request.outFolder = out;
     request.programFolder = ShellProgramFolder();
@@ -395,6 +509,7 @@ void frmDiet::StartDiet(int method)
 
     Cancelled = false;
     lstResult->clear();
+    lblRealSize->clear();
     EnableControls(false);
     lblInfo->clear();
     const bool many = model->rowCount() > 1;
@@ -407,7 +522,10 @@ void frmDiet::StartDiet(int method)
     fraStep->setCurrentIndex(kProgressPage);
 
     job_ = new convert::Job(diet::DietWork(request), this);
-    connect(job_, &convert::Job::status, lblInfo, &QLabel::setText);
+    // the label's two lines are joined by a carriage return, which a label does not break on
+    connect(job_, &convert::Job::status, lblInfo, [this](const QString& text) {
+        lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    });
     connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
     connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
     connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
@@ -463,6 +581,15 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
         }
         fraList->model()->MarkFailed(runIds_.value(index), result.reason);
     }
+    const QFileInfo output(result.output);
+    if (result.state == convert::ItemState::Done && output.exists()) {
+        runReal_.before += QFileInfo(result.input).size();
+        runReal_.after += output.size();
+        ++runReal_.files;
+        const qint64 projected = runProjected_.value(index, -1);
+        runProjectionKnown_ = runProjectionKnown_ && projected >= 0;
+        runProjectedSum_ += projected;
+    }
 }
 
 void frmDiet::OnFinished(const convert::JobOutcome& outcome)
@@ -481,6 +608,12 @@ void frmDiet::Finish(const convert::JobOutcome& outcome)
         job_ = nullptr;
     }
     runIds_.clear();
+    runProjected_.clear();
+    // the files that came out, against the projection of the same files
+    if (runReal_.files > 0)
+        lblRealSize->setText(diet::ActualText(runReal_, runProjectionKnown_ ? runProjectedSum_ : -1));
+    else
+        lblRealSize->clear();
     if (!outcome.WasCancelled() && !Cancelled)
         lblInfo->setText(diet::DietDoneText());
     Cancelled = false;
@@ -516,6 +649,7 @@ void frmDiet::StopRun()
 void frmDiet::Unload()
 {
     StopRun();
+    StopMeasuring();
     ToolWindow::Unload();
 }
 

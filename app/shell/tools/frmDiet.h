@@ -2,11 +2,17 @@
 // The music diet window: a wizard of welcome, file list, output choice, method
 // and results, with the run as a Job whose signals arrive here queued.
 #include "sonvale/convert/Job.h"
+#include "sonvale/diet/DietProjection.h"
 #include "tools/ToolWindow.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 
 class QButtonGroup;
 class QProgressBar;
@@ -39,6 +45,8 @@ public:
     // Navigation shown (true) or the "navigation off" note shown (false).
     void EnableControls(bool status);
     bool IsDieting() const { return job_ != nullptr; }
+    // Files of the list are being measured for the method page's projections.
+    bool IsMeasuring() const { return measuring_; }
     convert::Job* RunningJob() const { return job_; }
 
     void Unload() override;
@@ -53,7 +61,9 @@ public:
     QRadioButton* optChoice[7];
     QButtonGroup* grpChoice;
     QPushButton* cmdMethod[4];
+    QLabel* lblMethodSize[4]; // projected size and saving under each method
     QTreeWidget* lstResult;
+    QLabel* lblRealSize; // the run's real total beside its projection
     QWidget* fraDietProgress;
     QLabel *lblInfo, *Label1, *Label2;
     QProgressBar *prgConvert, *prgConvert2, *prgSelected;
@@ -64,6 +74,8 @@ public:
 signals:
     // A run has returned and its final box, if any, was answered.
     void dietFinished(const sonvale::convert::JobOutcome& outcome);
+    // The method page's projections show figures for every checked file.
+    void projectionsShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,11 +89,27 @@ private:
     void Finish(const convert::JobOutcome& outcome);
     void StopRun();
     bool Box(const QString& text, const QString& title, int icon);
+    // Projections of the checked files, measuring those not yet measured off this thread.
+    void UpdateProjections();
+    void OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files);
+    void StopMeasuring();
+    // Measures of a row's file, when taken for its present size and date.
+    const diet::MeasuredFile* Measured(int row) const;
 
     convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each run item
     int boxDepth_ = 0;
     std::optional<convert::JobOutcome> pendingFinish_;
+
+    diet::WmaRates wmaRates_;
+    QHash<QString, diet::MeasuredFile> measures_; // by path, size and date
+    std::thread measurer_;
+    std::shared_ptr<std::atomic<bool>> measureStop_;
+    bool measuring_ = false;
+    QList<qint64> runProjected_;         // projected bytes of each run item, -1 when unknown
+    diet::DietTotals runReal_;
+    qint64 runProjectedSum_ = 0;
+    bool runProjectionKnown_ = true;
 };
 
 } // namespace sonvale

@@ -604,6 +604,14 @@ private:
             throw CreateFailed(path, AvErrorText(err));
         AVDictionary* opts = nullptr;
         av_dict_set(&opts, "fflags", "+bitexact", 0);
+        if (setup.muxer == QLatin1String("asf") && cc_->block_align > 0) {
+            // ASF never splits an audio block over packets and pads what is left:
+            // packets that hold whole blocks (11 bytes of packet header, 1 of
+            // payload flags, 17 per payload) keep a 192 kbit/s file near 192, not 280.
+            const int payload = cc_->block_align + 17;
+            const int blocks = std::max(1, (3200 - 12) / payload);
+            av_dict_set_int(&opts, "packet_size", std::clamp(12 + blocks * payload, 100, 65536), 0);
+        }
         oc_->flags |= AVFMT_FLAG_BITEXACT;
         err = avformat_write_header(oc_, &opts);
         av_dict_free(&opts);

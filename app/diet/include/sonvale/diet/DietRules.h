@@ -43,6 +43,7 @@ struct FileMeasures {
     int sampleRate = 0;
     int channels = 0;
     int bitrate = 0; // kbit/s
+    double seconds = 0; // length of the audio
 };
 FileMeasures Measure(const QString& path);
 
