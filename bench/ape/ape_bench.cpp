@@ -3,6 +3,9 @@
 // three-minute stereo music-like file. Helpers for compare.sh:
 //   ape_bench --make-wav OUT.wav      writes that generated file
 //   ape_bench --decode IN.ape OUT.wav decodes with our decoder
+//   ape_bench --encode IN.wav OUT.ape LEVEL THREADS
+//                                     compresses in this process and prints
+//                                     the seconds of the compression call alone
 #include "ApeTestUtil.h"
 #include "sonvale/apelib/ApeLib.h"
 
@@ -62,6 +65,15 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && std::string(argv[1]) == "--decode")
         return sonvale::apelib::DecompressFile(argv[2], argv[3], nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+    if (argc == 6 && std::string(argv[1]) == "--encode") {
+        // Without the program's start-up (its libraries take a fixed share of
+        // a short run), so this shows how the codec itself scales.
+        const auto start = Clock::now();
+        const int rc = sonvale::apelib::CompressFile(argv[2], argv[3], std::stoi(argv[4]), nullptr, nullptr, nullptr,
+                                                     std::stoi(argv[5]));
+        std::printf("%.4f\n", Seconds(start));
+        return rc == 0 ? 0 : 1;
+    }
     const fs::path dir = fs::temp_directory_path() / ("sonvale-ape-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path wav;

@@ -39,6 +39,7 @@ echo
 echo "| level | base 1 thread s | ours 1 thread s | ours 2 threads s | 1 thread vs base | 2 vs 1 threads | ffmpeg decode s | our decode s | decode ffmpeg/ours |"
 echo "|-------|-----------------|-----------------|------------------|------------------|----------------|-----------------|--------------|--------------------|"
 cpu=""
+calls=""
 for level in $levels; do
     : >"$work/b"; : >"$work/n1"; : >"$work/n2"; : >"$work/fd"; : >"$work/od"
     for _ in $(seq "$runs"); do
@@ -59,6 +60,16 @@ for level in $levels; do
     fd=$(median 1 <"$work/fd"); od=$(median 1 <"$work/od")
     printf "| %5s | %15.3f | %15.3f | %16.3f | %15sx | %13sx | %15.3f | %12.3f | %17sx |\n" "$level" "$b" "$n1" "$n2" \
         "$(ratio "$b" "$n1")" "$(ratio "$n1" "$n2")" "$fd" "$od" "$(ratio "$fd" "$od")"
+    # The compression call alone, in a process that starts in milliseconds.
+    : >"$work/c1"; : >"$work/c2"
+    for _ in $(seq "$runs"); do
+        rm -f "$work/c.ape"; "$new/ape_bench" --encode "$work/music.wav" "$work/c.ape" "$level" 1 >>"$work/c1"
+        cmp "$work/c.ape" "$ape"
+        rm -f "$work/c.ape"; "$new/ape_bench" --encode "$work/music.wav" "$work/c.ape" "$level" 2 >>"$work/c2"
+        cmp "$work/c.ape" "$ape"
+    done
+    c1=$(median 1 <"$work/c1"); c2=$(median 1 <"$work/c2")
+    calls+=$(printf "| %5s | %15.3f | %16.3f | %13sx |" "$level" "$c1" "$c2" "$(ratio "$c1" "$c2")")$'\n'
     b=$(median 2 <"$work/b"); n1=$(median 2 <"$work/n1"); fd=$(median 2 <"$work/fd"); od=$(median 2 <"$work/od")
     cpu+=$(printf "| %5s | %15.3f | %15.3f | %15sx | %15.3f | %12.3f | %17sx |" "$level" "$b" "$n1" \
         "$(ratio "$b" "$n1")" "$fd" "$od" "$(ratio "$fd" "$od")")$'\n'
@@ -69,5 +80,11 @@ echo
 echo "| level | base 1 thread s | ours 1 thread s | ours vs base    | ffmpeg decode s | our decode s | decode ffmpeg/ours |"
 echo "|-------|-----------------|-----------------|-----------------|-----------------|--------------|--------------------|"
 printf "%s" "$cpu"
+echo
+echo "The compression call alone (ape_bench --encode; wall time without the program's start-up):"
+echo
+echo "| level | 1 thread s      | 2 threads s      | 2 vs 1 threads |"
+echo "|-------|-----------------|------------------|----------------|"
+printf "%s" "$calls"
 echo
 echo "Every output was byte-identical to the base build's; every decode restored the WAV."
