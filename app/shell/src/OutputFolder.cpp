@@ -40,6 +40,23 @@ void CreateOutputFolders(const QString& path)
     }
 }
 
+QString PrepareOutputFolder(QString& out)
+{
+    if (!out.endsWith(u'/'))
+        out += u'/';
+    QString why;
+    try {
+        CreateOutputFolders(out);
+    } catch (const FolderError& e) {
+        why = QString::fromLocal8Bit(std::strerror(e.errorNumber()));
+    }
+    const QFileInfo folder(out);
+    if (folder.isDir() && folder.isWritable())
+        return {};
+    return QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
+        .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why));
+}
+
 namespace {
 
 FolderPicker& Picker()

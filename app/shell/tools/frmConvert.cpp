@@ -10,15 +10,12 @@
 #include "sonvale/ui/TaskBar.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <cstring>
 
 namespace sonvale {
 
@@ -279,19 +276,8 @@ void frmConvert::StartConvert()
         return;
     }
     QString out = labOutPath->text();
-    if (!out.endsWith(QLatin1Char('/')))
-        out += QLatin1Char('/');
-    QString why;
-    try {
-        CreateOutputFolders(out);
-    } catch (const FolderError& e) {
-        why = QString::fromLocal8Bit(strerror(e.errorNumber()));
-    }
-    const QFileInfo folder(out);
-    if (!folder.isDir() || !folder.isWritable()) {
-        Box(QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
-                .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why)),
-            QStringLiteral("输出文件夹"), 41);
+    if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
+        Box(problem, QStringLiteral("输出文件夹"), 41);
         return;
     }
 
@@ -436,11 +422,9 @@ void frmConvert::StopRun()
     // the window is going: no box and no list work from this run any more
     disconnect(job, nullptr, this, nullptr);
     job->Cancel();
+    // A stopped file's route has removed what it wrote; its name may already
+    // be another run's, so nothing is removed here.
     job->Wait();
-    // the stopped file is incomplete: it must not stay behind as if converted
-    for (const convert::ItemResult& r : job->Outcome().items)
-        if (r.state == convert::ItemState::Cancelled && !r.output.isEmpty() && QFileInfo(r.output).isFile())
-            QFile::remove(r.output);
     delete job;
     pendingFinish_.reset();
 }

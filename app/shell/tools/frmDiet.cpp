@@ -21,7 +21,6 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include <cstring>
 
 namespace sonvale {
 
@@ -470,19 +469,8 @@ void frmDiet::StartDiet(int method)
         return;
     }
     QString out = labOutPath->text();
-    if (!out.endsWith(QLatin1Char('/')))
-        out += QLatin1Char('/');
-    QString why;
-    try {
-        CreateOutputFolders(out);
-    } catch (const FolderError& e) {
-        why = QString::fromLocal8Bit(strerror(e.errorNumber()));
-    }
-    const QFileInfo folder(out);
-    if (!folder.isDir() || !folder.isWritable()) {
-        Box(QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
-                .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why)),
-            QStringLiteral("输出文件夹"), 41);
+    if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
+        Box(problem, QStringLiteral("输出文件夹"), 41);
         return;
     }
 

@@ -26,6 +26,10 @@ private:
 // An existing entry of a level's name (file, hidden or not) counts as present.
 void CreateOutputFolders(const QString& path);
 
+// Makes the output folder of a run (out gains its trailing '/'); empty when it
+// can be written into, else the text that tells the user why not.
+QString PrepareOutputFolder(QString& out);
+
 // Shows the folder picker; returns the folder without a trailing '/' (except "/"), or "" when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& title);
 // The picker's answer as the rules want it: trimmed, trailing '/' removed except for the root.
