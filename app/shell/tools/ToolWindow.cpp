@@ -167,3 +167,29 @@ void ToolWindow::NewFolder()
 }
 
 } // namespace sonvale
+
+namespace sonvale {
+
+bool ToolWindow::Box(const QString& text, const QString& title, int icon)
+{
+    ++boxDepth_;
+    const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
+    --boxDepth_;
+    if (boxDepth_ == 0 && pendingFinish_) {
+        const convert::JobOutcome outcome = *pendingFinish_;
+        pendingFinish_.reset();
+        Finish(outcome);
+    }
+    return answer;
+}
+
+void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome)
+{
+    if (boxDepth_ > 0) {
+        pendingFinish_ = outcome;
+        return;
+    }
+    Finish(outcome);
+}
+
+} // namespace sonvale

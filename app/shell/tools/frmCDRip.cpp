@@ -336,18 +336,6 @@ void frmCDRip::TaskItem(const QString& key)
         StartRip();
 }
 
-void frmCDRip::Box(const QString& text, const QString& title, int icon)
-{
-    ++boxDepth_;
-    DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
-    --boxDepth_;
-    // a run that ended while the box was open is wound up now, in order
-    if (boxDepth_ == 0 && pendingFinish_) {
-        const convert::JobOutcome outcome = *pendingFinish_;
-        pendingFinish_.reset();
-        Finish(outcome);
-    }
-}
 
 // --- drives and the track list
 
@@ -847,11 +835,7 @@ void frmCDRip::OnItemFinished(int index, const convert::ItemResult&)
 
 void frmCDRip::OnFinished(const convert::JobOutcome& outcome)
 {
-    if (boxDepth_ > 0) {
-        pendingFinish_ = outcome;
-        return;
-    }
-    Finish(outcome);
+    FinishWhenNoBox(outcome);
 }
 
 void frmCDRip::Finish(const convert::JobOutcome& outcome)
@@ -878,7 +862,7 @@ void frmCDRip::StopRun()
     job->Cancel();
     job->Wait(); // the run removes the files of the track it stopped
     delete job;
-    pendingFinish_.reset();
+    DropPendingFinish();
 }
 
 void frmCDRip::Unload()

@@ -112,9 +112,8 @@ private:
     void OnMessage(const convert::JobMessage& message);
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
-    void Finish(const convert::JobOutcome& outcome);
+    void Finish(const convert::JobOutcome& outcome) override;
     void StopRun();
-    void Box(const QString& text, const QString& title, int icon);
 
     std::unique_ptr<cPluginManager> plugins_;
     cdrip::CdDriveList drives_;
@@ -127,8 +126,6 @@ private:
     int editRow_ = -1;
     convert::Job* job_ = nullptr;
     int runTracks_ = 0;
-    int boxDepth_ = 0;
-    std::optional<convert::JobOutcome> pendingFinish_;
 };
 
 } // namespace sonvale

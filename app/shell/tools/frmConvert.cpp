@@ -222,19 +222,6 @@ void frmConvert::TaskItem(const QString& key)
         fraList->ClearList();
 }
 
-bool frmConvert::Box(const QString& text, const QString& title, int icon)
-{
-    ++boxDepth_;
-    const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
-    --boxDepth_;
-    // a run that ended while the box was open is wound up now, in order
-    if (boxDepth_ == 0 && pendingFinish_) {
-        const convert::JobOutcome outcome = *pendingFinish_;
-        pendingFinish_.reset();
-        Finish(outcome);
-    }
-    return answer;
-}
 
 void frmConvert::EnableControls(bool status)
 {
@@ -368,11 +355,7 @@ void frmConvert::OnItemFinished(int index, const convert::ItemResult&)
 
 void frmConvert::OnFinished(const convert::JobOutcome& outcome)
 {
-    if (boxDepth_ > 0) {
-        pendingFinish_ = outcome;
-        return;
-    }
-    Finish(outcome);
+    FinishWhenNoBox(outcome);
 }
 
 void frmConvert::Finish(const convert::JobOutcome& outcome)
@@ -426,7 +409,7 @@ void frmConvert::StopRun()
     // be another run's, so nothing is removed here.
     job->Wait();
     delete job;
-    pendingFinish_.reset();
+    DropPendingFinish();
 }
 
 void frmConvert::Unload()

@@ -65,16 +65,13 @@ private:
     void OnMessage(const convert::JobMessage& message);
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
-    void Finish(const convert::JobOutcome& outcome);
+    void Finish(const convert::JobOutcome& outcome) override;
     void SplitBars(bool twoStages);
     // Cancels a running batch, waits for it and deletes what its stopped file left.
     void StopRun();
-    bool Box(const QString& text, const QString& title, int icon);
 
     convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each batch item
-    int boxDepth_ = 0;      // boxes open while the run's signals keep coming
-    std::optional<convert::JobOutcome> pendingFinish_;
 };
 
 } // namespace sonvale

@@ -298,19 +298,6 @@ bool frmDiet::eventFilter(QObject* watched, QEvent* event)
     return ToolWindow::eventFilter(watched, event);
 }
 
-bool frmDiet::Box(const QString& text, const QString& title, int icon)
-{
-    ++boxDepth_;
-    const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
-    --boxDepth_;
-    // a run that ended while the box was open is wound up now, in order
-    if (boxDepth_ == 0 && pendingFinish_) {
-        const convert::JobOutcome outcome = *pendingFinish_;
-        pendingFinish_.reset();
-        Finish(outcome);
-    }
-    return answer;
-}
 
 void frmDiet::ShowStep(int step)
 {
@@ -582,11 +569,7 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
 
 void frmDiet::OnFinished(const convert::JobOutcome& outcome)
 {
-    if (boxDepth_ > 0) {
-        pendingFinish_ = outcome;
-        return;
-    }
-    Finish(outcome);
+    FinishWhenNoBox(outcome);
 }
 
 void frmDiet::Finish(const convert::JobOutcome& outcome)
@@ -631,7 +614,7 @@ void frmDiet::StopRun()
     job->Cancel();
     job->Wait();
     delete job;
-    pendingFinish_.reset();
+    DropPendingFinish();
 }
 
 void frmDiet::Unload()

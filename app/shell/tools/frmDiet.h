@@ -86,9 +86,8 @@ private:
     void OnMessage(const convert::JobMessage& message);
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
-    void Finish(const convert::JobOutcome& outcome);
+    void Finish(const convert::JobOutcome& outcome) override;
     void StopRun();
-    bool Box(const QString& text, const QString& title, int icon);
     // Projections of the checked files, measuring those not yet measured off this thread.
     void UpdateProjections();
     void OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files);
@@ -98,8 +97,6 @@ private:
 
     convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each run item
-    int boxDepth_ = 0;
-    std::optional<convert::JobOutcome> pendingFinish_;
 
     diet::WmaRates wmaRates_;
     QHash<QString, diet::MeasuredFile> measures_; // by path, size and date
