@@ -58,7 +58,9 @@ protected:
         QProcess p;
         p.start(program + QStringLiteral("sonvale-cli"), args);
         // The loopback server answers from this thread while the tool runs.
-        while (!p.waitForFinished(10))
+        // The end of the tool may be noticed inside processEvents, after which
+        // waitForFinished answers false for good: ask the state as well.
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(10))
             QCoreApplication::processEvents();
         return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                        QString::fromUtf8(p.readAllStandardOutput()),

@@ -106,7 +106,8 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         ctx.FileR.Close();
         resetBar();
         RemoveQuietly(output);
-        RemoveQuietly(ctx.FileNowConvert);
+        if (ctx.FileNowConvert != output)
+            RemoveQuietly(ctx.FileNowConvert);
         return {StageResult::Cancelled, {}, 0};
     } catch (const std::exception& e) {
         try {
@@ -135,7 +136,10 @@ StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QStri
     if (!ctx.Stopped())
         r = ConvertForward(ctx, copy, input, output);
     if (ctx.Stopped()) {
-        RemoveQuietly(ctx.FileNowConvert);
+        // A cancelled or failed stage has removed what it wrote already; once
+        // removed, the name may be another run's.
+        if (r.result != StageResult::Cancelled && r.result != StageResult::Failed)
+            RemoveQuietly(ctx.FileNowConvert);
         if (r.result == StageResult::Done)
             r.result = StageResult::Cancelled;
     }

@@ -236,18 +236,16 @@ public:
         try {
             const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
                                        : engine->Decompress(a, b, progress, *s_.Stop);
+            // The route removes its output and its temporary file itself.
             if (!done || s_.Stopped()) {
-                QFile::remove(b);
                 r.ok = false;
                 r.cancelled = true;
             }
         } catch (const ApeError& e) {
-            QFile::remove(b);
             r.ok = false;
             r.number = e.number();
             r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
-            QFile::remove(b);
             r.ok = false;
             r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
         }
@@ -266,18 +264,22 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     FileOutcome outcome;
     // The output is this route's own: claimed by the caller (still empty) or
     // claimed here. A name holding anything else is never written or removed.
+    const QByteArray outputName = QFile::encodeName(output);
     {
-        const QByteArray name = QFile::encodeName(output);
-        const int err = outfile::Claim(name.constData());
-        if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(name.constData()))) {
+        const int err = outfile::Claim(outputName.constData());
+        if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(outputName.constData()))) {
             outcome.error = QStringLiteral("无法创建输出文件: %1 (%2)")
                                 .arg(output, QString::fromLocal8Bit(std::strerror(err)));
             s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), err, output});
             return outcome;
         }
     }
+    // Held open until the route ends: the claim is removed only while the
+    // name still is this file, never a file another run claimed meanwhile.
+    const outfile::HeldClaim claim(outputName.constData());
+    auto dropClaim = [&] { claim.RemoveIfStill(outputName.constData()); };
     if (s.Stopped()) {
-        QFile::remove(output);
+        dropClaim();
         outcome.cancelled = true;
         return outcome;
     }
@@ -292,7 +294,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         } catch (const std::exception& e) {
             outcome.error = QString::fromUtf8(e.what());
             s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
-            QFile::remove(output);
+            dropClaim();
             return outcome;
         }
         QFile::remove(tmp);
@@ -365,11 +367,11 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         outcome.empty = last.empty;
         // No audio, no file: the claim goes too.
         if (last.empty)
-            QFile::remove(output);
+            dropClaim();
         return outcome;
     }
     // Nothing half-written stays under the output's name.
-    QFile::remove(output);
+    dropClaim();
     if (last.cancelled) {
         outcome.cancelled = true;
         return outcome;

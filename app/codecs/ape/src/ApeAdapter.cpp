@@ -34,8 +34,8 @@ public:
         mac.setThreads(threads);
         if (stop.load())
             return false;
-        // The route has chosen this name; a file left there is replaced.
-        RemoveQuietly(apeOut);
+        // apeOut is the empty file the route claimed: written into, never removed
+        // and made again, which would hand the name to any run beside this one.
         mac.setWavFileName(wavIn);
         mac.setApeFileName(apeOut);
         Wire(mac, progress, stop);
@@ -48,7 +48,6 @@ public:
         if (stop.load())
             return false;
         cMACAudioSimple mac;
-        RemoveQuietly(wavOut);
         mac.setWavFileName(wavOut);
         mac.setApeFileName(apeIn);
         Wire(mac, progress, stop);

@@ -1,4 +1,5 @@
 #include "sonvale/ape/MACAudioSimple.h"
+#include "sonvale/outfile/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,6 +28,13 @@ bool Exists(const QString& name)
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(QFile::encodeName(name).toStdString(), ec);
     return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+// An output name is free when nothing is there, or when it is the empty file
+// a run claimed for this very output.
+bool TakenByAnother(const QString& name)
+{
+    return Exists(name) && !outfile::IsFreshClaim(QFile::encodeName(name).constData());
 }
 
 void RemoveQuietly(const QString& name)
@@ -228,7 +236,7 @@ bool cMACAudioSimple::Compress()
 {
     if (processing_)
         throw MacAudioError(kErrOperationRunning, "已经存在操作进程");
-    if (Exists(apeFileName_))
+    if (TakenByAnother(apeFileName_))
         throw MacAudioError(kErrOutputFileExists, "输出文件已经存在.");
     if (!Exists(wavFileName_))
         throw MacAudioError(kErrInputFileNotFound, "输入文件没找到.");
@@ -248,7 +256,7 @@ bool cMACAudioSimple::Decompress()
         throw MacAudioError(kErrOperationRunning, "已经存在操作进程");
     if (!Exists(apeFileName_))
         throw MacAudioError(kErrInputFileNotFound, "输入文件没找到.");
-    if (Exists(wavFileName_))
+    if (TakenByAnother(wavFileName_))
         throw MacAudioError(kErrOutputFileExists, "输出文件已经存在.");
     const QByteArray wav = QFile::encodeName(wavFileName_);
     const QByteArray ape = QFile::encodeName(apeFileName_);

@@ -55,6 +55,37 @@ inline int OpenForWrite(const char* path, bool readBack = false)
     return fd;
 }
 
+// A claimed name held open by its owner. While a file is open its inode
+// cannot be reused, so the owner can tell whether the name still names its
+// own file: a layer below may have removed it already, and another run may
+// have claimed the free name since.
+class HeldClaim {
+public:
+    HeldClaim() = default;
+    explicit HeldClaim(const char* path) : fd_(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)) {}
+    HeldClaim(const HeldClaim&) = delete;
+    HeldClaim& operator=(const HeldClaim&) = delete;
+    ~HeldClaim()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Holds() const { return fd_ >= 0; }
+    // Removes path while it still names the held file; true when removed.
+    bool RemoveIfStill(const char* path) const
+    {
+        struct stat mine {}, there {};
+        if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::lstat(path, &there) != 0)
+            return false;
+        if (mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
+            return false;
+        return ::unlink(path) == 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // The same as a stdio stream ("wb", or "w+b" with readBack).
 inline std::FILE* OpenStreamForWrite(const char* path, bool readBack = false)
 {
