@@ -229,11 +229,7 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     sonvale::testing::AudioCueLayout layout;
     layout.tracks = {{150, 0, 0, QStringLiteral("晴天")}, {120, 20, 0, QStringLiteral("Sunny, Day 2")}};
     layout.extension = QStringLiteral("flac");
-    layout.encode = [](const QString& wav, const QString& flac) {
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    };
+    layout.encode = sonvale::testing::EncodeFlacWithFfmpeg;
     layout.text = sonvale::testing::CueText::Gbk;
     layout.performer = QStringLiteral("周杰伦");
     layout.album = QStringLiteral("叶惠美");

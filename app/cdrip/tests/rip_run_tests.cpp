@@ -220,11 +220,7 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
                    {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
                    {90, 12, 0, QString()}};
     layout.extension = QStringLiteral("flac");
-    layout.encode = [](const QString& wav, const QString& flac) {
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    };
+    layout.encode = sonvale::testing::EncodeFlacWithFfmpeg;
     layout.text = sonvale::testing::CueText::Gbk;
     layout.performer = QStringLiteral("周杰伦");
     layout.album = QStringLiteral("依然范特西");

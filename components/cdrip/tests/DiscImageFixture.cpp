@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 
 #include <cmath>
@@ -142,6 +143,12 @@ QByteArray EncodeCueText(const QString& text, CueText encoding) {
     case CueText::Utf8: break;
     }
     return text.toUtf8();
+}
+
+bool EncodeFlacWithFfmpeg(const QString& wav, const QString& flac) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "flac", flac});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout, const QString& baseName) {

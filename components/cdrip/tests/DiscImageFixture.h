@@ -66,6 +66,9 @@ struct AudioCueImage {
 AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout,
                                 const QString& baseName = QStringLiteral("album"));
 
+// An AudioCueLayout::encode that makes FLAC with the ffmpeg command line.
+bool EncodeFlacWithFfmpeg(const QString& wav, const QString& flac);
+
 // The CUE text in the layout's encoding.
 QByteArray EncodeCueText(const QString& text, CueText encoding);
 
