@@ -145,7 +145,7 @@ int RunDietCommand(const QStringList& args)
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
             QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
             while (taken.contains(name) || EntryExists(name))
-                name = name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
+                name = InsertUnderscore(name);
             taken.insert(name);
             std::printf("%s: %d Hz, %d ch, %d kbit/s (step %d, lower %d)\n  -> %s: %s\n", qPrintable(f), m.sampleRate,
                         m.channels, m.bitrate, plan.step, plan.lower,

@@ -48,16 +48,12 @@ bool EntryExists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-namespace {
-
 QString InsertUnderscore(const QString& name)
 {
     if (name.size() < 4)
         return name + QLatin1Char('_');
     return name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
 }
-
-} // namespace
 
 QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
 {

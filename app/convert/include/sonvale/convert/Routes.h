@@ -75,6 +75,9 @@ QString ClaimOutputName(const QString& outFolder, const QString& inputPath, cons
 // before the last four characters; avoid is never taken (the input itself).
 QString ClaimFreeName(const QString& first, const QString& avoid = {});
 
+// The rule's next candidate: one more underscore before the last four characters.
+QString InsertUnderscore(const QString& name);
+
 // Names that can collide through the underscore rule share this key.
 QString OutputNameKey(const QString& outputName);
 
