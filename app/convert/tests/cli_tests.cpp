@@ -20,7 +20,7 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun Cli(const QStringList& args, const QString& cwd = {})
+CliRun Cli(const QStringList& args, const QString& cwd = {}, const QProcessEnvironment& env = {})
 {
     QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     if (bin.isEmpty())
@@ -28,6 +28,8 @@ CliRun Cli(const QStringList& args, const QString& cwd = {})
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.start(bin + QStringLiteral("/sonvale-cli"), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -109,6 +111,30 @@ TEST(Cli, InfoAndFormats)
         EXPECT_TRUE(r.out.contains(QStringLiteral("\n  %1 ").arg(QString::fromLatin1(row)))) << row;
     EXPECT_TRUE(r.out.contains(QStringLiteral("adpcm_ms:22050:2")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("17 ")));
+}
+
+// FFmpeg and the hundred libraries behind it load only for a route that uses
+// them: making an APE file starts in a few milliseconds.
+TEST(Cli, CodecLibrariesLoadOnlyWhenARouteNeedsThem)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("t.wav"));
+    WriteFile(wav, WavBytes(Tone(44100, 2, 0.5), 44100, 2));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files")); // the dynamic loader names each library it opens
+    const struct {
+        const char* format;
+        bool loadsFfmpeg;
+    } cases[] = {{"ape", false}, {"aac", true}};
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(QString::fromLatin1(c.format));
+        const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QString::fromLatin1(c.format),
+                              QStringLiteral("--out"), out, wav},
+                             {}, env);
+        ASSERT_EQ(r.code, 0) << c.format << r.err.right(2000).toStdString();
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/t.") + QString::fromLatin1(c.format)).size() > 0) << c.format;
+        EXPECT_EQ(r.err.contains(QStringLiteral("file=libavcodec.so")), c.loadsFfmpeg) << c.format;
+    }
 }
 
 // VOX has no header: the reader must be told its rate, or 16 kHz audio plays

@@ -1,6 +1,7 @@
 // SonvaleMain [FILE...]: the splash, then the navigation window (the conversion window with the
 // files); one copy per user.
 #include "sonvale/assets/Pictures.h"
+#include "sonvale/audio/AudioFile.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Startup.h"
 #include "sonvale/shell/Windows.h"
@@ -10,6 +11,7 @@
 #endif
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char** argv)
 {
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
             sonvale::ShowAlreadyRunningBox();
         return 0;
     }
+    // The codec libraries load while the splash shows rather than on the first file.
+    QThreadPool::globalInstance()->start([] { sonvale::audio::LoadCodecLibraries(); });
     sonvale::InstanceMailbox mailbox;
     QObject::connect(&mailbox, &sonvale::InstanceMailbox::filesReceived, &sonvale::OpenFilesInConverter);
     // frees itself when its fade-out ends

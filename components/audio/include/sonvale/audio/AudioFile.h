@@ -86,4 +86,8 @@ private:
 // Chinese channel word: "单声道", "立体声" or "N 声道".
 QString ChannelsText(int channels);
 
+// The codec libraries load on their first use; a program that will surely
+// need them can load them early, off its UI thread.
+void LoadCodecLibraries();
+
 } // namespace sonvale::audio
