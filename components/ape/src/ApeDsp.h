@@ -323,7 +323,9 @@ struct ResidualEncoder {
 
     APE_ALWAYS_INLINE void Code(std::uint32_t& ksum, std::int32_t v)
     {
-        const std::uint32_t u = v > 0 ? std::uint32_t(v) * 2u - 1u : 0u - std::uint32_t(v) * 2u;
+        // 2v - 1 for v > 0, else -2v; without a branch, as the sign is as good as random.
+        const std::uint32_t mask = std::uint32_t(v >> 31);
+        const std::uint32_t u = ((std::uint32_t(v) ^ mask) - mask) * 2u - std::uint32_t(v > 0);
         const std::uint32_t pivot = std::max<std::uint32_t>(ksum >> 5, 1);
         const std::uint32_t overflow = u / pivot;
         const std::uint32_t base = u - overflow * pivot;
