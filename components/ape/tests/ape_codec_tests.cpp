@@ -1,5 +1,6 @@
 // Our APE encoder judged by FFmpeg's decoder, our own decoder's round trip,
 // verification of damaged files and the ID3v1 tag routines.
+#include "ApeDsp.h"
 #include "ApeSimd.h"
 #include "ApeTestUtil.h"
 #include "Checksums.h"
@@ -210,6 +211,60 @@ std::vector<Param> IdentityParams()
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ApeIdentityTest, ::testing::ValuesIn(IdentityParams()), ParamName);
+
+// The stereo loop of each instruction set against the plain one, starting
+// from a predictor state that is not a fresh frame's (every history slot and
+// weight in use) and running over the vector predictor's chunk boundaries.
+TEST(ApeStereoFrame, EveryPathCodesAsThePlainOneFromAnyState)
+{
+    using namespace sonvale::apelib::detail;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> wide(-30000, 30000), step(-300, 300);
+    constexpr std::size_t n = 1300;
+    std::vector<std::int32_t> xs(n + 1), ys(n); // xs[0] is the "last X" before the first block
+    xs[0] = 1234;
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i + 1] = i % 400 == 399 ? wide(rng) : std::clamp(xs[i] + step(rng), -32768, 32767);
+        ys[i] = std::clamp(xs[i + 1] / 2 + step(rng), -65536, 65535);
+    }
+    Predictor warmY, warmX;
+    for (int i = 0; i < 60; ++i) {
+        Predictor::Regs y = warmY.Load(), x = warmX.Load();
+        Predictor::Step<true>(y, wide(rng), wide(rng));
+        Predictor::Step<true>(x, wide(rng), wide(rng));
+        warmY.Save(y);
+        warmX.Save(x);
+    }
+    for (int level : kAllLevels) {
+        std::vector<std::uint8_t> want;
+        Predictor::Regs wantY{}, wantX{};
+        for (SimdPath path : Paths()) {
+            SCOPED_TRACE(std::string(SimdPathName(path)) + " at " + std::to_string(level));
+            Predictor pY = warmY, pX = warmX;
+            NNChain nnY(level, path), nnX(level, path);
+            std::vector<std::uint8_t> bytes;
+            ResidualEncoder rc(bytes);
+            StereoFrameJob job{xs.data() + 1, ys.data(), n, &pY, &pX, {}, {}, &rc};
+            for (std::size_t k = 0; k < nnY.Size(); ++k) {
+                job.nnY[k] = nnY.Filter(k).Get();
+                job.nnX[k] = nnX.Filter(k).Get();
+            }
+            PickStereoFrameFn(level, path)(job);
+            rc.Finish();
+            const Predictor::Regs endY = pY.Load(), endX = pX.Load();
+            if (path == SimdPath::Generic) {
+                want = bytes;
+                wantY = endY;
+                wantX = endX;
+                continue;
+            }
+            EXPECT_TRUE(bytes == want);
+            EXPECT_EQ(std::memcmp(&endY, &wantY, sizeof endY), 0) << "Y predictor state";
+            EXPECT_EQ(std::memcmp(&endX, &wantX, sizeof endX), 0) << "X predictor state";
+        }
+        EXPECT_GT(want.size(), n / 2);
+    }
+}
 
 // One compressed music file shared by the damage tests.
 class ApeDamageTest : public ::testing::Test {
