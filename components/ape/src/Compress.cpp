@@ -18,6 +18,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sonvale::apelib {
 
 using namespace detail;
@@ -145,7 +149,30 @@ public:
                 flags = kFrameMonoSilence;
         } else {
             std::uint32_t any = 0, differ = 0;
-            for (std::size_t i = 0; i < n; ++i) {
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            // Four blocks at a time: each 32-bit lane is one block, the first
+            // channel in its low half (x86 is little-endian).
+            __m128i anyV = _mm_setzero_si128(), differV = _mm_setzero_si128();
+            for (; i + 4 <= n; i += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + 4 * i));
+                const __m128i ch0 = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+                const __m128i ch1 = _mm_srai_epi32(v, 16);
+                const __m128i side = _mm_sub_epi32(ch1, ch0);
+                // side / 2, rounding toward zero
+                const __m128i half = _mm_srai_epi32(_mm_add_epi32(side, _mm_srli_epi32(side, 31)), 1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), side);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i), _mm_add_epi32(ch0, half));
+                anyV = _mm_or_si128(anyV, v);
+                differV = _mm_or_si128(differV, _mm_xor_si128(ch0, ch1));
+            }
+            alignas(16) std::uint32_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyV);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), differV);
+            any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+            differ = lanes[4] | lanes[5] | lanes[6] | lanes[7];
+#endif
+            for (; i < n; ++i) {
                 const std::int32_t ch0 = Sample(raw, 2 * i);
                 const std::int32_t ch1 = Sample(raw, 2 * i + 1);
                 y[i] = ch1 - ch0;
