@@ -86,5 +86,24 @@ echo
 echo "| level | 1 thread s      | 2 threads s      | 2 vs 1 threads |"
 echo "|-------|-----------------|------------------|----------------|"
 printf "%s" "$calls"
+
+# Peak memory against file length: the same music four times over (12 minutes).
+ffmpeg -v error -y -stream_loop 3 -i "$work/music.wav" -c copy "$work/long.wav"
+peak() { # wav level threads -> peak resident KiB of one compression call
+    rm -f "$work/m.ape"
+    /usr/bin/time -f "%M" -o "$work/t" "$new/ape_bench" --encode "$1" "$work/m.ape" "$2" "$3" >/dev/null
+    cat "$work/t"
+}
+echo
+echo "Peak memory of the compression call (ape_bench --encode), 3 against 12 minutes of music:"
+echo
+echo "| level | threads | 3 min KiB | 12 min KiB |"
+echo "|-------|---------|-----------|------------|"
+for level in $levels; do
+    for threads in 1 2; do
+        printf "| %5s | %7s | %9s | %10s |\n" "$level" "$threads" "$(peak "$work/music.wav" "$level" "$threads")" \
+            "$(peak "$work/long.wav" "$level" "$threads")"
+    done
+done
 echo
 echo "Every output was byte-identical to the base build's; every decode restored the WAV."
