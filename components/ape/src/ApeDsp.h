@@ -378,12 +378,16 @@ private:
     APE_ALWAYS_INLINE void Normalize()
     {
         while (range <= (1u << 23)) {
-            if (low < 0x7F800000u) {
-                Flush(buffer, 0xFF);
-                buffer = std::uint8_t(low >> 23);
-            } else if (low & 0x80000000u) {
-                Flush(std::uint8_t(buffer + 1), 0x00);
-                buffer = std::uint8_t(low >> 23);
+            // The next byte and, above it, the carry. A byte of 0xFF without
+            // a carry waits until it is known whether a carry reaches it;
+            // otherwise the carry goes into the held byte and turns the
+            // waiting 0xFF bytes into 0x00 by arithmetic, not a branch: it
+            // is set too often for one to be predicted.
+            const std::uint32_t top = low >> 23;
+            if (top != 0xFF) {
+                const std::uint32_t carry = top >> 8;
+                Flush(std::uint8_t(buffer + carry), std::uint8_t(0xFF + carry));
+                buffer = std::uint8_t(top);
             } else {
                 ++help;
             }
