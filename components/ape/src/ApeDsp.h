@@ -12,6 +12,10 @@
 
 #include "ApeSimd.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The range coder's steps are small lambdas that must fold into one loop.
 #if defined(__GNUC__)
 #define APE_ALWAYS_INLINE __attribute__((always_inline))
@@ -286,6 +290,9 @@ private:
 struct SymbolModel {
     std::uint32_t width[64];
     std::uint32_t cumulative[65];
+    // cumulative[1..16] ^ 0x8000: unsigned 16-bit bounds as signed ones, for
+    // comparing a value with all of them at once.
+    alignas(16) std::int16_t firstBounds[16];
     SymbolModel()
     {
         static constexpr std::uint32_t head[21] = {19578, 16582, 12257, 7906, 4576, 2366, 1170, 536, 261, 119, 65,
@@ -297,6 +304,8 @@ struct SymbolModel {
             sum += width[i];
         }
         cumulative[64] = sum;
+        for (int i = 0; i < 16; ++i)
+            firstBounds[i] = std::int16_t(std::uint16_t(cumulative[i + 1] ^ 0x8000u));
     }
 };
 
@@ -455,20 +464,32 @@ public:
         range_ = 1u << 7;
     }
 
-    std::uint32_t DecodeSymbol()
+    APE_ALWAYS_INLINE std::uint32_t DecodeSymbol()
     {
         Normalize();
         const std::uint32_t r = range_ >> 16;
         const std::uint32_t cf = low_ / r;
         const auto& m = Model();
         std::uint32_t symbol = 0;
+#if defined(__SSE2__)
+        // The symbol is as good as random, so a search that branches on each
+        // bound mispredicts about once a value. Compare with the first 16
+        // bounds at once instead: bit k of the mask says cumulative[k + 1] >
+        // cf, and the lowest such k is the symbol. Past them (a few values in
+        // ten thousand) the search below goes on.
+        const __m128i c = _mm_set1_epi16(std::int16_t(std::uint16_t(std::min<std::uint32_t>(cf, 0xFFFF) ^ 0x8000u)));
+        const __m128i above0 = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds)), c);
+        const __m128i above1 = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds + 8)), c);
+        const unsigned above = unsigned(_mm_movemask_epi8(_mm_packs_epi16(above0, above1)));
+        symbol = unsigned(__builtin_ctz(above | 0x10000u));
+#endif
         while (symbol < 63 && m.cumulative[symbol + 1] <= cf)
             ++symbol;
         low_ -= r * m.cumulative[symbol];
         range_ = r * m.width[symbol];
         return symbol;
     }
-    std::uint32_t DecodeBits16()
+    APE_ALWAYS_INLINE std::uint32_t DecodeBits16()
     {
         Normalize();
         range_ >>= 16;
@@ -476,7 +497,21 @@ public:
         low_ -= range_ * v;
         return v;
     }
-    std::uint32_t DecodeUniform(std::uint32_t total)
+    // DecodeUniform(total) given inverse = 2^63 / total + 1 for a total below
+    // 2^31: n * inverse >> 63 is n / total for every 32-bit n (the product's
+    // error, below n / 2^63 < 1 / total, cannot cross an integer).
+#if defined(__SIZEOF_INT128__)
+    APE_ALWAYS_INLINE std::uint32_t DecodeUniformBy(std::uint64_t inverse)
+    {
+        Normalize();
+        const std::uint32_t r = std::uint32_t((static_cast<unsigned __int128>(range_) * inverse) >> 63);
+        const std::uint32_t v = low_ / r;
+        low_ -= r * v;
+        range_ = r;
+        return v;
+    }
+#endif
+    APE_ALWAYS_INLINE std::uint32_t DecodeUniform(std::uint32_t total)
     {
         Normalize();
         const std::uint32_t r = range_ / total;
@@ -485,11 +520,11 @@ public:
         range_ = r;
         return v;
     }
-    bool Overrun() const { return pos_ > size_ + 8; }
+    APE_ALWAYS_INLINE bool Overrun() const { return pos_ > size_ + 8; }
 
 private:
-    std::uint8_t Next() { return pos_ < size_ ? data_[pos_++] : (++pos_, std::uint8_t(0)); }
-    void Normalize()
+    APE_ALWAYS_INLINE std::uint8_t Next() { return pos_ < size_ ? data_[pos_++] : (++pos_, std::uint8_t(0)); }
+    APE_ALWAYS_INLINE void Normalize()
     {
         while (range_ <= (1u << 23)) {
             low_ = (low_ << 8) | ((std::uint32_t(buffer_) << 7) & 0xFF);
@@ -512,7 +547,7 @@ class ResidualCoder {
 public:
     void Reset() { ksum_ = 16384; }
 
-    std::int32_t Decode(RangeDecoder& rc)
+    APE_ALWAYS_INLINE std::int32_t Decode(RangeDecoder& rc)
     {
         const std::uint32_t pivot = std::max<std::uint32_t>(ksum_ >> 5, 1);
         std::uint32_t overflow = rc.DecodeSymbol();
@@ -522,7 +557,14 @@ public:
         }
         std::uint32_t base;
         if (pivot < 65536) {
+            // The range's division by pivot through a reciprocal worked out
+            // beside the symbol's decoding: a multiply where the chain from
+            // one value to the next would wait for a divide.
+#if defined(__SIZEOF_INT128__)
+            base = rc.DecodeUniformBy((std::uint64_t(1) << 63) / pivot + 1);
+#else
             base = rc.DecodeUniform(pivot);
+#endif
         } else {
             const int s = BitLength(pivot) - 16;
             const std::uint32_t hi = rc.DecodeUniform((pivot >> s) + 1);
