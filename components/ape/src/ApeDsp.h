@@ -84,6 +84,38 @@ public:
         m_[0] = r.m0, m_[1] = r.m1, m_[2] = r.m2, m_[3] = r.m3;
         m_[4] = r.m4, m_[5] = r.m5, m_[6] = r.m6, m_[7] = r.m7, m_[8] = r.m8;
     }
+    // Decode() on the state as locals.
+    APE_ALWAYS_INLINE static std::int32_t DecodeStep(Regs& r, std::int32_t e, std::int32_t other)
+    {
+        const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
+        r.lastB = other;
+        r.b4 = r.b3;
+        r.b3 = r.b2;
+        r.b2 = r.b1;
+        r.b1 = Sub(b, r.b0);
+        r.b0 = b;
+        const std::int32_t pA = Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
+        const std::int32_t pB =
+            Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))), Mul(r.b4, r.m8));
+        const std::int32_t a = Add(e, Add(pA, pB >> 1) >> 10);
+        const int sg = Sign(e);
+        r.m0 = Add(r.m0, Sign(r.a0) * sg);
+        r.m1 = Add(r.m1, Sign(r.a1) * sg);
+        r.m2 = Add(r.m2, Sign(r.a2) * sg);
+        r.m3 = Add(r.m3, Sign(r.a3) * sg);
+        r.m4 = Add(r.m4, Sign(r.b0) * sg);
+        r.m5 = Add(r.m5, Sign(r.b1) * sg);
+        r.m6 = Add(r.m6, Sign(r.b2) * sg);
+        r.m7 = Add(r.m7, Sign(r.b3) * sg);
+        r.m8 = Add(r.m8, Sign(r.b4) * sg);
+        r.a3 = r.a2;
+        r.a2 = r.a1;
+        r.a1 = Sub(a, r.a0);
+        r.a0 = a;
+        r.lastS = Add(a, Mul(r.lastS, 31) >> 5);
+        return r.lastS;
+    }
+
     // The same numbers as Prepare() and Adapt() below, for one sample.
     template <bool kHasB>
     APE_ALWAYS_INLINE static std::int32_t Step(Regs& r, std::int32_t s, std::int32_t other)
@@ -176,11 +208,9 @@ public:
         std::int32_t avg;
     };
     using BlockFn = void (*)(State& state, std::int32_t* data, std::size_t n);
-    using PairFn = void (*)(State& s0, State& s1, std::int32_t* d0, std::int32_t* d1, std::size_t n);
     struct Kernels {
         BlockFn encode = nullptr;
         BlockFn decode = nullptr;
-        PairFn decodePair = nullptr;
     };
     static Kernels PickKernels(int order, int shift, SimdPath path);
 
@@ -204,11 +234,6 @@ public:
     void EncodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.encode, data, n); }
     // In place: residuals become filter inputs.
     void DecodeBlock(std::int32_t* data, std::size_t n) { Run(kernels_.decode, data, n); }
-    // Both at once for two filters of the same shape (the two channels).
-    static void DecodePair(NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
-    {
-        RunPair(f0.kernels_.decodePair, f0, f1, d0, d1, n);
-    }
 
     // The buffers and position, for loops that run the filter inline.
     State Get() { return State{coef_.data(), hist_.data(), adapt_.data(), pos_, avg_}; }
@@ -224,13 +249,6 @@ private:
         State state = Get();
         fn(state, data, n);
         Set(state);
-    }
-    static void RunPair(PairFn fn, NNFilter& f0, NNFilter& f1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
-    {
-        State s0 = f0.Get(), s1 = f1.Get();
-        fn(s0, s1, d0, d1, n);
-        f0.Set(s0);
-        f1.Set(s1);
     }
 
     int order_;
@@ -275,12 +293,6 @@ public:
     }
     std::size_t Size() const { return filters_.size(); }
     NNFilter& Filter(std::size_t k) { return filters_[k]; }
-    // Two channels' chains of the same level, filter by filter side by side (decoder order).
-    static void DecodePair(NNChain& c0, NNChain& c1, std::int32_t* d0, std::int32_t* d1, std::size_t n)
-    {
-        for (std::size_t k = c0.filters_.size(); k-- > 0;)
-            NNFilter::DecodePair(c0.filters_[k], c1.filters_[k], d0, d1, n);
-    }
 
 private:
     std::vector<NNFilter> filters_;
@@ -588,5 +600,23 @@ private:
     }
     std::uint32_t ksum_ = 16384;
 };
+
+// A stereo frame's decoding with every stage in one loop: the range decoder's
+// chain (divisions, one value after the other) overlaps the NN filters' and
+// predictors' work on the blocks before. Built per instruction set.
+struct StereoDecodeJob {
+    RangeDecoder* rc;
+    ResidualCoder* coderY;
+    ResidualCoder* coderX;
+    Predictor* predY;
+    Predictor* predX;
+    NNFilter::State nnY[2]; // the level's filters in encoder order
+    NNFilter::State nnX[2];
+    std::uint8_t* out; // 16-bit little-endian PCM, two channels
+    std::size_t blocks;
+};
+// False when the stream ran out before the last block.
+using StereoDecodeFn = bool (*)(StereoDecodeJob& job);
+StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path);
 
 } // namespace sonvale::apelib::detail

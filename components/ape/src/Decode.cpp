@@ -134,7 +134,8 @@ void MakeWavHeader(const ApeInfo& info, std::vector<std::uint8_t>& h)
 class FrameDecoder {
 public:
     FrameDecoder(int level, int channels)
-        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath())
+        : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath()),
+          stereo_(PickStereoDecodeFn(level, ActiveSimdPath()))
     {
     }
 
@@ -167,41 +168,35 @@ public:
         const bool stereo = channels_ == 2 && !(flags & kFramePseudoStereo);
         if (silent) {
             std::memset(out, 0, pcm.size());
+        } else if (stereo) {
+            StereoDecodeJob job{&rc, &coderY_, &coderX_, &predY_, &predX_, {}, {}, out, blocks};
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                job.nnY[k] = nnY_.Filter(k).Get();
+                job.nnX[k] = nnX_.Filter(k).Get();
+            }
+            const bool complete = stereo_(job);
+            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
+                nnY_.Filter(k).Set(job.nnY[k]);
+                nnX_.Filter(k).Set(job.nnX[k]);
+            }
+            if (!complete)
+                return kErrorDecompressingFrame;
         } else {
+            // Mono, or two equal channels: one signal.
             rx_.resize(blocks);
-            ry_.resize(blocks);
             std::int32_t* rx = rx_.data();
-            std::int32_t* ry = ry_.data();
             // Past the end the coder reads zeros; stop there, the frame is lost anyway.
             std::size_t n = 0;
-            for (; n < blocks && !rc.Overrun(); ++n) {
-                if (stereo)
-                    ry[n] = coderY_.Decode(rc);
+            for (; n < blocks && !rc.Overrun(); ++n)
                 rx[n] = coderX_.Decode(rc);
-            }
             if (rc.Overrun())
                 return kErrorDecompressingFrame;
-            if (stereo)
-                NNChain::DecodePair(nnY_, nnX_, ry, rx, n);
-            else
-                nnX_.DecodeBlock(rx, n);
-            if (!stereo) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::int32_t x = predX_.Decode(rx[i], 0);
+            nnX_.DecodeBlock(rx, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t x = predX_.Decode(rx[i], 0);
+                Put(out, x);
+                if (channels_ == 2)
                     Put(out, x);
-                    if (channels_ == 2)
-                        Put(out, x);
-                }
-            } else {
-                std::int32_t lastX = 0;
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::int32_t y = predY_.Decode(ry[i], lastX);
-                    const std::int32_t x = predX_.Decode(rx[i], y);
-                    const std::int32_t ch0 = Sub(x, y / 2);
-                    Put(out, ch0);
-                    Put(out, Add(ch0, y));
-                    lastX = x;
-                }
             }
         }
         const std::uint32_t crc = Crc32Update(0xFFFFFFFFu, pcm.data(), pcm.size()) ^ 0xFFFFFFFFu;
@@ -222,10 +217,11 @@ private:
     }
 
     int channels_;
-    std::vector<std::int32_t> rx_, ry_;
+    std::vector<std::int32_t> rx_;
     Predictor predX_, predY_;
     NNChain nnX_, nnY_;
     ResidualCoder coderX_, coderY_;
+    StereoDecodeFn stereo_;
 };
 
 // Checks the MD5 over header data, frame data, terminating data, header and seek table.

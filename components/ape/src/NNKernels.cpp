@@ -83,4 +83,17 @@ StereoFrameFn PickStereoFrameFn(int level, SimdPath path)
     return nn_generic::PickStereo(level);
 }
 
+StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path)
+{
+#if defined(APE_NN_X86)
+    if (path == SimdPath::Avx2)
+        return nn_avx2::PickStereoDecode(level);
+    if (path == SimdPath::Sse41)
+        return nn_sse41::PickStereoDecode(level);
+#else
+    (void)path;
+#endif
+    return nn_generic::PickStereoDecode(level);
+}
+
 } // namespace sonvale::apelib::detail
