@@ -69,7 +69,22 @@ for level in $levels; do
         cmp "$work/c.ape" "$ape"
     done
     c1=$(median 1 <"$work/c1"); c2=$(median 1 <"$work/c2")
-    calls+=$(printf "| %5s | %15.3f | %16.3f | %13sx |" "$level" "$c1" "$c2" "$(ratio "$c1" "$c2")")$'\n'
+    # What the two cores allow: two one-thread calls started together. On
+    # equal cores both take as long, and two threads can reach 2x; when one
+    # core is slower, the best two threads can do against the faster is
+    # 1 + fast / slow.
+    : >"$work/pf"; : >"$work/ps"
+    for _ in $(seq "$runs"); do
+        rm -f "$work/p1.ape" "$work/p2.ape"
+        "$new/ape_bench" --encode "$work/music.wav" "$work/p1.ape" "$level" 1 >"$work/pa" &
+        "$new/ape_bench" --encode "$work/music.wav" "$work/p2.ape" "$level" 1 >"$work/pb"
+        wait
+        sort -g "$work/pa" "$work/pb" | head -1 >>"$work/pf"
+        sort -g "$work/pa" "$work/pb" | tail -1 >>"$work/ps"
+    done
+    pf=$(median 1 <"$work/pf"); ps=$(median 1 <"$work/ps")
+    calls+=$(printf "| %5s | %15.3f | %16.3f | %13sx | %14.3f | %14.3f | %17sx |" "$level" "$c1" "$c2" \
+        "$(ratio "$c1" "$c2")" "$pf" "$ps" "$(echo "scale=2; 1 + $pf / $ps" | bc -l)")$'\n'
     b=$(median 2 <"$work/b"); n1=$(median 2 <"$work/n1"); fd=$(median 2 <"$work/fd"); od=$(median 2 <"$work/od")
     cpu+=$(printf "| %5s | %15.3f | %15.3f | %15sx | %15.3f | %12.3f | %17sx |" "$level" "$b" "$n1" \
         "$(ratio "$b" "$n1")" "$fd" "$od" "$(ratio "$fd" "$od")")$'\n'
@@ -81,10 +96,11 @@ echo "| level | base 1 thread s | ours 1 thread s | ours vs base    | ffmpeg dec
 echo "|-------|-----------------|-----------------|-----------------|-----------------|--------------|--------------------|"
 printf "%s" "$cpu"
 echo
-echo "The compression call alone (ape_bench --encode; wall time without the program's start-up):"
+echo "The compression call alone (ape_bench --encode; wall time without the program's start-up),"
+echo "and two one-thread calls started together (the faster and the slower of each pair):"
 echo
-echo "| level | 1 thread s      | 2 threads s      | 2 vs 1 threads |"
-echo "|-------|-----------------|------------------|----------------|"
+echo "| level | 1 thread s      | 2 threads s      | 2 vs 1 threads | pair faster s  | pair slower s  | best 2 vs 1 there |"
+echo "|-------|-----------------|------------------|----------------|----------------|----------------|-------------------|"
 printf "%s" "$calls"
 
 # Peak memory against file length: the same music four times over (12 minutes).
