@@ -243,8 +243,8 @@ struct FrameSlot {
 };
 
 // Worker threads encoding submitted frames, each with its own encoder. Frames
-// are independent, so any worker may take any frame; the calling thread
-// writes them back in order. Slots are reused round-robin, which bounds the
+// are independent, so any worker may take any frame; the calling thread takes
+// queued frames too while it waits, and writes them back in order. Slots are reused round-robin, which bounds the
 // memory to a few frames whatever the file's length.
 class EncoderPool {
 public:
@@ -280,11 +280,30 @@ public:
         wake_.notify_one();
     }
     // Waits until the frame is encoded; false when a worker ran out of memory.
-    bool Wait(std::uint32_t frame)
+    // Waits until the frame is encoded, meanwhile encoding queued frames on
+    // the calling thread with its own encoder; false when a worker ran out
+    // of memory.
+    bool Wait(std::uint32_t frame, FrameEncoder& encoder)
     {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return Slot(frame).ready || failed_; });
-        return !failed_;
+        for (;;) {
+            if (failed_)
+                return false;
+            if (Slot(frame).ready)
+                return true;
+            if (queue_.empty()) {
+                done_.wait(lock);
+                continue;
+            }
+            const std::uint32_t next = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            FrameSlot& slot = Slot(next);
+            slot.stream.clear();
+            encoder.Encode(slot.raw.data(), slot.blocks, slot.stream);
+            lock.lock();
+            slot.ready = true;
+        }
     }
 
 private:
@@ -449,14 +468,17 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
     };
 
     threads = int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), info.totalFrames));
+    // The calling thread encodes too, between its reads and writes: a worker
+    // for each further thread, so no more threads compete for the cores than
+    // were asked for.
     std::unique_ptr<EncoderPool> pool;
     if (threads > 1) {
-        pool = std::make_unique<EncoderPool>(threads, level, wav.channels, std::size_t(threads) * 2);
+        pool = std::make_unique<EncoderPool>(threads - 1, level, wav.channels, std::size_t(threads) * 2);
         if (!pool->Running())
             pool.reset();
     }
+    FrameEncoder encoder(level, wav.channels);
     if (!pool) {
-        FrameEncoder encoder(level, wav.channels);
         std::vector<std::uint8_t> raw(frameBytes);
         std::vector<std::uint8_t> stream;
         for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
@@ -484,7 +506,7 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
                     return kErrorIoRead;
                 pool->Submit(submitted);
             }
-            if (!pool->Wait(frame))
+            if (!pool->Wait(frame, encoder))
                 return kErrorInsufficientMemory;
             if (stopped())
                 return kErrorUserStoppedProcessing;
