@@ -17,9 +17,12 @@ levels=${LEVELS:-2000 4000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds() { # command... -> "wall cpu" seconds
-    /usr/bin/time -f "%e %U %S" -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    awk '{print $1, $2 + $3}' "$work/t"
+seconds() { # command... -> "wall cpu" seconds; wall to the millisecond (time's %e counts hundredths)
+    local start end
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%U %S" -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" '{print e - s, $1 + $2}' "$work/t"
 }
 median() { # column
     awk -v c="$1" '{print $c}' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
