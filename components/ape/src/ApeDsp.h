@@ -87,31 +87,9 @@ public:
     // Decode() on the state as locals.
     APE_ALWAYS_INLINE static std::int32_t DecodeStep(Regs& r, std::int32_t e, std::int32_t other)
     {
-        const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
-        r.lastB = other;
-        r.b4 = r.b3;
-        r.b3 = r.b2;
-        r.b2 = r.b1;
-        r.b1 = Sub(b, r.b0);
-        r.b0 = b;
-        const std::int32_t pA = Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
-        const std::int32_t pB =
-            Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))), Mul(r.b4, r.m8));
-        const std::int32_t a = Add(e, Add(pA, pB >> 1) >> 10);
-        const int sg = Sign(e);
-        r.m0 = Add(r.m0, Sign(r.a0) * sg);
-        r.m1 = Add(r.m1, Sign(r.a1) * sg);
-        r.m2 = Add(r.m2, Sign(r.a2) * sg);
-        r.m3 = Add(r.m3, Sign(r.a3) * sg);
-        r.m4 = Add(r.m4, Sign(r.b0) * sg);
-        r.m5 = Add(r.m5, Sign(r.b1) * sg);
-        r.m6 = Add(r.m6, Sign(r.b2) * sg);
-        r.m7 = Add(r.m7, Sign(r.b3) * sg);
-        r.m8 = Add(r.m8, Sign(r.b4) * sg);
-        r.a3 = r.a2;
-        r.a2 = r.a1;
-        r.a1 = Sub(a, r.a0);
-        r.a0 = a;
+        const std::int32_t pB = TakeB(r, other);
+        const std::int32_t a = Add(e, Add(PartA(r), pB >> 1) >> 10);
+        Follow<true>(r, Sign(e), a);
         r.lastS = Add(a, Mul(r.lastS, 31) >> 5);
         return r.lastS;
     }
@@ -122,21 +100,33 @@ public:
     {
         const std::int32_t a = Sub(s, Mul(r.lastS, 31) >> 5);
         r.lastS = s;
-        std::int32_t pB = 0;
-        if constexpr (kHasB) {
-            const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
-            r.lastB = other;
-            r.b4 = r.b3;
-            r.b3 = r.b2;
-            r.b2 = r.b1;
-            r.b1 = Sub(b, r.b0);
-            r.b0 = b;
-            pB = Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))),
-                     Mul(r.b4, r.m8));
-        }
-        const std::int32_t pA = Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
-        const std::int32_t e = Sub(a, Add(pA, pB >> 1) >> 10);
-        const int sg = Sign(e);
+        const std::int32_t pB = kHasB ? TakeB(r, other) : 0;
+        const std::int32_t e = Sub(a, Add(PartA(r), pB >> 1) >> 10);
+        Follow<kHasB>(r, Sign(e), a);
+        return e;
+    }
+
+private:
+    // The B input's filtered value joins its window; B's part of the prediction.
+    APE_ALWAYS_INLINE static std::int32_t TakeB(Regs& r, std::int32_t other)
+    {
+        const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
+        r.lastB = other;
+        r.b4 = r.b3;
+        r.b3 = r.b2;
+        r.b2 = r.b1;
+        r.b1 = Sub(b, r.b0);
+        r.b0 = b;
+        return Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))), Mul(r.b4, r.m8));
+    }
+    APE_ALWAYS_INLINE static std::int32_t PartA(const Regs& r)
+    {
+        return Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
+    }
+    // The weights follow the residual's sign sg; then a joins its window.
+    template <bool kHasB>
+    APE_ALWAYS_INLINE static void Follow(Regs& r, int sg, std::int32_t a)
+    {
         r.m0 += Sign(r.a0) * sg;
         r.m1 += Sign(r.a1) * sg;
         r.m2 += Sign(r.a2) * sg;
@@ -152,10 +142,8 @@ public:
         r.a2 = r.a1;
         r.a1 = Sub(a, r.a0);
         r.a0 = a;
-        return e;
     }
 
-private:
     std::int32_t Prepare(std::int32_t other)
     {
         const std::int32_t b = Sub(other, Mul(lastB_, 31) >> 5);

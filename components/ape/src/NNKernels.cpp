@@ -57,43 +57,21 @@ namespace nn_avx2 {
 
 #endif
 
+// The same call in the namespace built for the path.
+#if defined(APE_NN_X86)
+#define APE_NN_ON_PATH(path, call)                                                                                    \
+    ((path) == SimdPath::Avx2 ? nn_avx2::call : (path) == SimdPath::Sse41 ? nn_sse41::call : nn_generic::call)
+#else
+#define APE_NN_ON_PATH(path, call) ((void)(path), nn_generic::call)
+#endif
+
 NNFilter::Kernels NNFilter::PickKernels(int order, int shift, SimdPath path)
 {
-#if defined(APE_NN_X86)
-    if (path == SimdPath::Avx2)
-        return nn_avx2::Pick(order, shift);
-    if (path == SimdPath::Sse41)
-        return nn_sse41::Pick(order, shift);
-#else
-    (void)path;
-#endif
-    return nn_generic::Pick(order, shift);
+    return APE_NN_ON_PATH(path, Pick(order, shift));
 }
 
-StereoFrameFn PickStereoFrameFn(int level, SimdPath path)
-{
-#if defined(APE_NN_X86)
-    if (path == SimdPath::Avx2)
-        return nn_avx2::PickStereo(level);
-    if (path == SimdPath::Sse41)
-        return nn_sse41::PickStereo(level);
-#else
-    (void)path;
-#endif
-    return nn_generic::PickStereo(level);
-}
+StereoFrameFn PickStereoFrameFn(int level, SimdPath path) { return APE_NN_ON_PATH(path, PickStereo(level)); }
 
-StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path)
-{
-#if defined(APE_NN_X86)
-    if (path == SimdPath::Avx2)
-        return nn_avx2::PickStereoDecode(level);
-    if (path == SimdPath::Sse41)
-        return nn_sse41::PickStereoDecode(level);
-#else
-    (void)path;
-#endif
-    return nn_generic::PickStereoDecode(level);
-}
+StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path) { return APE_NN_ON_PATH(path, PickStereoDecode(level)); }
 
 } // namespace sonvale::apelib::detail
