@@ -281,6 +281,17 @@ public:
     }
     std::size_t Size() const { return filters_.size(); }
     NNFilter& Filter(std::size_t k) { return filters_[k]; }
+    // The filters' states (encoder order) for a loop that runs them inline, and back.
+    void Lend(NNFilter::State* states)
+    {
+        for (std::size_t k = 0; k < filters_.size(); ++k)
+            states[k] = filters_[k].Get();
+    }
+    void TakeBack(const NNFilter::State* states)
+    {
+        for (std::size_t k = 0; k < filters_.size(); ++k)
+            filters_[k].Set(states[k]);
+    }
 
 private:
     std::vector<NNFilter> filters_;

@@ -207,15 +207,11 @@ public:
         } else {
             ResidualEncoder rc(out);
             StereoFrameJob job{x, y, n, &predY_, &predX_, {}, {}, &rc};
-            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
-                job.nnY[k] = nnY_.Filter(k).Get();
-                job.nnX[k] = nnX_.Filter(k).Get();
-            }
+            nnY_.Lend(job.nnY);
+            nnX_.Lend(job.nnX);
             stereo_(job);
-            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
-                nnY_.Filter(k).Set(job.nnY[k]);
-                nnX_.Filter(k).Set(job.nnX[k]);
-            }
+            nnY_.TakeBack(job.nnY);
+            nnX_.TakeBack(job.nnX);
             rc.Finish();
         }
     }
@@ -244,8 +240,9 @@ struct FrameSlot {
 
 // Worker threads encoding submitted frames, each with its own encoder. Frames
 // are independent, so any worker may take any frame; the calling thread takes
-// queued frames too while it waits, and writes them back in order. Slots are reused round-robin, which bounds the
-// memory to a few frames whatever the file's length.
+// queued frames too while it waits, and writes them back in order. Slots are
+// reused round-robin, which bounds the memory to a few frames whatever the
+// file's length.
 class EncoderPool {
 public:
     EncoderPool(int threads, int level, int channels, std::size_t slots) : slots_(slots)
@@ -279,7 +276,6 @@ public:
         }
         wake_.notify_one();
     }
-    // Waits until the frame is encoded; false when a worker ran out of memory.
     // Waits until the frame is encoded, meanwhile encoding queued frames on
     // the calling thread with its own encoder; false when a worker ran out
     // of memory.

@@ -170,15 +170,11 @@ public:
             std::memset(out, 0, pcm.size());
         } else if (stereo) {
             StereoDecodeJob job{&rc, &coderY_, &coderX_, &predY_, &predX_, {}, {}, out, blocks};
-            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
-                job.nnY[k] = nnY_.Filter(k).Get();
-                job.nnX[k] = nnX_.Filter(k).Get();
-            }
+            nnY_.Lend(job.nnY);
+            nnX_.Lend(job.nnX);
             const bool complete = stereo_(job);
-            for (std::size_t k = 0; k < nnY_.Size(); ++k) {
-                nnY_.Filter(k).Set(job.nnY[k]);
-                nnX_.Filter(k).Set(job.nnX[k]);
-            }
+            nnY_.TakeBack(job.nnY);
+            nnX_.TakeBack(job.nnX);
             if (!complete)
                 return kErrorDecompressingFrame;
         } else {

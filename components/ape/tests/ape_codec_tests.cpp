@@ -245,10 +245,8 @@ TEST(ApeStereoFrame, EveryPathCodesAsThePlainOneFromAnyState)
             std::vector<std::uint8_t> bytes;
             ResidualEncoder rc(bytes);
             StereoFrameJob job{xs.data() + 1, ys.data(), n, &pY, &pX, {}, {}, &rc};
-            for (std::size_t k = 0; k < nnY.Size(); ++k) {
-                job.nnY[k] = nnY.Filter(k).Get();
-                job.nnX[k] = nnX.Filter(k).Get();
-            }
+            nnY.Lend(job.nnY);
+            nnX.Lend(job.nnX);
             PickStereoFrameFn(level, path)(job);
             rc.Finish();
             const Predictor::Regs endY = pY.Load(), endX = pX.Load();

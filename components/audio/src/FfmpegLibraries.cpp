@@ -23,10 +23,14 @@ namespace {
 
 enum Lib { kAvutil, kAvcodec, kAvformat, kSwresample, kLibCount };
 
-void** Handles()
+struct Libraries {
+    void* handle[kLibCount];
+};
+
+const Libraries& Opened()
 {
-    static void** handles = [] {
-        static void* h[kLibCount] = {};
+    static const Libraries libraries = [] {
+        Libraries l{};
         // The names the headers were built against; dependencies first.
         static const char* const names[kLibCount] = {
             "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
@@ -35,21 +39,21 @@ void** Handles()
             "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
         };
         for (int i = 0; i < kLibCount; ++i) {
-            h[i] = dlopen(names[i], RTLD_NOW | RTLD_LOCAL);
-            if (!h[i]) {
+            l.handle[i] = dlopen(names[i], RTLD_NOW | RTLD_LOCAL);
+            if (!l.handle[i]) {
                 // As the dynamic loader does when a needed library is missing.
                 std::fprintf(stderr, "sonvale: cannot load %s: %s\n", names[i], dlerror());
                 std::_Exit(127);
             }
         }
-        return h;
+        return l;
     }();
-    return handles;
+    return libraries;
 }
 
 void* Symbol(Lib lib, const char* name)
 {
-    void* f = dlsym(Handles()[lib], name);
+    void* f = dlsym(Opened().handle[lib], name);
     if (!f) {
         std::fprintf(stderr, "sonvale: FFmpeg has no %s: %s\n", name, dlerror());
         std::_Exit(127);
@@ -175,6 +179,6 @@ SV_FF(kSwresample, swr_init, 1)
 
 namespace sonvale::audio {
 
-void LoadCodecLibraries() { Handles(); }
+void LoadCodecLibraries() { Opened(); }
 
 } // namespace sonvale::audio

@@ -1,5 +1,6 @@
 // The CD component on generated CUE/BIN images.
 #include "DiscImageFixture.h"
+#include "ReadTrack.h"
 
 #include <sonvale/cdrip/CdRip.h>
 
@@ -14,6 +15,7 @@
 using namespace sonvale::cdrip;
 using sonvale::testing::DiscImage;
 using sonvale::testing::MakeDiscImage;
+using sonvale::testing::ReadTrack;
 
 namespace {
 
@@ -22,22 +24,6 @@ const CdDrive* FindImageDrive(const CdDriveList& list, const QString& cue) {
         if (list.Drive(i).Source().image && list.Drive(i).Source().location == QDir::cleanPath(cue))
             return &list.Drive(i);
     return nullptr;
-}
-
-QByteArray ReadTrack(const CdTocEntry& entry, int* lastPercent = nullptr) {
-    CdTrackReader reader;
-    reader.SetEntry(entry);
-    if (!reader.Start())
-        return {};
-    QByteArray all;
-    while (reader.ReadNext()) {
-        EXPECT_EQ(reader.BlockBytes() % kBytesPerSector, 0);
-        all.append(static_cast<const char*>(reader.BlockAddress()), reader.BlockBytes());
-        if (lastPercent)
-            *lastPercent = reader.PercentDone();
-    }
-    reader.Stop();
-    return all;
 }
 
 // Track starts (LSN) and lead-out as cd-info prints them for an image.

@@ -1,5 +1,6 @@
 // CUE sheets over audio files (WAV, FLAC, APE, ...) read as discs.
 #include "DiscImageFixture.h"
+#include "ReadTrack.h"
 
 #include <sonvale/apelib/ApeLib.h>
 #include <sonvale/cdrip/CdRip.h>
@@ -20,6 +21,7 @@ using sonvale::testing::AudioCueLayout;
 using sonvale::testing::AudioTrackLayout;
 using sonvale::testing::CueText;
 using sonvale::testing::MakeAudioCueImage;
+using sonvale::testing::ReadTrack;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -44,20 +46,6 @@ bool ToApe(const QString& wav, const QString& out) {
 
 std::shared_ptr<DiscSource> Image(const QString& path) {
     return std::make_shared<DiscSource>(DiscSource{path, true, false});
-}
-
-QByteArray ReadTrack(const CdTocEntry& entry) {
-    CdTrackReader reader;
-    reader.SetEntry(entry);
-    if (!reader.Start())
-        return {};
-    QByteArray all;
-    while (reader.ReadNext()) {
-        EXPECT_EQ(reader.BlockBytes() % kBytesPerSector, 0);
-        all.append(static_cast<const char*>(reader.BlockAddress()), reader.BlockBytes());
-    }
-    EXPECT_EQ(reader.PercentDone(), 100);
-    return all;
 }
 
 struct ImageCase {
