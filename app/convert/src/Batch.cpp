@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,10 +35,13 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     std::vector<ItemResult> results(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         results[static_cast<size_t>(i)].input = req.inputs[i];
-    auto finish = [&results, &stop] {
+    std::atomic<bool> tagsDropped{false};
+    auto finish = [&results, &stop, &tagsDropped, &req] {
         JobOutcome o;
         o.items = QList<ItemResult>(results.begin(), results.end());
         o.cancelled = stop && o.Cancelled() > 0;
+        if (tagsDropped)
+            o.formsWithoutTags << RowText(req.choice.row);
         return o;
     };
     listener.Started(n);
@@ -80,6 +84,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Listener = &listener;
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
+        s.Id3v2Version = req.id3v2Version;
         QString setupError;
         try {
             ApplyOutputChoice(req.choice, s, req.programFolder);
@@ -128,6 +133,8 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
                 listener.ItemFinished(i, r);
             }
         }
+        if (s.TagsDropped)
+            tagsDropped = true;
     };
 
     std::vector<std::thread> threads;

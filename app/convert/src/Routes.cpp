@@ -4,6 +4,7 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/interfaces/ApeEngine.h"
 #include "sonvale/outfile/OutputFile.h"
+#include "sonvale/tags/TagSet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,33 @@ QString ConvertSession::TempWavPath()
         TempFolder = OwnTemp->Path();
     }
     return TempFolder + QStringLiteral("tmp.wav");
+}
+
+bool RowHoldsTags(int row, const QString& output)
+{
+    switch (row) {
+    case kRowACM:
+    case kRowAC3:
+    case kRowAMR:
+    case kRowVOX:
+    case kRowIMA: return false;
+    default: return tags::KindOfPath(output) != tags::Kind::None;
+    }
+}
+
+void CopyTags(ConvertSession& s, const QString& input, const QString& output)
+{
+    // Read before the form is looked at: only a source with tags loses any.
+    const tags::TagSet set = tags::ReadTags(input);
+    if (set.IsEmpty())
+        return;
+    if (!RowHoldsTags(s.OutputRow, output)) {
+        s.TagsDropped = true;
+        return;
+    }
+    // In place: the audio is not copied again, only moved where a tag at the
+    // front grows.
+    tags::WriteTags(output, set, tags::WriteOptions{s.Id3v2Version});
 }
 
 QString InputKind(const QString& path)
@@ -358,6 +386,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     if (!tmp.isEmpty())
         QFile::remove(tmp);
 
+    if (last.ok && !last.empty && s.CopyTags && !s.Stopped())
+        CopyTags(s, input, output);
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;

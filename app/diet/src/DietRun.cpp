@@ -71,10 +71,13 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     std::vector<ItemResult> results(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         results[static_cast<size_t>(k)].input = req.entries[positions[static_cast<size_t>(k)]].path;
+    QStringList formsWithoutTags; // guarded by mutex below
+    std::mutex mutex;
     auto finish = [&] {
         JobOutcome o;
         o.items = QList<ItemResult>(results.begin(), results.end());
         o.cancelled = stop && o.Cancelled() > 0;
+        o.formsWithoutTags = formsWithoutTags;
         if (!o.cancelled)
             listener.Status(DietDoneText());
         return o;
@@ -113,7 +116,6 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     });
 
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
-    std::mutex mutex;
     size_t nextGroup = 0;
 
     auto dietOne = [&](ConvertSession& s, int k) {
@@ -152,7 +154,14 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
+        s.TagsDropped = false;
         const FileOutcome o = ConvertFile(s, r.input, r.output);
+        if (s.TagsDropped) {
+            std::lock_guard lock(mutex);
+            const QString form = RowText(s.OutputRow);
+            if (!formsWithoutTags.contains(form))
+                formsWithoutTags << form;
+        }
         r.empty = o.empty;
         r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
         // A file that did not finish has left nothing behind; its name may
@@ -167,6 +176,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Caption = QStringLiteral("Sonvale5 - 音乐减肥");
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
+        s.Id3v2Version = req.id3v2Version;
         for (;;) {
             std::vector<int> group;
             {

@@ -16,6 +16,7 @@ struct BatchRequest {
     QString outFolder;       // ends with '/'
     QString programFolder;   // where "WAVStream.dll" lies
     int jobs = 1;
+    int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
 };
 
 // Runs the batch on the calling thread (and jobs - 1 more); the outcome lists

@@ -26,6 +26,12 @@ struct ConvertSession : ConvertContext {
     // (ends in '/'); empty: a folder of its own is made on first use.
     QString TempFolder;
     std::shared_ptr<JobTempFolder> OwnTemp;
+    // The source's tags and pictures go into each finished output.
+    bool CopyTags = true;
+    int Id3v2Version = 4; // 3 or 4, for MP3 and the WAV ID3 chunk
+    // Set once a tagged source went into a form that holds no tags; the run
+    // says so once at its end.
+    bool TagsDropped = false;
 
     // Throws std::runtime_error when no temporary folder can be made.
     QString TempWavPath();
@@ -46,6 +52,14 @@ struct FileOutcome {
 // errors go to the listener as a message and into the outcome. A failed,
 // cancelled or empty route leaves neither output, claim nor temporary file.
 FileOutcome ConvertFile(ConvertSession& session, const QString& input, const QString& output);
+
+// True when the output row's files can hold tags (an AAC output only in an
+// M4A container, told by the output's extension).
+bool RowHoldsTags(int row, const QString& output);
+
+// Copies input's tags and pictures into the finished output when its form
+// holds them, else notes in session.TagsDropped that a tagged source lost them.
+void CopyTags(ConvertSession& session, const QString& input, const QString& output);
 
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);

@@ -22,6 +22,7 @@ struct DietRequest {
     QString outFolder;        // ends with '/'
     QString programFolder;    // where "WAVStream.dll" lies
     int jobs = 1;
+    int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
 };
 
 // The progress label while entry position (1-based) of count is dieted.
