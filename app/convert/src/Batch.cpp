@@ -4,6 +4,7 @@
 #include "sonvale/convert/Routes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <memory>
@@ -33,6 +34,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     const int n = static_cast<int>(req.inputs.size());
     // Workers write distinct elements; a std::vector never detaches behind their back.
     std::vector<ItemResult> results(static_cast<size_t>(n));
+    std::vector<std::shared_ptr<LoudnessMeter>> loudness(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         results[static_cast<size_t>(i)].input = req.inputs[i];
     std::atomic<bool> tagsDropped{false};
@@ -85,6 +87,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
         s.Id3v2Version = req.id3v2Version;
+        s.ReplayGain = req.replayGain;
         QString setupError;
         try {
             ApplyOutputChoice(req.choice, s, req.programFolder);
@@ -128,7 +131,9 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
                     s.Where.item = i;
                     s.Where.stage = 1;
                     s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
-                    r = ToItem(r.input, r.output, ConvertFile(s, r.input, r.output));
+                    FileOutcome o = ConvertFile(s, r.input, r.output);
+                    loudness[static_cast<size_t>(i)] = std::move(o.loudness);
+                    r = ToItem(r.input, r.output, o);
                 }
                 listener.ItemFinished(i, r);
             }
@@ -143,6 +148,15 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     work(0); // the calling thread works too
     for (auto& t : threads)
         t.join();
+    if (req.replayGain == ReplayGainMode::Album && !stop) {
+        std::vector<AlbumTrack> tracks;
+        for (int i = 0; i < n; ++i) {
+            const ItemResult& r = results[static_cast<size_t>(i)];
+            if (r.state == ItemState::Done && loudness[static_cast<size_t>(i)])
+                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(i)]});
+        }
+        WriteAlbumGains(tracks, req.id3v2Version);
+    }
     return finish();
 }
 

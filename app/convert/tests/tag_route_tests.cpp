@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -241,3 +243,88 @@ TEST_F(TagRoutes, DamagedTagStillConverts)
 }
 
 } // namespace
+
+namespace {
+
+// FFmpeg's own measurement: integrated loudness (LUFS) and sample peak (linear).
+bool FfmpegLoudness(const QString& path, double& lufs, double& peak)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                                       QStringLiteral("-af"),
+                                       QStringLiteral("ebur128=peak=sample,astats=measure_overall=Peak_level:measure_perchannel=none"),
+                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return false;
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpressionMatch i = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS\\s+Threshold")).match(log);
+    const QRegularExpressionMatch pk = QRegularExpression(QStringLiteral("Peak level dB: (-?[0-9.]+)")).match(log);
+    if (!i.hasMatch() || !pk.hasMatch())
+        return false;
+    lufs = i.captured(1).toDouble();
+    peak = std::pow(10.0, pk.captured(1).toDouble() / 20.0);
+    return true;
+}
+
+double Number(const QString& text) { return text.split(QLatin1Char(' ')).first().toDouble(); }
+
+} // namespace
+
+// Track gain and peak against FFmpeg's measurement of the same source; the
+// album gain of two files of different loudness is the gain of the two joined.
+TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("album")));
+    const QString loud = dir.filePath(QStringLiteral("album/loud.wav"));
+    const QString quiet = dir.filePath(QStringLiteral("album/quiet.flac"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("anoisesrc=color=pink:amplitude=0.5:duration=4:seed=7"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-c:a"),
+                        QStringLiteral("pcm_s16le"), loud}));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=1000:duration=3:sample_rate=44100"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=0.6"), QStringLiteral("-c:a"),
+                        QStringLiteral("flac"), quiet}));
+    const QString joined = dir.filePath(QStringLiteral("joined.wav"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-i"), loud, QStringLiteral("-i"), quiet, QStringLiteral("-filter_complex"),
+                        QStringLiteral("[0:a][1:a]concat=n=2:v=0:a=1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), joined}));
+
+    Quiet listener;
+    StopFlag stop{false};
+    BatchRequest req;
+    req.inputs = {loud, quiet};
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("mp3"), none);
+    req.outFolder = dir.filePath(QStringLiteral("out/"));
+    req.programFolder = BinDir();
+    req.jobs = 2;
+    req.replayGain = ReplayGainMode::Album;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+
+    for (const QString& name : {QStringLiteral("loud"), QStringLiteral("quiet")}) {
+        const QString source = name == QLatin1String("loud") ? loud : quiet;
+        double lufs = 0, peak = 0;
+        ASSERT_TRUE(FfmpegLoudness(source, lufs, peak));
+        const tags::TagSet got = tags::ReadTags(req.outFolder + name + QStringLiteral(".mp3"));
+        EXPECT_NEAR(Number(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), -18.0 - lufs, 0.1) << qPrintable(name);
+        EXPECT_NEAR(got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), peak, 0.001) << qPrintable(name);
+        EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB")));
+    }
+    const tags::TagSet a = tags::ReadTags(req.outFolder + QStringLiteral("loud.mp3"));
+    const tags::TagSet b = tags::ReadTags(req.outFolder + QStringLiteral("quiet.mp3"));
+    EXPECT_EQ(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")));
+    EXPECT_NE(a.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")));
+
+    // The two joined, as one track into another form.
+    req.inputs = {joined};
+    req.choice = ParseFormatOptions(QStringLiteral("ogg"), none);
+    req.replayGain = ReplayGainMode::Track;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const tags::TagSet j = tags::ReadTags(req.outFolder + QStringLiteral("joined.ogg"));
+    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))), Number(j.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))),
+                0.02);
+    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(), j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(),
+                0.0001);
+    EXPECT_TRUE(j.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
+}

@@ -69,6 +69,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     const int n = static_cast<int>(positions.size());
     const int listCount = static_cast<int>(req.entries.size());
     std::vector<ItemResult> results(static_cast<size_t>(n));
+    std::vector<std::shared_ptr<LoudnessMeter>> loudness(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         results[static_cast<size_t>(k)].input = req.entries[positions[static_cast<size_t>(k)]].path;
     QStringList formsWithoutTags; // guarded by mutex below
@@ -155,7 +156,8 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
         s.TagsDropped = false;
-        const FileOutcome o = ConvertFile(s, r.input, r.output);
+        FileOutcome o = ConvertFile(s, r.input, r.output);
+        loudness[static_cast<size_t>(k)] = std::move(o.loudness);
         if (s.TagsDropped) {
             std::lock_guard lock(mutex);
             const QString form = RowText(s.OutputRow);
@@ -177,6 +179,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
         s.Id3v2Version = req.id3v2Version;
+        s.ReplayGain = req.replayGain;
         for (;;) {
             std::vector<int> group;
             {
@@ -202,6 +205,15 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     work(0);
     for (auto& t : threads)
         t.join();
+    if (req.replayGain == ReplayGainMode::Album && !stop) {
+        std::vector<AlbumTrack> tracks;
+        for (int k = 0; k < n; ++k) {
+            const ItemResult& r = results[static_cast<size_t>(k)];
+            if (r.state == ItemState::Done && loudness[static_cast<size_t>(k)])
+                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(k)]});
+        }
+        WriteAlbumGains(tracks, req.id3v2Version);
+    }
     return finish();
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 class QButtonGroup;
+class QCheckBox;
 class QProgressBar;
 class QRadioButton;
 class QStackedWidget;
@@ -60,6 +61,7 @@ public:
     ui::FileListWidget* fraList;
     QRadioButton* optChoice[7];
     QButtonGroup* grpChoice;
+    QCheckBox* chkReplayGain = nullptr; // ReplayGain: track and album gain
     QPushButton* cmdMethod[4];
     QLabel* lblMethodSize[4]; // projected size and saving under each method
     QTreeWidget* lstResult;
