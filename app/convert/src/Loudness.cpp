@@ -8,29 +8,34 @@
 
 namespace sonvale::convert {
 
-LoudnessMeter::LoudnessMeter(int sampleRate, int channels) : channels_(channels)
+struct LoudnessMeter::State {
+    ebur128_state* st = nullptr;
+    ~State() { ebur128_destroy(&st); }
+};
+
+LoudnessMeter::LoudnessMeter(int sampleRate, int channels) : state_(std::make_unique<State>()), channels_(channels)
 {
     // The histogram keeps memory constant however long the track, and lets
     // an album's tracks be combined afterwards.
     if (sampleRate > 0 && channels > 0)
-        state_ = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                              EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM);
-    if (!state_)
+        state_->st = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
+                                  EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM);
+    if (!state_->st)
         throw std::runtime_error("cannot measure the loudness of this format");
 }
 
-LoudnessMeter::~LoudnessMeter() { ebur128_destroy(&state_); }
+LoudnessMeter::~LoudnessMeter() = default;
 
 void LoudnessMeter::AddFrames(const std::int16_t* samples, std::size_t frames)
 {
     if (frames > 0)
-        ebur128_add_frames_short(state_, samples, frames);
+        ebur128_add_frames_short(state_->st, samples, frames);
 }
 
 double LoudnessMeter::Loudness() const
 {
     double lufs = -HUGE_VAL;
-    if (ebur128_loudness_global(state_, &lufs) != EBUR128_SUCCESS)
+    if (ebur128_loudness_global(state_->st, &lufs) != EBUR128_SUCCESS)
         return -HUGE_VAL;
     return lufs;
 }
@@ -40,7 +45,7 @@ double LoudnessMeter::Peak() const
     double peak = 0;
     for (int c = 0; c < channels_; ++c) {
         double p = 0;
-        if (ebur128_sample_peak(state_, static_cast<unsigned>(c), &p) == EBUR128_SUCCESS)
+        if (ebur128_sample_peak(state_->st, static_cast<unsigned>(c), &p) == EBUR128_SUCCESS)
             peak = std::max(peak, p);
     }
     return peak;
@@ -51,7 +56,7 @@ double LoudnessMeter::LoudnessOf(const std::vector<const LoudnessMeter*>& meters
     std::vector<ebur128_state*> states;
     for (const LoudnessMeter* m : meters)
         if (m)
-            states.push_back(m->state_);
+            states.push_back(m->state_->st);
     double lufs = -HUGE_VAL;
     if (states.empty() || ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
         return -HUGE_VAL;

@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-struct ebur128_state;
-
 namespace sonvale::convert {
 
 enum class ReplayGainMode { Off, Track, Album };
@@ -36,7 +34,8 @@ public:
     static double LoudnessOf(const std::vector<const LoudnessMeter*>& meters);
 
 private:
-    ebur128_state* state_ = nullptr;
+    struct State; // libebur128's, whose type cannot be declared ahead
+    std::unique_ptr<State> state_;
     int channels_ = 0;
 };
 
