@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 }
 
 #include <QFile>
@@ -36,6 +37,7 @@ ContainerTags ReadContainerTags(const QString& path)
 {
     ContainerTags result;
     AVFormatContext* fmt = nullptr;
+    av_log_set_level(AV_LOG_QUIET); // as the decoder: our own messages only
     // The header alone: attached pictures are read with it.
     if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return result;
