@@ -15,6 +15,8 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+#include <taglib/infotag.h>
 
 using namespace sonvale::tags;
 
@@ -293,6 +295,43 @@ TEST(Kinds, OutputsThatCannotHoldTags)
     const QString ac3 = MakeAudio(dir.path(), QStringLiteral("a.ac3"), {QStringLiteral("-c:a"), QStringLiteral("ac3")});
     ASSERT_FALSE(ac3.isEmpty());
     EXPECT_FALSE(WriteTags(ac3, FullSet()));
+}
+
+} // namespace
+
+namespace {
+
+// The LIST-INFO column: a WAV whose only tags are INFO chunks (as ffmpeg
+// writes them) reads under the common keys, and a written WAV carries them
+// beside its ID3 chunk for readers that know only INFO.
+TEST(RiffInfo, ReadAndWrittenBesideTheId3Chunk)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.path() + QStringLiteral("/info.wav");
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=0.2"),
+                        QStringLiteral("-metadata"), QStringLiteral("title=晴天"), QStringLiteral("-metadata"),
+                        QStringLiteral("artist=周杰伦"), QStringLiteral("-metadata"), QStringLiteral("album=叶惠美"),
+                        QStringLiteral("-metadata"), QStringLiteral("date=2003"), QStringLiteral("-metadata"),
+                        QStringLiteral("genre=流行"), QStringLiteral("-metadata"), QStringLiteral("comment=好"), wav}));
+    const TagSet in = ReadTags(wav);
+    const std::pair<const char*, const char*> expected[] = {{"TITLE", "晴天"}, {"ARTIST", "周杰伦"}, {"ALBUM", "叶惠美"},
+                                                            {"DATE", "2003"},  {"GENRE", "流行"},   {"COMMENT", "好"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(in.Value(QString::fromLatin1(key)), QString::fromUtf8(value)) << key;
+
+    const QString out = MakeAudio(dir.path(), QStringLiteral("out.wav"), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_TRUE(WriteTags(out, in));
+    const QByteArray name = QFile::encodeName(out);
+    TagLib::RIFF::WAV::File f(name.constData(), false);
+    ASSERT_TRUE(f.hasInfoTag());
+    ASSERT_TRUE(f.hasID3v2Tag());
+    for (const FieldRow& row : FieldTable()) {
+        if (!row.riffInfo || in.Value(QString::fromLatin1(row.key)).isEmpty())
+            continue;
+        EXPECT_EQ(QString::fromStdString(f.InfoTag()->fieldText(row.riffInfo).to8Bit(true)), in.Value(QString::fromLatin1(row.key)))
+            << row.key;
+    }
 }
 
 } // namespace
