@@ -68,7 +68,7 @@ DietResultTexts ResultTexts(const JobOutcome& o)
 {
     const int kept = o.Kept();
     const QString keptNote =
-        kept > 0 ? QStringLiteral("其中 %1 个文件减肥后不会变小，已保留原文件。").arg(kept) : QString();
+        kept > 0 ? QStringLiteral("其中 %1 个保留原样（减肥后不会变小）。").arg(kept) : QString();
     const QString below = QStringLiteral("结果如下：");
     if (o.WasCancelled())
         return {QStringLiteral("减肥已取消"),

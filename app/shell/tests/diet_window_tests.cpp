@@ -408,7 +408,7 @@ TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted)
         keptRows += w->lstResult->topLevelItem(r)->text(5).startsWith("未减肥") ? 1 : 0;
     EXPECT_EQ(keptRows, o.Kept());
     EXPECT_EQ(w->fraResult->title(), "减肥成功！");
-    EXPECT_EQ(w->lblResultTip->text(), "恭喜！减肥成功完成。其中 3 个文件减肥后不会变小，已保留原文件。结果如下：");
+    EXPECT_EQ(w->lblResultTip->text(), "恭喜！减肥成功完成。其中 3 个保留原样（减肥后不会变小）。结果如下：");
     EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
     EXPECT_FALSE(w->lblRealSize->text().contains("增大")) << w->lblRealSize->text().toStdString();
 }

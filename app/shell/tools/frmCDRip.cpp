@@ -735,6 +735,7 @@ void frmCDRip::EnableControls(bool status)
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
     cmbNewFloder->setEnabled(status);
+    labOutPath->setReadOnly(!status);
     // the disc and its list may not change under a running rip
     cboDrives->setEnabled(status);
     cmdRefresh->setEnabled(status);

@@ -237,6 +237,7 @@ void frmConvert::EnableControls(bool status)
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
     cmbNewFloder->setEnabled(status);
+    labOutPath->setReadOnly(!status);
     // the list may not change under a running batch, nor the window go
     expGuide->setEnabled(status);
     fraList->setEnabled(status);

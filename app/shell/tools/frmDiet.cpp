@@ -197,12 +197,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     lblResultTip = Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth);
     lblResultTip->setObjectName(QStringLiteral("lblResultTip"));
     lblResultTip->move(8, 18);
-    cmdOpenOutput = new QPushButton(QStringLiteral("打开输出文件夹"), results);
-    cmdOpenOutput->setObjectName(QStringLiteral("cmdOpenOutput"));
-    cmdOpenOutput->adjustSize();
-    cmdOpenOutput->move(pageWidth - 8 - cmdOpenOutput->width(), 14);
-    lblResultTip->resize(cmdOpenOutput->x() - 16, lblResultTip->height());
-    connect(cmdOpenOutput, &QPushButton::clicked, this, &frmDiet::OpenOutputFolder);
+
     lstResult = new QTreeWidget(results);
     lstResult->setObjectName(QStringLiteral("lstResult"));
     lstResult->setRootIsDecorated(false);
@@ -216,6 +211,13 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     lblRealSize->setObjectName(QStringLiteral("lblRealSize"));
     lblRealSize->setGeometry(8, lstResult->geometry().bottom() + 4, pageWidth - 16, 18);
     lblRealSize->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
+    // beside the real total, under the list
+    cmdOpenOutput = new QPushButton(QStringLiteral("打开输出文件夹"), results);
+    cmdOpenOutput->setObjectName(QStringLiteral("cmdOpenOutput"));
+    cmdOpenOutput->adjustSize();
+    cmdOpenOutput->move(pageWidth - 8 - cmdOpenOutput->width(), lblRealSize->y() - 2);
+    lblRealSize->resize(cmdOpenOutput->x() - 16, lblRealSize->height());
+    connect(cmdOpenOutput, &QPushButton::clicked, this, &frmDiet::OpenOutputFolder);
     auto* rateTip = new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
                                               "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
                                               "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
@@ -458,6 +460,7 @@ void frmDiet::EnableControls(bool status)
     // the list and the way out on the left may not change under a running diet
     fraNavigation->setEnabled(status);
     fraList->setEnabled(status);
+    labOutPath->setReadOnly(!status);
 }
 
 void frmDiet::StartDiet(int method)
