@@ -414,6 +414,29 @@ TEST_F(ConvertWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
         });
 }
 
+TEST_F(ConvertWindow, OpenOutputFolderOpensItOrSaysWhyNot)
+{
+    QStringList asked;
+    bool opens = true;
+    ToolWindow::SetFolderOpener([&](const QString& f) {
+        asked << f;
+        return opens;
+    });
+    w->expGuide->Click("OPENOUT"); // not made yet
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(out));
+    QDir().mkpath(out);
+    w->expGuide->Click("OPENOUT");
+    EXPECT_EQ(asked, QStringList{out});
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    opens = false; // no file manager
+    w->expGuide->Click("OPENOUT");
+    ToolWindow::SetFolderOpener(nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith("无法打开文件夹"));
+}
+
 TEST_F(ConvertWindow, AnOutputFolderThatCannotBeMadeStopsTheRunBeforeItStarts)
 {
     st::WriteFile(folder + QStringLiteral("plain"), "x");
