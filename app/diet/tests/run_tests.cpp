@@ -228,6 +228,14 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         ASSERT_EQ(r.state, ItemState::Done) << r.reason.toStdString();
         const FileMeasures m = Measure(r.input);
         const DietPlan plan = PlanFile(c.choice, c.method, SourceType(r.input), m);
+        if (r.kept) {
+            // a plan that would not shrink it: the source as it is, in its own form
+            EXPECT_EQ(QFileInfo(r.output).suffix(), QFileInfo(r.input).suffix());
+            EXPECT_EQ(QFileInfo(r.output).size(), QFileInfo(r.input).size());
+            continue;
+        }
+        // never bigger than the source
+        EXPECT_LT(QFileInfo(r.output).size(), QFileInfo(r.input).size());
         EXPECT_EQ(QFileInfo(r.output).suffix(), TargetExtension(plan.target));
         const Judged d = Judge(r.output);
         ASSERT_TRUE(d.ok);
