@@ -421,11 +421,11 @@ TEST_F(RouteTest, ApeCellsUseTheEngine)
     Choose(QStringLiteral("mp3"));
     ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3"))).ok);
     EXPECT_TRUE(DecodeWithFfmpeg(P(QStringLiteral("c.mp3"))).ok);
-    // An engine error is reported with the APE prefix.
+    // An engine error is reported with the APE decompression prefix.
     WriteFile(P(QStringLiteral("bad.ape")), "garbage");
     const FileOutcome o = ConvertFile(s, P(QStringLiteral("bad.ape")), P(QStringLiteral("d.mp3")));
     EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE压缩过程错误: ")));
+    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE解压过程错误: ")));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("d.mp3"))));
     EXPECT_TRUE(TmpGone());
 }
