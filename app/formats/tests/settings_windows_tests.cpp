@@ -351,7 +351,7 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     EXPECT_EQ(sonvale::testing::ReadAll(p.path).mid(4, 4), QByteArray("ftyp"));
     EXPECT_EQ(p.codec, QStringLiteral("aac"));
     EXPECT_EQ(p.rate, 48000);
-    EXPECT_TRUE(convert::DescribeChoice(host.choice, BinDir()).startsWith(QStringLiteral("M4A (AAC)")));
+    EXPECT_TRUE(convert::DescribeChoice(host.choice, BinDir()).startsWith(QStringLiteral("M4A (MPEG-4 AAC LC), 48000 Hz")));
 
     ExpectCancelKeeps<frmAAC>(convert::kRowAAC, [](frmAAC* a) {
         a->ComboBitrate->setCurrentIndex(0);

@@ -319,10 +319,11 @@ void AudioFile::SetAACSettings(const AACSettings& settings)
     format_.SampleRate = settings.SampleRate;
     format_.Channels = ChannelCodeCount(settings.Channels);
     format_.Bitrate = settings.Bitrate;
-    format_.Description = QStringLiteral("%1 (MPEG-4 %2), %3 Hz, %4, %5")
-                              .arg(settings.Container == AacContainer::M4A ? QStringLiteral("M4A (AAC)")
-                                                                           : QStringLiteral("AAC"),
-                                   AacTypeName(settings.ObjectType))
+    const QString kind = settings.Container == AacContainer::M4A
+                             ? QStringLiteral("M4A (MPEG-4 AAC %1)").arg(AacTypeName(settings.ObjectType))
+                             : QStringLiteral("AAC (MPEG-4 %1)").arg(AacTypeName(settings.ObjectType));
+    format_.Description = QStringLiteral("%1, %2 Hz, %3, %4")
+                              .arg(kind)
                               .arg(settings.SampleRate)
                               .arg(ChannelCodeName(settings.Channels),
                                    settings.Bitrate > 0 ? QStringLiteral("%1 kbit/s").arg(settings.Bitrate)
