@@ -27,7 +27,7 @@ RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, c
 {
     RipRoute route;
     route.row = choice.row;
-    route.finalFile = out + fileName + convert::RipSuffix(choice.row, choice.params.AmrSampleRate);
+    route.finalFile = out + fileName + choice.RipSuffix();
     // The plug-in always writes a plain PCM WAV; every other form starts from it.
     route.ripFile = choice.row == convert::kRowWAV ? route.finalFile
                                                    : temp + QFileInfo(fileName).fileName() + QStringLiteral(".wav");

@@ -72,7 +72,7 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         }
         if (ctx.PcmFollowsSource)
             ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
-        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels);
+        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels, in.Length);
         created = true; // from here a failure may have left a partial file
         ctx.FileW.CreateWrite(output, ctx.ReConvertFormatType);
         const qint64 block = BlockFrames(in);
