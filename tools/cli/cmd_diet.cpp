@@ -71,8 +71,9 @@ public:
         std::lock_guard lock(mutex_);
         if (r.state == ItemState::Done) {
             const DietRow row = ResultRow(r.input, r.output);
-            std::printf("ok %s  %s  %s -> %s  %s\n", qPrintable(row.name), qPrintable(row.type),
-                        qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate));
+            std::printf("ok %s  %s  %s -> %s  %s%s\n", qPrintable(row.name), qPrintable(row.type),
+                        qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate),
+                        r.kept ? qPrintable(QStringLiteral("  ") + KeptText()) : "");
         } else {
             const QString why = r.state == ItemState::Cancelled ? QStringLiteral("cancelled") : r.reason;
             std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "brelkit/ClsXPManifest.h"
 
+#include "brelkit/MessageService.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,11 +24,18 @@ namespace {
 
 bool g_hotLine = false;
 
+// The desktop's browser; without one (none installed, no desktop) the user is told
+// the address instead of nothing happening.
+void OpenInBrowser(QWidget* owner, const QString& url)
+{
+    if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
+        ShowBox(owner, QStringLiteral("无法打开网页，没有找到可用的浏览器。\n\n请在浏览器中访问：\n%1").arg(url),
+                QStringLiteral("打开网页"), BoxIcon::Warning);
+}
+
 UrlOpener& Opener()
 {
-    static UrlOpener opener = [](QWidget*, const QString& url) {
-        QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
-    };
+    static UrlOpener opener = OpenInBrowser;
     return opener;
 }
 
@@ -39,9 +48,7 @@ bool HotLineStd()
 
 void SetUrlOpener(UrlOpener opener)
 {
-    Opener() = opener ? std::move(opener) : [](QWidget*, const QString& url) {
-        QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
-    };
+    Opener() = opener ? std::move(opener) : UrlOpener(OpenInBrowser);
 }
 
 bool IsOpenableUrl(const QString& url)

@@ -174,4 +174,22 @@ TEST_F(Brelkit, OpenBrowserOnlyOpensWebAddresses)
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.sonvale.example/")});
 }
 
+TEST_F(Brelkit, AWebPageThatCannotBeOpenedIsSaidSo)
+{
+    // no program to open it with: nothing on the search path, no browser named
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", "/nonexistent");
+    qunsetenv("BROWSER");
+    RecordingMessageService boxes;
+    SetMessageService(&boxes);
+    ClsXPManifest().OpenBrowser(nullptr, QStringLiteral("https://www.sonvale.example/help"));
+    SetMessageService(nullptr);
+    qputenv("PATH", path);
+    if (!browser.isEmpty())
+        qputenv("BROWSER", browser);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("https://www.sonvale.example/help"));
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("无法打开网页"));
+}
+
 } // namespace

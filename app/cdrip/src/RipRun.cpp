@@ -27,7 +27,7 @@ RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, c
 {
     RipRoute route;
     route.row = choice.row;
-    route.finalFile = out + fileName + convert::RipSuffix(choice.row, choice.params.AmrSampleRate);
+    route.finalFile = out + fileName + choice.RipSuffix();
     // The plug-in always writes a plain PCM WAV; every other form starts from it.
     route.ripFile = choice.row == convert::kRowWAV ? route.finalFile
                                                    : temp + QFileInfo(fileName).fileName() + QStringLiteral(".wav");
@@ -37,9 +37,15 @@ RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, c
 namespace {
 
 // Creates every missing folder above path; throws with a readable description.
-void CreateOutputFolders(const QString& path)
+// made: the folders this call made, deepest first.
+void CreateOutputFolders(const QString& path, QStringList& made)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+        made << f;
+        if (f == QFileInfo(f).absolutePath())
+            break;
+    }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
 }
@@ -181,17 +187,21 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     RipRoute route;
     bool claimed = false;
     // Only names this track claimed; once given up, a name may be another run's.
+    QStringList madeFolders;
     auto removeAll = [&] {
         QFile::remove(route.ripFile);
         if (converts)
             QFile::remove(route.finalFile);
+        // the folders made for this track, while nothing else came into them
+        for (const QString& f : madeFolders)
+            QDir().rmdir(f);
     };
     try {
         route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
         if (!Inside(route.finalFile, outFolder))
             throw std::runtime_error(
                 QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
-        CreateOutputFolders(route.finalFile);
+        CreateOutputFolders(route.finalFile, madeFolders);
         // Never over a file that is there: another track of the same title,
         // another run's, or the user's own. The name is taken as it is chosen.
         route.finalFile = convert::ClaimFreeName(route.finalFile);

@@ -73,7 +73,7 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         }
         if (ctx.PcmFollowsSource)
             ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
-        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels);
+        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels, in.Length);
         ctx.Loudness.reset();
         if (ctx.MeasureLoudness && in.BitsPerSample == 16) {
             try {

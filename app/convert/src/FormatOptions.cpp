@@ -198,6 +198,15 @@ const std::map<QString, OptionRule>& OptionRules()
                     throw UsageError(QStringLiteral("%1: one of %2").arg(o, names.join(QLatin1Char(' '))));
                 c.aac.ObjectType = i;
             }};
+        m[QStringLiteral("--aac-container")] = {
+            true, {kRowAAC}, [](OutputChoice& c, const QString& o, const QString& v) {
+                if (v.compare(QLatin1String("m4a"), Qt::CaseInsensitive) == 0)
+                    c.aac.Container = audio::AacContainer::M4A;
+                else if (v.compare(QLatin1String("adts"), Qt::CaseInsensitive) == 0)
+                    c.aac.Container = audio::AacContainer::ADTS;
+                else
+                    throw UsageError(QStringLiteral("%1: one of m4a adts").arg(o));
+            }};
         m[QStringLiteral("--wma-profile")] = {true, {kRowWMA}, [](OutputChoice& c, const QString& o, const QString& v) {
                                                   c.wmaProfile = ToInt(o, v, 1, 1000);
                                               }};
@@ -294,6 +303,7 @@ QString FormatOptionsHelp()
         "  --no-vbr-header, --enforce-min, --crc, --diff-blocks, --no-reservoir,\n"
         "  --no-short-blocks, --strict-iso      LAME details (mp3)\n"
         "  --aac-type T           main lc ssr ltp (aac)\n"
+        "  --aac-container C      adts (.aac, the default) or m4a (.m4a: tags, cover, exact length) (aac)\n"
         "  --wma-profile N        profile number, see 'sonvale-cli formats' (wma; default 6)\n"
         "  --amr-mode N           0-7 at 8000 Hz (.amr), 0-8 at 16000 Hz (.awb) (amr; default 4)\n"
         "  --acm CODEC:RATE:CH    a WAV-family format, see 'sonvale-cli formats' (acm)\n"

@@ -40,6 +40,14 @@ int JobOutcome::Done() const { return CountState(items, ItemState::Done); }
 int JobOutcome::Failed() const { return CountState(items, ItemState::Failed); }
 int JobOutcome::Cancelled() const { return CountState(items, ItemState::Cancelled); }
 
+int JobOutcome::Kept() const
+{
+    int n = 0;
+    for (const ItemResult& r : items)
+        n += r.state == ItemState::Done && r.kept ? 1 : 0;
+    return n;
+}
+
 JobListener& NullListener()
 {
     static JobListener listener;

@@ -221,10 +221,18 @@ std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<
     return groups;
 }
 
+bool ApeByOwnDecoder(const QString& input)
+{
+    if (InputKind(input) != QLatin1String("APE"))
+        return false;
+    ApeEngine* engine = GetApeEngine();
+    return !engine || engine->Decodes(input);
+}
+
 int RouteStageCount(int row, const QString& input)
 {
     const QString kind = InputKind(input);
-    if (kind == QLatin1String("APE"))
+    if (ApeByOwnDecoder(input))
         return row == kRowWAV ? 1 : 2; // decoded to a temporary WAV first
     if (row == kRowAPE)
         return kind == QLatin1String("WAV") && IsPlainPcm16Wav(input) ? 1 : 2;
@@ -319,10 +327,11 @@ public:
     StepResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo)
     {
         StepResult r;
+        const QString prefix = compress ? QStringLiteral("APE压缩过程错误: ") : QStringLiteral("APE解压过程错误: ");
         ApeEngine* engine = GetApeEngine();
         if (!engine) {
             r.ok = false;
-            r.error = QStringLiteral("APE压缩过程错误: APE 编解码器不可用 (APE not available)");
+            r.error = prefix + QStringLiteral("APE 编解码器不可用 (APE not available)");
             return r;
         }
         s_.FileNowConvert = b;
@@ -339,10 +348,10 @@ public:
         } catch (const ApeError& e) {
             r.ok = false;
             r.number = e.number();
-            r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
+            r.error = prefix + QString::fromUtf8(e.what());
         } catch (const std::exception& e) {
             r.ok = false;
-            r.error = QStringLiteral("APE压缩过程错误: %1").arg(QString::fromUtf8(e.what()));
+            r.error = prefix + QString::fromUtf8(e.what());
         }
         s_.FirstStageRunning = false;
         return r;
@@ -380,7 +389,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     }
     const QString kind = InputKind(input);
     const int row = s.OutputRow;
-    const bool apeIn = kind == QLatin1String("APE");
+    // An APE file of a version the engine cannot decode is read like any other input.
+    const bool apeIn = ApeByOwnDecoder(input);
     QString tmp;
     const bool needsTemp = RouteStageCount(row, input) == 2;
     if (needsTemp) {

@@ -241,6 +241,14 @@ TEST(FormatOptions, ParsesTheSettingsChoices)
     ASSERT_TRUE(c.acm.has_value());
     EXPECT_EQ(c.acm->codec, QStringLiteral("pcm_alaw"));
 
+    args = {};
+    EXPECT_EQ(ParseFormatOptions(QStringLiteral("aac"), args).Extension(), QStringLiteral("aac"));
+    args = {QStringLiteral("--aac-container"), QStringLiteral("M4A")};
+    c = ParseFormatOptions(QStringLiteral("aac"), args);
+    EXPECT_EQ(c.aac.Container, sonvale::audio::AacContainer::M4A);
+    EXPECT_EQ(c.Extension(), QStringLiteral("m4a"));
+    EXPECT_EQ(c.RipSuffix(), QStringLiteral(".m4a"));
+
     args = {QStringLiteral("--ape-level"), QStringLiteral("4000")};
     EXPECT_EQ(ParseFormatOptions(QStringLiteral("ape"), args).apeLevel, 4000);
     args = {};
@@ -256,6 +264,8 @@ TEST(FormatOptions, ParsesTheSettingsChoices)
         {QStringLiteral("amr"), {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"), QStringLiteral("8")}},
         {QStringLiteral("ogg"), {QStringLiteral("--vbr"), QStringLiteral("64")}},
         {QStringLiteral("mp3"), {QStringLiteral("--bitrate")}},
+        {QStringLiteral("aac"), {QStringLiteral("--aac-container"), QStringLiteral("mp4a")}},
+        {QStringLiteral("mp3"), {QStringLiteral("--aac-container"), QStringLiteral("m4a")}},
     };
     for (auto [format, a] : bad)
         EXPECT_THROW(ParseFormatOptions(format, a), UsageError) << format.toStdString() << " " << a.join(' ').toStdString();
@@ -421,11 +431,11 @@ TEST_F(RouteTest, ApeCellsUseTheEngine)
     Choose(QStringLiteral("mp3"));
     ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3"))).ok);
     EXPECT_TRUE(DecodeWithFfmpeg(P(QStringLiteral("c.mp3"))).ok);
-    // An engine error is reported with the APE prefix.
+    // An engine error is reported with the APE decompression prefix.
     WriteFile(P(QStringLiteral("bad.ape")), "garbage");
     const FileOutcome o = ConvertFile(s, P(QStringLiteral("bad.ape")), P(QStringLiteral("d.mp3")));
     EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE压缩过程错误: ")));
+    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE解压过程错误: ")));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("d.mp3"))));
     EXPECT_TRUE(TmpGone());
 }
@@ -726,8 +736,12 @@ BatchRequest FailRequest(const char* format, const QStringList& inputs, const QS
 {
     BatchRequest req;
     req.inputs = inputs;
-    QStringList none;
-    req.choice = ParseFormatOptions(QString::fromLatin1(format), none);
+    // "m4a": AAC in its MP4 container, whose index is written last.
+    const bool m4a = std::string(format) == "m4a";
+    QStringList options;
+    if (m4a)
+        options = {QStringLiteral("--aac-container"), QStringLiteral("m4a")};
+    req.choice = ParseFormatOptions(m4a ? QStringLiteral("aac") : QString::fromLatin1(format), options);
     req.outFolder = outFolder;
     req.programFolder = BinDir();
     req.jobs = 1;
@@ -802,7 +816,7 @@ namespace {
 std::vector<WriteFailCase> WriteFailCases()
 {
     std::vector<WriteFailCase> cases;
-    for (const char* format : {"wav", "mp3", "ogg", "aac", "ac3", "ima", "acm", "amr", "vox", "wma"})
+    for (const char* format : {"wav", "mp3", "ogg", "aac", "m4a", "ac3", "ima", "acm", "amr", "vox", "wma"})
         for (FailAt at : {FailAt::Open, FailAt::Header, FailAt::Middle, FailAt::Trailer})
             cases.push_back({format, at});
     return cases;

@@ -70,6 +70,11 @@ qint64 ProjectSize(const DietPlan& plan, double seconds, const WmaRates& wma)
 
 double DietTotals::SavingPercent() const { return before > 0 ? (1.0 - double(after) / double(before)) * 100.0 : 0.0; }
 
+bool WorthDieting(qint64 projected, qint64 sourceBytes)
+{
+    return projected < 0 || projected < sourceBytes;
+}
+
 qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRates& wma)
 {
     qint64 bytes = -1;
@@ -79,7 +84,7 @@ qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRa
     } catch (const std::invalid_argument&) {
         // a choice or method out of range plans nothing
     }
-    return bytes >= 0 ? bytes : file.bytes;
+    return bytes >= 0 && WorthDieting(bytes, file.bytes) ? bytes : file.bytes;
 }
 
 std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<MeasuredFile>& files, const WmaRates& wma)

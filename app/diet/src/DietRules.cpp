@@ -176,7 +176,11 @@ QString TargetText(DietTarget target)
     return {};
 }
 
-QString TargetExtension(DietTarget target) { return TargetText(target).toLower(); }
+// The diet's AAC goes into MP4, which players show with its tags.
+QString TargetExtension(DietTarget target)
+{
+    return target == DietTarget::AAC ? QStringLiteral("m4a") : TargetText(target).toLower();
+}
 
 int TargetRow(DietTarget target)
 {
@@ -290,6 +294,7 @@ DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileM
         c.aac.ObjectType = 0;
         c.aac.Bitrate = kRate[method - 1];
         c.aac.Quality = kQuality[method - 1];
+        c.aac.Container = audio::AacContainer::M4A;
         break;
     }
     case DietTarget::WMA: {
@@ -326,7 +331,7 @@ QString DescribePlan(const DietPlan& plan)
             .arg(c.params.OGGSampleRate)
             .arg(c.params.OGGChannels);
     case DietTarget::AAC:
-        return QStringLiteral("AAC Main %1 kbit/s, quality %2, %3 Hz, %4 ch")
+        return QStringLiteral("M4A (AAC Main) %1 kbit/s, quality %2, %3 Hz, %4 ch")
             .arg(c.aac.Bitrate)
             .arg(c.aac.Quality)
             .arg(c.aac.SampleRate)

@@ -2,12 +2,15 @@
 
 #include "sonvale/audio/AudioError.h"
 #include "sonvale/convert/Routes.h"
+#include "sonvale/diet/DietProjection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
+
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -59,6 +62,59 @@ DietRow ResultRow(const QString& source, const QString& output)
     return row;
 }
 
+QString KeptText() { return QStringLiteral("未减肥：减肥后不会变小，保留原文件"); }
+
+DietResultTexts ResultTexts(const JobOutcome& o)
+{
+    const int kept = o.Kept();
+    const QString keptNote =
+        kept > 0 ? QStringLiteral("其中 %1 个保留原样（减肥后不会变小）。").arg(kept) : QString();
+    const QString below = QStringLiteral("结果如下：");
+    if (o.WasCancelled())
+        return {QStringLiteral("减肥已取消"),
+                QStringLiteral("减肥已取消，取消前完成了 %1 个文件。").arg(o.Done()) + keptNote + below};
+    if (o.Failed() > 0)
+        return {QStringLiteral("减肥结束"),
+                QStringLiteral("减肥结束：%1 个文件完成，%2 个文件失败。").arg(o.Done()).arg(o.Failed()) + keptNote
+                    + below};
+    return {QStringLiteral("减肥成功！"), QStringLiteral("恭喜！减肥成功完成。") + keptNote + below};
+}
+
+namespace {
+
+bool SameFolder(const QString& file, const QString& folder)
+{
+    const QString a = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    const QString b = QFileInfo(folder).canonicalFilePath();
+    return !a.isEmpty() && a == b;
+}
+
+// A source the diet would not make smaller stays as it is: left where it is
+// when the output folder is its own, else copied there under the naming rule,
+// whole before it appears under its name. The caller has removed any claim of
+// the planned form.
+void KeepSource(const QString& outFolder, ItemResult& r)
+{
+    r.kept = true;
+    if (SameFolder(r.input, outFolder)) {
+        r.output = r.input;
+        r.state = ItemState::Done;
+        return;
+    }
+    r.output = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
+    const QString part = QFileInfo(r.output).absolutePath() + QStringLiteral("/.") + QFileInfo(r.output).fileName()
+                         + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(r.input, part) || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(r.output).constData()) != 0) {
+        QFile::remove(part);
+        QFile::remove(r.output);
+        throw std::runtime_error(QStringLiteral("无法复制文件到 %1").arg(r.output).toStdString());
+    }
+    r.state = ItemState::Done;
+}
+
+} // namespace
+
 JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag& stop)
 {
     // The checked entries, with their places in the list for the label.
@@ -79,7 +135,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         o.items = QList<ItemResult>(results.begin(), results.end());
         o.cancelled = stop && o.Cancelled() > 0;
         o.formsWithoutTags = formsWithoutTags;
-        if (!o.cancelled)
+        if (o.Success())
             listener.Status(DietDoneText());
         return o;
     };
@@ -116,6 +172,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
                                TargetExtension(targets[static_cast<size_t>(k)]));
     });
 
+    const WmaRates wmaRates = LoadWmaRates(req.programFolder);
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
     size_t nextGroup = 0;
 
@@ -134,10 +191,18 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         }
         listener.ItemStarted(k, r.input, r.output);
         listener.Status(DietInfoText(r.input, listCount, positions[static_cast<size_t>(k)] + 1, r.output));
+        const qint64 sourceBytes = QFileInfo(r.input).size();
         try {
             if (!claimed)
                 throw std::runtime_error(claimError);
-            const DietPlan plan = PlanFile(req.choice, req.method, SourceType(r.input), Measure(r.input));
+            const FileMeasures measures = Measure(r.input);
+            const DietPlan plan = PlanFile(req.choice, req.method, SourceType(r.input), measures);
+            if (!WorthDieting(ProjectSize(plan, measures.seconds, wmaRates), sourceBytes)) {
+                QFile::remove(r.output); // the claim of the planned form
+                claimed = false;
+                KeepSource(req.outFolder, r);
+                return;
+            }
             ApplyOutputChoice(plan.choice, s, req.programFolder);
         } catch (const std::exception& e) {
             if (claimed)
@@ -169,6 +234,16 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         // A file that did not finish has left nothing behind; its name may
         // already be another run's, so it is not touched again here.
         r.reason = o.cancelled ? QString() : o.error;
+        // one that came out no smaller than its source gives way to the source
+        if (o.ok && !o.empty && !WorthDieting(QFileInfo(r.output).size(), sourceBytes)) {
+            QFile::remove(r.output);
+            try {
+                KeepSource(req.outFolder, r);
+            } catch (const std::exception& e) {
+                r.state = ItemState::Failed;
+                r.reason = QString::fromUtf8(e.what());
+            }
+        }
     };
 
     auto work = [&](int w) {

@@ -75,6 +75,21 @@ TEST(DietProjection, UnknownFilesAndProfilesCountAtTheirOwnSize)
     EXPECT_EQ(ProjectFile(0, 2, wav, Rates()), 1764044);
 }
 
+TEST(DietProjection, AFileThatWouldGrowCountsAsKept)
+{
+    // 10 s of a 64 kbit/s MP3 (80000 bytes): AAC at 112 kbit/s would be larger, so it is kept
+    const MeasuredFile low{QStringLiteral("/m/low.mp3"), 80000, FileMeasures{44100, 2, 64, 10}};
+    EXPECT_EQ(ProjectFile(7, 2, low, Rates()), 80000);
+    const auto totals = ProjectedTotals(7, {low}, Rates());
+    EXPECT_EQ(totals[1].after, 80000);
+    EXPECT_GE(totals[1].SavingPercent(), 0.0);
+    EXPECT_FALSE(ProjectionText(totals[1]).contains(QStringLiteral("增大")));
+    // what is planned smaller still counts at its plan; equal is no gain
+    EXPECT_TRUE(WorthDieting(79999, 80000));
+    EXPECT_FALSE(WorthDieting(80000, 80000));
+    EXPECT_TRUE(WorthDieting(-1, 80000)); // unknown: tried, judged after
+}
+
 TEST(DietProjection, TotalsForEveryMethod)
 {
     const QList<MeasuredFile> files = {

@@ -231,6 +231,14 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         ASSERT_EQ(r.state, ItemState::Done) << r.reason.toStdString();
         const FileMeasures m = Measure(r.input);
         const DietPlan plan = PlanFile(c.choice, c.method, SourceType(r.input), m);
+        if (r.kept) {
+            // a plan that would not shrink it: the source as it is, in its own form
+            EXPECT_EQ(QFileInfo(r.output).suffix(), QFileInfo(r.input).suffix());
+            EXPECT_EQ(QFileInfo(r.output).size(), QFileInfo(r.input).size());
+            continue;
+        }
+        // never bigger than the source
+        EXPECT_LT(QFileInfo(r.output).size(), QFileInfo(r.input).size());
         EXPECT_EQ(QFileInfo(r.output).suffix(), TargetExtension(plan.target));
         const Judged d = Judge(r.output);
         ASSERT_TRUE(d.ok);
@@ -238,6 +246,10 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
         EXPECT_LE(d.channels, 2);
         if (plan.target == DietTarget::MP3) {
             EXPECT_EQ(d.rate, plan.choice.mp3.SampleRate);
+            // Gapless: at the source's own rate every sample comes back, and no more.
+            const Judged in = Judge(r.input);
+            if (in.rate == d.rate)
+                EXPECT_EQ(d.frames, in.frames);
         } else if (plan.target == DietTarget::OGG) {
             EXPECT_EQ(d.rate, plan.choice.params.OGGSampleRate);
         } else if (plan.target == DietTarget::AAC) {
@@ -263,8 +275,10 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
             EXPECT_LE(kbpsOf(bytes - 6000), ceiling * 1.12);
             break;
         case DietTarget::AAC: {
-            const qint64 adts = d.frames / 1024 * 7;
-            EXPECT_NEAR(kbpsOf(bytes - adts), p.aac.Bitrate, p.aac.Bitrate * 0.1);
+            // MP4: under 1 kB of boxes, and each frame's size in the sample table.
+            const qint64 boxes = 800 + d.frames / 1024 * 4;
+            EXPECT_EQ(ReadAll(r.output).mid(4, 4), QByteArray("ftyp"));
+            EXPECT_NEAR(kbpsOf(bytes - boxes), p.aac.Bitrate, p.aac.Bitrate * 0.1);
             break;
         }
         case DietTarget::WMA:

@@ -248,6 +248,11 @@ QStringList AacTypeTexts()
     return {QStringLiteral("Main"), QStringLiteral("LC"), QStringLiteral("SSR"), QStringLiteral("LTP")};
 }
 
+QStringList AacContainerTexts()
+{
+    return {QStringLiteral("ADTS (.aac)"), QStringLiteral("MP4 (.m4a)")};
+}
+
 QString AacBitrateCaption(int kbps)
 {
     return QStringLiteral("当前比特率: %1 kbit").arg(kbps);
@@ -271,6 +276,7 @@ AacForm ShowAac(const audio::AACSettings& s)
     f.channels = IndexOr(s.Channels - 1, 9, -1);
     f.type = IndexOr(s.ObjectType, 4, -1);
     f.quality = std::clamp(s.Quality, 0, 500);
+    f.container = s.Container == audio::AacContainer::M4A ? 1 : 0;
     return f;
 }
 
@@ -283,6 +289,8 @@ void ApplyAac(const AacForm& f, audio::AACSettings& s)
     if (f.type >= 0)
         s.ObjectType = f.type;
     s.Quality = f.quality;
+    if (f.container >= 0)
+        s.Container = f.container == 1 ? audio::AacContainer::M4A : audio::AacContainer::ADTS;
 }
 
 Ac3Form ShowAc3(const convert::FormatParams& p)

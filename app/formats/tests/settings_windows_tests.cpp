@@ -327,6 +327,7 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     EXPECT_EQ(w->ComboBitrate->currentText(), QStringLiteral("64")) << "opens with the applied settings";
     EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率: 64 kbit"));
     EXPECT_EQ(host.choice.aac.Bitrate, 64) << "opening writes nothing";
+    EXPECT_EQ(w->ComboContainer->currentText(), QStringLiteral("ADTS (.aac)"));
     w->ComboSampleRate->setCurrentIndex(IndexOf(SampleRates(), 48000));
     w->ComboChannels->setCurrentIndex(0);
     w->ComboType->setCurrentIndex(1); // "LC"
@@ -334,14 +335,28 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     w->ButtonApply->click();
     EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率: 96Kbits"));
     EXPECT_EQ(host.choice.aac.Bitrate, 96);
-    const Probe p = EncodeAndProbe(host.choice, dir);
+    Probe p = EncodeAndProbe(host.choice, dir);
     EXPECT_EQ(p.codec, QStringLiteral("aac"));
     EXPECT_EQ(p.profile, QStringLiteral("LC"));
     EXPECT_EQ(p.rate, 48000);
     EXPECT_EQ(p.channels, 1);
+    EXPECT_TRUE(p.path.endsWith(QStringLiteral(".aac")));
+
+    // The MP4 container: the name, the file and the summary follow it.
+    w->ComboContainer->setCurrentIndex(1);
+    w->ButtonApply->click();
+    EXPECT_EQ(host.choice.aac.Container, sonvale::audio::AacContainer::M4A);
+    p = EncodeAndProbe(host.choice, dir);
+    EXPECT_TRUE(p.path.endsWith(QStringLiteral(".m4a")));
+    EXPECT_EQ(sonvale::testing::ReadAll(p.path).mid(4, 4), QByteArray("ftyp"));
+    EXPECT_EQ(p.codec, QStringLiteral("aac"));
+    EXPECT_EQ(p.rate, 48000);
+    EXPECT_TRUE(convert::DescribeChoice(host.choice, BinDir()).startsWith(QStringLiteral("M4A (MPEG-4 AAC LC), 48000 Hz")));
+
     ExpectCancelKeeps<frmAAC>(convert::kRowAAC, [](frmAAC* a) {
         a->ComboBitrate->setCurrentIndex(0);
         a->sliderQuality->setValue(500);
+        a->ComboContainer->setCurrentIndex(0);
     });
 }
 

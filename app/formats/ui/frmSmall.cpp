@@ -36,8 +36,10 @@ frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(BitRates()));
     ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAAC, QRect(10, 94, 396, 56)), QRect(10, 22, 280, 22),
                           ChannelCodeTexts());
-    ComboType = Combo(Frame(QStringLiteral("编码规格(Type Object)"), fraAAC, QRect(10, 156, 396, 56)),
+    ComboType = Combo(Frame(QStringLiteral("编码规格(Type Object)"), fraAAC, QRect(10, 156, 196, 56)),
                       QRect(10, 22, 176, 22), AacTypeTexts());
+    ComboContainer = Combo(Frame(QStringLiteral("文件容器"), fraAAC, QRect(214, 156, 192, 56)),
+                           QRect(10, 22, 172, 22), AacContainerTexts());
     auto* quality = Frame(QStringLiteral("编码质量"), fraAAC, QRect(10, 218, 396, 74));
     sliderQuality = QualitySlider(quality, QRect(14, 24, 368, 20), 500);
     Label(QStringLiteral("低音质耗时短"), quality, QRect(14, 48, 160, 18));
@@ -51,6 +53,7 @@ frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     GroupBoxBitrate->setTitle(AacBitrateCaption(host.Choice().aac.Bitrate));
     Select(ComboChannels, f.channels);
     Select(ComboType, f.type);
+    Select(ComboContainer, f.container);
     sliderQuality->setValue(f.quality);
     connect(ComboBitrate, &QComboBox::activated, this, [this](int i) {
         if (i >= 0)
@@ -67,6 +70,7 @@ void frmAAC::WriteChoice(convert::OutputChoice& c)
     f.channels = ComboChannels->currentIndex();
     f.type = ComboType->currentIndex();
     f.quality = sliderQuality->Value();
+    f.container = ComboContainer->currentIndex();
     ApplyAac(f, c.aac);
     if (f.bitrate >= 0)
         GroupBoxBitrate->setTitle(AacChosenCaption(ComboBitrate->itemText(f.bitrate)));

@@ -171,6 +171,9 @@ void OpenFilesInConverter(const QStringList& files)
 
 void SwitchWindow(QWidget* from, MainWindowKind to)
 {
+    // a tool window with a run going asks first; no is no switch
+    if (auto* tool = qobject_cast<ToolWindow*>(from); tool && !tool->ConfirmLeave())
+        return;
     QPointer<frmWait> wait;
     SwitchSteps s;
     s.showWait = [&] {

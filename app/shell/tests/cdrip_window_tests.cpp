@@ -4,6 +4,7 @@
 
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
+#include "WaysOut.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
@@ -25,11 +26,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace sonvale;
 using sonvale::testing::CddbTestServer;
 using sonvale::testing::DiscImage;
 using sonvale::testing::MakeDiscImage;
+namespace st = sonvale::testing;
 
 namespace {
 
@@ -311,6 +314,52 @@ TEST_F(CdRipWindow, RenamesTracksInTheEditBox)
     Key(w->txtEdit, Qt::Key_Enter);
     EXPECT_EQ(Name(2), "最后一首");
     EXPECT_EQ(w->grdTracks->currentRow(), 2);
+
+    // double-click a title, type, click elsewhere: kept as with Enter
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QRect cell = w->grdTracks->visualItemRect(w->grdTracks->item(0, frmCDRip::kColName));
+    // QTest's double click is the second click of a pair
+    QTest::mouseClick(w->grdTracks->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->grdTracks->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(w->txtEdit->isEnabled());
+    ASSERT_TRUE(w->txtEdit->hasFocus());
+    w->txtEdit->selectAll();
+    QTest::keyClicks(w->txtEdit, "Morning");
+    QTest::mouseClick(w->txtArtist, Qt::LeftButton);
+    EXPECT_TRUE(w->txtArtist->hasFocus());
+    EXPECT_EQ(Name(0), "Morning");
+    EXPECT_FALSE(w->txtEdit->isEnabled());
+}
+
+TEST_F(CdRipWindow, WithoutADriveStartSaysWhyAndAnImageCanBeOpened)
+{
+    img = MakeDiscImage(folder + QStringLiteral("disc"), {75, 113});
+    w = new frmCDRip; // no drive here and no image in cdrip.ini
+    w->labOutPath->setText(out);
+    w->show();
+    if (w->cboDrives->count() > 0)
+        GTEST_SKIP() << "a drive is known here (a real one, or an image opened earlier in this process)";
+    boxes.boxes.clear();
+    w->cmbRip->click();
+    EXPECT_FALSE(w->IsRipping());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("没有找到光驱。")) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.contains("打开映像"));
+
+    // "打开映像" takes a CUE sheet as a drive and lists its tracks
+    QString asked;
+    frmCDRip::SetImagePicker([&](QWidget*) {
+        asked = QStringLiteral("yes");
+        return img.cueFile;
+    });
+    w->cmdOpenImage->click();
+    frmCDRip::SetImagePicker(nullptr);
+    EXPECT_EQ(asked, "yes");
+    EXPECT_EQ(w->cboDrives->currentText(), "[镜像] disc.cue");
+    EXPECT_EQ(w->grdTracks->rowCount(), 2);
+    const convert::JobOutcome o = Rip();
+    EXPECT_EQ(o.Done(), 2);
 }
 
 TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
@@ -512,6 +561,55 @@ TEST_F(CdRipWindow, CancelStopsTheRipAndGivesTheControlsBackWhenItReturns)
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join('|').toStdString();
     EXPECT_TRUE(w->cmbRip->isEnabled());
     EXPECT_TRUE(w->fraRip->isHidden());
+}
+
+TEST_F(CdRipWindow, EveryWayOutDuringARipAsksFirst)
+{
+    img = MakeDiscImage(folder + QStringLiteral("disc"), {75 * 40, 75 * 40});
+    WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"), QStringLiteral("disc/disc.cue"),
+                  folder + settings::kCdripIni);
+    const QString song = folder + QStringLiteral("song.wav");
+    QFile::copy(img.binFile, song); // only its name matters: it goes to the converter
+    auto link = [](const char* key) {
+        return [key](ToolWindow* t) { static_cast<frmCDRip*>(t)->expGuide->Item(QLatin1String(key))->click(); };
+    };
+    std::vector<st::WayOut> ways = {
+        {"task bar 全能音频转换", link("CONVERT"), nullptr},
+        {"task bar 音乐减肥", link("MP3COMPRESS"), nullptr},
+        {"task bar 主界面", link("MAIN"), nullptr},
+        {"task bar 退出", link("EXIT"), nullptr},
+    };
+    for (const st::WayOut& common : st::CommonWaysOut(song))
+        ways.push_back(common);
+    st::CheckWaysOut(
+        boxes, ends, QStringLiteral("抓取"), ways,
+        [&]() -> ToolWindow* {
+            QDir(out).removeRecursively();
+            w = new frmCDRip;
+            w->labOutPath->setText(out);
+            w->show();
+            PickImage();
+            frmCDRip* r = w;
+            w = nullptr; // the table owns it
+            // tracks go into folders of their own, which a stop must not leave behind empty
+            r->txtArtist->setText(QStringLiteral("歌手"));
+            r->txtAlbum->setText(QStringLiteral("专辑"));
+            r->cmbRip->click();
+            if (!WaitFor([&] { return r->prgTrack->value() > 0; }))
+                return nullptr;
+            return r;
+        },
+        [&] {
+            // finished tracks are whole; the stopped one and its empty folders are gone
+            QDirIterator dirs(out, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (dirs.hasNext())
+                if (const QString d = dirs.next(); QDir(d).isEmpty())
+                    return d + QStringLiteral(" is empty");
+            for (const QString& f : FilesUnder(out))
+                if (QFileInfo(out + f).size() < 75 * 40 * 2352)
+                    return f;
+            return QString();
+        });
 }
 
 TEST_F(CdRipWindow, ExitDuringARipCancelsWaitsAndSavesTheFolder)

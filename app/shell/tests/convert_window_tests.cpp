@@ -3,6 +3,9 @@
 #include "TestApp.h"
 
 #include "TestSignal.h"
+#include "WaysOut.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/ui/AcmChooserDialog.h"
 #include "sonvale/ui/FileListWidget.h"
@@ -113,7 +116,7 @@ TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
     EXPECT_EQ(w->cmdStartConvert->text(), "开始转换");
     EXPECT_EQ(w->expGuide->Keys(),
               (QStringList{"CDRIP", "MP3COMPRESS", "ADDFILES", "ADDFOLDER", "ALL", "NONE", "INV", "DEL", "CLEAR",
-                           "CONVERT", "MAIN", "EXIT", "HELP", "WEB"}));
+                           "CONVERT", "OPENOUT", "MAIN", "EXIT", "HELP", "WEB"}));
     EXPECT_EQ(w->expGuide->Item("DEL")->toolTip(), "从列表中删除您勾选的文件。");
     EXPECT_EQ(w->fraList->cmdAddFiles->toolTip(), "向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)");
     // hovering a list button shows its hint, and the add-files hint closes the type panel
@@ -141,7 +144,7 @@ TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
 TEST_F(ConvertWindow, AddsChosenFilesFoldersAndDrops)
 {
     const QString a = Tone("a.wav"), b = Tone("b.WAV");
-    Tone("c.ape"); // not an audio-group type
+    Tone("c.ape");
     QStringList filters;
     w->fraList->SetFilePicker([&](QWidget*, const QString& title, const QStringList& f) {
         EXPECT_EQ(title, "选择文件");
@@ -151,29 +154,32 @@ TEST_F(ConvertWindow, AddsChosenFilesFoldersAndDrops)
     w->expGuide->Click("ADDFILES");
     ASSERT_EQ(w->fraList->model()->rowCount(), 2);
     EXPECT_EQ(w->fraList->model()->Row(0).name, "a.wav");
-    ASSERT_EQ(filters.size(), 8);
-    EXPECT_TRUE(filters[0].startsWith("所有支持音频文件(")) << filters[0].toStdString();
+    EXPECT_EQ(filters, ui::OpenFilesFilters());
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters[0].startsWith("所有支持的文件 (")) << filters[0].toStdString();
     EXPECT_TRUE(filters[0].contains("*.WAV")); // both cases: names on Linux keep their case
+    EXPECT_TRUE(filters[0].contains("*.flac"));
+    EXPECT_EQ(filters.last(), "所有文件 (*)");
 
-    // a folder by type: the panel, then the picker
+    // a folder by type: the panel, then the picker; the files listed already are not added again
     SetFolderPicker([&](QWidget*, const QString&) { return in.chopped(1); });
     w->expGuide->Click("ADDFOLDER");
     EXPECT_TRUE(w->fraList->fraChooseType->isVisible());
-    EXPECT_EQ(w->fraList->cboChooseType->currentText(), "所有支持音频");
+    EXPECT_EQ(w->fraList->cboChooseType->currentText(), "所有支持的文件");
     w->fraList->cmdChooseTypeOK->click();
     EXPECT_TRUE(w->fraList->fraChooseType->isHidden());
-    EXPECT_EQ(w->fraList->model()->rowCount(), 4); // a.wav and b.WAV again, no c.ape
-    w->fraList->ShowChooseType();
-    w->fraList->cboChooseType->setCurrentIndex(5); // "APE"
-    w->fraList->cmdChooseTypeOK->click();
+    ASSERT_EQ(w->fraList->model()->rowCount(), 3);
     EXPECT_EQ(w->fraList->model()->Row(0).name, "c.ape");
-    EXPECT_EQ(w->fraList->model()->Row(0).type, "APE");
+    w->fraList->ShowChooseType();
+    w->fraList->cboChooseType->setCurrentIndex(w->fraList->cboChooseType->findText("APE"));
+    w->fraList->cmdChooseTypeOK->click();
+    EXPECT_EQ(w->fraList->model()->rowCount(), 3);
 
     // a folder that is gone: a box, nothing added
     SetFolderPicker([&](QWidget*, const QString&) { return folder + QStringLiteral("gone"); });
     w->fraList->ShowChooseType();
     w->fraList->cmdChooseTypeOK->click();
-    EXPECT_EQ(w->fraList->model()->rowCount(), 5);
+    EXPECT_EQ(w->fraList->model()->rowCount(), 3);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.contains(folder + QStringLiteral("gone")));
 
@@ -290,10 +296,12 @@ TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures)
     st::WriteFile(torn, cut);
     w->AddFiles({good, noise, torn});
     Run();
-    const QString last = boxes.boxes.empty() ? QString() : boxes.boxes.back().text;
-    EXPECT_EQ(last, "转换结束, 1 个文件已转换, 2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。");
-    for (const QString& t : BoxTexts())
-        EXPECT_FALSE(t.startsWith("全部转换成功完成"));
+    // no box stopped the batch at each bad file: the last one names them
+    ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    const QString last = boxes.boxes.back().text;
+    EXPECT_TRUE(last.startsWith("转换结束, 1 个文件已转换, 2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。\n\n"))
+        << last.toStdString();
+    EXPECT_TRUE(last.contains("\nnoise.mp3：") && last.contains("\ntorn.wav：")) << last.toStdString();
     ui::FileListModel* m = w->fraList->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->Paths(), (QStringList{noise, torn}));
@@ -303,6 +311,14 @@ TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures)
     }
     EXPECT_EQ(Outputs(), QStringList{"good.mp3"});
     EXPECT_TRUE(w->cmdStartConvert->isEnabled());
+
+    // "出错时暂停": a box for each bad file as it fails, before the last word
+    boxes.boxes.clear();
+    w->chkPauseOnError->setChecked(true);
+    Run();
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts[2].startsWith("转换结束, 0 个文件已转换, 2 个文件转换失败。"));
 }
 
 TEST_F(ConvertWindow, CancelKeepsControlsOffUntilTheJobReturns)
@@ -354,6 +370,72 @@ TEST_F(ConvertWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
         EXPECT_NE(t, "转换被取消。");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = nullptr; // Unload freed it
+}
+
+TEST_F(ConvertWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Tone(QStringLiteral("way%1.wav").arg(i), 30);
+    // a disc image opened with the program switches to the ripper, without its notice
+    WriteIniValue(settings::kGeneral, settings::kShowASPITips, QStringLiteral("1"), folder + settings::kGeneralIni);
+    const QString cue = in + QStringLiteral("disc.cue");
+    st::WriteFile(cue, "FILE \"way0.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    delete w;
+    w = nullptr;
+    std::vector<st::WayOut> ways = {
+        {"task bar 音乐减肥", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->click(); },
+         [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->isEnabled(); }},
+        {"task bar 主界面", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MAIN")->click(); },
+         [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("MAIN")->isEnabled(); }},
+        {"task bar 退出", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("EXIT")->click(); },
+         [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("EXIT")->isEnabled(); }},
+    };
+    for (const st::WayOut& common : st::CommonWaysOut(cue))
+        ways.push_back(common);
+    st::CheckWaysOut(
+        boxes, ends, QStringLiteral("转换"), ways,
+        [&]() -> ToolWindow* {
+            QDir(out).removeRecursively();
+            auto* c = new frmConvert;
+            c->labOutPath->setText(out);
+            c->show();
+            c->AddFiles(files);
+            c->cmdStartConvert->click();
+            if (!WaitFor([&] { return c->prgConvert->value() > 0; }))
+                return nullptr;
+            return c;
+        },
+        [&] {
+            // what is there is whole: a stopped file leaves nothing, not even a hidden part
+            for (const QString& f : QDir(out).entryList(QDir::Files | QDir::Hidden))
+                if (std::abs(st::DecodeWithFfmpeg(out + f).seconds() - 30.0) > 0.2)
+                    return f;
+            return QString();
+        });
+}
+
+TEST_F(ConvertWindow, OpenOutputFolderOpensItOrSaysWhyNot)
+{
+    QStringList asked;
+    bool opens = true;
+    ToolWindow::SetFolderOpener([&](const QString& f) {
+        asked << f;
+        return opens;
+    });
+    w->expGuide->Click("OPENOUT"); // not made yet
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(out));
+    QDir().mkpath(out);
+    w->expGuide->Click("OPENOUT");
+    EXPECT_EQ(asked, QStringList{out});
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    opens = false; // no file manager
+    w->expGuide->Click("OPENOUT");
+    ToolWindow::SetFolderOpener(nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith("无法打开文件夹"));
 }
 
 TEST_F(ConvertWindow, AnOutputFolderThatCannotBeMadeStopsTheRunBeforeItStarts)

@@ -3,10 +3,13 @@
 #include "TestApp.h"
 
 #include "TestSignal.h"
+#include "WaysOut.h"
 #include "sonvale/ui/FileListWidget.h"
 #include "tools/frmDiet.h"
 
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -199,7 +202,13 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     EXPECT_TRUE(NavigationShown());
     EXPECT_EQ(w->GuideStep, 4);
     EXPECT_EQ(w->fraStep->currentIndex(), 4);
-    EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
+    // a failure is no "all done", neither on the panel nor on the results page
+    EXPECT_FALSE(w->lblInfo->text().contains("全部减肥完成")) << w->lblInfo->text().toStdString();
+    EXPECT_EQ(w->fraResult->title(), "减肥结束");
+    EXPECT_EQ(w->lblResultTip->text(), "减肥结束：2 个文件完成，1 个文件失败。结果如下：");
+    // the bad file was not a box in the middle of the run, but is named in the last one
+    EXPECT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxes.boxes.back().text.contains("torn.wav："));
     // the label's second line names the output
     ASSERT_FALSE(infos.isEmpty());
     EXPECT_TRUE(infos.first().startsWith("正在减肥文件" + a + " (总共 3 当前 1)\n到文件 " + out + "a.mp3"))
@@ -265,6 +274,10 @@ TEST_F(DietWindow, CancelKeepsNavigationHiddenUntilTheJobReturns)
     const JobOutcome outcome = finished[0][0].value<JobOutcome>();
     EXPECT_TRUE(outcome.WasCancelled());
     EXPECT_LT(outcome.Done(), 4);
+    EXPECT_EQ(w->fraResult->title(), "减肥已取消");
+    EXPECT_EQ(w->lblResultTip->text(),
+              QStringLiteral("减肥已取消，取消前完成了 %1 个文件。结果如下：").arg(outcome.Done()));
+    EXPECT_FALSE(w->lblInfo->text().contains("全部减肥完成"));
     // what is in the folder is whole
     EXPECT_EQ(Outputs().size(), outcome.Done());
     for (const QString& f : Outputs())
@@ -292,6 +305,112 @@ TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
         EXPECT_NEAR(st::DecodeWithFfmpeg(out + f).seconds(), 30.0, 0.2) << f.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = nullptr; // Unload freed it
+}
+
+TEST_F(DietWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Tone(QStringLiteral("way%1.wav").arg(i), 30);
+    delete w;
+    w = nullptr;
+    auto reachable = [](QWidget* c) { return c->isVisible() && c->isEnabled(); };
+    std::vector<st::WayOut> ways = {
+        {"返回主界面", [](ToolWindow* t) { static_cast<frmDiet*>(t)->cmdTitle->click(); },
+         [reachable](ToolWindow* t) { return reachable(static_cast<frmDiet*>(t)->cmdTitle); }},
+        {"side 返回主界面", [](ToolWindow* t) { t->cmdBackToTitle->click(); },
+         [reachable](ToolWindow* t) { return reachable(t->cmdBackToTitle); }},
+        {"side 退出", [](ToolWindow* t) { t->cmbExit->click(); },
+         [reachable](ToolWindow* t) { return reachable(t->cmbExit); }},
+    };
+    for (const st::WayOut& common : st::CommonWaysOut(files[0]))
+        ways.push_back(common);
+    st::CheckWaysOut(
+        boxes, ends, QStringLiteral("减肥"), ways,
+        [&]() -> ToolWindow* {
+            QDir(out).removeRecursively();
+            w = new frmDiet;
+            w->labOutPath->setText(out);
+            w->show();
+            ToMethodPage(files);
+            frmDiet* d = w;
+            w = nullptr; // the table owns it
+            d->cmdMethod[0]->click();
+            if (!WaitFor([&] { return d->prgConvert->value() > 0; }))
+                return nullptr;
+            return d;
+        },
+        [&] {
+            for (const QString& f : QDir(out).entryList(QDir::Files | QDir::Hidden))
+                if (std::abs(st::DecodeWithFfmpeg(out + f).seconds() - 30.0) > 0.2)
+                    return f;
+            return QString();
+        });
+}
+
+namespace {
+
+// A file made by the ffmpeg command line from a generated tone.
+QString Encoded(const QString& path, const QStringList& outputArgs)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                  "sine=frequency=440:sample_rate=44100:duration=4"}
+                                          + outputArgs + QStringList{path});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 && QFileInfo(path).size() > 0 ? path : QString();
+}
+
+} // namespace
+
+TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted)
+{
+    // a low-rate Ogg, a 64 kbit/s MP3 and a 22 kHz mono MP3, kept in their own form
+    const QString ogg = Encoded(in + "low.ogg", {"-c:a", "libvorbis", "-ac", "1", "-ar", "22050", "-q:a", "-1"});
+    const QString mp3 = Encoded(in + "low.mp3", {"-c:a", "libmp3lame", "-ac", "2", "-b:a", "64k"});
+    const QString mono = Encoded(in + "mono.mp3", {"-c:a", "libmp3lame", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
+    const QString big = Tone("big.wav", 4);
+    ASSERT_FALSE(ogg.isEmpty() || mp3.isEmpty() || mono.isEmpty()) << "ffmpeg could not make the sources";
+    w->fraList->AddFiles({ogg, mp3, mono, big});
+    w->ShowStep(2);
+    w->optChoice[6]->click(); // all to AAC: 112 kbit/s under the recommended method
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 3);
+    ASSERT_TRUE(WaitFor([&] { return !w->IsMeasuring() && w->lblMethodSize[0]->text().startsWith("预计"); }));
+    // the projection never promises growth: kept files count at their own size
+    for (QLabel* l : w->lblMethodSize)
+        EXPECT_FALSE(l->text().contains("增大")) << l->text().toStdString();
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[1]->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }));
+    const JobOutcome o = finished[0][0].value<JobOutcome>();
+    EXPECT_EQ(o.Done(), 4);
+    EXPECT_EQ(o.Kept(), 3); // the WAV did shrink
+    // nothing came out bigger than its source; the kept ones are copies of it
+    for (const ItemResult& r : o.items) {
+        ASSERT_TRUE(QFileInfo::exists(r.output)) << r.output.toStdString();
+        EXPECT_LT(QFileInfo(r.output).size(), QFileInfo(r.input).size() + 1) << r.input.toStdString();
+        if (r.kept) {
+            EXPECT_EQ(QFileInfo(r.output).suffix(), QFileInfo(r.input).suffix());
+            QFile a(r.input), b(r.output);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(a.readAll(), b.readAll()) << r.output.toStdString();
+        }
+    }
+    for (const QString& kept : {ogg, mp3, mono}) {
+        const auto it = std::find_if(o.items.begin(), o.items.end(), [&](const ItemResult& r) { return r.input == kept; });
+        ASSERT_NE(it, o.items.end());
+        EXPECT_TRUE(it->kept) << kept.toStdString();
+    }
+    // each kept row says so; the page counts them
+    int keptRows = 0;
+    for (int r = 0; r < w->lstResult->topLevelItemCount(); ++r)
+        keptRows += w->lstResult->topLevelItem(r)->text(5).startsWith("未减肥") ? 1 : 0;
+    EXPECT_EQ(keptRows, o.Kept());
+    EXPECT_EQ(w->fraResult->title(), "减肥成功！");
+    EXPECT_EQ(w->lblResultTip->text(), "恭喜！减肥成功完成。其中 3 个保留原样（减肥后不会变小）。结果如下：");
+    EXPECT_EQ(w->lblInfo->text(), "全部减肥完成。");
+    EXPECT_FALSE(w->lblRealSize->text().contains("增大")) << w->lblRealSize->text().toStdString();
 }
 
 TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)

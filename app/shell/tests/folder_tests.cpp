@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,48 @@ TEST_F(Folders, ToolWindowsShareTheOutputFolderThroughGeneralIni)
     EXPECT_EQ(boxes.boxes[0].text,
               QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"));
     EXPECT_EQ(boxes.boxes[0].xpIcon, 42);
+}
+
+TEST_F(Folders, ATypedOutputFolderIsTakenAndOfferedToBeMade)
+{
+    frmConvert w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto type = [&](const QString& text, bool enter = true) {
+        w.labOutPath->setFocus();
+        w.labOutPath->selectAll();
+        QTest::keyClicks(w.labOutPath, text);
+        if (enter)
+            QTest::keyClick(w.labOutPath, Qt::Key_Return);
+    };
+    // an existing folder: taken as typed, with its '/'
+    type(folder.chopped(1));
+    EXPECT_EQ(w.labOutPath->text(), folder);
+    EXPECT_TRUE(boxes.boxes.empty());
+    // a new one: asked, "no" keeps the text and makes nothing
+    boxes.answers = {brelkit::BoxAnswer::No};
+    type(folder + QStringLiteral("new/deep"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].buttons, brelkit::BoxButtons::YesNo);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(folder + QStringLiteral("new/deep/")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("new")));
+    EXPECT_EQ(w.labOutPath->text(), folder + QStringLiteral("new/deep/"));
+    // "yes" makes every level; leaving the box counts as Enter
+    boxes.boxes.clear();
+    boxes.answers = {brelkit::BoxAnswer::Yes};
+    type(folder + QStringLiteral("made/here"), false);
+    w.cmdStartConvert->setFocus(); // the box is left
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("made/here")).isDir());
+    EXPECT_EQ(w.labOutPath->text(), folder + QStringLiteral("made/here/"));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // focus passing through without a change asks nothing
+    boxes.boxes.clear();
+    w.labOutPath->setText(folder + QStringLiteral("not/there/"));
+    w.labOutPath->setFocus();
+    w.cmdStartConvert->setFocus();
+    EXPECT_TRUE(boxes.boxes.empty());
+    w.Unload();
 }
 
 } // namespace

@@ -243,7 +243,7 @@ TEST_P(ToolWindows, SharedControlsAndExit)
     EXPECT_EQ(exit->text(), QStringLiteral("退出"));
     EXPECT_EQ(pick->toolTip(), QString::fromUtf8(c.outPathTip));
     EXPECT_EQ(make->toolTip(), QString::fromUtf8(c.newFolderTip));
-    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_FALSE(path->isReadOnly()); // a folder can be typed or pasted
     EXPECT_EQ(path->text(), QStringLiteral("/srv/音乐/"));
     path->setText(QStringLiteral("/tmp/保存/"));
     exit->click();

@@ -8,7 +8,9 @@
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,7 +84,7 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     fraOutput->setStyleSheet(PanelStyle());
     fraOutput->setGeometry(left, c.bottom() - 80, width, 72);
     labOutPath = new QLineEdit(fraOutput);
-    labOutPath->setReadOnly(true);
+    labOutPath->setToolTip(QStringLiteral("输出文件夹：可以直接输入或粘贴"));
     labOutPath->setGeometry(14, 30, width - 28 - 60, 24);
     cmbOutPath = new QPushButton(fraOutput);
     cmbNewFloder = new QPushButton(fraOutput);
@@ -95,6 +97,7 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     for (QPushButton* b : {cmbOutPath, cmbNewFloder})
         b->setStyleSheet(ButtonStyle());
     connect(cmbOutPath, &QPushButton::clicked, this, &ToolWindow::ChooseOutputFolder);
+    connect(labOutPath, &QLineEdit::editingFinished, this, &ToolWindow::OutputFolderTyped);
     connect(cmbNewFloder, &QPushButton::clicked, this, &ToolWindow::NewFolder);
     // the tool windows' own code finds these by name
     cmdBackToTitle->setObjectName(QStringLiteral("cmdBackToTitle"));
@@ -132,12 +135,16 @@ void ToolWindow::Unload()
 
 void ToolWindow::TitleClose()
 {
+    if (!ConfirmLeave())
+        return;
     Unload();
     EndProgram();
 }
 
 void ToolWindow::ExitProgram()
 {
+    if (!ConfirmLeave())
+        return;
     Unload();
     EndProgram();
 }
@@ -152,6 +159,41 @@ void ToolWindow::ChooseOutputFolder()
     const QString previous = labOutPath->text();
     const QString picked = BrowseForFolder(this, QString());
     labOutPath->setText(ChosenOutputFolder(picked, previous, settings::DefaultOutputFolder()));
+}
+
+void ToolWindow::OutputFolderTyped()
+{
+    // only what the user typed: focus merely passing through the box asks nothing
+    if (askingFolder_ || !labOutPath->isModified())
+        return;
+    labOutPath->setModified(false);
+    QString typed = labOutPath->text().trimmed();
+    if (typed.isEmpty()) {
+        labOutPath->setText(settings::DefaultOutputFolder());
+        return;
+    }
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    else if (QDir::isRelativePath(typed))
+        typed = QDir::home().filePath(typed); // a bare name is a folder in the home folder
+    if (!typed.endsWith(QLatin1Char('/')))
+        typed += QLatin1Char('/');
+    if (typed != labOutPath->text())
+        labOutPath->setText(typed);
+    const QFileInfo folder(typed);
+    if (folder.isDir())
+        return;
+    askingFolder_ = true;
+    const bool make = brelkit::ShowBox(this, QStringLiteral("输出文件夹不存在：\n%1\n\n是否现在创建它？").arg(typed),
+                                       QStringLiteral("输出文件夹"), brelkit::BoxIcon::Question,
+                                       brelkit::BoxButtons::YesNo)
+                      == brelkit::BoxAnswer::Yes;
+    if (make) {
+        QString out = typed;
+        if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty())
+            Box(problem, QStringLiteral("输出文件夹"), 41);
+    }
+    askingFolder_ = false;
 }
 
 void ToolWindow::NewFolder()
@@ -181,6 +223,82 @@ bool ToolWindow::Box(const QString& text, const QString& title, int icon)
         Finish(outcome);
     }
     return answer;
+}
+
+namespace {
+
+ToolWindow::FolderOpener& Opener()
+{
+    static ToolWindow::FolderOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void ToolWindow::SetFolderOpener(FolderOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+void ToolWindow::OpenOutputFolder()
+{
+    const QString folder = labOutPath->text();
+    if (!QFileInfo(folder).isDir()) {
+        Box(QStringLiteral("输出文件夹不存在：\n%1").arg(folder), QStringLiteral("打开输出文件夹"), 42);
+        return;
+    }
+    const bool opened = Opener() ? Opener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!opened)
+        Box(QStringLiteral("无法打开文件夹：\n%1\n\n没有找到可以打开它的文件管理器。").arg(folder),
+            QStringLiteral("打开输出文件夹"), 42);
+}
+
+QString ToolWindow::FailureLines(const convert::JobOutcome& outcome)
+{
+    static constexpr int kShown = 10;
+    QStringList lines;
+    int failed = 0;
+    for (const convert::ItemResult& r : outcome.items) {
+        if (r.state != convert::ItemState::Failed)
+            continue;
+        if (++failed <= kShown)
+            lines << QFileInfo(r.input).fileName() + QStringLiteral("：") + r.reason.section(QLatin1Char('\n'), 0, 0);
+    }
+    if (failed == 0)
+        return {};
+    if (failed > kShown)
+        lines << QStringLiteral("…… 另有 %1 个").arg(failed - kShown);
+    return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+bool ToolWindow::ConfirmLeave()
+{
+    if (!ActiveRun())
+        return true;
+    const auto [verb, unit] = RunWords();
+    // the run goes on under the question; one that ends meanwhile is wound up when it closes
+    ++boxDepth_;
+    const bool stop = brelkit::ShowBox(this, QStringLiteral("正在%1，是否停止？").arg(verb), windowTitle(),
+                                       brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo)
+                      == brelkit::BoxAnswer::Yes;
+    --boxDepth_;
+    if (boxDepth_ == 0 && pendingFinish_) {
+        const convert::JobOutcome outcome = *pendingFinish_;
+        pendingFinish_.reset();
+        Finish(outcome);
+    }
+    if (!stop)
+        return false;
+    if (!ActiveRun())
+        return true; // it ended while the question was up
+    const convert::JobOutcome outcome = StopRun();
+    const int kept = outcome.Done();
+    QString text = QStringLiteral("已停止%1。").arg(verb);
+    text += kept > 0 ? QStringLiteral("已完成的 %1 个%2保留在 %3 中；").arg(kept).arg(unit, labOutPath->text())
+                     : QStringLiteral("没有已完成的%1；").arg(unit);
+    text += QStringLiteral("未完成的%1已删除。").arg(unit);
+    Box(text, windowTitle(), 43);
+    return true;
 }
 
 void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome)

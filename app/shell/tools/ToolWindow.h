@@ -5,7 +5,10 @@
 #include "sonvale/shell/Skin.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include <QPair>
 
 class QGroupBox;
 class QLabel;
@@ -34,10 +37,30 @@ public:
     virtual void BackToTitle();
     virtual void ExitProgram();
     void ChooseOutputFolder();
+    // A folder typed or pasted into labOutPath (on Enter or leaving the box): made
+    // to end in '/', and offered to be created when it does not exist.
+    void OutputFolderTyped();
     void NewFolder();
     void SaveOutputFolder() const;
 
+    // Before anything that would end a run by leaving the window (a switch,
+    // "退出", the title-bar close, Alt+F4): asks "正在…，是否停止？". On yes the
+    // run stops through its cancel (the stopped item removes its partial
+    // output) and a box says what was kept. True when the window may go.
+    bool ConfirmLeave();
+    // The run that leaving would end, or nullptr.
+    virtual convert::Job* ActiveRun() const { return nullptr; }
+
+    // "打开输出文件夹": the folder in the file manager; a box says when it cannot be.
+    void OpenOutputFolder();
+    // Opens a folder; false when nothing could. Tests put their own (nullptr: the desktop's).
+    using FolderOpener = std::function<bool(const QString& folder)>;
+    static void SetFolderOpener(FolderOpener opener);
+
 protected:
+    // For a run's final box: a blank line, then "name：reason" for each failed
+    // item (the first ones, when there are many); empty when none failed.
+    static QString FailureLines(const convert::JobOutcome& outcome);
     // A message box while a run may be going: the run's signals keep coming
     // while it is open, and a run that ends meanwhile is wound up (Finish)
     // once the last box has closed, in order. Returns the box's answer.
@@ -46,11 +69,17 @@ protected:
     void FinishWhenNoBox(const convert::JobOutcome& outcome);
     void DropPendingFinish() { pendingFinish_.reset(); }
     virtual void Finish(const convert::JobOutcome& outcome) = 0;
+    // What the run does and what it makes, for the question: {"抓取", "音轨"}.
+    virtual QPair<QString, QString> RunWords() const { return {}; }
+    // Cancels the running job, waits for it and drops what it still had to
+    // say; returns its outcome (empty when none ran).
+    virtual convert::JobOutcome StopRun() { return {}; }
 
     std::int16_t toolId_;
 
 private:
     int boxDepth_ = 0;
+    bool askingFolder_ = false;
     std::optional<convert::JobOutcome> pendingFinish_;
 };
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -121,6 +122,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
          QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
     group("TRACK", QStringLiteral("音轨操作"), QStringLiteral("可以对音轨进行的操作"));
     item("TRACK", "REFRESH", QStringLiteral("刷新音轨列表"), QStringLiteral("刷新当前光驱下的音轨列表"));
+    item("TRACK", "OPENIMAGE", QStringLiteral("打开CUE或光盘映像"),
+         QStringLiteral("把CUE文件或光盘映像(CUE/BIN、TOC、NRG)当作光驱打开，抓取其中的音轨"));
     item("TRACK", "ALL", QStringLiteral("全选音轨"), QStringLiteral("选择全部的音轨"));
     item("TRACK", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的音轨"));
     item("TRACK", "INV", QStringLiteral("反选音轨"), QStringLiteral("反向选择当前选定的音轨"));
@@ -128,6 +131,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
          QStringLiteral("从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
     group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
     item("DO", "RIP", QStringLiteral("抓取选定音轨"), QStringLiteral("开始抓取您选择的音轨"));
+    item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
     item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
     item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
     item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
@@ -149,7 +153,10 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     label(QStringLiteral("光驱(&D)"), 10, 24, 56);
     cboDrives = new QComboBox(fraWork);
     cboDrives->setObjectName(QStringLiteral("cboDrives"));
-    cboDrives->setGeometry(66, 24, width - 66 - 96, 22);
+    cboDrives->setGeometry(66, 24, width - 66 - 96 - 86, 22);
+    cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", QStringLiteral("打开映像"),
+                              QStringLiteral("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
+    cmdOpenImage->setGeometry(width - 88 - 86, 23, 80, 24);
     cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前驱动器中CD的音轨列表"));
     cmdRefresh->setGeometry(width - 88, 23, 78, 24);
     const int third = (width - 20) / 3;
@@ -266,6 +273,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     connect(lookup_, &cCddbLookup::finished, this, &frmCDRip::OnLookupFinished);
 
     connect(cmdRefresh, &QPushButton::clicked, this, &frmCDRip::RefreshTracks);
+    connect(cmdOpenImage, &QPushButton::clicked, this, &frmCDRip::ChooseImage);
     connect(cboDrives, &QComboBox::activated, this, &frmCDRip::RefreshTracks);
     connect(cmbSelAll, &QPushButton::clicked, this, &frmCDRip::SelectAll);
     connect(cmbUnSelAll, &QPushButton::clicked, this, &frmCDRip::SelectNone);
@@ -310,6 +318,8 @@ void frmCDRip::TaskItem(const QString& key)
 {
     if (key == QLatin1String("MAIN"))
         BackToTitle();
+    else if (key == QLatin1String("OPENOUT"))
+        OpenOutputFolder();
     else if (key == QLatin1String("CONVERT"))
         SwitchWindow(this, MainWindowKind::Convert);
     else if (key == QLatin1String("MP3COMPRESS"))
@@ -324,6 +334,8 @@ void frmCDRip::TaskItem(const QString& key)
         return; // the track commands leave a running rip alone
     else if (key == QLatin1String("REFRESH"))
         RefreshTracks();
+    else if (key == QLatin1String("OPENIMAGE"))
+        ChooseImage();
     else if (key == QLatin1String("ALL"))
         SelectAll();
     else if (key == QLatin1String("NONE"))
@@ -355,6 +367,34 @@ QStringList& SessionImageList()
 QStringList frmCDRip::SessionImages()
 {
     return SessionImageList();
+}
+
+namespace {
+
+frmCDRip::ImagePicker& Picker()
+{
+    static frmCDRip::ImagePicker picker;
+    return picker;
+}
+
+} // namespace
+
+void frmCDRip::SetImagePicker(ImagePicker picker)
+{
+    Picker() = std::move(picker);
+}
+
+void frmCDRip::ChooseImage()
+{
+    if (job_)
+        return;
+    const QString image =
+        Picker() ? Picker()(this)
+                 : QFileDialog::getOpenFileName(this, QStringLiteral("打开CUE或光盘映像"), QString(),
+                                                QStringLiteral("CUE或光盘映像 (*.cue *.toc *.nrg *.CUE *.TOC *.NRG);;"
+                                                               "所有文件 (*)"));
+    if (!image.isEmpty())
+        OpenImage(image);
 }
 
 void frmCDRip::OpenImage(const QString& path)
@@ -593,7 +633,8 @@ bool frmCDRip::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            EndEdit(false);
+            // a click elsewhere keeps what was typed, as Enter does; only Escape drops it
+            EndEdit(true);
         }
     } else if (watched == grdTracks && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -694,14 +735,16 @@ void frmCDRip::EnableControls(bool status)
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
     cmbNewFloder->setEnabled(status);
+    labOutPath->setReadOnly(!status);
     // the disc and its list may not change under a running rip
     cboDrives->setEnabled(status);
     cmdRefresh->setEnabled(status);
+    cmdOpenImage->setEnabled(status);
     cmbSelAll->setEnabled(status);
     cmbUnSelAll->setEnabled(status);
     cmbInvSel->setEnabled(status);
     grdTracks->setEnabled(status);
-    for (const char* key : {"REFRESH", "ALL", "NONE", "INV", "FREEDB", "RIP"})
+    for (const char* key : {"REFRESH", "OPENIMAGE", "ALL", "NONE", "INV", "FREEDB", "RIP"})
         expGuide->SetItemEnabled(QLatin1String(key), status);
     const bool many = !status && runTracks_ > 1;
     prgSelected->setVisible(many);
@@ -733,8 +776,14 @@ void frmCDRip::StartRip()
         return;
     }
     const int index = cboDrives->currentIndex();
-    if (!toc_ || index < 0 || index >= drives_.DriveCount() || !drives_.Drive(index + 1).IsReady())
+    if (!toc_ || index < 0 || index >= drives_.DriveCount() || !drives_.Drive(index + 1).IsReady()) {
+        // say why, and where a disc without a drive can come from
+        const QString why = drives_.DriveCount() == 0 ? QStringLiteral("没有找到光驱。")
+                                                      : QStringLiteral("所选的光驱中没有可以抓取的CD。");
+        Box(why + QStringLiteral("\n请放入CD后点击“刷新”，或点击“打开映像”打开一个CUE文件或光盘映像。"),
+            QStringLiteral("提醒"), kIconInformation);
         return;
+    }
     std::vector<TrackRow> rows;
     for (int r = 0; r < grdTracks->rowCount(); ++r) {
         TrackRow row;
@@ -852,18 +901,20 @@ void frmCDRip::Finish(const convert::JobOutcome& outcome)
     emit ripFinished(outcome);
 }
 
-void frmCDRip::StopRun()
+convert::JobOutcome frmCDRip::StopRun()
 {
     if (!job_)
-        return;
+        return {};
     convert::Job* job = job_;
     job_ = nullptr;
     // the window is going: no box from this run any more
     disconnect(job, nullptr, this, nullptr);
     job->Cancel();
     job->Wait(); // the run removes the files of the track it stopped
+    const convert::JobOutcome outcome = job->Outcome();
     delete job;
     DropPendingFinish();
+    return outcome;
 }
 
 void frmCDRip::Unload()

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,11 @@ public:
     void OpenImage(const QString& path);
     // The images opened so, in the order they came.
     static QStringList SessionImages();
+    // "打开映像": a CUE sheet or disc image chosen in a file dialog, opened as a drive.
+    void ChooseImage();
+    // The dialog ChooseImage asks; tests put their own (nullptr: the real one).
+    using ImagePicker = std::function<QString(QWidget* owner)>;
+    static void SetImagePicker(ImagePicker picker);
     // Lists the disc of the chosen drive again; names typed or looked up are dropped.
     void RefreshTracks();
     void SelectAll();
@@ -76,7 +82,7 @@ public:
 
     ui::TaskBar* expGuide;
     QComboBox* cboDrives;
-    QPushButton* cmdRefresh;
+    QPushButton *cmdRefresh, *cmdOpenImage;
     QLineEdit *txtArtist, *txtAlbum, *txtCategory, *txtEdit;
     QPushButton *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdQueryCDDB;
     QTableWidget* grdTracks;
@@ -113,7 +119,9 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
-    void StopRun();
+    convert::Job* ActiveRun() const override { return job_; }
+    QPair<QString, QString> RunWords() const override { return {QStringLiteral("抓取"), QStringLiteral("音轨")}; }
+    convert::JobOutcome StopRun() override;
 
     std::unique_ptr<cPluginManager> plugins_;
     cdrip::CdDriveList drives_;

@@ -11,6 +11,7 @@
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -90,6 +91,7 @@ frmConvert::frmConvert()
     item("LIST", "CLEAR", QStringLiteral("清空列表"), QStringLiteral("清空列表。"));
     group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
     item("DO", "CONVERT", QStringLiteral("转换列表中的文件"), QStringLiteral("开始转换列表中的所有文件"));
+    item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
     item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
     item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
     item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
@@ -152,6 +154,10 @@ frmConvert::frmConvert()
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 244, 80, 26);
     connect(cmdCancel, &QPushButton::clicked, this, &frmConvert::CancelConvert);
+    chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraRip);
+    chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
+    chkPauseOnError->setToolTip(QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中以红色标出，转换结束时一并告诉您"));
+    chkPauseOnError->setGeometry(8, 244, 200, 26);
     SplitBars(false);
     fraRip->hide();
     lblInfo->raise();
@@ -196,6 +202,8 @@ void frmConvert::TaskItem(const QString& key)
 {
     if (key == QLatin1String("CONVERT"))
         StartConvert();
+    else if (key == QLatin1String("OPENOUT"))
+        OpenOutputFolder();
     else if (key == QLatin1String("MAIN"))
         BackToTitle();
     else if (key == QLatin1String("CDRIP"))
@@ -231,6 +239,7 @@ void frmConvert::EnableControls(bool status)
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
     cmbNewFloder->setEnabled(status);
+    labOutPath->setReadOnly(!status);
     // the list may not change under a running batch, nor the window go
     expGuide->setEnabled(status);
     fraList->setEnabled(status);
@@ -344,14 +353,19 @@ void frmConvert::OnProgress(const convert::JobProgress& p)
 
 void frmConvert::OnMessage(const convert::JobMessage& m)
 {
+    // a bad file is marked in the list and told in the final box, unless a box for each is wanted
+    if (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked())
+        return;
     const int icon = m.kind == convert::MessageKind::Error     ? 41
                      : m.kind == convert::MessageKind::Warning ? 42
                                                                : 43;
     Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, icon);
 }
 
-void frmConvert::OnItemFinished(int index, const convert::ItemResult&)
+void frmConvert::OnItemFinished(int index, const convert::ItemResult& result)
 {
+    if (result.state == convert::ItemState::Failed)
+        fraList->model()->MarkFailed(runIds_.value(index), result.reason);
     prgConvert->setValue(0);
     prgConvert2->setValue(0);
     if (!runIds_.isEmpty())
@@ -399,17 +413,17 @@ void frmConvert::Finish(const convert::JobOutcome& outcome)
     } else {
         Box(QStringLiteral("转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
                     .arg(converted)
-                    .arg(failed) +
-                tagNote,
+                    .arg(failed)
+                + FailureLines(outcome) + tagNote,
             QStringLiteral("转换结束"), 42);
     }
     emit convertFinished(outcome);
 }
 
-void frmConvert::StopRun()
+convert::JobOutcome frmConvert::StopRun()
 {
     if (!job_)
-        return;
+        return {};
     convert::Job* job = job_;
     job_ = nullptr;
     // the window is going: no box and no list work from this run any more
@@ -418,8 +432,10 @@ void frmConvert::StopRun()
     // A stopped file's route has removed what it wrote; its name may already
     // be another run's, so nothing is removed here.
     job->Wait();
+    const convert::JobOutcome outcome = job->Outcome();
     delete job;
     DropPendingFinish();
+    return outcome;
 }
 
 void frmConvert::Unload()

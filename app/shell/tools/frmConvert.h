@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QCheckBox;
 class QProgressBar;
 
 namespace sonvale {
@@ -51,6 +52,7 @@ public:
     QLabel *lblInfo, *lblNote, *lblCurrent, *lblBatch;
     QProgressBar *prgConvert, *prgConvert2, *prgSelected;
     QPushButton* cmdCancel;
+    QCheckBox* chkPauseOnError; // a box for each bad file; else they are marked and told at the end
     bool Cancelled = false;
 
 signals:
@@ -66,9 +68,11 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
+    convert::Job* ActiveRun() const override { return job_; }
+    QPair<QString, QString> RunWords() const override { return {QStringLiteral("转换"), QStringLiteral("文件")}; }
+    convert::JobOutcome StopRun() override;
     void SplitBars(bool twoStages);
     // Cancels a running batch, waits for it and deletes what its stopped file left.
-    void StopRun();
 
     convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each batch item

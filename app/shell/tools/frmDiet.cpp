@@ -106,6 +106,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     fraList = new ui::FileListWidget(files);
     fraList->setGeometry(8, 42, pageWidth - 16, pageHeight - 50);
     fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
+    fraList->SetFilters(ui::OpenFilesFilters()); // the diet reads what the converter reads
 
     // 2: output choice and folder
     QGroupBox* output = page(QStringLiteral("设置减肥输出"));
@@ -200,7 +201,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
 
     // 4: results
     QGroupBox* results = page(QStringLiteral("减肥成功！"));
-    Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth)->move(8, 18);
+    fraResult = results;
+    lblResultTip = Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth);
+    lblResultTip->setObjectName(QStringLiteral("lblResultTip"));
+    lblResultTip->move(8, 18);
+
     lstResult = new QTreeWidget(results);
     lstResult->setObjectName(QStringLiteral("lstResult"));
     lstResult->setRootIsDecorated(false);
@@ -214,6 +219,13 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     lblRealSize->setObjectName(QStringLiteral("lblRealSize"));
     lblRealSize->setGeometry(8, lstResult->geometry().bottom() + 4, pageWidth - 16, 18);
     lblRealSize->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
+    // beside the real total, under the list
+    cmdOpenOutput = new QPushButton(QStringLiteral("打开输出文件夹"), results);
+    cmdOpenOutput->setObjectName(QStringLiteral("cmdOpenOutput"));
+    cmdOpenOutput->adjustSize();
+    cmdOpenOutput->move(pageWidth - 8 - cmdOpenOutput->width(), lblRealSize->y() - 2);
+    lblRealSize->resize(cmdOpenOutput->x() - 16, lblRealSize->height());
+    connect(cmdOpenOutput, &QPushButton::clicked, this, &frmDiet::OpenOutputFolder);
     auto* rateTip = new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
                                               "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
                                               "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
@@ -252,6 +264,10 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(pageWidth - 16 - 80 + 8, 236, 80, 26);
     connect(cmdCancel, &QPushButton::clicked, this, &frmDiet::CancelDiet);
+    chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraDietProgress);
+    chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
+    chkPauseOnError->setToolTip(QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
+    chkPauseOnError->setGeometry(8, 236, 200, 26);
 
     // navigation strip under the pages
     const int stripTop = fraStep->geometry().bottom() + 8;
@@ -452,6 +468,7 @@ void frmDiet::EnableControls(bool status)
     // the list and the way out on the left may not change under a running diet
     fraNavigation->setEnabled(status);
     fraList->setEnabled(status);
+    labOutPath->setReadOnly(!status);
 }
 
 void frmDiet::StartDiet(int method)
@@ -539,7 +556,8 @@ void frmDiet::OnProgress(const convert::JobProgress& p)
 
 void frmDiet::OnMessage(const convert::JobMessage& m)
 {
-    if (Cancelled)
+    // a bad file is marked in the lists and told in the final box, unless a box for each is wanted
+    if (Cancelled || (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked()))
         return;
     const int icon = m.kind == convert::MessageKind::Error     ? 41
                      : m.kind == convert::MessageKind::Warning ? 42
@@ -555,8 +573,13 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
         prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
     if (result.state == convert::ItemState::Cancelled && result.output.isEmpty())
         return; // skipped after a cancel: never started, no row
-    const diet::DietRow row = diet::ResultRow(result.input, result.output);
+    diet::DietRow row = diet::ResultRow(result.input, result.output);
+    if (result.kept)
+        row.outputPath = diet::KeptText() + QStringLiteral("  ") + row.outputPath;
     auto* item = new QTreeWidgetItem(lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
+    if (result.kept)
+        for (int c = 0; c < 6; ++c)
+            item->setToolTip(c, diet::KeptText());
     for (int c = 1; c <= 3; ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     if (result.state == convert::ItemState::Failed) {
@@ -597,8 +620,12 @@ void frmDiet::Finish(const convert::JobOutcome& outcome)
         lblRealSize->setText(diet::ActualText(runReal_, runProjectionKnown_ ? runProjectedSum_ : -1));
     else
         lblRealSize->clear();
-    if (!outcome.WasCancelled() && !Cancelled)
+    // "全部减肥完成" only when it is so
+    if (outcome.Success() && !Cancelled)
         lblInfo->setText(diet::DietDoneText());
+    const diet::DietResultTexts texts = diet::ResultTexts(outcome);
+    fraResult->setTitle(texts.caption);
+    lblResultTip->setText(texts.heading);
     Cancelled = false;
     EnableControls(true);
     prgSelected->setValue(0);
@@ -611,18 +638,18 @@ void frmDiet::Finish(const convert::JobOutcome& outcome)
     if (outcome.Failed() > 0)
         Box(QStringLiteral("减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
                     .arg(outcome.Done())
-                    .arg(outcome.Failed()) +
-                (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
+                    .arg(outcome.Failed())
+                + FailureLines(outcome) + (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
             QStringLiteral("减肥结束"), 42);
     else if (!tagNote.isEmpty())
         Box(tagNote, QStringLiteral("减肥结束"), 43);
     emit dietFinished(outcome);
 }
 
-void frmDiet::StopRun()
+convert::JobOutcome frmDiet::StopRun()
 {
     if (!job_)
-        return;
+        return {};
     convert::Job* job = job_;
     job_ = nullptr;
     // the window is going: no box and no list work from this run any more
@@ -630,8 +657,10 @@ void frmDiet::StopRun()
     disconnect(job, nullptr, lblInfo, nullptr);
     job->Cancel();
     job->Wait();
+    const convert::JobOutcome outcome = job->Outcome();
     delete job;
     DropPendingFinish();
+    return outcome;
 }
 
 void frmDiet::Unload()

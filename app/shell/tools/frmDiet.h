@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QProgressBar;
 class QRadioButton;
 class QStackedWidget;
@@ -64,12 +65,16 @@ public:
     QCheckBox* chkReplayGain = nullptr; // ReplayGain: track and album gain
     QPushButton* cmdMethod[4];
     QLabel* lblMethodSize[4]; // projected size and saving under each method
+    QGroupBox* fraResult; // page 4: its caption and heading follow the run's outcome
+    QLabel* lblResultTip;
+    QPushButton* cmdOpenOutput;
     QTreeWidget* lstResult;
     QLabel* lblRealSize; // the run's real total beside its projection
     QWidget* fraDietProgress;
     QLabel *lblInfo, *Label1, *Label2;
     QProgressBar *prgConvert, *prgConvert2, *prgSelected;
     QPushButton* cmdCancel;
+    QCheckBox* chkPauseOnError; // a box for each bad file; else they are told at the end
     QPushButton *cmdBack, *cmdNext, *cmdHome, *cmdTitle;
     QLabel *lblGuideTips, *lblDietingTip;
 
@@ -89,7 +94,9 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
-    void StopRun();
+    convert::Job* ActiveRun() const override { return job_; }
+    QPair<QString, QString> RunWords() const override { return {QStringLiteral("减肥"), QStringLiteral("文件")}; }
+    convert::JobOutcome StopRun() override;
     // Projections of the checked files, measuring those not yet measured off this thread.
     void UpdateProjections();
     void OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files);

@@ -50,6 +50,27 @@ private:
     std::size_t size_;
 };
 
+// Where the APE file proper ("MAC ") starts in a source: after any ID3v2 tags
+// a tagger put in front, else 0.
+std::uint64_t ApeStart(Source& source);
+
+// The APE file proper inside a source that may start with ID3v2 tags: every
+// offset of the format (seek table included) counts from "MAC ".
+class ApeBody : public Source {
+public:
+    explicit ApeBody(Source& whole) : whole_(whole), start_(ApeStart(whole)) {}
+    std::uint64_t Start() const { return start_; }
+    std::uint64_t Size() const override { return whole_.Size() - start_; }
+    bool Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        return offset <= Size() && whole_.Read(start_ + offset, buffer, size);
+    }
+
+private:
+    Source& whole_;
+    std::uint64_t start_;
+};
+
 // Reads and checks the descriptor and header; 0 or a result code.
 int ReadApeInfo(Source& source, ApeInfo& info);
 

@@ -45,6 +45,25 @@ bool MemorySource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t 
     return true;
 }
 
+std::uint64_t ApeStart(Source& source)
+{
+    // "ID3", version (2), flags, a 28-bit size in 7-bit bytes, a 10-byte
+    // footer when flag 0x10 is set. Taggers may stack more than one.
+    std::uint64_t at = 0;
+    for (int tags = 0; tags < 8; ++tags) {
+        std::uint8_t h[10];
+        if (!source.Read(at, h, sizeof h) || std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF ||
+            ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
+            break;
+        const std::uint64_t size = std::uint64_t(h[6]) << 21 | std::uint64_t(h[7]) << 14 | std::uint64_t(h[8]) << 7 | h[9];
+        const std::uint64_t next = at + sizeof h + size + ((h[5] & 0x10) ? 10 : 0);
+        if (next > source.Size())
+            break;
+        at = next;
+    }
+    return at;
+}
+
 int ReadApeInfo(Source& source, ApeInfo& info)
 {
     std::uint8_t d[kDescriptorBytes];
@@ -337,7 +356,8 @@ int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* pe
            const std::atomic<int>* killFlag, std::uint64_t maxBlocks = 0)
 {
     try {
-        return DecodeImpl(source, sink, checkMd5, percentDone, progress, killFlag, maxBlocks);
+        ApeBody body(source);
+        return DecodeImpl(body, sink, checkMd5, percentDone, progress, killFlag, maxBlocks);
     } catch (const std::bad_alloc&) {
         return kErrorInsufficientMemory;
     }
@@ -347,7 +367,8 @@ int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* pe
 
 struct ApeFrameReader::State {
     FilePtr file;
-    std::unique_ptr<FileSource> source;
+    std::unique_ptr<FileSource> whole;
+    std::unique_ptr<ApeBody> source;
     ApeInfo info;
     std::vector<std::uint64_t> starts;
     std::unique_ptr<FrameDecoder> decoder;
@@ -367,7 +388,8 @@ int ApeFrameReader::Open(const char* apeName)
     s->file.reset(std::fopen(apeName, "rb"));
     if (!s->file)
         return kErrorInvalidInputFile;
-    s->source = std::make_unique<FileSource>(s->file.get());
+    s->whole = std::make_unique<FileSource>(s->file.get());
+    s->source = std::make_unique<ApeBody>(*s->whole);
     ApeInfo& info = s->info;
     if (const int rc = ReadApeInfo(*s->source, info); rc != kSuccess)
         return rc;
@@ -425,6 +447,21 @@ int ApeFrameReader::ReadFrame(std::vector<std::uint8_t>& pcm)
     }
 }
 
+int FileVersion(const char* apeName)
+{
+    if (!apeName)
+        return 0;
+    FilePtr in(std::fopen(apeName, "rb"));
+    if (!in)
+        return 0;
+    FileSource source(in.get());
+    ApeBody body(source);
+    std::uint8_t d[6];
+    if (!body.Read(0, d, sizeof d) || std::memcmp(d, "MAC ", 4) != 0)
+        return 0;
+    return GetLe16(d + 4);
+}
+
 int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* percentDone, ProgressCallback progress,
                    const std::atomic<int>* killFlag)
 {
@@ -436,7 +473,8 @@ int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* p
     FileSource source(in.get());
     // Check the input before creating the output.
     ApeInfo info;
-    if (const int rc = ReadApeInfo(source, info); rc != kSuccess)
+    ApeBody body(source);
+    if (const int rc = ReadApeInfo(body, info); rc != kSuccess)
         return rc;
     FilePtr out(outfile::OpenStreamForWrite(wavName));
     if (!out)

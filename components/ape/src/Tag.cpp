@@ -21,13 +21,14 @@ struct TagPlace {
 int FindTag(std::FILE* f, TagPlace& place, ID3Tag* tag)
 {
     FileSource source(f);
+    ApeBody body(source);
     ApeInfo info;
-    if (const int rc = ReadApeInfo(source, info); rc != kSuccess)
+    if (const int rc = ReadApeInfo(body, info); rc != kSuccess)
         return rc;
     place.fileSize = source.Size();
     ID3Tag found{};
     // Only bytes after the audio data can be a tag.
-    if (place.fileSize >= info.EndOfApeData() + sizeof(ID3Tag) &&
+    if (place.fileSize >= body.Start() + info.EndOfApeData() + sizeof(ID3Tag) &&
         source.Read(place.fileSize - sizeof(ID3Tag), reinterpret_cast<std::uint8_t*>(&found), sizeof found) &&
         std::memcmp(found.header, "TAG", 3) == 0) {
         place.present = true;

@@ -539,6 +539,92 @@ TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
     std::filesystem::remove_all(dir);
 }
 
+namespace {
+
+// An ID3v2.4 tag with one text frame and padding; footer adds the 10-byte footer.
+std::vector<std::uint8_t> Id3v2Tag(const std::string& title, std::size_t padding, bool footer)
+{
+    std::vector<std::uint8_t> frame = {'T', 'I', 'T', '2', 0, 0, 0, 0, 0, 0, 3};
+    frame.insert(frame.end(), title.begin(), title.end());
+    frame[7] = std::uint8_t(frame.size() - 10); // a short frame: one 7-bit byte holds its size
+    const std::size_t size = frame.size() + padding;
+    std::vector<std::uint8_t> tag = {'I', 'D', '3', 4, 0, std::uint8_t(footer ? 0x10 : 0),
+                                     std::uint8_t((size >> 21) & 0x7F), std::uint8_t((size >> 14) & 0x7F),
+                                     std::uint8_t((size >> 7) & 0x7F), std::uint8_t(size & 0x7F)};
+    tag.insert(tag.end(), frame.begin(), frame.end());
+    tag.insert(tag.end(), padding, 0);
+    if (footer) {
+        std::vector<std::uint8_t> f(tag.begin(), tag.begin() + 10);
+        std::memcpy(f.data(), "3DI", 3);
+        tag.insert(tag.end(), f.begin(), f.end());
+    }
+    return tag;
+}
+
+} // namespace
+
+// Taggers put ID3v2 tags in front of APE files: every reader starts after them.
+TEST(ApeTags, Id3v2TagsInFrontAreSkippedByEveryReader)
+{
+    const auto dir = apetest::TempDir("id3v2-front");
+    const auto pcm = apetest::MakePcm(Signal::Music, 2, 80000);
+    const auto wav = apetest::MakeWav(pcm, 2, 44100);
+    apetest::WriteFile(dir / "in.wav", wav);
+    const auto plain = (dir / "plain.ape").string();
+    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), plain.c_str(), 2000, nullptr, nullptr, nullptr), kSuccess);
+
+    // Two stacked tags, the second with a footer: the seek table still counts from "MAC ".
+    auto bytes = Id3v2Tag("晴天", 300, false);
+    const auto second = Id3v2Tag("second", 17, true);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::size_t front = bytes.size();
+    const auto body = apetest::ReadFile(plain);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    const auto ape = (dir / "tagged.ape").string();
+    apetest::WriteFile(ape, bytes);
+
+    EXPECT_EQ(FileVersion(ape.c_str()), kFileVersion);
+    ASSERT_EQ(DecompressFile(ape.c_str(), (dir / "back.wav").c_str(), nullptr, nullptr, nullptr), kSuccess);
+    EXPECT_EQ(apetest::ReadFile(dir / "back.wav"), wav);
+    EXPECT_EQ(VerifyFile(ape.c_str(), nullptr, nullptr, nullptr), kSuccess);
+    std::vector<std::uint8_t> memoryWav;
+    EXPECT_EQ(DecodeMemory(bytes.data(), bytes.size(), &memoryWav, true), kSuccess);
+    EXPECT_EQ(memoryWav, wav);
+
+    ApeFrameReader reader;
+    ASSERT_EQ(reader.Open(ape.c_str()), kSuccess);
+    EXPECT_EQ(reader.TotalBlocks(), 80000u);
+    std::vector<std::uint8_t> frame, all;
+    for (;;) {
+        ASSERT_EQ(reader.ReadFrame(frame), kSuccess);
+        if (frame.empty())
+            break;
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), wav.end() - std::ptrdiff_t(all.size())));
+    EXPECT_EQ(all.size(), pcm.size() * 2);
+
+    // The ID3v1 tag at the end works the same; the tags in front stay untouched.
+    const unsigned char track = 3;
+    ASSERT_EQ(TagFileSimple(ape.c_str(), "周杰伦", "叶惠美", "晴天", nullptr, nullptr, "2003", &track, true), kSuccess);
+    ID3Tag tag{};
+    ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
+    EXPECT_EQ(std::string(tag.album, strnlen(tag.album, 30)), "叶惠美");
+    const auto tagged = apetest::ReadFile(ape);
+    EXPECT_EQ(tagged.size(), bytes.size() + 128);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(front), tagged.begin()));
+    const auto decoded = apetest::DecodeWithFfmpeg(ape);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_TRUE(decoded.pcm == pcm);
+
+    // A tag whose size runs past the end is no tag: the file is refused, not read out of bounds.
+    auto broken = Id3v2Tag("x", 0, false);
+    broken[6] = 0x7F;
+    broken.insert(broken.end(), body.begin(), body.end());
+    EXPECT_EQ(DecodeMemory(broken.data(), broken.size(), nullptr, false), kErrorInvalidInputFile);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ApeChecksums, KnownVectors)
 {
     auto hex = [](const std::array<std::uint8_t, 16>& d) {

@@ -140,10 +140,11 @@ QByteArray AudioFile::ReadBlock(qint64 count)
     return reader_->Read(std::min<qint64>(count, qint64(1) << 24));
 }
 
-void AudioFile::SetSourcePCM(int sampleRate, int channels)
+void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames)
 {
     sourceRate_ = sampleRate;
     sourceChannels_ = channels;
+    sourceFrames_ = std::max<qint64>(frames, 0);
 }
 
 void AudioFile::CreateWrite(const QString& path, int formatCode)
@@ -185,6 +186,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         detail::FFEncoderSetup setup;
         setup.codec = QStringLiteral("wmav2");
         setup.muxer = QStringLiteral("asf");
+        setup.primeOneFrame = true;
         setup.sampleRate = s.wmaRate;
         setup.channels = s.wmaChannels;
         setup.bitrate = s.wmaBitrate * 1000LL;
@@ -216,7 +218,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
     case kCodeAAC: {
         detail::FFEncoderSetup setup;
         setup.codec = QStringLiteral("aac");
-        setup.muxer = QStringLiteral("adts");
+        setup.muxer = s.aac.Container == AacContainer::M4A ? QStringLiteral("ipod") : QStringLiteral("adts");
         setup.sampleRate = s.aac.SampleRate > 0 ? s.aac.SampleRate : 44100;
         setup.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
                        : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
@@ -247,6 +249,8 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
     default: throw AudioError(QStringLiteral("未知的输出格式代码 %1").arg(formatCode), formatCode);
     }
     writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_);
+    if (sourceFrames_ > 0)
+        writer_->ExpectSourceFrames(sourceFrames_);
     const auto& t = writer_->Target();
     format_.SampleRate = t.sampleRate;
     format_.Channels = t.layout.nb_channels;
@@ -315,8 +319,11 @@ void AudioFile::SetAACSettings(const AACSettings& settings)
     format_.SampleRate = settings.SampleRate;
     format_.Channels = ChannelCodeCount(settings.Channels);
     format_.Bitrate = settings.Bitrate;
-    format_.Description = QStringLiteral("AAC (MPEG-4 %1), %2 Hz, %3, %4")
-                              .arg(AacTypeName(settings.ObjectType))
+    const QString kind = settings.Container == AacContainer::M4A
+                             ? QStringLiteral("M4A (MPEG-4 AAC %1)").arg(AacTypeName(settings.ObjectType))
+                             : QStringLiteral("AAC (MPEG-4 %1)").arg(AacTypeName(settings.ObjectType));
+    format_.Description = QStringLiteral("%1, %2 Hz, %3, %4")
+                              .arg(kind)
                               .arg(settings.SampleRate)
                               .arg(ChannelCodeName(settings.Channels),
                                    settings.Bitrate > 0 ? QStringLiteral("%1 kbit/s").arg(settings.Bitrate)

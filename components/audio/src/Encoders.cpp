@@ -183,7 +183,10 @@ public:
             }
             lame_set_VBR_hard_min(gf_, s.EnforceMinBitrate ? 1 : 0);
         }
-        lame_set_bWriteVbrTag(gf_, vbr_ && s.WriteVBRHeader ? 1 : 0);
+        // The Info/LAME frame carries the encoder delay, the padding and the music
+        // length, so decoders trim to the source's exact length: always for CBR,
+        // for VBR/ABR unless the header is switched off.
+        lame_set_bWriteVbrTag(gf_, !vbr_ || s.WriteVBRHeader ? 1 : 0);
         lame_set_error_protection(gf_, s.ErrorProtection ? 1 : 0);
         lame_set_allow_diff_short(gf_, s.AllowDiffBlockTypes ? 1 : 0);
         lame_set_disable_reservoir(gf_, s.BitReservoir ? 0 : 1);
@@ -237,7 +240,8 @@ public:
     {
         buf_.resize(7200 * 2);
         Put(lame_encode_flush(gf_, buf_.data(), static_cast<int>(buf_.size())));
-        // The VBR tag frame goes back over the first frame, which LAME left for it.
+        // The Info/LAME frame goes back over the first frame, which LAME left for
+        // it; the file holds nothing in front of it yet (tags come later).
         if (lame_get_bWriteVbrTag(gf_)) {
             unsigned char tag[2880];
             const size_t n = lame_get_lametag_frame(gf_, tag, sizeof tag);
@@ -627,6 +631,30 @@ private:
         fifo_ = av_audio_fifo_alloc(cc_->sample_fmt, cc_->ch_layout.nb_channels, frameSize_ * 2);
         frame_ = av_frame_alloc();
         pkt_ = av_packet_alloc();
+        if (!fifo_ || !frame_ || !pkt_)
+            throw AudioError(QStringLiteral("内存不足"));
+        // MP4 keeps an edit list: silence put in front is cut again on decoding.
+        leadIsTrimmed_ = setup.muxer == QLatin1String("ipod") || setup.muxer == QLatin1String("mp4");
+        if (setup.primeOneFrame && !variable_)
+            PushSilence(frameSize_);
+    }
+
+    // Silence into the queue, as if it came from the source.
+    void PushSilence(int frames)
+    {
+        if (frames <= 0)
+            return;
+        av_frame_unref(frame_);
+        frame_->nb_samples = frames;
+        frame_->format = cc_->sample_fmt;
+        av_channel_layout_copy(&frame_->ch_layout, &cc_->ch_layout);
+        if (av_frame_get_buffer(frame_, 0) < 0)
+            throw AudioError(QStringLiteral("内存不足"));
+        av_samples_set_silence(frame_->extended_data, 0, frames, cc_->ch_layout.nb_channels, cc_->sample_fmt);
+        const int written = av_audio_fifo_write(fifo_, reinterpret_cast<void**>(frame_->extended_data), frames);
+        av_frame_unref(frame_);
+        if (written < frames)
+            throw AudioError(QStringLiteral("内存不足"));
     }
 
 public:
@@ -653,8 +681,20 @@ public:
         in.sampleFormat = cc_->sample_fmt;
         return in;
     }
+    void ExpectFrames(qint64 frames) override
+    {
+        // The decoder cuts the edit list's start exactly but keeps every sample
+        // of the last frame: silence in front that fills the last frame up lets
+        // the file end exactly where the source ends.
+        if (!leadIsTrimmed_ || started_ || variable_ || frames <= 0)
+            return;
+        started_ = true;
+        lead_ = static_cast<int>((frameSize_ - frames % frameSize_) % frameSize_);
+        Guarded([&] { PushSilence(lead_); });
+    }
     void Encode(const uint8_t* const* data, int frames) override
     {
+        started_ = true;
         Guarded([&] {
             if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) < frames)
                 throw AudioError(QStringLiteral("内存不足"));
@@ -731,6 +771,13 @@ private:
                 break;
             if (err < 0)
                 throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
+            // The silence in front counts as encoder delay.
+            if (lead_ > 0) {
+                if (pkt_->pts != AV_NOPTS_VALUE)
+                    pkt_->pts -= lead_;
+                if (pkt_->dts != AV_NOPTS_VALUE)
+                    pkt_->dts -= lead_;
+            }
             av_packet_rescale_ts(pkt_, cc_->time_base, st_->time_base);
             pkt_->stream_index = st_->index;
             err = av_interleaved_write_frame(oc_, pkt_);
@@ -752,6 +799,9 @@ private:
     bool smallLast_ = false;
     bool headerWritten_ = false;
     bool failed_ = false;
+    bool leadIsTrimmed_ = false;
+    bool started_ = false; // samples went in: the lead can no longer change
+    int lead_ = 0;         // silent sample frames put in front of the source
 };
 
 } // namespace

@@ -82,6 +82,9 @@ public:
     virtual void Encode(const uint8_t* const* data, int frames) = 0;
     // Drains and finishes the file.
     virtual void Finish() = 0;
+    // How many frames Encode will get in all, told before the first call when
+    // known; an encoder may use it to make its file decode to exactly that length.
+    virtual void ExpectFrames(qint64 /*frames*/) {}
 };
 
 // Encoders (Encoders.cpp, Vox.cpp). Each creates its file and throws AudioError.
@@ -102,6 +105,9 @@ struct FFEncoderSetup {
     int profile = -99;   // FF_PROFILE_UNKNOWN when -99
     int globalQuality = -1;
     QString aacCoder;    // the AAC encoder's coder ("fast", "twoloop"); empty = its default
+    // The decoder drops its first frame's output (WMA): one silent frame goes
+    // in first so that no sample of the source is lost.
+    bool primeOneFrame = false;
 };
 std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup);
 
@@ -112,6 +118,8 @@ public:
     ~PcmWriter();
     void Write(const char* data, qint64 bytes);
     void Close(); // flush the resampler, finish the encoder
+    // Tells the encoder how many frames it will get for this many source frames.
+    void ExpectSourceFrames(qint64 frames);
     const EncoderInput& Target() const { return target_; }
 
 private:

@@ -95,6 +95,7 @@ void WmaFile::CreateWrite(const QString& path)
     detail::FFEncoderSetup setup;
     setup.codec = QStringLiteral("wmav2");
     setup.muxer = QStringLiteral("asf");
+    setup.primeOneFrame = true;
     setup.sampleRate = profile_.sampleRate;
     setup.channels = profile_.channels;
     setup.bitrate = profile_.bitrate * 1000LL;

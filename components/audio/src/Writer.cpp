@@ -145,6 +145,13 @@ PcmWriter::~PcmWriter()
     av_channel_layout_uninit(&target_.layout);
 }
 
+void PcmWriter::ExpectSourceFrames(qint64 frames)
+{
+    // The resampler gives out the source's duration rounded up, its delay
+    // flushed at the end.
+    encoder_->ExpectFrames(swr_ ? av_rescale_rnd(frames, target_.sampleRate, sourceRate_, AV_ROUND_UP) : frames);
+}
+
 void PcmWriter::Convert(const uint8_t* in, int frames)
 {
     if (!swr_) {

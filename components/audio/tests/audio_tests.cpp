@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
 #include <functional>
 
 using namespace sonvale::audio;
@@ -50,9 +53,10 @@ double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
 }
 
 // Encodes interleaved PCM block by block, as the conversion loop does.
-void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16_t>& pcm, int rate, int channels)
+void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16_t>& pcm, int rate, int channels,
+            qint64 announcedFrames = 0)
 {
-    w.SetSourcePCM(rate, channels);
+    w.SetSourcePCM(rate, channels, announcedFrames);
     w.CreateWrite(path, code);
     const size_t block = static_cast<size_t>(rate) * channels / 3; // odd sizes on purpose
     for (size_t at = 0; at < pcm.size(); at += block) {
@@ -679,3 +683,136 @@ INSTANTIATE_TEST_SUITE_P(
                           QStringLiteral("-shortest"), QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
         InputKind{"3gp", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")}, 2}),
     [](const ::testing::TestParamInfo<InputKind>& info) { return std::string(info.param.ext) == "3gp" ? std::string("three_gp") : std::string(info.param.ext); });
+
+namespace {
+
+// Smoothed pseudo-random noise: no period, so a decoder that shifts the
+// signal by any number of samples loses the correlation with the source.
+std::vector<int16_t> Noise(size_t frames, int channels)
+{
+    std::vector<int16_t> s(frames * static_cast<size_t>(channels));
+    uint32_t x = 12345;
+    int prev = 0;
+    for (auto& v : s) {
+        x = x * 1664525u + 1013904223u;
+        const int r = static_cast<int>(x >> 16) - 32768;
+        prev = (prev * 3 + r / 3) / 4;
+        v = static_cast<int16_t>(prev);
+    }
+    return s;
+}
+
+struct LengthCase {
+    const char* name;
+    int code;
+    const char* ext;
+    std::function<void(AudioFile&)> setup;
+    qint64 frames;
+    int codecFrame;   // the codec's frame in samples
+    bool padsLastFrame; // the container cannot mark the end: the last frame comes whole
+};
+
+std::ostream& operator<<(std::ostream& os, const LengthCase& c) { return os << c.name; }
+
+class ExactLength : public ::testing::TestWithParam<LengthCase> {};
+
+void Mp3Cbr(AudioFile& w) { w.SetMP3Settings(MP3Settings{}); }
+void Mp3Abr(AudioFile& w)
+{
+    MP3Settings s;
+    s.VBRMethod = 4;
+    s.ABRBitrate = 160;
+    w.SetMP3Settings(s);
+}
+void Mp3Vbr(AudioFile& w)
+{
+    MP3Settings s;
+    s.VBRMethod = 2;
+    s.VBRQuality = 2;
+    w.SetMP3Settings(s);
+}
+void M4a(AudioFile& w)
+{
+    AACSettings s;
+    s.Container = AacContainer::M4A;
+    w.SetAACSettings(s);
+}
+void Wma(AudioFile& w) { w.SetWMAFormat(44100, 2, 128, QStringLiteral("128 kbps")); }
+
+// Source frames decoded by ffmpeg, and how well they line up with the source.
+struct Arrival {
+    qint64 frames = 0;
+    double correlation = 0;
+};
+
+Arrival DecodeAgainst(const QString& path, const std::vector<int16_t>& source)
+{
+    const Decoded d = DecodeWithFfmpeg(path);
+    Arrival a;
+    if (!d.ok || d.channels != 2)
+        return a;
+    a.frames = qint64(d.samples.size() / 2);
+    a.correlation = Correlation(source, d.samples);
+    return a;
+}
+
+} // namespace
+
+// Every sample arrives, in place, and (where the container can say where the
+// music ends) nothing more: for lengths on and off the codec's frame grid.
+TEST_P(ExactLength, DecodesToTheSourceSampleCount)
+{
+    const LengthCase& p = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.") + QString::fromLatin1(p.ext));
+    const auto source = Noise(static_cast<size_t>(p.frames), 2);
+    AudioFile w;
+    p.setup(w);
+    Encode(w, out, p.code, source, 44100, 2, p.frames);
+
+    const Arrival a = DecodeAgainst(out, source);
+    if (p.padsLastFrame) {
+        EXPECT_GE(a.frames, p.frames);
+        EXPECT_LT(a.frames, p.frames + p.codecFrame);
+    } else {
+        EXPECT_EQ(a.frames, p.frames);
+    }
+    EXPECT_GT(a.correlation, 0.7) << "the decoded signal is shifted against the source";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, ExactLength,
+    ::testing::Values(LengthCase{"mp3_cbr_on_grid", kCodeMP3, "mp3", Mp3Cbr, 1152 * 39, 1152, false},
+                      LengthCase{"mp3_cbr_off_grid", kCodeMP3, "mp3", Mp3Cbr, 44137, 1152, false},
+                      LengthCase{"mp3_abr_on_grid", kCodeMP3, "mp3", Mp3Abr, 1152 * 39, 1152, false},
+                      LengthCase{"mp3_abr_off_grid", kCodeMP3, "mp3", Mp3Abr, 44137, 1152, false},
+                      LengthCase{"mp3_vbr_on_grid", kCodeMP3, "mp3", Mp3Vbr, 1152 * 39, 1152, false},
+                      LengthCase{"mp3_vbr_off_grid", kCodeMP3, "mp3", Mp3Vbr, 44137, 1152, false},
+                      LengthCase{"m4a_on_grid", kCodeAAC, "m4a", M4a, 1024 * 43, 1024, false},
+                      LengthCase{"m4a_off_grid", kCodeAAC, "m4a", M4a, 44137, 1024, false},
+                      LengthCase{"wma_on_grid", kCodeWMA, "wma", Wma, 2048 * 22, 2048, false},
+                      LengthCase{"wma_off_grid", kCodeWMA, "wma", Wma, 44137, 2048, true}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
+// A tag written in front of the finished file (as the tag layer does, with
+// TagLib) leaves the Info frame working.
+TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("tagged.mp3"));
+    const qint64 frames = 44137;
+    const auto source = Noise(static_cast<size_t>(frames), 2);
+    AudioFile w;
+    Mp3Cbr(w);
+    Encode(w, out, kCodeMP3, source, 44100, 2);
+    {
+        TagLib::MPEG::File f(QFile::encodeName(out).constData());
+        ASSERT_TRUE(f.isValid());
+        f.ID3v2Tag(true)->setTitle(TagLib::String("晴天", TagLib::String::UTF8));
+        ASSERT_TRUE(f.save(TagLib::MPEG::File::ID3v2));
+    }
+    ASSERT_TRUE(ReadAll(out).startsWith("ID3"));
+    const Arrival a = DecodeAgainst(out, source);
+    EXPECT_EQ(a.frames, frames);
+    EXPECT_GT(a.correlation, 0.7);
+}

@@ -57,6 +57,13 @@ public:
         return false;
     }
 
+    bool Decodes(const QString& apeIn) override
+    {
+        // Not an APE file at all: ours to refuse with its own error.
+        const int version = apelib::FileVersion(QFile::encodeName(apeIn).constData());
+        return version == 0 || version == apelib::kFileVersion;
+    }
+
     void SetId3(const QString& apeFile, const QString& title, const QString& artist, const QString& album,
                 const QString& track) override
     {

@@ -87,7 +87,7 @@ bool ApeRoutines::APEDecompress(QString APEFile, QString WAVFile)
         return m_cMACAudio.Decompress();
     } catch (const ApeError& e) {
         if (warn_)
-            warn_(QStringLiteral("APE压缩过程错误: ") + QString::fromUtf8(e.what()));
+            warn_(QStringLiteral("APE解压过程错误: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }

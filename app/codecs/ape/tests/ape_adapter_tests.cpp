@@ -3,6 +3,9 @@
 #include "sonvale/ape/ApeAdapter.h"
 #include "sonvale/ape/ApeRoutines.h"
 #include "sonvale/ape/MACAudioSimple.h"
+#include "sonvale/convert/ConvertCore.h"
+#include "sonvale/convert/FormatOptions.h"
+#include "sonvale/convert/Routes.h"
 
 #include "ApeTestUtil.h"
 
@@ -438,6 +441,67 @@ TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
     EXPECT_EQ(seenB.size(), 1u) << "only the stopped job's own report";
     EXPECT_TRUE(fs::exists(dir / "a.ape"));
     EXPECT_FALSE(fs::exists(dir / "b.ape"));
+    fs::remove_all(dir);
+}
+
+// A file of an older version (a silent 3.98 file: its layout is 3.99's and
+// silent frames carry no coded residuals), and a current file behind ID3v2 tags.
+TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead)
+{
+    const auto dir = TempDir("versions");
+    const auto silence = apetest::MakePcm(apetest::Signal::Silence, 2, 30000);
+    apetest::WriteFile(dir / "silence.wav", apetest::MakeWav(silence, 2, 44100));
+    apetest::WriteMusicWav(dir / "music.wav", 30000);
+    ApeEngine& engine = DefaultApeEngine();
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(engine.Compress(Q(dir / "silence.wav"), Q(dir / "silence.ape"), 2000, {}, stop));
+    ASSERT_TRUE(engine.Compress(Q(dir / "music.wav"), Q(dir / "music.ape"), 2000, {}, stop));
+
+    auto old = apetest::ReadFile(dir / "silence.ape");
+    old[4] = std::uint8_t(3980 & 0xFF);
+    old[5] = std::uint8_t(3980 >> 8);
+    apetest::WriteFile(dir / "old.ape", old);
+    // The general decoder takes it: the fixture is a sound file of that version.
+    const auto ffmpeg = apetest::DecodeWithFfmpeg(dir / "old.ape");
+    ASSERT_TRUE(ffmpeg.ok) << ffmpeg.error;
+    EXPECT_EQ(ffmpeg.pcm, silence);
+
+    EXPECT_TRUE(engine.Decodes(Q(dir / "music.ape")));
+    EXPECT_FALSE(engine.Decodes(Q(dir / "old.ape")));
+    std::ofstream(dir / "junk.ape") << "not an APE file";
+    EXPECT_TRUE(engine.Decodes(Q(dir / "junk.ape"))) << "the engine refuses it with its own error";
+    EXPECT_EQ(Raised([&] { engine.Decompress(Q(dir / "old.ape"), Q(dir / "o.wav"), {}, stop); }).second,
+              "Unsupported file version");
+    // The routes read it with the general decoder, in one stage.
+    SetApeEngine(&engine);
+    EXPECT_FALSE(convert::ApeByOwnDecoder(Q(dir / "old.ape")));
+    EXPECT_EQ(convert::RouteStageCount(convert::kRowMP3, Q(dir / "old.ape")), 1);
+    EXPECT_EQ(convert::RouteStageCount(convert::kRowMP3, Q(dir / "music.ape")), 2);
+    convert::ConvertSession session;
+    session.TempFolder = Q(dir) + QLatin1Char('/');
+    QStringList none;
+    convert::ApplyOutputChoice(convert::ParseFormatOptions(QStringLiteral("wav"), none), session, Q(dir));
+    const convert::FileOutcome outcome = convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
+    SetApeEngine(nullptr);
+    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(ReadAll(dir / "old.wav"), ReadAll(dir / "silence.wav"));
+
+    // ID3v2 in front: read, not "Invalid input file".
+    std::vector<std::uint8_t> front = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+    front.resize(30, 0);
+    const auto music = apetest::ReadFile(dir / "music.ape");
+    front.insert(front.end(), music.begin(), music.end());
+    apetest::WriteFile(dir / "front.ape", front);
+    EXPECT_TRUE(engine.Decodes(Q(dir / "front.ape")));
+    ASSERT_TRUE(engine.Decompress(Q(dir / "front.ape"), Q(dir / "front.wav"), {}, stop));
+    EXPECT_EQ(ReadAll(dir / "front.wav"), ReadAll(dir / "music.wav"));
+
+    // A failed decompression speaks of decompression.
+    std::vector<QString> warnings;
+    ApeRoutines routines({}, [&](const QString& w) { warnings.push_back(w); });
+    EXPECT_FALSE(routines.APEDecompress(Q(dir / "junk.ape"), Q(dir / "j.wav")));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], QStringLiteral("APE解压过程错误: Invalid input file"));
     fs::remove_all(dir);
 }
 

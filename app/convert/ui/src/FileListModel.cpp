@@ -1,11 +1,14 @@
 #include "sonvale/ui/FileListModel.h"
 
+#include "sonvale/convert/ReadableTypes.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -13,18 +16,6 @@
 namespace sonvale::ui {
 
 namespace {
-
-const QStringList kTypes = {QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
-                            QStringLiteral("WMA"), QStringLiteral("AAC"), QStringLiteral("APE"),
-                            QStringLiteral("AVI"), QStringLiteral("MOV"), QStringLiteral("3GP")};
-
-bool EndsWithAny(const QString& name, std::initializer_list<const char*> exts)
-{
-    for (const char* e : exts)
-        if (name.endsWith(QLatin1String(e), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
 
 QString UpperExtension(const QString& path)
 {
@@ -54,27 +45,40 @@ int FileColumnWidth(int column)
 
 QStringList ChooseTypeTexts()
 {
-    return kTypes + QStringList{QStringLiteral("所有支持音频"), QStringLiteral("所有支持视频")};
+    QStringList texts{QStringLiteral("所有支持的文件"), QStringLiteral("所有支持音频"), QStringLiteral("所有支持视频")};
+    for (const convert::ReadableType& t : convert::ReadableTypes())
+        texts << t.name;
+    texts << QStringLiteral("所有文件");
+    return texts;
+}
+
+int ChooseTypeAnything()
+{
+    return kChooseTypeFirst + int(convert::ReadableTypes().size());
 }
 
 bool MatchesTypeGroup(const QString& fileName, bool video)
 {
-    return video ? EndsWithAny(fileName, {".mov", ".avi", ".3gp"})
-                 : EndsWithAny(fileName, {".wav", ".mp3", ".mp2", ".wma", ".ogg", ".aac"});
+    return convert::IsReadableName(fileName, video ? convert::ReadableGroup::Video : convert::ReadableGroup::Audio);
 }
 
 bool MatchesChooseType(const QString& fileName, int typeIndex)
 {
+    if (typeIndex == kChooseTypeAll)
+        return convert::IsReadableName(fileName);
     if (typeIndex == kChooseTypeAudio || typeIndex == kChooseTypeVideo)
         return MatchesTypeGroup(fileName, typeIndex == kChooseTypeVideo);
-    if (typeIndex < 0 || typeIndex >= kTypes.size())
+    if (typeIndex == ChooseTypeAnything())
+        return true;
+    const int type = typeIndex - kChooseTypeFirst;
+    if (type < 0 || type >= convert::ReadableTypes().size())
         return false;
-    return fileName.toUpper().endsWith(QLatin1Char('.') + kTypes[typeIndex]);
+    return convert::ReadableTypes()[type].extensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
 bool IsReadableAudio(const QString& fileName)
 {
-    return EndsWithAny(fileName, {".wav", ".mp3", ".mp2", ".mp1", ".ogg", ".wma", ".aac", ".ape"});
+    return convert::IsReadableName(fileName);
 }
 
 QString SizeText(qint64 bytes)
@@ -245,7 +249,7 @@ bool FileListModel::AddPaths(const QStringList& paths, QStringList* unreadable)
     for (const QString& p : paths) {
         if (QFileInfo(p).isDir()) {
             bool ok = false;
-            files << ListFolder(p, IsReadableAudio, &ok);
+            files << NotListed(ListFolder(p, IsReadableAudio, &ok));
             if (!ok) {
                 allRead = false;
                 if (unreadable)
@@ -259,14 +263,26 @@ bool FileListModel::AddPaths(const QStringList& paths, QStringList* unreadable)
     return allRead;
 }
 
+QStringList FileListModel::NotListed(const QStringList& files) const
+{
+    QSet<QString> listed;
+    for (const FileRow& r : rows_)
+        listed.insert(r.path);
+    QStringList out;
+    for (const QString& f : files)
+        if (!listed.contains(QFileInfo(f).absoluteFilePath()))
+            out << f;
+    return out;
+}
+
 bool FileListModel::AddFolder(const QString& folder, int typeIndex)
 {
     bool ok = false;
     const QStringList files = ListFolder(folder, [typeIndex](const QString& f) { return MatchesChooseType(f, typeIndex); }, &ok);
     if (!ok)
         return false;
-    const bool group = typeIndex == kChooseTypeAudio || typeIndex == kChooseTypeVideo;
-    AddFiles(files, group ? QString() : ChooseTypeTexts().value(typeIndex));
+    const bool single = typeIndex >= kChooseTypeFirst && typeIndex < ChooseTypeAnything();
+    AddFiles(NotListed(files), single ? ChooseTypeTexts().value(typeIndex) : QString());
     return true;
 }
 

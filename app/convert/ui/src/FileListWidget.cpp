@@ -1,9 +1,11 @@
 #include "sonvale/ui/FileListWidget.h"
 
 #include "brelkit/ClsDialogBox.h"
+#include "sonvale/convert/ReadableTypes.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,13 +16,6 @@
 namespace sonvale::ui {
 
 namespace {
-
-// The dialog's filter in the "text|patterns|..." form of the design.
-const char kFilter[] =
-    "所有支持音频文件(*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape)|*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape|"
-    "WAV文件(*.*)|*.wav|MPEG文件(*.mp3;*.mp2;*.mp1)|*.MP3;*.MP2;*.MP1|Ogg Vorbis文件(*.ogg)|*.ogg|"
-    "Windows Media Audio文件(*.wma)|*.wma|MEPG4文件(*.aac)|*.aac|Monkey's Audio文件(*.ape)|*.ape|"
-    "所有支持视频文件(*.3gp;*.mov;*.avi)|*.3gp;*.mov;*.avi";
 
 QStringList DefaultFilePicker(QWidget* owner, const QString& title, const QStringList& filters)
 {
@@ -47,23 +42,12 @@ QString ButtonStyle()
 
 QStringList OpenFilesFilters()
 {
-    QStringList out;
-    const QStringList parts = QString::fromUtf8(kFilter).split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        // Linux file names keep their case: offer both spellings of each pattern
-        QStringList patterns;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';')))
-            for (const QString& v : {p.toLower(), p.toUpper()})
-                if (!patterns.contains(v))
-                    patterns << v;
-        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return out;
+    return convert::OpenDialogFilters();
 }
 
 FileListWidget::FileListWidget(QWidget* parent)
     : QWidget(parent), model_(new FileListModel(this)), filePicker_(DefaultFilePicker),
-      folderPicker_(DefaultFolderPicker)
+      folderPicker_(DefaultFolderPicker), filters_(OpenFilesFilters())
 {
     lstFiles = new QTreeView(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
@@ -109,7 +93,10 @@ FileListWidget::FileListWidget(QWidget* parent)
     lblAddFilesTip->setObjectName(QStringLiteral("lblAddFilesTip"));
     lblAddFilesTip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
 
+    // a pop-up: Escape or a click anywhere else closes it
     fraChooseType = new QGroupBox(QStringLiteral("添加该文件夹中的以下文件类型："), this);
+    fraChooseType->setWindowFlags(Qt::Popup);
+    fraChooseType->installEventFilter(this); // a group box ignores presses, so a pop-up of one never closes by itself
     fraChooseType->setObjectName(QStringLiteral("fraChooseType"));
     fraChooseType->setStyleSheet(QStringLiteral(
         "QGroupBox{background:#f4f7fd;border:1px solid rgb(107,153,237);border-radius:4px;margin-top:9px;}"
@@ -142,11 +129,17 @@ void FileListWidget::resizeEvent(QResizeEvent*)
         x += bw + 4;
     }
     lblAddFilesTip->setGeometry(0, h - 20, w, 18);
-    fraChooseType->move(cmdOpenFolder->x(), buttonsTop - fraChooseType->height() - 4);
 }
 
 bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fraChooseType && event->type() == QEvent::MouseButtonPress) {
+        if (!fraChooseType->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            fraChooseType->hide();
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::Enter) {
         static const QHash<QString, QString> hints = {
             {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Alt键可以多选")},
@@ -177,15 +170,18 @@ void FileListWidget::AddFiles(const QStringList& paths)
 void FileListWidget::ChooseFiles()
 {
     fraChooseType->hide();
-    const QStringList files = filePicker_ ? filePicker_(window(), QStringLiteral("选择文件"), OpenFilesFilters())
-                                          : QStringList();
+    const QStringList files =
+        filePicker_ ? filePicker_(window(), QStringLiteral("选择文件"), filters_) : QStringList();
     model_->AddFiles(files);
 }
 
 void FileListWidget::ShowChooseType()
 {
+    // above the add-folder button, on the screen
+    fraChooseType->move(mapToGlobal(QPoint(cmdOpenFolder->x(), cmdOpenFolder->y() - fraChooseType->height() - 4)));
     fraChooseType->show();
     fraChooseType->raise();
+    cboChooseType->setFocus();
 }
 
 void FileListWidget::ChooseTypeOK()

@@ -107,26 +107,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTexts,
 
 struct TypeCase {
     const char* name;
-    int type;
+    const char* row; // the folder type list's text
     bool taken;
 };
 class ChooseTypes : public ::testing::TestWithParam<TypeCase> {};
 TEST_P(ChooseTypes, MatchIgnoringCase)
 {
-    EXPECT_EQ(MatchesChooseType(QString::fromUtf8(GetParam().name), GetParam().type), GetParam().taken)
-        << GetParam().name << " type " << GetParam().type;
+    const int row = ChooseTypeTexts().indexOf(QString::fromUtf8(GetParam().row));
+    ASSERT_GE(row, 0) << GetParam().row;
+    EXPECT_EQ(MatchesChooseType(QString::fromUtf8(GetParam().name), row), GetParam().taken)
+        << GetParam().name << " type " << GetParam().row;
 }
 INSTANTIATE_TEST_SUITE_P(
     Types, ChooseTypes,
-    ::testing::Values(TypeCase{"a.wav", 0, true}, TypeCase{"A.WAV", 0, true}, TypeCase{"a.Wav", 0, true},
-                      TypeCase{"a.mp3", 0, false}, TypeCase{"wav", 0, false}, TypeCase{"a.wav.txt", 0, false},
-                      TypeCase{"x.3Gp", 8, true}, TypeCase{"a.ape", 5, true},
-                      // the audio group: no .ape, no .mp1
-                      TypeCase{"a.ape", 9, false}, TypeCase{"a.mp1", 9, false}, TypeCase{"a.MP2", 9, true},
-                      TypeCase{"a.Aac", 9, true}, TypeCase{"a.avi", 9, false},
+    ::testing::Values(TypeCase{"a.wav", "WAV", true}, TypeCase{"A.WAV", "WAV", true}, TypeCase{"a.Wav", "WAV", true},
+                      TypeCase{"a.mp3", "WAV", false}, TypeCase{"wav", "WAV", false}, TypeCase{"a.wav.txt", "WAV", false},
+                      TypeCase{"x.3Gp", "3GP", true}, TypeCase{"a.ape", "APE", true}, TypeCase{"a.FLAC", "FLAC", true},
+                      TypeCase{"a.opus", "OPUS", true}, TypeCase{"a.m4a", "M4A", true}, TypeCase{"a.mp4", "MP4", true},
+                      // the audio group: every audio type the converter reads
+                      TypeCase{"a.ape", "所有支持音频", true}, TypeCase{"a.mp1", "所有支持音频", true},
+                      TypeCase{"a.flac", "所有支持音频", true}, TypeCase{"a.wv", "所有支持音频", true},
+                      TypeCase{"a.tta", "所有支持音频", true}, TypeCase{"a.avi", "所有支持音频", false},
                       // the video group
-                      TypeCase{"a.MOV", 10, true}, TypeCase{"a.3gp", 10, true}, TypeCase{"a.wav", 10, false},
-                      TypeCase{"a.wav", 11, false}, TypeCase{"a.wav", -1, false}));
+                      TypeCase{"a.MOV", "所有支持视频", true}, TypeCase{"a.mp4", "所有支持视频", true},
+                      TypeCase{"a.wav", "所有支持视频", false},
+                      // both, and anything
+                      TypeCase{"a.Flac", "所有支持的文件", true}, TypeCase{"a.mkv", "所有支持的文件", true},
+                      TypeCase{"a.txt", "所有支持的文件", false}, TypeCase{"a.txt", "所有文件", true}));
+
+TEST(ChooseTypeList, AllSupportedFirstEveryTypeThenAnything)
+{
+    const QStringList rows = ChooseTypeTexts();
+    EXPECT_EQ(rows.first(), "所有支持的文件");
+    EXPECT_EQ(rows[kChooseTypeDefault], "所有支持的文件");
+    EXPECT_EQ(rows[kChooseTypeAudio], "所有支持音频");
+    EXPECT_EQ(rows[kChooseTypeVideo], "所有支持视频");
+    EXPECT_EQ(rows.last(), "所有文件");
+    EXPECT_EQ(ChooseTypeAnything(), rows.size() - 1);
+    for (const char* t : {"WAV", "MP3", "OGG", "OPUS", "FLAC", "WMA", "AAC", "M4A", "APE", "WV", "TTA", "MP4", "AVI"})
+        EXPECT_TRUE(rows.contains(QLatin1String(t))) << t;
+    EXPECT_FALSE(MatchesChooseType("a.wav", -1));
+    EXPECT_FALSE(MatchesChooseType("a.wav", int(rows.size())));
+}
 
 TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders)
 {
@@ -134,17 +156,31 @@ TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders)
     Make("b.wav");
     Make("a.MP3");
     Make("d.txt");
+    Make("f.flac");
     Make("sub/e.wav");
-    ASSERT_EQ(ChooseTypeTexts().size(), 11);
-    EXPECT_EQ(ChooseTypeTexts()[kChooseTypeDefault], "所有支持音频");
     ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeAudio));
-    EXPECT_EQ(Names(model), (QStringList{"a.MP3", "b.wav"}));
+    EXPECT_EQ(Names(model), (QStringList{"a.MP3", "b.wav", "c.ape", "f.flac"}));
     EXPECT_EQ(model.Row(0).type, "MP3"); // a group row: the file's own extension
-    ASSERT_TRUE(model.AddFolder(dir.path(), 5));
-    EXPECT_EQ(Names(model), (QStringList{"c.ape", "a.MP3", "b.wav"}));
-    EXPECT_EQ(model.Row(0).type, "APE");
     ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeVideo)); // nothing matches: nothing added
-    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.rowCount(), 4);
+}
+
+TEST_F(FileList, AFolderAddsOnlyFilesNotListedYet)
+{
+    const QString b = Make("b.wav");
+    Make("mono.mp3");
+    model.AddFiles({b});
+    ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeAll));
+    EXPECT_EQ(Names(model), (QStringList{"mono.mp3", "b.wav"}));
+    // again, by a single type and by a drop: nothing new
+    ASSERT_TRUE(model.AddFolder(dir.path(), int(ChooseTypeTexts().indexOf("MP3"))));
+    EXPECT_TRUE(model.AddPaths({dir.path()}));
+    EXPECT_EQ(Names(model), (QStringList{"mono.mp3", "b.wav"}));
+    // a new file in it is taken, under its type's name
+    Make("z.flac");
+    ASSERT_TRUE(model.AddFolder(dir.path(), int(ChooseTypeTexts().indexOf("FLAC"))));
+    EXPECT_EQ(Names(model), (QStringList{"z.flac", "mono.mp3", "b.wav"}));
+    EXPECT_EQ(model.Row(0).type, "FLAC");
 }
 
 TEST_F(FileList, AFolderThatCannotBeListedAddsNothing)
@@ -207,7 +243,7 @@ TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen)
                   QUrl(QStringLiteral("https://example.org/a.mp3"))});
     ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     model.dropMimeData(&data, Qt::MoveAction, 0, 0, {});
-    EXPECT_EQ(Names(model), (QStringList{"single.ogg", "w.mp1", "x.wav", "y.ape"}));
+    EXPECT_EQ(Names(model), (QStringList{"single.ogg", "v.avi", "w.mp1", "x.wav", "y.ape"}));
     EXPECT_TRUE(QFile::exists(single)); // a move drop never takes the file away
 
     QMimeData web;
@@ -226,7 +262,7 @@ TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen)
         model.dropMimeData(&shut, Qt::CopyAction, 0, 0, {});
         ASSERT_EQ(unreadable.size(), 1);
         EXPECT_EQ(unreadable[0][0].toString(), dir.filePath("shut"));
-        EXPECT_EQ(model.rowCount(), 5); // the file of the same drop still came in
+        EXPECT_EQ(model.rowCount(), 6); // the file of the same drop still came in
         QFile::setPermissions(dir.filePath("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }

@@ -38,7 +38,19 @@ struct OutputChoice {
     // Sample rate of headerless VOX inputs; 0 reads them at the row's VOX rate (8000 at start).
     int voxInputRate = 0;
 
-    QString Extension() const { return OutputExtension(row, params.AmrSampleRate); }
+    QString Extension() const
+    {
+        if (row == kRowAAC && aac.Container == audio::AacContainer::M4A)
+            return QStringLiteral("m4a");
+        return OutputExtension(row, params.AmrSampleRate);
+    }
+    // The suffix of a ripped track's file after its name (".mp3", ".m4a", ...).
+    QString RipSuffix() const
+    {
+        if (row == kRowAAC && aac.Container == audio::AacContainer::M4A)
+            return QStringLiteral(".m4a");
+        return convert::RipSuffix(row, params.AmrSampleRate);
+    }
 };
 
 // Builds the choice for format (a row name, any case) from the options in args.

@@ -38,6 +38,7 @@ struct ItemResult {
     ItemState state = ItemState::Pending;
     QString reason; // why it failed
     bool empty = false; // done, but the source held no audio: nothing written
+    bool kept = false;  // done by keeping the source as it is: the work would not have made it smaller
 };
 
 struct JobProgress {
@@ -57,6 +58,7 @@ struct JobOutcome {
     int Done() const;
     int Failed() const;
     int Cancelled() const;
+    int Kept() const; // done ones that kept their source
     bool WasCancelled() const { return cancelled; }
     // True only when there were items, every one was done and nothing was cancelled.
     bool Success() const { return !cancelled && !items.isEmpty() && Done() == items.size(); }

@@ -82,6 +82,10 @@ void FinishTags(ConvertSession& session, const QString& input, const QString& ou
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);
 
+// True for an APE input the installed engine decodes; an APE file of another
+// version goes through the general decoder like any other input.
+bool ApeByOwnDecoder(const QString& input);
+
 // How many stages the route of row takes for input (1 or 2).
 int RouteStageCount(int row, const QString& input);
 

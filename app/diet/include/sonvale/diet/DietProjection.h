@@ -37,8 +37,14 @@ struct MeasuredFile {
     FileMeasures measures;
 };
 
+// Whether a planned output of projected bytes (-1: unknown) is worth writing
+// over a source of sourceBytes: only a smaller file is. An unknown one is
+// tried, and kept only when it came out smaller.
+bool WorthDieting(qint64 projected, qint64 sourceBytes);
+
 // The expected bytes of one file at a choice and method; a file that cannot
-// be measured or planned counts at its own size, as nothing would be saved.
+// be measured or planned, or would not shrink, counts at its own size, as it
+// is kept as it is.
 qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRates& wma);
 // Totals of the files for methods 1-4 (index 0-3) at one output choice.
 std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<MeasuredFile>& files,

@@ -23,7 +23,7 @@ QStringList ChoiceWords();
 
 // "MP3", "WMA", "OGG" or "AAC".
 QString TargetText(DietTarget target);
-// "mp3", "wma", "ogg" or "aac".
+// "mp3", "wma", "ogg" or "m4a" (the diet writes AAC in MP4).
 QString TargetExtension(DietTarget target);
 // The converter's output row of the target.
 int TargetRow(DietTarget target);

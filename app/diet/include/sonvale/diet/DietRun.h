@@ -49,6 +49,16 @@ struct DietRow {
     QString outputPath;
 };
 DietRow ResultRow(const QString& source, const QString& output);
+// The result row's note for a source kept as it is.
+QString KeptText();
+
+// The results page's caption and heading after a run, from what really
+// happened: all done, some failed, or cancelled; kept sources are counted.
+struct DietResultTexts {
+    QString caption;
+    QString heading;
+};
+DietResultTexts ResultTexts(const convert::JobOutcome& outcome);
 
 // Runs the checked entries in list order (jobs > 1: several at once with the
 // names of a serial run). The outcome has one item per checked entry. A set

@@ -111,7 +111,10 @@ QString Ac3BitrateCaption(int kbps);
 struct AacForm {
     int sampleRate = -1, bitrate = -1, channels = -1, type = -1;
     int quality = 0;
+    int container = -1; // index into AacContainerTexts()
 };
+// "ADTS (.aac)" and "MP4 (.m4a)", in the order of audio::AacContainer.
+QStringList AacContainerTexts();
 AacForm ShowAac(const audio::AACSettings& s);
 void ApplyAac(const AacForm& form, audio::AACSettings& s);
 

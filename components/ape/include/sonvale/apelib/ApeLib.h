@@ -85,6 +85,9 @@ int GetID3Tag(const char* apeName, ID3Tag* tag);
 // Removes the ID3v1 tag, if any; 0 also when there was none.
 int RemoveTag(const char* apeName);
 int GetVersionNumber();
+// The file version an APE file's descriptor names (after any ID3v2 tags in
+// front), or 0 when the file is not an APE file. Only kFileVersion decodes here.
+int FileVersion(const char* apeName);
 
 // Decodes a whole APE file held in memory, checking frame CRCs (and the MD5
 // when checkMd5); the restored WAV goes to wavOut when it is not null. Files

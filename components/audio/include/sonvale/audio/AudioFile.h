@@ -48,7 +48,9 @@ public:
     // Writing with the set-up made before.
     void CreateWrite(const QString& path, int formatCode);
     // PCM of the blocks WriteBlock will get (16-bit interleaved); 44100/2 until set.
-    void SetSourcePCM(int sampleRate, int channels);
+    // frames, when known (> 0), is how many sample frames will come in all: an
+    // M4A writer needs it up front to decode back to exactly that length.
+    void SetSourcePCM(int sampleRate, int channels, qint64 frames = 0);
     void WriteBlock(const QByteArray& pcm);
     void WriteBlock(const char* data, qint64 bytes);
 
@@ -81,6 +83,7 @@ private:
     int voxRate_ = 8000;
     int sourceRate_ = 44100;
     int sourceChannels_ = 2;
+    qint64 sourceFrames_ = 0;
 };
 
 // Chinese channel word: "单声道", "立体声" or "N 声道".

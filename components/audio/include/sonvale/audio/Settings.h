@@ -42,6 +42,10 @@ public:
     static QString PresetName(int preset);
 };
 
+// Where AAC frames are stored: a bare ADTS stream (".aac") or an MP4 file
+// (".m4a"), which also holds tags, cover art and the encoder delay.
+enum class AacContainer { ADTS, M4A };
+
 // AAC settings (FFmpeg's native encoder).
 class AACSettings {
 public:
@@ -50,6 +54,7 @@ public:
     int Channels = 2;       // channel code 1-9 (see ChannelCodeLayout)
     int ObjectType = 1;     // 0 Main, 1 LC, 2 SSR, 3 LTP
     int Quality = 100;      // 0-500: the VBR quality when Bitrate is 0, else the coder's effort (250 up: careful)
+    AacContainer Container = AacContainer::ADTS;
 };
 
 // One WAV-family format this machine can write.

@@ -32,6 +32,9 @@ public:
     // Decompresses an APE file back to WAV; same results as Compress.
     virtual bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
                             const std::atomic<bool>& stop) = 0;
+    // False for an APE file of a version this engine cannot decode (it looks
+    // at the header only): the routes then read it with the general decoder.
+    virtual bool Decodes(const QString& apeIn) { return !apeIn.isEmpty(); }
     // Writes the ID3v1 tag of an APE file. A track that is not a number from 0
     // to 255 throws ApeError; every other tagging failure is ignored.
     virtual void SetId3(const QString& apeFile, const QString& title, const QString& artist,

@@ -16,14 +16,18 @@ enum FileColumn : int { kColName = 0, kColType, kColSize, kColData, kColPath, kF
 QString FileColumnTitle(int column);
 int FileColumnWidth(int column);
 
-// The rows of the folder type list: "WAV" ... "3GP", then the two groups.
+// The rows of the folder type list: every readable type, its audio and its
+// video types, then each readable type ("WAV", "FLAC", ...), then any file.
 QStringList ChooseTypeTexts();
-inline constexpr int kChooseTypeAudio = 9;
-inline constexpr int kChooseTypeVideo = 10;
-inline constexpr int kChooseTypeDefault = kChooseTypeAudio;
+inline constexpr int kChooseTypeAll = 0;
+inline constexpr int kChooseTypeAudio = 1;
+inline constexpr int kChooseTypeVideo = 2;
+inline constexpr int kChooseTypeFirst = 3; // the first single type
+inline constexpr int kChooseTypeDefault = kChooseTypeAll;
+// The last row: "所有文件".
+int ChooseTypeAnything();
 
-// The two groups of the folder type list: .wav .mp3 .mp2 .wma .ogg .aac, or
-// .mov .avi .3gp, in any case.
+// The audio or the video types the converter reads, in any case.
 bool MatchesTypeGroup(const QString& fileName, bool video);
 // Whether the folder type row takes fileName.
 bool MatchesChooseType(const QString& fileName, int typeIndex);
@@ -74,11 +78,11 @@ public:
     // the number of rows added.
     int AddFiles(const QStringList& paths, const QString& typeText = {});
     // Files and folders as a file manager hands them: a folder adds its files
-    // of every readable type. False when a folder could not be listed (nothing
+    // of every readable type that are not listed yet. False when a folder could not be listed (nothing
     // of that folder is added; the other paths are).
     bool AddPaths(const QStringList& paths, QStringList* unreadable = nullptr);
-    // The files of folder that type row typeIndex takes. False when the folder
-    // cannot be listed: nothing is added.
+    // The files of folder that type row typeIndex takes and that are not
+    // listed yet. False when the folder cannot be listed: nothing is added.
     bool AddFolder(const QString& folder, int typeIndex);
 
     void SelectAll();
@@ -103,6 +107,7 @@ signals:
     void folderUnreadable(const QString& folder);
 
 private:
+    QStringList NotListed(const QStringList& files) const;
     QList<FileRow> rows_;
     quint64 nextId_ = 1;
 };

@@ -15,7 +15,8 @@ class QTreeView;
 
 namespace sonvale::ui {
 
-// The open dialog's filter, one "text (patterns)" entry a line.
+// The open dialog's filter, one "text (patterns)" entry a line: every type the
+// converter reads.
 QStringList OpenFilesFilters();
 
 using FilePicker = std::function<QStringList(QWidget* owner, const QString& title, const QStringList& filters)>;
@@ -45,6 +46,9 @@ public:
 
     void SetFilePicker(FilePicker picker) { filePicker_ = std::move(picker); }
     void SetFolderPicker(FolderPickerFn picker) { folderPicker_ = std::move(picker); }
+    // The open dialog's filters ("text (patterns)"); OpenFilesFilters() unless set.
+    void SetFilters(const QStringList& filters) { filters_ = filters; }
+    const QStringList& Filters() const { return filters_; }
 
     QTreeView* lstFiles;
     QPushButton *cmdAddFiles, *cmdOpenFolder, *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdDelSelected, *cmdClearList;
@@ -62,6 +66,7 @@ private:
     FileListModel* model_;
     FilePicker filePicker_;
     FolderPickerFn folderPicker_;
+    QStringList filters_;
 };
 
 } // namespace sonvale::ui

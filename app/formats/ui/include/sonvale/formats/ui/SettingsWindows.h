@@ -177,7 +177,7 @@ class frmAAC : public SettingsWindow {
 public:
     frmAAC(QWidget* owner, FormatSettingsHost& host);
     XPContainer* fraAAC;
-    QComboBox *ComboSampleRate, *ComboBitrate, *ComboChannels, *ComboType;
+    QComboBox *ComboSampleRate, *ComboBitrate, *ComboChannels, *ComboType, *ComboContainer;
     QGroupBox* GroupBoxBitrate;
     tarvo::cpvSlider* sliderQuality;
 
