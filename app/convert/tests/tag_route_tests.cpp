@@ -103,9 +103,11 @@ const Source kSources[] = {
 struct Output {
     const char* format;
     bool multi;
+    QStringList options;
 };
 
-const Output kOutputs[] = {{"mp3", true}, {"ogg", true}, {"wma", false}, {"ape", true}, {"wav", true}};
+const Output kOutputs[] = {{"mp3", true, {}},  {"ogg", true, {}}, {"wma", false, {}}, {"ape", true, {}}, {"wav", true, {}},
+                           {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
 
 class TagRoutes : public ::testing::Test {
 protected:
@@ -148,10 +150,11 @@ TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm)
     for (const Output& o : kOutputs) {
         for (const Source& src : kSources) {
             const QString input = dir_->filePath(QString::fromLatin1(src.name));
-            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QString::fromLatin1(src.name), QString::fromLatin1(o.format)));
+            QStringList options = o.options;
+            const OutputChoice choice = ParseFormatOptions(QString::fromLatin1(o.format), options);
+            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QString::fromLatin1(src.name), choice.Extension()));
             ConvertSession s;
-            QStringList none;
-            ApplyOutputChoice(ParseFormatOptions(QString::fromLatin1(o.format), none), s, BinDir());
+            ApplyOutputChoice(choice, s, BinDir());
             s.TempFolder = out.filePath(QStringLiteral("tmp-"));
             ASSERT_TRUE(ConvertFile(s, input, output).ok) << src.name << " -> " << o.format;
             EXPECT_FALSE(s.TagsDropped);
