@@ -98,7 +98,7 @@ protected:
 
 TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
 {
-    EXPECT_EQ(w->windowTitle(), "Sonvale5 - 音乐减肥");
+    EXPECT_EQ(w->windowTitle(), "Sonvale 5.0 - 音乐减肥");
     EXPECT_EQ(w->GuideStep, 0);
     EXPECT_EQ(w->fraStep->currentIndex(), 0);
     EXPECT_TRUE(NavigationShown());
@@ -226,8 +226,8 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
             continue;
         }
         const QString mp3 = out + QFileInfo(row->text(0)).completeBaseName() + QStringLiteral(".mp3");
-        EXPECT_EQ(row->text(2), "0.34 Mb"); // 2 s of 16-bit stereo at 44100 Hz
-        EXPECT_EQ(row->text(3), QString::asprintf("%.2f Mb", QFileInfo(mp3).size() / 1048576.0));
+        EXPECT_EQ(row->text(2), "0.34 MB"); // 2 s of 16-bit stereo at 44100 Hz
+        EXPECT_EQ(row->text(3), QString::asprintf("%.2f MB", QFileInfo(mp3).size() / 1048576.0));
         const double rate = double(QFileInfo(mp3).size()) / double(QFileInfo(a).size()) * 100.0;
         EXPECT_EQ(row->text(4), QString::asprintf("%.1f %%", rate));
         EXPECT_EQ(row->text(5), mp3);

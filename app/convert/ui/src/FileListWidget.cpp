@@ -18,8 +18,8 @@ namespace {
 // The dialog's filter in the "text|patterns|..." form of the design.
 const char kFilter[] =
     "所有支持音频文件(*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape)|*.wav;*.mp3;*.mp2;*.mp1;*.ogg;*.wma;*.aac;*.ape|"
-    "WAV文件(*.*)|*.wav|MPEG文件(*.mp3;*.mp2;*.mp1)|*.MP3;*.MP2;*.MP1|Ogg Vorbis文件(*.ogg)|*.ogg|"
-    "Windows Media Audio文件(*.wma)|*.wma|MEPG4文件(*.aac)|*.aac|Monkey's Audio文件(*.ape)|*.ape|"
+    "WAV文件(*.wav)|*.wav|MPEG文件(*.mp3;*.mp2;*.mp1)|*.MP3;*.MP2;*.MP1|Ogg Vorbis文件(*.ogg)|*.ogg|"
+    "Windows Media Audio文件(*.wma)|*.wma|MPEG4文件(*.aac)|*.aac|Monkey's Audio文件(*.ape)|*.ape|"
     "所有支持视频文件(*.3gp;*.mov;*.avi)|*.3gp;*.mov;*.avi";
 
 QStringList DefaultFilePicker(QWidget* owner, const QString& title, const QStringList& filters)
@@ -67,6 +67,7 @@ FileListWidget::FileListWidget(QWidget* parent)
 {
     lstFiles = new QTreeView(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setAccessibleName(QStringLiteral("文件列表"));
     lstFiles->setModel(model_);
     lstFiles->setRootIsDecorated(false);
     lstFiles->setItemsExpandable(false);
@@ -149,7 +150,7 @@ bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter) {
         static const QHash<QString, QString> hints = {
-            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Alt键可以多选")},
+            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Ctrl键可以多选")},
             {QStringLiteral("cmdOpenFolder"), QStringLiteral("添加某个文件夹中的全部指定类型文件到列表中")},
             {QStringLiteral("cmbSelAll"), QStringLiteral("选择列表中的全部文件")},
             {QStringLiteral("cmbUnSelAll"), QStringLiteral("取消所有对列表中的文件的选择")},
