@@ -191,6 +191,7 @@ frmASPITips::frmASPITips(QWidget* owner)
                       GeneralIni());
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Unload(); });
+    cmdOK->setFocus(); // Return acknowledges the notice; the switches need a deliberate Tab
     SkinForm(this, true);
     imgTitleMinimize->hide();
     imgTitleMaxRestore->hide();

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -90,7 +91,10 @@ void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around)
     if (w->screen() != screen)
         w->setScreen(screen);
     // too large: as small as the area allows (a window that may shrink scrolls its content)
-    const QSize want = w->size().boundedTo(area.size()).expandedTo(w->minimumSize());
+    QSize want = w->size().boundedTo(area.size()).expandedTo(w->minimumSize());
+    // a content that now scrolls up and down wants its scroll bar's width besides
+    if (want.height() < w->height())
+        want.setWidth(std::min(area.width(), want.width() + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2));
     if (want != w->size() && w->minimumSize() != w->maximumSize())
         w->resize(want);
     // the frame is what must fit; before the first show it is the window's own size
