@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,8 +93,14 @@ inline void ExpectTabReachesAll(QWidget* window, const char* where)
     const QList<QWidget*> round = TabRound(window);
     ASSERT_FALSE(round.isEmpty()) << where << ": Tab gives no focus";
     EXPECT_LT(round.size(), 200) << where << ": Tab never comes round";
-    for (QWidget* c : Operable(window))
-        EXPECT_TRUE(round.contains(c)) << where << ": Tab never reaches " << qPrintable(Describe(c));
+    for (QWidget* c : Operable(window)) {
+        // a group of option buttons is one stop, as a grid is: the arrows move inside it
+        bool reached = round.contains(c);
+        if (auto* option = qobject_cast<QRadioButton*>(c); option && option->autoExclusive())
+            for (QWidget* r : round)
+                reached = reached || (qobject_cast<QRadioButton*>(r) && r->parentWidget() == c->parentWidget());
+        EXPECT_TRUE(reached) << where << ": Tab never reaches " << qPrintable(Describe(c));
+    }
 }
 
 // Return and Space press the focused button: what a click does, with the button's own work

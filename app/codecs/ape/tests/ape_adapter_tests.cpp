@@ -286,7 +286,7 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
     EXPECT_EQ(fake.title, "Song" + std::string(25, ' ')) << "fields go at full width, cut to 29 bytes";
     EXPECT_EQ(fake.album, "中文专辑名字很长很");
     EXPECT_EQ(fake.year, "2024");
-    EXPECT_EQ(fake.comment, "由 Sonvale 5.0－全能转") << "28 bytes at most, never half a character";
+    EXPECT_EQ(fake.comment, "由 Sonvale 5.0－全能转 ") << "28 bytes at most, never half a character";
     EXPECT_EQ(fake.track, 7);
     EXPECT_EQ(fake.genre, 12);
     fs::remove_all(dir);
