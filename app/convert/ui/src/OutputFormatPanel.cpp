@@ -29,6 +29,9 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     labOutInfo = new QLineEdit(this);
     labOutInfo->setObjectName(QStringLiteral("labOutInfo"));
     labOutInfo->setReadOnly(true);
+    // a screen reader tells the two apart, not both as the panel's title
+    cboOutFormat->setAccessibleName(QStringLiteral("输出格式"));
+    labOutInfo->setAccessibleName(QStringLiteral("输出格式说明"));
     cboOutFormat->addItems(RowTexts());
     // activated, not currentIndexChanged: picking the same row again re-runs it (ACM asks again)
     connect(cboOutFormat, &QComboBox::activated, this, &OutputFormatPanel::RowChosen);
