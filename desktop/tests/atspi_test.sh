@@ -14,12 +14,12 @@ exec timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash
   "$PROGRAM" & pid=$!
   status=0
   /usr/bin/python3 "$DRIVE" \
-    "window:Sonvale5.0 beta1" \
-    "buttons:Sonvale5.0 beta1=CD抓轨(CD压缩器),全能音频转换,音乐减肥,全能录音机,关闭,最小化" \
-    "press:Sonvale5.0 beta1=全能音频转换" \
-    "window:Sonvale5.0 - 全能音频转换" \
-    "gone:Sonvale5.0 beta1" \
-    "buttons:Sonvale5.0 - 全能音频转换=返回主界面,退出,关闭" || status=$?
+    "window:Sonvale 5.0" \
+    "buttons:Sonvale 5.0=CD抓轨(CD压缩器),全能音频转换,音乐减肥,全能录音机,关闭,最小化" \
+    "press:Sonvale 5.0=全能音频转换" \
+    "window:Sonvale 5.0 - 全能音频转换" \
+    "gone:Sonvale 5.0" \
+    "buttons:Sonvale 5.0 - 全能音频转换=返回主界面,退出,关闭" || status=$?
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   exit $status'

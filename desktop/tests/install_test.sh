@@ -75,10 +75,10 @@ python3 -c "import sys; sys.exit(0 if abs(float('$duration') - 1.0) < 0.1 else 1
 # it over and ends with 0; "退出" saves the output folder into the configuration folder
 run timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   SonvaleMain "$TONE" & first=$!
-  /usr/bin/python3 "$DRIVE" "window:Sonvale5.0 - 全能音频转换" || { kill $first; exit 1; }
+  /usr/bin/python3 "$DRIVE" "window:Sonvale 5.0 - 全能音频转换" || { kill $first; exit 1; }
   timeout 20 SonvaleMain "$TONE"; second=$?
   echo "second start ended with $second"
-  /usr/bin/python3 "$DRIVE" "window:Sonvale5.0 - 全能音频转换" "press:Sonvale5.0 - 全能音频转换=退出" "ended" || { kill $first; exit 1; }
+  /usr/bin/python3 "$DRIVE" "window:Sonvale 5.0 - 全能音频转换" "press:Sonvale 5.0 - 全能音频转换=退出" "ended" || { kill $first; exit 1; }
   wait $first; echo "first copy ended with $?"
   exit $second' || fail "the installed SonvaleMain"
 ini="$home/.config/Sonvale/General.ini"

@@ -574,7 +574,7 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
         EXPECT_EQ(field(3), QStringLiteral("标题"));
         EXPECT_EQ(field(33), QStringLiteral("歌手"));
         EXPECT_EQ(field(63), QStringLiteral("专辑"));
-        EXPECT_EQ(field(97), QStringLiteral("由 Sonvale5.0－全能转")) << "the comment, cut to its field";
+        EXPECT_EQ(field(97), QStringLiteral("由 Sonvale 5.0－全能转")) << "the comment, cut to its field";
         EXPECT_EQ(int(quint8(tag[126])), 2);
     }
 }

@@ -10,7 +10,7 @@ namespace sonvale::diet {
 
 namespace {
 
-QString Mb(qint64 bytes) { return QString::asprintf("%.2f Mb", double(bytes) / 1024.0 / 1024.0); }
+QString Mb(qint64 bytes) { return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0); }
 
 QString SavingText(const DietTotals& t)
 {

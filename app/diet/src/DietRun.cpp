@@ -37,7 +37,7 @@ QString DietErrorText(int code, const QString& description, const QString& outpu
            + QStringLiteral("您的输入文件可能编码错误或不完整。");
 }
 
-QString DietSizeText(qint64 bytes) { return QString::asprintf("%.2f Mb", double(bytes) / 1024.0 / 1024.0); }
+QString DietSizeText(qint64 bytes) { return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0); }
 
 QString DietRateText(qint64 outputBytes, qint64 sourceBytes)
 {
@@ -250,7 +250,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         ConvertSession s;
         s.Stop = &stop;
         s.Listener = &listener;
-        s.Caption = QStringLiteral("Sonvale5 - 音乐减肥");
+        s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥");
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
         s.Id3v2Version = req.id3v2Version;

@@ -49,7 +49,7 @@ TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing)
     EXPECT_TRUE(r.out.contains(out_ + QStringLiteral("/song.mp3"))) << r.out.toStdString();
     // 2 s at 96 kbit/s against the WAV's 2 s of 16-bit stereo and its 44-byte header
     EXPECT_TRUE(r.out.contains(
-        QStringLiteral("projected total: 24000 bytes (0.02 Mb), today 352844 bytes (0.34 Mb), saving 93.2 %")))
+        QStringLiteral("projected total: 24000 bytes (0.02 MB), today 352844 bytes (0.34 MB), saving 93.2 %")))
         << r.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_));
     // A second file meeting the first one's name gets the underscore the run would give it.

@@ -113,11 +113,11 @@ TEST(DietProjection, TotalsForEveryMethod)
 
 TEST(DietProjection, Texts)
 {
-    EXPECT_EQ(ProjectionText(DietTotals{4194304, 1048576, 2}), QStringLiteral("预计 1.00 Mb，节省 75.0 %"));
-    EXPECT_EQ(ProjectionText(DietTotals{1048576, 1572864, 1}), QStringLiteral("预计 1.50 Mb，增大 50.0 %"));
+    EXPECT_EQ(ProjectionText(DietTotals{4194304, 1048576, 2}), QStringLiteral("预计 1.00 MB，节省 75.0 %"));
+    EXPECT_EQ(ProjectionText(DietTotals{1048576, 1572864, 1}), QStringLiteral("预计 1.50 MB，增大 50.0 %"));
     EXPECT_EQ(ActualText(DietTotals{4194304, 1048576, 2}, 2097152),
-              QStringLiteral("实际 1.00 Mb，节省 75.0 %（预计 2.00 Mb）"));
-    EXPECT_EQ(ActualText(DietTotals{4194304, 1258291, 2}, -1), QStringLiteral("实际 1.20 Mb，节省 70.0 %"));
+              QStringLiteral("实际 1.00 MB，节省 75.0 %（预计 2.00 MB）"));
+    EXPECT_EQ(ActualText(DietTotals{4194304, 1258291, 2}, -1), QStringLiteral("实际 1.20 MB，节省 70.0 %"));
 }
 
 } // namespace

@@ -377,8 +377,8 @@ TEST_F(DietRunTest, CancelDeletesTheRunningOutputAndSkipsTheRest)
 
 TEST(DietTexts, RowCellsAndMessages)
 {
-    EXPECT_EQ(DietSizeText(1572864), QStringLiteral("1.50 Mb"));
-    EXPECT_EQ(DietSizeText(0), QStringLiteral("0.00 Mb"));
+    EXPECT_EQ(DietSizeText(1572864), QStringLiteral("1.50 MB"));
+    EXPECT_EQ(DietSizeText(0), QStringLiteral("0.00 MB"));
     EXPECT_EQ(DietRateText(456, 1000), QStringLiteral("45.6 %"));
     EXPECT_EQ(DietRateText(1500, 1000), QStringLiteral("150.0 %"));
     EXPECT_EQ(DietErrorText(7, QStringLiteral("坏"), QStringLiteral("/o/x.mp3")),
@@ -393,7 +393,7 @@ TEST(DietTexts, RowCellsAndMessages)
     EXPECT_EQ(row.name, QStringLiteral("s.wav"));
     EXPECT_EQ(row.type, QStringLiteral("WAV"));
     EXPECT_EQ(row.rate, QStringLiteral("45.6 %"));
-    EXPECT_EQ(row.newSize, QStringLiteral("0.00 Mb"));
+    EXPECT_EQ(row.newSize, QStringLiteral("0.00 MB"));
     EXPECT_EQ(row.outputPath, dst);
 }
 

@@ -100,12 +100,12 @@ QStringList Mp3AltPresetTexts()
 
 QString Mp3BitrateCaption(int kbps)
 {
-    return QStringLiteral("当前比特率： %1 kbit").arg(kbps);
+    return QStringLiteral("当前比特率： %1 kbit/s").arg(kbps);
 }
 
 QString Mp3VbrMaxCaption(int kbps)
 {
-    return QStringLiteral("当前比特率：%1 kbit").arg(kbps);
+    return QStringLiteral("当前比特率：%1 kbit/s").arg(kbps);
 }
 
 void ShowMp3(const audio::MP3Settings& s, Mp3Form& f)
@@ -191,7 +191,7 @@ void ApplyMp3(const Mp3Form& f, audio::MP3Settings& s)
 
 QString OggBitrateCaption(int kbps)
 {
-    return QStringLiteral("当前比特率: %1 kbit").arg(kbps);
+    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 OggForm ShowOgg(const convert::FormatParams& p)
@@ -255,7 +255,7 @@ QStringList AacContainerTexts()
 
 QString AacBitrateCaption(int kbps)
 {
-    return QStringLiteral("当前比特率: %1 kbit").arg(kbps);
+    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 QString AacChosenCaption(const QString& entry)
@@ -265,7 +265,7 @@ QString AacChosenCaption(const QString& entry)
 
 QString Ac3BitrateCaption(int kbps)
 {
-    return QStringLiteral("当前比特率: %1 kbit").arg(kbps);
+    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 AacForm ShowAac(const audio::AACSettings& s)
@@ -312,13 +312,13 @@ void ApplyAc3(const Ac3Form& f, convert::FormatParams& p)
 QStringList AmrModeTexts(int band)
 {
     if (band == kAmrNarrow)
-        return {QStringLiteral(" 4.75 kbps"), QStringLiteral(" 5.15 kbps"), QStringLiteral(" 5.90 kbps"),
-                QStringLiteral(" 6.70 kbps"), QStringLiteral(" 7.40 kbps"), QStringLiteral(" 7.95 kbps"),
-                QStringLiteral("10.20 kbps"), QStringLiteral("12.20 kbps")};
+        return {QStringLiteral(" 4.75 kbit/s"), QStringLiteral(" 5.15 kbit/s"), QStringLiteral(" 5.90 kbit/s"),
+                QStringLiteral(" 6.70 kbit/s"), QStringLiteral(" 7.40 kbit/s"), QStringLiteral(" 7.95 kbit/s"),
+                QStringLiteral("10.20 kbit/s"), QStringLiteral("12.20 kbit/s")};
     if (band == kAmrWide)
-        return {QStringLiteral(" 6.60 kbps"), QStringLiteral(" 8.85 kbps"), QStringLiteral("12.65 kbps"),
-                QStringLiteral("14.25 kbps"), QStringLiteral("15.85 kbps"), QStringLiteral("18.25 kbps"),
-                QStringLiteral("19.85 kbps"), QStringLiteral("23.05 kbps"), QStringLiteral("23.85 kbps")};
+        return {QStringLiteral(" 6.60 kbit/s"), QStringLiteral(" 8.85 kbit/s"), QStringLiteral("12.65 kbit/s"),
+                QStringLiteral("14.25 kbit/s"), QStringLiteral("15.85 kbit/s"), QStringLiteral("18.25 kbit/s"),
+                QStringLiteral("19.85 kbit/s"), QStringLiteral("23.05 kbit/s"), QStringLiteral("23.85 kbit/s")};
     return {};
 }
 

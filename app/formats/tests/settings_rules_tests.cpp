@@ -42,9 +42,9 @@ TEST(Mp3Rules, ShowsStoredValues)
     EXPECT_EQ(f.sampleRate, 3);
     EXPECT_EQ(f.bitrate, -1) << "40 kbit/s is not in the list";
     EXPECT_EQ(f.bitrateKbps, 40) << "the caption still shows it";
-    EXPECT_EQ(Mp3BitrateCaption(f.bitrateKbps), QStringLiteral("当前比特率： 40 kbit"));
+    EXPECT_EQ(Mp3BitrateCaption(f.bitrateKbps), QStringLiteral("当前比特率： 40 kbit/s"));
     EXPECT_EQ(f.vbrMax, Idx(BitRates(), 256));
-    EXPECT_EQ(Mp3VbrMaxCaption(256), QStringLiteral("当前比特率：256 kbit"));
+    EXPECT_EQ(Mp3VbrMaxCaption(256), QStringLiteral("当前比特率：256 kbit/s"));
     EXPECT_EQ(f.vbrMethod, 5);
     EXPECT_EQ(f.channels, 3);
     // "高频过滤" (cut above) shows the low-pass; "低频过滤" (cut below) the high-pass.
@@ -216,7 +216,7 @@ TEST(OggRules, ShowAndApplyKeepWorkingValues)
     OggForm f = ShowOgg(p);
     EXPECT_EQ(f.sampleRate, Idx(SampleRates(), 44100));
     EXPECT_EQ(f.channels, 1);
-    EXPECT_EQ(OggBitrateCaption(f.bitrate), QStringLiteral("当前比特率: 40 kbit"));
+    EXPECT_EQ(OggBitrateCaption(f.bitrate), QStringLiteral("当前比特率: 40 kbit/s"));
 
     // quality mode with VBR also ticked: both booleans stored, bit rates keep the working values
     f.qualityOn = true;
@@ -300,7 +300,7 @@ TEST(Ac3Rules, OffersOnlyRatesTheEncoderTakes)
     EXPECT_EQ(f.sampleRate, 1);
     EXPECT_EQ(Ac3BitRates()[f.bitrate], 192);
     EXPECT_EQ(f.channels, 1);
-    EXPECT_EQ(Ac3BitrateCaption(192), QStringLiteral("当前比特率: 192 kbit"));
+    EXPECT_EQ(Ac3BitrateCaption(192), QStringLiteral("当前比特率: 192 kbit/s"));
     f.channels = 8; // "杜比环绕 Dolby"
     f.sampleRate = 2;
     ApplyAc3(f, p);
@@ -321,9 +321,9 @@ TEST(AmrRules, BandAndModeShowAndApply)
     convert::FormatParams p; // 16000, mode 4
     AmrForm f = ShowAmr(p);
     EXPECT_EQ(f.band, kAmrWide);
-    EXPECT_EQ(AmrModeTexts(f.band)[AmrShownMode(f)], QStringLiteral("15.85 kbps"));
+    EXPECT_EQ(AmrModeTexts(f.band)[AmrShownMode(f)], QStringLiteral("15.85 kbit/s"));
     f.band = kAmrNarrow;
-    EXPECT_EQ(AmrModeTexts(f.band)[AmrShownMode(f)], QStringLiteral(" 7.40 kbps"));
+    EXPECT_EQ(AmrModeTexts(f.band)[AmrShownMode(f)], QStringLiteral(" 7.40 kbit/s"));
     EXPECT_EQ(p.AmrSampleRate, 16000) << "choosing a band stores nothing";
 
     f = {kAmrWide, 8};

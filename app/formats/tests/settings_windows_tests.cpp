@@ -202,7 +202,7 @@ TEST_F(WindowTest, Mp3PanelsControlsAndFilters)
               (QStringList{"General", "VBR", "Preset", "Filtering", "Expert"}));
     EXPECT_EQ(w->currentPanel(), w->fraGeneral);
     EXPECT_EQ(w->ComboBitrate->currentIndex(), -1);
-    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率： 40 kbit"));
+    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率： 40 kbit/s"));
     QTest::mouseClick(w->expOption->item(QStringLiteral("Filtering")), Qt::LeftButton);
     EXPECT_EQ(w->currentPanel(), w->fraFiltering);
     w->expOption->Click(QStringLiteral("Nowhere"));
@@ -224,7 +224,7 @@ TEST_F(WindowTest, Mp3PanelsControlsAndFilters)
     w->UpDownHFiltF->setValue(16000);
     w->ComboSampleRate->setCurrentIndex(IndexOf(SampleRates(), 22050));
     w->ComboBitrate->setCurrentIndex(IndexOf(BitRates(), 64));
-    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率： 64 kbit"));
+    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率： 64 kbit/s"));
     w->ComboChannels->setCurrentIndex(0);
     w->sliderQuality->setValue(5);
     QTest::keyClick(w->sliderQuality, Qt::Key_Left);
@@ -275,7 +275,7 @@ TEST_F(WindowTest, OggQualityFromKeysAndWheel)
 {
     host.choice.row = convert::kRowOGG;
     auto* w = Open<frmOgg>(convert::kRowOGG);
-    EXPECT_EQ(w->LabelBitrate->text(), QStringLiteral("当前比特率: 128 kbit"));
+    EXPECT_EQ(w->LabelBitrate->text(), QStringLiteral("当前比特率: 128 kbit/s"));
     EXPECT_FALSE(w->GroupBoxQuality->isEnabled());
     w->CheckQuality->setChecked(true);
     EXPECT_FALSE(w->CheckVbr->isEnabled());
@@ -302,7 +302,7 @@ TEST_F(WindowTest, OggQualityFromKeysAndWheel)
     w->CheckQuality->setChecked(false);
     EXPECT_TRUE(w->cboBitrate->isEnabled());
     w->cboBitrate->setCurrentIndex(IndexOf(BitRates(), 96));
-    EXPECT_EQ(w->LabelBitrate->text(), QStringLiteral("当前比特率: 96 kbit"));
+    EXPECT_EQ(w->LabelBitrate->text(), QStringLiteral("当前比特率: 96 kbit/s"));
     w->ComboSampleRate->setCurrentIndex(IndexOf(SampleRates(), 44100));
     w->ComboChannels->setCurrentIndex(1);
     w->ButtonOK->click();
@@ -325,7 +325,7 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     host.choice.aac.SampleRate = 22050;
     auto* w = Open<frmAAC>(convert::kRowAAC);
     EXPECT_EQ(w->ComboBitrate->currentText(), QStringLiteral("64")) << "opens with the applied settings";
-    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率: 64 kbit"));
+    EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率: 64 kbit/s"));
     EXPECT_EQ(host.choice.aac.Bitrate, 64) << "opening writes nothing";
     EXPECT_EQ(w->ComboContainer->currentText(), QStringLiteral("ADTS (.aac)"));
     w->ComboSampleRate->setCurrentIndex(IndexOf(SampleRates(), 48000));
@@ -395,12 +395,12 @@ TEST_F(WindowTest, AmrKeepsBandUntilApply)
     host.choice.row = convert::kRowAMR;
     auto* w = Open<frmAMR>(convert::kRowAMR);
     EXPECT_TRUE(w->opSampleRate[kAmrWide]->isChecked());
-    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral("15.85 kbps"));
+    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral("15.85 kbit/s"));
     w->cmbMode->setCurrentIndex(8);
     emit w->cmbMode->activated(8);
     w->opSampleRate[kAmrNarrow]->click();
     EXPECT_EQ(w->cmbMode->count(), 8);
-    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral("12.20 kbps")) << "mode 8 shows as 7";
+    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral("12.20 kbit/s")) << "mode 8 shows as 7";
     EXPECT_EQ(host.choice.params.AmrSampleRate, 16000) << "the band is stored on Apply only";
     w->Cancel();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -408,7 +408,7 @@ TEST_F(WindowTest, AmrKeepsBandUntilApply)
 
     w = Open<frmAMR>(convert::kRowAMR);
     w->opSampleRate[kAmrNarrow]->click();
-    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral(" 7.40 kbps"));
+    EXPECT_EQ(w->cmbMode->currentText(), QStringLiteral(" 7.40 kbit/s"));
     w->cmbMode->setCurrentIndex(7);
     w->ButtonOK->click();
     EXPECT_EQ(host.choice.params.AmrSampleRate, 8000);
@@ -473,7 +473,7 @@ TEST_F(WindowTest, WmaProfiles)
     w->ButtonOK->click();
     EXPECT_EQ(host.choice.wmaProfile, pick);
     const audio::WmaProfile& want = list.Profiles()[pick - 1];
-    EXPECT_TRUE(host.labOutInfo.contains(QStringLiteral("%1 kbps").arg(want.bitrate))) << host.labOutInfo.toStdString();
+    EXPECT_TRUE(host.labOutInfo.contains(QStringLiteral("%1 kbit/s").arg(want.bitrate))) << host.labOutInfo.toStdString();
     const Probe p = EncodeAndProbe(host.choice, dir);
     EXPECT_EQ(p.codec, QStringLiteral("wmav2"));
     EXPECT_EQ(p.rate, want.sampleRate);

@@ -1,3 +1,4 @@
+#include "sonvale/shell/Fit.h"
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 
@@ -341,12 +342,11 @@ void SettingsWindow::Finish(bool xpControls)
         x -= 83;
     }
     SkinForm(this, xpControls);
-    if (QWidget* owner = parentWidget()) {
-        const QPoint centre = owner->geometry().center();
-        move(centre - QPoint(width() / 2, height() / 2));
-    } else if (QScreen* s = screen()) {
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    // on its owner, but always whole on the owner's screen
+    if (QWidget* owner = parentWidget())
+        FitOnScreen(this, owner->window()->screen(), owner->window()->frameGeometry());
+    else
+        FitOnScreen(this);
 }
 
 void SettingsWindow::Apply()

@@ -48,7 +48,7 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     auto* quality = Frame(QStringLiteral("编码质量"), fraGeneral, QRect(10, 192, 392, 80));
     sliderQuality = QualitySlider(quality, QRect(14, 24, 364, 20), 9);
     Label(QStringLiteral("质量好 耗时长"), quality, QRect(14, 50, 150, 18));
-    Label(QStringLiteral("质量差 好时短"), quality, QRect(228, 50, 150, 18))->setAlignment(Qt::AlignRight);
+    Label(QStringLiteral("质量差 耗时短"), quality, QRect(228, 50, 150, 18))->setAlignment(Qt::AlignRight);
 
     // VBR
     fraVBR = makePanel(QStringLiteral("VBR 动态比特率 设置"));

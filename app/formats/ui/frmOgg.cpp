@@ -40,7 +40,7 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     CheckVbr = new QCheckBox(QStringLiteral("启用VBR(动态比特率)"), fraOggVBR);
     CheckVbr->setGeometry(14, 34, 300, 20);
     GroupBoxVbr = Frame(QStringLiteral("VBR"), fraOggVBR, QRect(10, 62, 392, 200));
-    LabelMinBitrate = Label(QStringLiteral("最小比特率(kbit)"), GroupBoxVbr, QRect(12, 28, 130, 20));
+    LabelMinBitrate = Label(QStringLiteral("最小比特率(kbit/s)"), GroupBoxVbr, QRect(12, 28, 130, 20));
     cboMinBitrate = Combo(GroupBoxVbr, QRect(150, 26, 110, 22), NumberTexts(BitRates()));
     LabelMaxBitrate = Label(QStringLiteral("最大比特率"), GroupBoxVbr, QRect(12, 62, 130, 20));
     cboMaxBitrate = Combo(GroupBoxVbr, QRect(150, 60, 110, 22), NumberTexts(BitRates()));

@@ -44,7 +44,7 @@ frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     sliderQuality = QualitySlider(quality, QRect(14, 24, 368, 20), 500);
     Label(QStringLiteral("低音质耗时短"), quality, QRect(14, 48, 160, 18));
     Label(QStringLiteral("高音质耗时长"), quality, QRect(222, 48, 160, 18))->setAlignment(Qt::AlignRight);
-    Logo(QStringLiteral("Advanced Audio Coding MEPEG4 编码质量保证"), QStringLiteral("AAC"), this,
+    Logo(QStringLiteral("Advanced Audio Coding MPEG4 编码质量保证"), QStringLiteral("AAC"), this,
          QRect(12, 340, 416, 20));
 
     const AacForm f = ShowAac(host.Choice().aac);

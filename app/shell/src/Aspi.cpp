@@ -127,7 +127,7 @@ void AspiWindowBase::OpenASPI()
     AspiLayer layer(ShellProgramFolder());
     const AspiLayer::SwitchResult r = layer.SwitchOn();
     if (r == AspiLayer::SwitchResult::SourceMissing) {
-        brelkit::ShowBox(this, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale5.0来解决这个问题。"),
+        brelkit::ShowBox(this, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"),
                          QStringLiteral("关键文件丢失"), brelkit::BoxIcon::Critical);
         showPressed(false);
         return;
@@ -191,6 +191,7 @@ frmASPITips::frmASPITips(QWidget* owner)
                       GeneralIni());
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Unload(); });
+    cmdOK->setFocus(); // Return acknowledges the notice; the switches need a deliberate Tab
     SkinForm(this, true);
     imgTitleMinimize->hide();
     imgTitleMaxRestore->hide();

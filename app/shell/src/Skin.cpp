@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollArea>
 #include <QWindow>
 
 #include <cmath>
@@ -136,6 +137,17 @@ QLabel* Need(QWidget* form, const QString& name)
 
 } // namespace
 
+bool SkinnedWindow::IsFramePiece(const QObject* o)
+{
+    const QString name = o->objectName();
+    if (name == QLatin1String("lblTitle"))
+        return true;
+    for (const char* n : kPieceNames)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
 SkinnedWindow::SkinnedWindow(QWidget* parent, int width, int height)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -211,6 +223,14 @@ void SkinnedWindow::closeEvent(QCloseEvent* e)
     TitleClose(); // a system close acts like the title-bar close image
 }
 
+void SkinnedWindow::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    LayoutSkin(this);
+    if (scroll_)
+        scroll_->setGeometry(contentRect());
+}
+
 void SkinnedWindow::setHover(bool overClose, bool overMinimize)
 {
     const frmIMGS& s = frmIMGS::instance();
@@ -244,6 +264,10 @@ bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
             setHover(false, false);
         if (manualDrag_ && e->type() == QEvent::MouseMove)
             move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - manualDragOffset_);
+        if (gripDrag_ && e->type() == QEvent::MouseMove) {
+            const QPoint d = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - gripStart_;
+            resize((gripStartSize_ + QSize(d.x(), d.y())).expandedTo(minimumSize()));
+        }
         if (e->type() == QEvent::MouseMove)
             return true; // handled here: the window's own move handler would undo the hover
         break;
@@ -254,10 +278,26 @@ bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
             manualDrag_ = true;
             manualDragOffset_ = me->globalPosition().toPoint() - pos();
         }
+        if (obj == imgWindowBottomRight && me->button() == Qt::LeftButton && isResizable() && !normal_.isValid()) {
+            QWindow* w = windowHandle();
+            if (!w || !w->startSystemResize(Qt::RightEdge | Qt::BottomEdge)) {
+                gripDrag_ = true; // no window manager to ask: resize it ourselves
+                gripStart_ = me->globalPosition().toPoint();
+                gripStartSize_ = size();
+            }
+            return true;
+        }
         break;
     }
+    case QEvent::MouseButtonDblClick:
+        if (dragPiece && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && isResizable()) {
+            ToggleMaximized();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonRelease:
         manualDrag_ = false;
+        gripDrag_ = false;
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
             auto* l = static_cast<QLabel*>(obj);
             if (!l->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
@@ -268,6 +308,10 @@ bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
             }
             if (obj == imgTitleMinimize) {
                 TitleMinimize();
+                return true;
+            }
+            if (obj == imgTitleMaxRestore && isResizable()) {
+                ToggleMaximized();
                 return true;
             }
         }
@@ -324,7 +368,8 @@ void LayoutSkin(SkinnedWindow* form)
         Need(form, name)->setGeometry(layout.value(name));
     }
     Need(form, QStringLiteral("lblTitle"))->setGeometry(layout.value(QStringLiteral("lblTitle")));
-    for (const char* n : {"imgTitleClose", "imgTitleMaxRestore", "imgTitleMinimize", "imgTitleIcon", "lblTitle"})
+    for (const char* n : {"imgTitleClose", "imgTitleMaxRestore", "imgTitleMinimize", "imgTitleIcon", "lblTitle",
+                          "imgWindowBottomRight"})
         Need(form, QString::fromLatin1(n))->raise();
 }
 

@@ -210,7 +210,7 @@ QStringList FilesFromArguments(const QStringList& arguments)
 
 void ShowAlreadyRunningBox()
 {
-    brelkit::ShowBox(nullptr, QStringLiteral("提醒您: Sonvale5.0已经在运行了."), QStringLiteral("软件已经在运行"),
+    brelkit::ShowBox(nullptr, QStringLiteral("提醒您: Sonvale 5.0已经在运行了."), QStringLiteral("软件已经在运行"),
                      brelkit::BoxIcon::Information);
 }
 

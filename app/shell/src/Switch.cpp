@@ -1,5 +1,6 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/assets/Pictures.h"
@@ -65,13 +66,10 @@ void UnloadWindow(QWidget* w)
 
 void CentreWindow(QWidget* w, QWidget* owner)
 {
-    QRect area;
     if (owner && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
-    if (area.isValid())
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+        FitOnScreen(w, owner->window()->screen(), owner->window()->frameGeometry());
+    else
+        FitOnScreen(w, owner ? owner->window()->screen() : nullptr);
 }
 
 bool AspiTipCheck(QWidget* owner)
@@ -188,7 +186,8 @@ void SwitchWindow(QWidget* from, MainWindowKind to)
     s.beforeLoad = [&] { return to != MainWindowKind::CDRip || AspiTipCheck(wait); };
     s.loadShowNew = [&] {
         QWidget* w = LoadMainWindow(to);
-        CentreWindow(w);
+        // on the screen of the window it replaces
+        FitOnScreen(w, from ? from->screen() : nullptr);
         w->show();
     };
     s.unloadOld = [&] { UnloadWindow(from); };

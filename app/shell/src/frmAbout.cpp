@@ -10,7 +10,7 @@ namespace sonvale {
 
 frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392)
 {
-    setWindowTitle(QStringLiteral("关于Sonvale5"));
+    setWindowTitle(QStringLiteral("关于Sonvale 5.0"));
     setWindowModality(Qt::ApplicationModal);
     const QRect c = contentRect();
     imgHeading = new QLabel(this);

@@ -1,10 +1,12 @@
 #include "brelkit/MessageService.h"
 #include "lucentbutton/LucentButton.h"
 #include "sonvale/assets/Pictures.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -54,10 +56,10 @@ const Description kDescriptions[4] = {
       "只需轻点鼠标，即可轻松将音频文件在各种格式之间转换。"}},
     {"音乐减肥",
      {"还在为您的MP3、手机的存储空间小而发愁么？",
-      "Sonvale5的特色功能：音乐减肥让您点点鼠标就能够智能地将您手头的音乐文件变小，取得音质和大小的平衡。",
+      "Sonvale 5.0的特色功能：音乐减肥让您点点鼠标就能够智能地将您手头的音乐文件变小，取得音质和大小的平衡。",
       "您以后再也不用为存储空间紧张而发愁了:)"}},
     {"全能录音机",
-     {"Sonvale5 的实用工具：全能录音机",
+     {"Sonvale 5.0 的实用工具：全能录音机",
       "全能录音机能够将声卡里发出的所有声音录制下来，无论是外来信号，还是电脑通过声卡的发声，都可以完完整整的轻松录制。",
       "利用它，您可以录制网页中的手机铃声、将磁带转换成您喜欢的格式等等。"}},
 };
@@ -67,7 +69,7 @@ const Description kDescriptions[4] = {
 frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
 {
     mainWindow_ = true;
-    setWindowTitle(QStringLiteral("Sonvale5.0 beta1"));
+    setWindowTitle(QStringLiteral("Sonvale 5.0"));
     const QString folder = ShellProgramFolder();
 
     // banner
@@ -148,6 +150,7 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
         l->setCursor(Qt::PointingHandCursor);
         l->setMouseTracking(true);
         l->installEventFilter(this);
+        l->setFocusPolicy(Qt::StrongFocus); // the keyboard follows links as the pointer does
         SetTextColour(l, kLinkColour);
         return l;
     };
@@ -205,6 +208,18 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     imgTitleicon_spc->setObjectName(QStringLiteral("imgTitleicon_spc"));
     imgTitleicon_spc->setPixmap(QPixmap::fromImage(assets::WindowIcon()));
     imgTitleicon_spc->hide();
+
+    imgTitle->setFocusPolicy(Qt::StrongFocus);
+    imgTitle->setObjectName(QStringLiteral("imgTitle"));
+    imgTitle->setStyleSheet(QStringLiteral("QLabel#imgTitle:focus{border:1px dotted rgb(31,79,158);}"));
+    imgTitle->setAccessibleName(QStringLiteral("Sonvale主页"));
+    ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz, lblUserGuide,
+                   lblASPIOpt, imgTitle});
+    cmdCDRipper->setFocus(); // the keyboard starts on the first tool
+    // a picture beside its text link is the same link: one stop for Tab
+    imgAbout->setFocusProxy(lblAbout);
+    imgWebDiscuz->setFocusProxy(lblWebDiscuz);
+    imgUserGuide->setFocusProxy(lblUserGuide);
 
     SkinForm(this, true);
     imgTitleIcon->setPixmap(imgTitleicon_spc->pixmap());
@@ -338,25 +353,40 @@ bool frmTitle::eventFilter(QObject* obj, QEvent* e)
     } else if (e->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         auto* w = static_cast<QWidget*>(obj);
-        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) && w->isEnabled()) {
-            if (obj == lblAbout || obj == imgAbout)
-                OpenAbout();
-            else if (obj == lblWebServices)
-                OpenWebPage(this, web::kServicePage);
-            else if (obj == lblWebDiscuz || obj == imgWebDiscuz)
-                OpenWebPage(this, web::kCommunityPage);
-            else if (obj == imgTitle)
-                OpenWebPage(this, web::kHomePage);
-            else if (obj == lblUserGuide || obj == imgUserGuide)
-                UserGuideQuestion();
-            else if (obj == lblASPIOpt)
-                OpenAspiOptions();
-            else
-                return SkinnedWindow::eventFilter(obj, e);
+        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) && w->isEnabled()
+            && ActivateLink(obj))
             return true;
-        }
+    } else if (e->type() == QEvent::KeyPress && (isLink || obj == imgTitle)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && static_cast<QWidget*>(obj)->isEnabled() && ActivateLink(obj))
+            return true;
+    } else if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && isLink) {
+        // the focused link looks like the one under the pointer
+        restoreLinks();
+        if (e->type() == QEvent::FocusIn)
+            setLinkHot(static_cast<QLabel*>(obj), true);
     }
     return SkinnedWindow::eventFilter(obj, e);
+}
+
+bool frmTitle::ActivateLink(QObject* obj)
+{
+    if (obj == lblAbout || obj == imgAbout)
+        OpenAbout();
+    else if (obj == lblWebServices)
+        OpenWebPage(this, web::kServicePage);
+    else if (obj == lblWebDiscuz || obj == imgWebDiscuz)
+        OpenWebPage(this, web::kCommunityPage);
+    else if (obj == imgTitle)
+        OpenWebPage(this, web::kHomePage);
+    else if (obj == lblUserGuide || obj == imgUserGuide)
+        UserGuideQuestion();
+    else if (obj == lblASPIOpt)
+        OpenAspiOptions();
+    else
+        return false;
+    return true;
 }
 
 } // namespace sonvale

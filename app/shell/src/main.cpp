@@ -2,6 +2,7 @@
 // files); one copy per user.
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/audio/AudioFile.h"
+#include "sonvale/shell/Language.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Startup.h"
 #include "sonvale/shell/Windows.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvale.Sonvale"));
     // Every end goes through EndProgram; a hidden navigation window during a switch must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    sonvale::InstallInterfaceLanguage();
     sonvale::assets::InstallFontSubstitutions();
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 inline QApplication& TestApp()
@@ -26,6 +27,31 @@ inline QApplication& TestApp()
         return a;
     }();
     return *app;
+}
+
+// Calls act with the modal window that open() shows, once it is up (a window's load may let
+// events run before it shows); false when none came. A window act leaves open is closed.
+inline bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible()) {
+            if (++tries > 250) // 5 s
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        seen = true;
+        act(m);
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
 }
 
 class ShellTest : public ::testing::Test {

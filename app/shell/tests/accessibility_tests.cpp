@@ -112,16 +112,19 @@ INSTANTIATE_TEST_SUITE_P(Each, NavigationButtons, ::testing::Range(0, 4));
 
 class TitleBar : public Accessibility, public ::testing::WithParamInterface<MainWindowKind> {};
 
-// The skinned title bar's pictures are buttons: minimise and close press like the mouse,
-// the maximise picture, which does nothing, says it is unavailable.
+// The skinned title bar's pictures are buttons: minimise, maximise and close press like the
+// mouse; on the navigation window, whose size is fixed, maximise says it is unavailable.
 TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames)
 {
     auto* w = static_cast<SkinnedWindow*>(LoadMainWindow(GetParam()));
     w->show();
+    const bool fixed = GetParam() == MainWindowKind::Title;
     const struct {
         QLabel* label;
         const char* name;
-    } buttons[] = {{w->imgTitleClose, "关闭"}, {w->imgTitleMinimize, "最小化"}, {w->imgTitleMaxRestore, "最大化(不可用)"}};
+    } buttons[] = {{w->imgTitleClose, "关闭"},
+                   {w->imgTitleMinimize, "最小化"},
+                   {w->imgTitleMaxRestore, fixed ? "最大化(不可用)" : "最大化"}};
     std::vector<QAccessibleInterface*> tree;
     Walk(Acc(w), tree);
     for (const auto& b : buttons) {
@@ -130,8 +133,14 @@ TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames)
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(b.name));
         EXPECT_NE(std::find(tree.begin(), tree.end(), iface), tree.end()) << b.name << " reachable from the window";
     }
-    EXPECT_TRUE(Acc(w->imgTitleMaxRestore)->state().disabled);
-    EXPECT_FALSE(CanPress(Acc(w->imgTitleMaxRestore)));
+    EXPECT_EQ(Acc(w->imgTitleMaxRestore)->state().disabled, fixed);
+    EXPECT_EQ(CanPress(Acc(w->imgTitleMaxRestore)), !fixed);
+    if (!fixed) {
+        Press(w->imgTitleMaxRestore);
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->isMaximized(); }, 3000));
+        Press(w->imgTitleMaxRestore);
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isMaximized(); }, 3000));
+    }
 
     Press(w->imgTitleMinimize);
     EXPECT_TRUE(QTest::qWaitFor([w] { return w->isMinimized(); }, 3000));

@@ -1,5 +1,6 @@
 // The CD ripping window driven through its controls: a generated disc image named in the
 // program folder's cdrip.ini, a loopback CDDB server and the real WAV writer plug-in.
+#include "KeyboardDrive.h"
 #include "TestApp.h"
 
 #include "CddbTestServer.h"
@@ -170,14 +171,14 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
 {
     Open();
     ASSERT_EQ(w->grdTracks->rowCount(), 3);
-    EXPECT_EQ(w->windowTitle(), "Sonvale5.0 - CD抓轨");
-    EXPECT_EQ(w->grdTracks->horizontalHeaderItem(5)->text(), "音轨大小 (Mb)");
+    EXPECT_EQ(w->windowTitle(), "Sonvale 5.0 - CD抓轨");
+    EXPECT_EQ(w->grdTracks->horizontalHeaderItem(5)->text(), "音轨大小 (MB)");
     EXPECT_EQ(Name(0), "Track 01");
     EXPECT_EQ(Name(2), "Track 03");
     EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColTrack)->text(), "2");
     EXPECT_EQ(w->grdTracks->item(0, frmCDRip::kColLength)->text(), "00:01.00");
     // 113 sectors of 2352 bytes
-    EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColSize)->text(), "0.25MB");
+    EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColSize)->text(), "0.25 MB");
     EXPECT_EQ(w->grdTracks->item(1, frmCDRip::kColSize)->foreground().color(), QColor(128, 128, 128));
     EXPECT_TRUE(w->RowSelected(0) && w->RowSelected(1) && w->RowSelected(2));
     EXPECT_TRUE(w->CddbQuery().startsWith("cddb query ")) << w->CddbQuery().toStdString();
@@ -233,6 +234,34 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
 
 // "Open with Sonvale" on a CUE sheet over an audio file: the ripping window opens on it as a
 // drive, named from the sheet, and rips it; a broken sheet says which line.
+// With the keyboard alone: Tab comes round through every control and leaves the grid (the
+// arrows move inside it), Alt+D/T/A/C reach their boxes, each box has its own name, and every
+// button answers Return and Space.
+TEST_F(CdRipWindow, KeyboardReachesPressesAndNamesEveryControl)
+{
+    Open();
+    keyboard::Activate(w);
+    ASSERT_EQ(w->grdTracks->rowCount(), 3);
+    w->grdTracks->setFocus(Qt::TabFocusReason);
+    w->grdTracks->setCurrentCell(0, frmCDRip::kColName);
+    QTest::keyClick(w->grdTracks, Qt::Key_Down);
+    EXPECT_EQ(w->grdTracks->currentRow(), 1) << "the arrows move inside the grid";
+    QTest::keyClick(w->grdTracks, Qt::Key_Tab);
+    EXPECT_FALSE(w->grdTracks->hasFocus()) << "Tab leaves the grid";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(w->grdTracks->hasFocus()) << "Shift+Tab comes back to it";
+
+    keyboard::ExpectTabReachesAll(w, "CD rip");
+    keyboard::ExpectMnemonicsWork(w, "CD rip");
+    keyboard::ExpectInputsNamed(w, "CD rip");
+    EXPECT_EQ(w->txtArtist->accessibleName(), QStringLiteral("艺术家"));
+    EXPECT_EQ(w->txtAlbum->accessibleName(), QStringLiteral("专辑"));
+    EXPECT_EQ(w->txtCategory->accessibleName(), QStringLiteral("分类"));
+    for (QWidget* c : keyboard::Operable(w))
+        if (qobject_cast<QAbstractButton*>(c))
+            keyboard::ExpectKeysPress(c, "CD rip");
+}
+
 TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
 {
     sonvale::testing::AudioCueLayout layout;

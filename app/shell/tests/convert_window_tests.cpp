@@ -123,7 +123,7 @@ TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
     w->fraList->ShowChooseType();
     QEvent enter(QEvent::Enter), leave(QEvent::Leave);
     QApplication::sendEvent(w->fraList->cmdAddFiles, &enter);
-    EXPECT_EQ(w->fraList->lblAddFilesTip->text(), "选择文件时按住Alt键可以多选");
+    EXPECT_EQ(w->fraList->lblAddFilesTip->text(), "选择文件时按住Ctrl键可以多选");
     EXPECT_TRUE(w->fraList->fraChooseType->isHidden());
     QApplication::sendEvent(w->fraList->cmdAddFiles, &leave);
     QApplication::sendEvent(w->fraList->cmbInvSel, &enter);

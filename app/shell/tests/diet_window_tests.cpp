@@ -101,7 +101,7 @@ protected:
 
 TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
 {
-    EXPECT_EQ(w->windowTitle(), "Sonvale5 - 音乐减肥");
+    EXPECT_EQ(w->windowTitle(), "Sonvale 5.0 - 音乐减肥");
     EXPECT_EQ(w->GuideStep, 0);
     EXPECT_EQ(w->fraStep->currentIndex(), 0);
     EXPECT_TRUE(NavigationShown());
@@ -235,8 +235,8 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
             continue;
         }
         const QString mp3 = out + QFileInfo(row->text(0)).completeBaseName() + QStringLiteral(".mp3");
-        EXPECT_EQ(row->text(2), "0.34 Mb"); // 2 s of 16-bit stereo at 44100 Hz
-        EXPECT_EQ(row->text(3), QString::asprintf("%.2f Mb", QFileInfo(mp3).size() / 1048576.0));
+        EXPECT_EQ(row->text(2), "0.34 MB"); // 2 s of 16-bit stereo at 44100 Hz
+        EXPECT_EQ(row->text(3), QString::asprintf("%.2f MB", QFileInfo(mp3).size() / 1048576.0));
         const double rate = double(QFileInfo(mp3).size()) / double(QFileInfo(a).size()) * 100.0;
         EXPECT_EQ(row->text(4), QString::asprintf("%.1f %%", rate));
         EXPECT_EQ(row->text(5), mp3);
@@ -431,8 +431,8 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
     EXPECT_FALSE(w->IsMeasuring());
     // 9 s of CD audio at 320, 128 (top of 112-128), 96 and 64 (top of 32-64) kbit/s; c is not checked
-    const QStringList expected = {"预计 0.34 Mb，节省 77.3 %", "预计 0.14 Mb，节省 90.9 %", "预计 0.10 Mb，节省 93.2 %",
-                                  "预计 0.07 Mb，节省 95.5 %"};
+    const QStringList expected = {"预计 0.34 MB，节省 77.3 %", "预计 0.14 MB，节省 90.9 %", "预计 0.10 MB，节省 93.2 %",
+                                  "预计 0.07 MB，节省 95.5 %"};
     for (int m = 0; m < 4; ++m) {
         const QLabel* l = w->lblMethodSize[m];
         EXPECT_EQ(l->text(), expected[m]);
@@ -464,7 +464,7 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
     w->cmdNext->click();
     ASSERT_EQ(w->GuideStep, 3);
     EXPECT_FALSE(w->IsMeasuring());
-    EXPECT_EQ(w->lblMethodSize[1]->text(), "预计 0.09 Mb，节省 90.9 %");
+    EXPECT_EQ(w->lblMethodSize[1]->text(), "预计 0.09 MB，节省 90.9 %");
 
     for (int r = 0; r < model->rowCount(); ++r)
         model->SetChecked(r, model->Row(r).path != c);
@@ -474,7 +474,7 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
     EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
     const qint64 before = QFileInfo(a).size() + QFileInfo(b).size();
     const qint64 after = QFileInfo(out + "a.mp3").size() + QFileInfo(out + "b.mp3").size();
-    EXPECT_EQ(w->lblRealSize->text(), QString::asprintf("实际 %.2f Mb，节省 %.1f %%（预计 0.14 Mb）", after / 1048576.0,
+    EXPECT_EQ(w->lblRealSize->text(), QString::asprintf("实际 %.2f MB，节省 %.1f %%（预计 0.14 MB）", after / 1048576.0,
                                                         (1.0 - double(after) / double(before)) * 100.0));
     EXPECT_TRUE(w->lblRealSize->isVisible());
     EXPECT_LE(w->lblRealSize->sizeHint().width(), w->lblRealSize->width());

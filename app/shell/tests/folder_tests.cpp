@@ -146,7 +146,7 @@ TEST_F(Folders, ToolWindowsShareTheOutputFolderThroughGeneralIni)
         frmConvert w;
         EXPECT_EQ(ActiveTool, kToolConvert);
         EXPECT_EQ(w.labOutPath->text(), settings::DefaultOutputFolder()); // no General.ini yet
-        EXPECT_EQ(w.cmbOutPath->toolTip(), QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
+        EXPECT_EQ(w.cmbOutPath->toolTip(), QStringLiteral("选择存放转换后的音乐文件的文件夹"));
         SetFolderPicker([&](QWidget*, const QString&) { return folder + QStringLiteral("out/"); });
         w.cmbOutPath->click();
         EXPECT_EQ(w.labOutPath->text(), folder + QStringLiteral("out/"));

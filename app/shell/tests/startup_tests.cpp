@@ -164,7 +164,7 @@ TEST_F(StartupWindows, SecondGuardOnTheSameLockIsRefused)
     EXPECT_FALSE(second.acquired());
     ShowAlreadyRunningBox();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("提醒您: Sonvale5.0已经在运行了."));
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("提醒您: Sonvale 5.0已经在运行了."));
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("软件已经在运行"));
     EXPECT_EQ(boxes.boxes[0].icon, brelkit::BoxIcon::Information);
 }

@@ -63,8 +63,8 @@ TEST_F(Navigation, SetUpTextsAndButtons)
 {
     copyProgramFiles();
     frmTitle t;
-    EXPECT_EQ(t.windowTitle(), QStringLiteral("Sonvale5.0 beta1"));
-    EXPECT_EQ(t.lblTitle->text(), QStringLiteral("Sonvale5.0 beta1"));
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("Sonvale 5.0"));
+    EXPECT_EQ(t.lblTitle->text(), QStringLiteral("Sonvale 5.0"));
     // the title icon comes from the hidden picture, not from the window icon the frame gives
     auto* spc = t.findChild<QLabel*>(QStringLiteral("imgTitleicon_spc"));
     ASSERT_NE(spc, nullptr);
@@ -146,7 +146,7 @@ TEST_F(Navigation, AboutDisablesItsLinksWhileOpen)
     });
     Click(t.lblAbout);
     EXPECT_TRUE(disabledMeanwhile);
-    EXPECT_EQ(caption, QStringLiteral("关于Sonvale5"));
+    EXPECT_EQ(caption, QStringLiteral("关于Sonvale 5.0"));
     EXPECT_TRUE(t.lblAbout->isEnabled());
     EXPECT_TRUE(t.imgAbout->isEnabled());
 }
@@ -254,9 +254,9 @@ TEST_P(ToolWindows, SharedControlsAndExit)
 INSTANTIATE_TEST_SUITE_P(
     Each, ToolWindows,
     ::testing::Values(ToolCase{MainWindowKind::Convert, nullptr,
-                               "选择存放抓取后的音乐文件的文件夹", "在当前所选的输出文件夹下建立新的文件夹"},
-                      ToolCase{MainWindowKind::Diet, "Sonvale5 - 音乐减肥", "选择输出文件夹", "新建文件夹"},
-                      ToolCase{MainWindowKind::CDRip, "Sonvale5.0 - CD抓轨", "选择存放抓取后的音乐文件的文件夹",
+                               "选择存放转换后的音乐文件的文件夹", "在当前所选的输出文件夹下建立新的文件夹"},
+                      ToolCase{MainWindowKind::Diet, "Sonvale 5.0 - 音乐减肥", "选择输出文件夹", "新建文件夹"},
+                      ToolCase{MainWindowKind::CDRip, "Sonvale 5.0 - CD抓轨", "选择存放抓取后的音乐文件的文件夹",
                                "在当前所选的输出文件夹下建立新的文件夹"}),
     [](const ::testing::TestParamInfo<ToolCase>& i) {
         return std::string(i.param.kind == MainWindowKind::Convert ? "Convert"
@@ -343,7 +343,7 @@ TEST_F(Aspi, MissingShippedCopyChangesNothing)
     tips.cmdOpenASPI->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("关键文件丢失"));
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale5.0来解决这个问题。"));
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"));
     EXPECT_TRUE(tips.cmdCloseASPI->isChecked());
     EXPECT_FALSE(tips.cmdOpenASPI->isChecked());
     EXPECT_EQ(ends, 0);

@@ -4,6 +4,7 @@
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
@@ -105,6 +106,15 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     labOutPath->setObjectName(QStringLiteral("labOutPath"));
     cmbOutPath->setObjectName(QStringLiteral("cmbOutPath"));
     cmbNewFloder->setObjectName(QStringLiteral("cmbNewFloder"));
+
+    // how the shared parts take the room of a larger window
+    SetFollow(fraNavigation, kFollowHeight);
+    SetFollow(fraWork, kFollowAll);
+    SetFollow(fraOutput, kFollowBottomWidth);
+    SetFollow(labOutPath, kFollowWidth);
+    SetFollow(cmbOutPath, kFollowRight);
+    SetFollow(cmbNewFloder, kFollowRight);
+    labOutPath->setAccessibleName(fraOutput->title());
 
     // the shared output folder, or the user's music folder
     const QString stored = ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni());

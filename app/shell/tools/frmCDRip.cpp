@@ -6,6 +6,7 @@
 #include "sonvale/ripper/RipRun.h"
 #include "sonvale/ripper/TrackRows.h"
 #include "sonvale/cdrip/CueSheet.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/OutputFormatPanel.h"
@@ -85,7 +86,7 @@ QString StartButtonStyle()
 
 } // namespace
 
-frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓轨"), 860, 600)
+frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600)
 {
     qRegisterMetaType<convert::JobProgress>();
     qRegisterMetaType<convert::JobMessage>();
@@ -116,7 +117,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
-    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale5的工具家族"));
+    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
     item("TOOLS", "CONVERT", QStringLiteral("全能音频转换"), QStringLiteral("音频格式转换工具，支持众多流行格式。"));
     item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
          QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
@@ -132,7 +133,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
     item("DO", "RIP", QStringLiteral("抓取选定音轨"), QStringLiteral("开始抓取您选择的音轨"));
     item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
-    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
+    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale 5.0的主界面"));
     item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
     item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
     item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
@@ -150,7 +151,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
         l->setGeometry(x, y, w, 22);
         return l;
     };
-    label(QStringLiteral("光驱(&D)"), 10, 24, 56);
+    QLabel* lblDrives = label(QStringLiteral("光驱(&D)"), 10, 24, 56);
     cboDrives = new QComboBox(fraWork);
     cboDrives->setObjectName(QStringLiteral("cboDrives"));
     cboDrives->setGeometry(66, 24, width - 66 - 96 - 86, 22);
@@ -166,14 +167,29 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
         e->setGeometry(x, y, w, 22);
         return e;
     };
-    label(QStringLiteral("艺术家(&T)"), 10, 52, 64);
+    QLabel* lblArtist = label(QStringLiteral("艺术家(&T)"), 10, 52, 64);
     txtArtist = box("txtArtist", 74, 52, third - 68);
-    label(QStringLiteral("专辑(&A)"), 10 + third, 52, 56);
+    QLabel* lblAlbum = label(QStringLiteral("专辑(&A)"), 10 + third, 52, 56);
     txtAlbum = box("txtAlbum", 10 + third + 56, 52, third - 60);
-    label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
+    QLabel* lblCategory = label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
     txtCategory = box("txtCategory", 10 + 2 * third + 56, 52, third - 56);
-    label(QStringLiteral("编辑名称"), 10, 80, 64);
+    QLabel* lblEdit = label(QStringLiteral("编辑名称"), 10, 80, 64);
     txtEdit = box("txtEdit", 74, 80, width - 84);
+    // each box answers to its own label, by Alt+letter and by name
+    SetBuddy(lblDrives, cboDrives);
+    SetBuddy(lblArtist, txtArtist);
+    SetBuddy(lblAlbum, txtAlbum);
+    SetBuddy(lblCategory, txtCategory);
+    SetBuddy(lblEdit, txtEdit);
+    // the three name boxes share the room a wider window gives
+    const double share = 1.0 / 3.0;
+    SetFollow(cboDrives, kFollowWidth);
+    SetFollow(txtArtist, Follow{0, 0, share, 0});
+    SetFollow(lblAlbum, Follow{share, 0, 0, 0});
+    SetFollow(txtAlbum, Follow{share, 0, share, 0});
+    SetFollow(lblCategory, Follow{2 * share, 0, 0, 0});
+    SetFollow(txtCategory, Follow{2 * share, 0, share, 0});
+    SetFollow(txtEdit, kFollowWidth);
     txtEdit->setEnabled(false);
     txtEdit->installEventFilter(this);
     cmbSelAll = MakeButton(fraWork, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择全部的音轨"));
@@ -193,7 +209,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     grdTracks->setGeometry(gridRect);
     grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"), QStringLiteral("音轨编号"),
                                           QStringLiteral("起始时间"), QStringLiteral("音轨长度"),
-                                          QStringLiteral("音轨大小 (Mb)")});
+                                          QStringLiteral("音轨大小 (MB)")});
     grdTracks->setFont(QFont(QStringLiteral("Tahoma"), 8));
     grdTracks->setFrameShape(QFrame::NoFrame);
     grdTracks->horizontalHeader()->setHighlightSections(false);
@@ -209,6 +225,9 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     grdTracks->setStyleSheet(QStringLiteral("QTableWidget{selection-background-color:%1;selection-color:%2;}")
                                  .arg(gridHighlight.name(), pal.color(QPalette::Text).name()));
     grdTracks->installEventFilter(this);
+    // Tab leaves the grid; the arrows move inside it
+    grdTracks->setTabKeyNavigation(false);
+    grdTracks->setAccessibleName(QStringLiteral("音轨列表"));
     connect(grdTracks, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == kColSelected)
             EditCell(row, column);
@@ -228,7 +247,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     lblInfo->setGeometry(8, 8, gridRect.width() - 16, 44);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote = new QLabel(QStringLiteral("Sonvale5.0抓轨时采取安全模式，以保证音质为主，速度较平稳。"
+    lblNote = new QLabel(QStringLiteral("Sonvale 5.0抓轨时采取安全模式，以保证音质为主，速度较平稳。"
                                         "抓取音轨时的速度还要取决于光盘和光驱的情况。"),
                          fraRip);
     lblNote->setGeometry(8, 56, gridRect.width() - 16, 40);
@@ -282,6 +301,19 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale5.0 - CD抓
     connect(cmbRip, &QPushButton::clicked, this, &frmCDRip::StartRip);
 
     SkinForm(this, true);
+
+    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cmbSelAll,
+                   cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat, labOutPath,
+                   cmbOutPath, cmbNewFloder, cmbRip});
+    SetFollow(expGuide, kFollowHeight);
+    SetFollow(cmdRefresh, kFollowRight);
+    SetFollow(cmdQueryCDDB, kFollowRight);
+    SetFollow(grdTracks, kFollowAll);
+    SetFollow(fraRip, kFollowAll);
+    SetFollow(fraOutFormat, kFollowBottomWidth);
+    SetFollow(cmbRip, kFollowBottomRight);
+    MakeResizable(QSize(640, 440));
+    grdTracks->setFocus();
     if (!plugins_->AddPlugin(kWavWriterProgId))
         qWarning("frmCDRip: the WAV writer plug-in is missing");
     FillDrives();
@@ -514,7 +546,7 @@ void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry)
     grdTracks->setItem(row, kColName,
                        new QTableWidgetItem(QStringLiteral("Track %1").arg(entry.Number(), 2, 10, QLatin1Char('0'))));
     const QStringList values{QString::number(entry.Number()), entry.StartText(), entry.LengthText(),
-                             QString::number(megabytes, 'f', 2) + QStringLiteral("MB")};
+                             QString::number(megabytes, 'f', 2) + QStringLiteral(" MB")};
     for (int i = 0; i < values.size(); ++i) {
         auto* cell = new QTableWidgetItem(values[i]);
         cell->setForeground(QColor(128, 128, 128));
@@ -624,12 +656,10 @@ bool frmCDRip::eventFilter(QObject* watched, QEvent* event)
                 EndEdit(true);
                 if (row >= 0 && row + 1 < grdTracks->rowCount())
                     grdTracks->setCurrentCell(row + 1, kColName);
-                grdTracks->setFocus();
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
                 EndEdit(false);
-                grdTracks->setFocus();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -4,6 +4,7 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Batch.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
@@ -56,7 +57,7 @@ QString StartButtonStyle()
 } // namespace
 
 frmConvert::frmConvert()
-    : ToolWindow(kToolConvert, QStringLiteral("Sonvale5.0 - 全能音频转换"), 860, 600)
+    : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600)
 {
     qRegisterMetaType<convert::JobProgress>();
     qRegisterMetaType<convert::JobMessage>();
@@ -77,7 +78,7 @@ frmConvert::frmConvert()
     auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
-    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale5的工具家族"));
+    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
     item("TOOLS", "CDRIP", QStringLiteral("CD抓轨(CD压缩器)"), QStringLiteral("将您CD中的歌曲抓取下来，支持众多流行格式。"));
     item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
          QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
@@ -92,7 +93,7 @@ frmConvert::frmConvert()
     group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
     item("DO", "CONVERT", QStringLiteral("转换列表中的文件"), QStringLiteral("开始转换列表中的所有文件"));
     item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
-    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale5.0的主界面"));
+    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale 5.0的主界面"));
     item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
     item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
     item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
@@ -163,9 +164,19 @@ frmConvert::frmConvert()
     lblInfo->raise();
 
     lblWorkNote->setText(QStringLiteral("将音频文件在各种格式之间转换。"));
-    cmbOutPath->setToolTip(QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
+    cmbOutPath->setToolTip(QStringLiteral("选择存放转换后的音乐文件的文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
     SkinForm(this, true);
+
+    // Tab goes as the eye reads: the task bar, the list, the format, the folder, the start
+    ChainTabOrder({expGuide, fraList, cmdCancel, fraOutFormat, labOutPath, cmbOutPath, cmbNewFloder, cmdStartConvert});
+    SetFollow(expGuide, kFollowHeight);
+    SetFollow(fraList, kFollowAll);
+    SetFollow(fraRip, kFollowAll);
+    SetFollow(fraOutFormat, kFollowBottomWidth);
+    SetFollow(cmdStartConvert, kFollowBottomRight);
+    MakeResizable(QSize(640, 440));
+    fraList->cmdAddFiles->setFocus(); // the first thing to do here
 }
 
 frmConvert::~frmConvert()

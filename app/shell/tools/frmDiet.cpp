@@ -4,6 +4,7 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/diet/DietRun.h"
+#include "sonvale/shell/Fit.h"
 #include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/ui/FileListWidget.h"
@@ -53,7 +54,7 @@ QLabel* Heading(const QString& text, QWidget* parent, int width)
 
 } // namespace
 
-frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减肥"), 800, 560)
+frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐减肥"), 800, 560)
 {
     qRegisterMetaType<convert::JobProgress>();
     qRegisterMetaType<convert::JobMessage>();
@@ -76,11 +77,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     };
 
     // 0: welcome
-    QGroupBox* welcome = page(QStringLiteral("欢迎使用Sonvale5 - 音乐减肥"));
-    auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale5.0 音乐减肥功能！"), welcome);
+    QGroupBox* welcome = page(QStringLiteral("欢迎使用Sonvale 5.0 - 音乐减肥"));
+    auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale 5.0 音乐减肥功能！"), welcome);
     title->setObjectName(QStringLiteral("lblWelcomeTitle"));
     title->setGeometry(16, 24, pageWidth - 32, 24);
-    auto* w1 = new QLabel(QStringLiteral("Sonvale5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
+    auto* w1 = new QLabel(QStringLiteral("Sonvale 5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
                                          "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
                                          "尽享欣赏更多音的乐趣！"),
                           welcome);
@@ -95,10 +96,13 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
                           welcome);
     w2->setObjectName(QStringLiteral("lblWelcome_2"));
     w2->setGeometry(16, 112, pageWidth - 32, 130);
+    for (QWidget* l : {static_cast<QWidget*>(title), static_cast<QWidget*>(w1), static_cast<QWidget*>(w2)})
+        SetFollow(l, kFollowWidth);
     cmdStartDiet = new QPushButton(QStringLiteral("开始减肥！"), welcome);
     cmdStartDiet->setObjectName(QStringLiteral("cmdStartDiet"));
     cmdStartDiet->setGeometry(pageWidth - 150, pageHeight - 50, 130, 32);
     connect(cmdStartDiet, &QPushButton::clicked, this, [this] { ShowStep(GuideStep + 1); });
+    SetFollow(cmdStartDiet, kFollowBottomRight);
 
     // 1: file list
     QGroupBox* files = page(QStringLiteral("文件列表"));
@@ -107,6 +111,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     fraList->setGeometry(8, 42, pageWidth - 16, pageHeight - 50);
     fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
     fraList->SetFilters(ui::OpenFilesFilters()); // the diet reads what the converter reads
+    SetFollow(fraList, kFollowAll);
 
     // 2: output choice and folder
     QGroupBox* output = page(QStringLiteral("设置减肥输出"));
@@ -127,7 +132,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
         optChoice[i]->setObjectName(QLatin1String(kChoices[i][0]));
         optChoice[i]->setGeometry(12, 22 + i * 24, 420, 22);
         grpChoice->addButton(optChoice[i], i + 1);
-        if (i == 1 || i == 2 || i == 4) {
+        if (i == 1) { // one recommendation: MP3 plays everywhere
             auto* tip = new QLabel(QStringLiteral("推荐"), fraChooseOutputType);
             tip->setStyleSheet(QStringLiteral("color:blue;"));
             tip->setGeometry(436, 22 + i * 24, 40, 22);
@@ -158,6 +163,8 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
     fraOutput->show();
+    SetFollow(fraOutput, kFollowWidth);
+    SetFollow(formatTip, kFollowWidth);
 
     // 3: method
     QGroupBox* method = page(QStringLiteral("选择您想要的压缩方式"));
@@ -196,6 +203,8 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
         tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         tip->setGeometry(32, 74 + i * rowHeight, pageWidth - 44, rowHeight - 32);
         tip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+        SetFollow(tip, kFollowWidth);
+        SetFollow(lblMethodSize[i], kFollowWidth);
         connect(cmdMethod[i], &QPushButton::clicked, this, [this, i] { StartDiet(i + 1); });
     }
 
@@ -233,6 +242,9 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     rateTip->setObjectName(QStringLiteral("lblResultCompressRateTip"));
     rateTip->setWordWrap(true);
     rateTip->setGeometry(8, pageHeight - 60, pageWidth - 16, 54);
+    SetFollow(lstResult, kFollowAll);
+    SetFollow(lblRealSize, kFollowBottomWidth);
+    SetFollow(rateTip, kFollowBottomWidth);
 
     // the progress panel takes the pages' place while a run goes
     fraDietProgress = new QGroupBox(QStringLiteral("正在减肥"));
@@ -306,8 +318,20 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale5 - 音乐减�
     lblDietingTip->hide();
 
     wmaRates_ = diet::LoadWmaRates(ShellProgramFolder());
-    fraStep->setCurrentIndex(0);
+    ShowStep(0);
     SkinForm(this, true);
+
+    SetFollow(lblWorkNote, kFollowWidth);
+    SetFollow(fraStep, kFollowAll);
+    for (QPushButton* b : {cmdBack, cmdNext, cmdHome})
+        SetFollow(b, kFollowBottom);
+    SetFollow(cmdTitle, kFollowBottomRight);
+    SetFollow(lblGuideTips, kFollowBottomWidth);
+    SetFollow(lblDietingTip, kFollowBottomWidth);
+    // the folder box was made before the page it sits on: Tab reaches it after the choices
+    ChainTabOrder({optChoice[6], labOutPath, cmbOutPath, cmbNewFloder});
+    MakeResizable(QSize(600, 420));
+    cmdStartDiet->setFocus();
 }
 
 frmDiet::~frmDiet()
@@ -328,6 +352,7 @@ void frmDiet::ShowStep(int step)
 {
     GuideStep = step;
     fraStep->setCurrentIndex(step);
+    cmdBack->setEnabled(step > 0); // nothing lies before the welcome page
     if (step == 3)
         UpdateProjections();
 }

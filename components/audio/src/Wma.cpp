@@ -61,7 +61,7 @@ const WmaProfile& WmaProfileList::Current() const
 
 QString WmaProfileList::Description() const { return Current().description; }
 
-WmaFile::WmaFile() { profile_.description = QStringLiteral("128 kbps, 44 kHz, 立体声 CD 音质"); }
+WmaFile::WmaFile() { profile_.description = QStringLiteral("128 kbit/s, 44 kHz, 立体声 CD 音质"); }
 WmaFile::~WmaFile()
 {
     try {

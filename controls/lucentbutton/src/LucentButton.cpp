@@ -3,6 +3,7 @@
 #include "Accessible.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -117,6 +118,7 @@ LucentButton::LucentButton(QWidget* parent, QColor baseColour)
       base_(baseColour)
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus); // Tab reaches it; Return and Space press it
     ActiveArea->setAttribute(Qt::WA_TransparentForMouseEvents);
     Message->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette pal = Message->palette();
@@ -245,11 +247,17 @@ bool LucentButton::pointerInside() const
 void LucentButton::tick()
 {
     fade_.ticking = Tick->isActive();
-    FadeTick(fade_, pointerInside());
+    // the keyboard's focus lights the button as the pointer does
+    const bool pointer = pointerInside();
+    const bool focused = hasFocus() && !fade_.disabled;
+    FadeTick(fade_, pointer || focused);
     // A direct tick (layout, a shown window) can find the pointer already inside: keep the timer
-    // running so that leaving is noticed and the fade-out follows.
-    if (fade_.hover && !fade_.disabled)
+    // running so that leaving is noticed and the fade-out follows. The focus needs no watching:
+    // losing it starts the timer again.
+    if (pointer && fade_.hover && !fade_.disabled)
         fade_.ticking = true;
+    else if (focused)
+        fade_.ticking = fade_.transparency > 0;
     if (!fade_.ticking)
         Tick->stop();
     else if (!Tick->isActive())
@@ -330,6 +338,39 @@ void LucentButton::mouseReleaseEvent(QMouseEvent* e)
     bevel_ = 1;
     tick();
     emit LBClick();
+}
+
+void LucentButton::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (e->isAutoRepeat())
+            break;
+        e->accept();
+        click();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void LucentButton::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    if (!fade_.disabled)
+        emit LBRollOver(); // what the pointer's arrival tells, the focus tells too
+    Tick->start();
+    tick();
+}
+
+void LucentButton::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    Tick->start();
+    tick();
 }
 
 void LucentButton::mouseMoveEvent(QMouseEvent* e)

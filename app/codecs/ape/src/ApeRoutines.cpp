@@ -114,7 +114,7 @@ void ApeRoutines::APESetID3(QString APEFile, QString Title, QString Artist, QStr
         m_cMACAudio.setAlbum(Album);
         m_cMACAudio.setArtist(Artist);
         m_cMACAudio.setTitle(Title);
-        m_cMACAudio.setComment(QStringLiteral("由 Sonvale5.0－全能转换版 制作"));
+        m_cMACAudio.setComment(QStringLiteral("由 Sonvale 5.0－全能转换版 制作"));
         m_cMACAudio.setTrack(static_cast<unsigned char>(value));
         m_cMACAudio.ApplyID3Tag();
     } catch (const ApeError&) {

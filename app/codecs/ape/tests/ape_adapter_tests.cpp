@@ -278,7 +278,7 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
     mac.setTitle(QStringLiteral("Song"));
     mac.setAlbum(QStringLiteral("中文专辑名字很长很长的一张专辑")); // 15 characters, 45 bytes
     mac.setYear(QStringLiteral("2024"));
-    mac.setComment(QStringLiteral("由 Sonvale5.0－全能转换版 制作"));
+    mac.setComment(QStringLiteral("由 Sonvale 5.0－全能转换版 制作"));
     mac.setTrack(7);
     mac.setGenre(12);
     EXPECT_EQ(mac.Artist(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
@@ -289,7 +289,7 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
     EXPECT_EQ(fake.title, "Song" + std::string(25, ' ')) << "fields go at full width, cut to 29 bytes";
     EXPECT_EQ(fake.album, "中文专辑名字很长很");
     EXPECT_EQ(fake.year, "2024");
-    EXPECT_EQ(fake.comment, "由 Sonvale5.0－全能转") << "28 bytes at most, never half a character";
+    EXPECT_EQ(fake.comment, "由 Sonvale 5.0－全能转 ") << "28 bytes at most, never half a character";
     EXPECT_EQ(fake.track, 7);
     EXPECT_EQ(fake.genre, 12);
     fs::remove_all(dir);
@@ -320,7 +320,7 @@ TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
     EXPECT_EQ(reader.Title(), QStringLiteral("标题"));
     EXPECT_EQ(reader.Artist(), QStringLiteral("Artist"));
     EXPECT_EQ(reader.Album(), QStringLiteral("Album"));
-    EXPECT_EQ(reader.Comment(), QStringLiteral("由 Sonvale5.0－全能转"));
+    EXPECT_EQ(reader.Comment(), QStringLiteral("由 Sonvale 5.0－全能转"));
     EXPECT_EQ(reader.Track(), 12);
     EXPECT_EQ(reader.Year(), QString());
     EXPECT_TRUE(reader.Verify()) << "the tag is outside the checked data";

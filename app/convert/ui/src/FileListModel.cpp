@@ -83,7 +83,7 @@ bool IsReadableAudio(const QString& fileName)
 
 QString SizeText(qint64 bytes)
 {
-    return QString::asprintf("%.2f Mb", double(bytes) / 1024.0 / 1024.0);
+    return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0);
 }
 
 QStringList ListFolderFiles(const QString& folder, bool* ok)

@@ -51,6 +51,7 @@ FileListWidget::FileListWidget(QWidget* parent)
 {
     lstFiles = new QTreeView(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setAccessibleName(QStringLiteral("文件列表"));
     lstFiles->setModel(model_);
     lstFiles->setRootIsDecorated(false);
     lstFiles->setItemsExpandable(false);
@@ -142,7 +143,7 @@ bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Enter) {
         static const QHash<QString, QString> hints = {
-            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Alt键可以多选")},
+            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Ctrl键可以多选")},
             {QStringLiteral("cmdOpenFolder"), QStringLiteral("添加某个文件夹中的全部指定类型文件到列表中")},
             {QStringLiteral("cmbSelAll"), QStringLiteral("选择列表中的全部文件")},
             {QStringLiteral("cmbUnSelAll"), QStringLiteral("取消所有对列表中的文件的选择")},

@@ -34,6 +34,9 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
     chkReplayGain->setToolTip(
         QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
+    // a screen reader tells the two apart, not both as the panel's title
+    cboOutFormat->setAccessibleName(QStringLiteral("输出格式"));
+    labOutInfo->setAccessibleName(QStringLiteral("输出格式说明"));
     cboOutFormat->addItems(RowTexts());
     // activated, not currentIndexChanged: picking the same row again re-runs it (ACM asks again)
     connect(cboOutFormat, &QComboBox::activated, this, &OutputFormatPanel::RowChosen);

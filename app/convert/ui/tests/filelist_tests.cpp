@@ -78,7 +78,7 @@ TEST_F(FileList, CellsFollowTheColumns)
     auto cell = [&](int c) { return model.data(model.index(0, c), Qt::DisplayRole).toString(); };
     EXPECT_EQ(cell(kColName), "Song.Mp3");
     EXPECT_EQ(cell(kColType), "MP3");
-    EXPECT_EQ(cell(kColSize), "1.46 Mb");
+    EXPECT_EQ(cell(kColSize), "1.46 MB");
     EXPECT_FALSE(cell(kColData).isEmpty());
     EXPECT_EQ(cell(kColPath), QFileInfo(p).absoluteFilePath());
     const QStringList titles{"文件名", "格式", "文件大小", "修改时间", "完整路径"};
@@ -101,9 +101,9 @@ TEST_P(SizeTexts, TwoDecimalMebibytes)
     EXPECT_EQ(SizeText(GetParam().bytes), QString::fromUtf8(GetParam().text));
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeTexts,
-                         ::testing::Values(SizeCase{0, "0.00 Mb"}, SizeCase{1048576, "1.00 Mb"},
-                                           SizeCase{1572864, "1.50 Mb"}, SizeCase{10485, "0.01 Mb"},
-                                           SizeCase{5000, "0.00 Mb"}, SizeCase{3221225472LL, "3072.00 Mb"}));
+                         ::testing::Values(SizeCase{0, "0.00 MB"}, SizeCase{1048576, "1.00 MB"},
+                                           SizeCase{1572864, "1.50 MB"}, SizeCase{10485, "0.01 MB"},
+                                           SizeCase{5000, "0.00 MB"}, SizeCase{3221225472LL, "3072.00 MB"}));
 
 struct TypeCase {
     const char* name;

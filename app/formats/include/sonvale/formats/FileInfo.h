@@ -4,9 +4,9 @@
 
 namespace sonvale {
 
-inline const QString kTagComment = QStringLiteral("使用Sonvale5.0编码，格式转换、减肥专家");
-inline const QString kOggEncoderText = QStringLiteral("Sonvale5.0全能音频转换版");
-inline const QString kMp3EncodedBy = QStringLiteral("Sonvale5.0全能转换版");
+inline const QString kTagComment = QStringLiteral("使用Sonvale 5.0编码，格式转换、减肥专家");
+inline const QString kOggEncoderText = QStringLiteral("Sonvale 5.0全能音频转换版");
+inline const QString kMp3EncodedBy = QStringLiteral("Sonvale 5.0全能转换版");
 inline const QString kMakerWebAddress = QStringLiteral("https://sonvale.org");
 
 // Vorbis comments of an Ogg file; year is not used. Throws on a failed write.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QLabel;
+class QScrollArea;
 
 namespace sonvale {
 
@@ -52,6 +53,15 @@ public:
     virtual void TitleClose() { Unload(); }
     virtual void TitleMinimize() { showMinimized(); }
 
+    // From now on the window may be resized (the grip, maximise) down to minimum: its content
+    // moves into a scroll area that scrolls below the design size, and controls marked with
+    // SetFollow take the room above it. Call at the end of the window's load.
+    void MakeResizable(const QSize& minimum);
+    bool isResizable() const { return scroll_ != nullptr; }
+    void ToggleMaximized();
+    // The frame's own pieces (title bar, edges, grip), which stay outside the content.
+    static bool IsFramePiece(const QObject* o);
+
     // Which title picture is shown now (for tests): true when the hover picture is in place.
     bool closeHot() const { return closeHot_; }
     bool minimizeHot() const { return minimizeHot_; }
@@ -60,6 +70,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void reject() override;
     // Main windows end the program on a system close and ignore Escape.
     bool mainWindow_ = false;
@@ -71,6 +82,11 @@ private:
     QPoint manualDragOffset_;
     bool manualDrag_ = false;
     bool unloading_ = false;
+    QScrollArea* scroll_ = nullptr;
+    QRect normal_;          // while maximised: the geometry to restore
+    bool gripDrag_ = false; // resizing by the grip without a window manager
+    QPoint gripStart_;
+    QSize gripStartSize_;
 };
 
 // A label that acts as a button or link tells assistive technology so: that role, its text (or tip)

@@ -113,6 +113,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    bool ActivateLink(QObject* link); // false when it is no link
     void setLinkHot(QLabel* link, bool hot);
     void restoreLinks();
 };

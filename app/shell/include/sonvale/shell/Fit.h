@@ -1,0 +1,45 @@
+#pragma once
+// Windows that fit their screen: placed fully inside its free area at any scale, and skinned
+// windows that grow (their lists take the room) or shrink (their content scrolls).
+#include <QList>
+#include <QRect>
+#include <QSize>
+
+class QLabel;
+class QScreen;
+class QWidget;
+
+namespace sonvale {
+
+// Puts w (a top-level window) fully inside the available area of screen (w's own, or the primary
+// screen, when null), centred on around when that is valid, else on the area. A window that may
+// shrink and is larger than the area is made as small as the area first.
+void FitOnScreen(QWidget* w, QScreen* screen = nullptr, const QRect& around = QRect());
+
+// How a control follows the growth of its parent: the share of the parent's width and height
+// change that its position (x, y) and its size (w, h) take. Growth below the design size is
+// never asked: the content scrolls there instead.
+struct Follow {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+inline constexpr Follow kFollowAll{0, 0, 1, 1};
+inline constexpr Follow kFollowWidth{0, 0, 1, 0};
+inline constexpr Follow kFollowHeight{0, 0, 0, 1};
+inline constexpr Follow kFollowRight{1, 0, 0, 0};
+inline constexpr Follow kFollowBottom{0, 1, 0, 0};
+inline constexpr Follow kFollowBottomRight{1, 1, 0, 0};
+inline constexpr Follow kFollowBottomWidth{0, 1, 1, 0};
+inline constexpr Follow kFollowRightHeight{1, 0, 0, 1};
+
+// Marks how w follows; the geometry it has when its window becomes resizable is its design one.
+void SetFollow(QWidget* w, Follow f);
+
+// A label that names an input: its mnemonic (Alt+letter) moves the focus there, and the input's
+// accessible name is the label's text without the mnemonic marker.
+void SetBuddy(QLabel* label, QWidget* input);
+
+// Tab goes through these in this order; a panel stands for the controls inside it, in their
+// own order. The rest of the window's chain keeps its order after them.
+void ChainTabOrder(const QList<QWidget*>& widgets);
+
+} // namespace sonvale
