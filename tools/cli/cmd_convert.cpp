@@ -27,12 +27,18 @@ void OnSignal(int) { g_stop = true; }
 void PrintHelp(std::FILE* out)
 {
     std::fprintf(out,
-                 "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [format options] FILE...\n\n"
+                 "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
+                 "                           [--replaygain off|track|album] [format options] FILE...\n\n"
                  "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
                  "--jobs N converts N files at once (default: the number of cores) with the same\n"
-                 "names and bytes as one at a time.\n\nFormat options:\n%s\n"
+                 "names and bytes as one at a time.\n"
+                 "Tags and pictures of the sources go into outputs that can hold them;\n"
+                 "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
+                 "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
+                 "measured while it is encoded; album adds the gain of each input folder's files\n"
+                 "as one album (default off).\n\nFormat options:\n%s\n"
                  "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
                  qPrintable(FormatOptionsHelp()));
 }
@@ -118,6 +124,8 @@ int RunConvert(const QStringList& argsIn)
     QString format;
     QString outDir = QDir::currentPath();
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int id3v2 = 4;
+    ReplayGainMode replayGain = ReplayGainMode::Off;
     QStringList files;
     QStringList rest;
     auto usage = [](const QString& text) {
@@ -144,6 +152,13 @@ int RunConvert(const QStringList& argsIn)
             bool ok = false;
             if (!walk.Value(value) || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
                 return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        } else if (a == QLatin1String("--replaygain")) {
+            if (!walk.Value(value) || !ReplayGainModeFromWord(value, replayGain))
+                return usage(QStringLiteral("--replaygain takes off, track or album"));
+        } else if (a == QLatin1String("--id3v2")) {
+            if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
+                return usage(QStringLiteral("--id3v2 takes 3 or 4"));
+            id3v2 = value.toInt();
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -173,6 +188,8 @@ int RunConvert(const QStringList& argsIn)
     req.outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
     req.programFolder = sonvale::ProgramFolder();
     req.jobs = jobs;
+    req.id3v2Version = id3v2;
+    req.replayGain = replayGain;
     // A single file cannot share the jobs with others: APE spreads its frames over them.
     if (files.size() == 1)
         req.choice.apeThreads = jobs;
@@ -192,6 +209,8 @@ int RunConvert(const QStringList& argsIn)
     std::signal(SIGTERM, SIG_DFL);
     if (isatty(STDOUT_FILENO))
         std::printf("\n");
+    if (!outcome.formsWithoutTags.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(TagsNotKeptText(outcome.formsWithoutTags)));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "转换被取消。\n");
     else if (outcome.Success())

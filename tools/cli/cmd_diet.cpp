@@ -29,7 +29,8 @@ void OnSignal(int) { g_stop = true; }
 void PrintHelp(std::FILE* out)
 {
     std::fprintf(out,
-                 "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--dry-run] FILE...\n\n"
+                 "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
+                 "                       [--replaygain off|track|album] [--dry-run] FILE...\n\n"
                  "Re-encodes music files so that they take less space; the encoder is set for\n"
                  "every file from its own sample rate, channels and bit rate.\n\n"
                  "CHOICE (the target per source type):\n"
@@ -42,6 +43,8 @@ void PrintHelp(std::FILE* out)
                  "--out DIR  output folder (default: the current folder); no file is replaced:\n"
                  "           an underscore goes before the extension until the name is free\n"
                  "--jobs N   diet N files at once (default: the number of cores)\n"
+                 "--id3v2 V  MP3 tags as ID3v2.V, 3 or 4 (default 4); tags and pictures are kept\n"
+                 "--replaygain M  off (default), track or album (the files of one folder)\n"
                  "--dry-run  print each file's measures and the chosen settings and the\n"
                  "           projected total size, change nothing\n\n"
                  "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
@@ -90,6 +93,8 @@ int RunDietCommand(const QStringList& args)
     QString outDir = QDir::currentPath();
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool dryRun = false;
+    int id3v2 = 4;
+    sonvale::convert::ReplayGainMode replayGain = sonvale::convert::ReplayGainMode::Off;
     QStringList files;
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli diet: %s\n(see 'sonvale-cli diet --help')\n", qPrintable(text));
@@ -117,6 +122,13 @@ int RunDietCommand(const QStringList& args)
             bool ok = false;
             if (!walk.Value(value) || (jobs = value.toInt(&ok), !ok) || jobs < 1 || jobs > 64)
                 return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        } else if (a == QLatin1String("--replaygain")) {
+            if (!walk.Value(value) || !ReplayGainModeFromWord(value, replayGain))
+                return usage(QStringLiteral("--replaygain takes off, track or album"));
+        } else if (a == QLatin1String("--id3v2")) {
+            if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
+                return usage(QStringLiteral("--id3v2 takes 3 or 4"));
+            id3v2 = value.toInt();
         } else if (a == QLatin1String("--dry-run") || a == QLatin1String("-n")) {
             dryRun = true;
         } else if (a == QLatin1String("--")) {
@@ -169,6 +181,8 @@ int RunDietCommand(const QStringList& args)
     req.outFolder = outFolder;
     req.programFolder = sonvale::ProgramFolder();
     req.jobs = jobs;
+    req.id3v2Version = id3v2;
+    req.replayGain = replayGain;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -176,6 +190,8 @@ int RunDietCommand(const QStringList& args)
     const JobOutcome outcome = Job::RunHere(DietWork(req), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    if (!outcome.formsWithoutTags.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(TagsNotKeptText(outcome.formsWithoutTags)));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "减肥被取消。\n");
     else if (outcome.Success())

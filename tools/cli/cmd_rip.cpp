@@ -31,7 +31,8 @@ void PrintHelp(std::FILE* out) {
         "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
         "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
-        "                       [--artist A] [--album B] [--genre C] [--out DIR]\n\n"
+        "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
+        "                       [--replaygain off|track|album]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -44,6 +45,8 @@ void PrintHelp(std::FILE* out) {
         "override what it finds. Files go to DIR (default: the current folder) as\n"
         "Artist/Album/Title.ext and never replace a file: an underscore goes before the\n"
         "extension until the name is free.\n"
+        "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
+        "album adds the disc's gain (WAV tracks are not measured).\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
         "Format options:\n%s\n"
         "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
@@ -99,6 +102,7 @@ int RunRip(const QStringList& argsIn) {
     bool cddb = false;
     QString trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
     std::optional<QString> artist, album, genre;
+    convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
     cli::CddbOptions server;
     cli::DiscOptions disc;
     auto usage = [](const QString& text) {
@@ -132,6 +136,9 @@ int RunRip(const QStringList& argsIn) {
             ok = optional(album);
         } else if (a == QLatin1String("--genre")) {
             ok = optional(genre);
+        } else if (a == QLatin1String("--replaygain")) {
+            QString word;
+            ok = value(word) && convert::ReplayGainModeFromWord(word, replayGain);
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(outDir);
         } else if (!disc.Take(a, walk.ValueFn(), ok) && !server.Take(a, walk.ValueFn(), ok)) {
@@ -197,6 +204,7 @@ int RunRip(const QStringList& argsIn) {
         settings.album = *album;
     if (genre)
         settings.genre = *genre;
+    settings.replayGain = replayGain;
 
     // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);

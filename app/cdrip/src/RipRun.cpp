@@ -115,6 +115,11 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
 
     // The conversion of every track through one session set up for the choice.
     convert::ConvertSession session;
+    // A track carries the tags of the disc (CDDB, CUE), written below; a CUE
+    // image's audio file has none of its own to add.
+    session.CopyTags = false;
+    session.ReplayGain = settings.replayGain;
+    disc_.clear();
     session.Stop = &stop;
     std::unique_ptr<JobTempFolder> temp;
     try {
@@ -147,6 +152,9 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         listener.ItemFinished(i, r);
     }
     outcome.cancelled = outcome.Cancelled() > 0;
+    // The disc's gain, once its last track is written.
+    if (settings.replayGain == convert::ReplayGainMode::Album && !stop)
+        convert::WriteAlbumGains(disc_, 4);
     // Success is announced only when every track made it; a run with failures says so.
     if (outcome.Success())
         Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"), QStringLiteral("成功完成"));
@@ -287,6 +295,8 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             session.Listener = &relay;
             session.Where = convert::JobProgress{index, count, 1, 1, 0};
             const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
+            if (o.ok && o.loudness)
+                disc_.push_back({QStringLiteral("disc"), route.finalFile, o.loudness});
             session.Listener = &convert::NullListener();
             QFile::remove(route.ripFile);
             // A route that did not finish has removed its output already.

@@ -12,6 +12,7 @@
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/interfaces/ApeEngine.h>
+#include <sonvale/tags/TagSet.h>
 
 #include <gtest/gtest.h>
 
@@ -591,6 +592,29 @@ TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
             << listener.Last().toStdString();
     EXPECT_EQ(FilesUnder(out),
               (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
+}
+
+// ReplayGain on a disc: each track's gain, one album gain for the disc, and
+// the disc's own tags beside them.
+TEST_F(RipRun, AlbumGainCoversTheDisc) {
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.choice = Choice("OGG");
+    settings.album = QStringLiteral("专辑");
+    settings.replayGain = convert::ReplayGainMode::Album;
+    const Ripped r = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("一"), QStringLiteral("二")}), settings);
+    ASSERT_EQ(r.succeeded, 2) << listener.Last().toStdString();
+    QString album;
+    for (const QString& file : r.outputFiles) {
+        const tags::TagSet t = tags::ReadTags(file);
+        EXPECT_TRUE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB"))) << file.toStdString();
+        EXPECT_FALSE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty());
+        EXPECT_EQ(t.Value(QStringLiteral("ALBUM")), QStringLiteral("专辑"));
+        if (album.isEmpty())
+            album = t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"));
+        EXPECT_EQ(t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), album);
+    }
+    EXPECT_FALSE(album.isEmpty());
 }
 
 TEST_F(RipRun, CancelDuringConversionDeletesBothFilesAndOpensNoFurtherTrack) {

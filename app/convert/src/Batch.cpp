@@ -4,7 +4,9 @@
 #include "sonvale/convert/Routes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,12 +34,16 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     const int n = static_cast<int>(req.inputs.size());
     // Workers write distinct elements; a std::vector never detaches behind their back.
     std::vector<ItemResult> results(static_cast<size_t>(n));
+    std::vector<std::shared_ptr<LoudnessMeter>> loudness(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         results[static_cast<size_t>(i)].input = req.inputs[i];
-    auto finish = [&results, &stop] {
+    std::atomic<bool> tagsDropped{false};
+    auto finish = [&results, &stop, &tagsDropped, &req] {
         JobOutcome o;
         o.items = QList<ItemResult>(results.begin(), results.end());
         o.cancelled = stop && o.Cancelled() > 0;
+        if (tagsDropped)
+            o.formsWithoutTags << RowText(req.choice.row);
         return o;
     };
     listener.Started(n);
@@ -80,6 +86,8 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Listener = &listener;
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
+        s.Id3v2Version = req.id3v2Version;
+        s.ReplayGain = req.replayGain;
         QString setupError;
         try {
             ApplyOutputChoice(req.choice, s, req.programFolder);
@@ -123,11 +131,15 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
                     s.Where.item = i;
                     s.Where.stage = 1;
                     s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
-                    r = ToItem(r.input, r.output, ConvertFile(s, r.input, r.output));
+                    FileOutcome o = ConvertFile(s, r.input, r.output);
+                    loudness[static_cast<size_t>(i)] = std::move(o.loudness);
+                    r = ToItem(r.input, r.output, o);
                 }
                 listener.ItemFinished(i, r);
             }
         }
+        if (s.TagsDropped)
+            tagsDropped = true;
     };
 
     std::vector<std::thread> threads;
@@ -136,6 +148,15 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     work(0); // the calling thread works too
     for (auto& t : threads)
         t.join();
+    if (req.replayGain == ReplayGainMode::Album && !stop) {
+        std::vector<AlbumTrack> tracks;
+        for (int i = 0; i < n; ++i) {
+            const ItemResult& r = results[static_cast<size_t>(i)];
+            if (r.state == ItemState::Done && loudness[static_cast<size_t>(i)])
+                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(i)]});
+        }
+        WriteAlbumGains(tracks, req.id3v2Version);
+    }
     return finish();
 }
 

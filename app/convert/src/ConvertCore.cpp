@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdint>
 
 namespace sonvale::convert {
 
@@ -73,6 +74,14 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         if (ctx.PcmFollowsSource)
             ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
         ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels, in.Length);
+        ctx.Loudness.reset();
+        if (ctx.MeasureLoudness && in.BitsPerSample == 16) {
+            try {
+                ctx.Loudness = std::make_shared<LoudnessMeter>(in.SampleRate, in.Channels);
+            } catch (const std::exception&) {
+                // a format the meter cannot take converts without ReplayGain
+            }
+        }
         created = true; // from here a failure may have left a partial file
         ctx.FileW.CreateWrite(output, ctx.ReConvertFormatType);
         const qint64 block = BlockFrames(in);
@@ -84,6 +93,9 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
             if (std::llabs(f.Position - f.Length) < block && buf.size() <= 19)
                 break;
             ctx.FileW.WriteBlock(buf);
+            if (ctx.Loudness)
+                ctx.Loudness->AddFrames(reinterpret_cast<const std::int16_t*>(buf.constData()),
+                                        static_cast<std::size_t>(buf.size()) / (2u * static_cast<unsigned>(in.Channels)));
             if (f.Length > 0)
                 ctx.ReportProgress(static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));
             if (ctx.Stopped()) {
@@ -104,6 +116,7 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         } catch (...) {
         }
         ctx.FileR.Close();
+        ctx.Loudness.reset();
         resetBar();
         RemoveQuietly(output);
         if (ctx.FileNowConvert != output)
@@ -118,6 +131,7 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
             ctx.FileR.Close();
         } catch (...) {
         }
+        ctx.Loudness.reset();
         // A broken file under a good name is worse than none.
         if (created)
             RemoveQuietly(output);

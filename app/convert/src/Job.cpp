@@ -6,6 +6,14 @@
 
 namespace sonvale::convert {
 
+QString TagsNotKeptText(const QStringList& forms)
+{
+    if (forms.isEmpty())
+        return {};
+    return QStringLiteral("%1 格式不能保存标签和封面，源文件的标签和封面未写入这些输出文件。")
+        .arg(forms.join(QStringLiteral("、")));
+}
+
 int JobProgress::ItemPercent() const
 {
     const int stages = std::max(1, stageCount);

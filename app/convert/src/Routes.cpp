@@ -4,13 +4,16 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/interfaces/ApeEngine.h"
 #include "sonvale/outfile/OutputFile.h"
+#include "sonvale/tags/TagSet.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,6 +29,102 @@ QString ConvertSession::TempWavPath()
         TempFolder = OwnTemp->Path();
     }
     return TempFolder + QStringLiteral("tmp.wav");
+}
+
+bool RowHoldsTags(int row, const QString& output)
+{
+    switch (row) {
+    case kRowACM:
+    case kRowAC3:
+    case kRowAMR:
+    case kRowVOX:
+    case kRowIMA: return false;
+    default: return tags::KindOfPath(output) != tags::Kind::None;
+    }
+}
+
+namespace {
+
+// Loudness of a file read once more: only for routes that never pass the
+// stream through the conversion loop (the APE engine's own routes).
+std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path)
+{
+    try {
+        audio::AudioFile r;
+        r.OpenRead(path);
+        const audio::FormatInfo& f = r.Format();
+        if (f.BitsPerSample != 16)
+            return {};
+        auto meter = std::make_shared<LoudnessMeter>(f.SampleRate, f.Channels);
+        const qint64 block = BlockFrames(f);
+        while (r.Format().Position < r.Format().Length) {
+            const QByteArray buf = r.ReadBlock(block);
+            if (buf.isEmpty())
+                break;
+            meter->AddFrames(reinterpret_cast<const std::int16_t*>(buf.constData()),
+                             static_cast<std::size_t>(buf.size()) / (2u * static_cast<unsigned>(f.Channels)));
+        }
+        return meter;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+const QStringList& ReplayGainKeys()
+{
+    static const QStringList keys{QStringLiteral("REPLAYGAIN_TRACK_GAIN"), QStringLiteral("REPLAYGAIN_TRACK_PEAK"),
+                                  QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), QStringLiteral("REPLAYGAIN_ALBUM_PEAK")};
+    return keys;
+}
+
+} // namespace
+
+void FinishTags(ConvertSession& s, const QString& input, const QString& output)
+{
+    // Read before the form is looked at: only a source with tags loses any.
+    tags::TagSet set = s.CopyTags ? tags::ReadTags(input) : tags::TagSet();
+    if (!RowHoldsTags(s.OutputRow, output)) {
+        if (!set.IsEmpty())
+            s.TagsDropped = true;
+        s.Loudness.reset();
+        return;
+    }
+    if (s.ReplayGain != ReplayGainMode::Off) {
+        // The source's gains describe another encoding; ours replace them.
+        for (const QString& key : ReplayGainKeys())
+            set.Remove(key);
+        if (!s.Loudness)
+            s.Loudness = MeasureFile(input);
+        if (s.Loudness) {
+            set.Set(ReplayGainKeys()[0], {GainText(GainOf(s.Loudness->Loudness()))});
+            set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
+        }
+    }
+    // In place: the audio is not copied again, only moved where a tag at the
+    // front grows.
+    if (!set.IsEmpty())
+        tags::WriteTags(output, set, tags::WriteOptions{s.Id3v2Version});
+}
+
+void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version)
+{
+    std::map<QString, std::vector<const AlbumTrack*>> albums;
+    for (const AlbumTrack& t : tracks)
+        if (t.loudness)
+            albums[t.album].push_back(&t);
+    for (const auto& [album, members] : albums) {
+        std::vector<const LoudnessMeter*> meters;
+        double peak = 0;
+        for (const AlbumTrack* t : members) {
+            meters.push_back(t->loudness.get());
+            peak = std::max(peak, t->loudness->Peak());
+        }
+        tags::TagSet set;
+        set.Set(ReplayGainKeys()[2], {GainText(GainOf(LoudnessMeter::LoudnessOf(meters)))});
+        set.Set(ReplayGainKeys()[3], {PeakText(peak)});
+        for (const AlbumTrack* t : members)
+            tags::WriteTags(t->output, set, tags::WriteOptions{id3v2Version});
+    }
 }
 
 QString InputKind(const QString& path)
@@ -306,6 +405,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         QFile::remove(tmp);
     }
 
+    s.Loudness.reset();
+    s.MeasureLoudness = s.ReplayGain != ReplayGainMode::Off && RowHoldsTags(row, output);
     RouteRunner run(s);
     using Step = std::function<StepResult()>;
     std::vector<Step> steps;
@@ -368,6 +469,12 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     if (!tmp.isEmpty())
         QFile::remove(tmp);
 
+    s.MeasureLoudness = false;
+    if (last.ok && !last.empty && !s.Stopped()) {
+        FinishTags(s, input, output);
+        outcome.loudness = std::move(s.Loudness);
+    }
+    s.Loudness.reset();
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -253,3 +256,75 @@ INSTANTIATE_TEST_SUITE_P(Forms, RunsTogether,
                          ::testing::Values(RaceCase{"wav", "wav", true}, RaceCase{"ape", "ape", true},
                                            RaceCase{"mp3", "mp3", false}, RaceCase{"wma", "wma", false}),
                          [](const auto& info) { return std::string(info.param.ext); });
+
+namespace {
+
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QJsonObject InfoJson(const QString& file)
+{
+    const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--json"), file});
+    const QJsonArray all = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+}
+
+} // namespace
+
+// A FLAC with Chinese tags and a cover, made by ffmpeg, keeps both through
+// `convert` (MP3 as ID3v2.3, Ogg); `info` shows them, `info --json` too; a form
+// without tags says so once for two files.
+TEST(Cli, ConvertKeepsTagsAndInfoShowsThem)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=32x32:d=1"),
+                        QStringLiteral("-frames:v"), QStringLiteral("1"), png}));
+    const qint64 coverSize = QFileInfo(png).size();
+    const QString flac = dir.filePath(QStringLiteral("qt.flac"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                        QStringLiteral("-i"), png, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                        QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-disposition:v"),
+                        QStringLiteral("attached_pic"), QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"),
+                        QStringLiteral("-metadata"), QStringLiteral("TITLE=晴天"),
+                        QStringLiteral("-metadata"), QStringLiteral("ARTIST=周杰伦"), QStringLiteral("-metadata"),
+                        QStringLiteral("ALBUM=叶惠美"), QStringLiteral("-metadata"), QStringLiteral("TRACKNUMBER=3"), flac}));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--id3v2"),
+                    QStringLiteral("3"), QStringLiteral("--out"), out, flac});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ogg"), QStringLiteral("--out"), out, flac});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const char* name : {"/qt.mp3", "/qt.ogg"}) {
+        const QJsonObject info = InfoJson(out + QLatin1String(name));
+        const QJsonObject tags = info.value(QStringLiteral("tags")).toObject();
+        EXPECT_EQ(tags.value(QStringLiteral("TITLE")).toArray().first().toString(), QStringLiteral("晴天")) << name;
+        EXPECT_EQ(tags.value(QStringLiteral("ARTIST")).toArray().first().toString(), QStringLiteral("周杰伦")) << name;
+        EXPECT_EQ(tags.value(QStringLiteral("TRACKNUMBER")).toArray().first().toString(), QStringLiteral("3")) << name;
+        const QJsonArray pictures = info.value(QStringLiteral("pictures")).toArray();
+        ASSERT_EQ(pictures.size(), 1) << name;
+        EXPECT_EQ(pictures[0].toObject().value(QStringLiteral("mime")).toString(), QStringLiteral("image/png"));
+        EXPECT_EQ(pictures[0].toObject().value(QStringLiteral("size")).toInteger(), coverSize);
+    }
+    QFile mp3(out + QStringLiteral("/qt.mp3"));
+    ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mp3.read(4), QByteArray("ID3\x03", 4));
+
+    r = Cli({QStringLiteral("info"), out + QStringLiteral("/qt.ogg")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("晴天")));
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Front cover +image/png +%1 bytes").arg(coverSize))));
+
+    const QString copy = dir.filePath(QStringLiteral("qt2.flac"));
+    ASSERT_TRUE(QFile::copy(flac, copy));
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ac3"), QStringLiteral("--out"), out, flac, copy});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.count(QStringLiteral("AC3 格式不能保存标签和封面")), 1) << r.err.toStdString();
+    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--id3v2"),
+                   QStringLiteral("2"), flac})
+                  .code,
+              2);
+}

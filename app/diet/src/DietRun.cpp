@@ -125,12 +125,16 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     const int n = static_cast<int>(positions.size());
     const int listCount = static_cast<int>(req.entries.size());
     std::vector<ItemResult> results(static_cast<size_t>(n));
+    std::vector<std::shared_ptr<LoudnessMeter>> loudness(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         results[static_cast<size_t>(k)].input = req.entries[positions[static_cast<size_t>(k)]].path;
+    QStringList formsWithoutTags; // guarded by mutex below
+    std::mutex mutex;
     auto finish = [&] {
         JobOutcome o;
         o.items = QList<ItemResult>(results.begin(), results.end());
         o.cancelled = stop && o.Cancelled() > 0;
+        o.formsWithoutTags = formsWithoutTags;
         if (o.Success())
             listener.Status(DietDoneText());
         return o;
@@ -170,7 +174,6 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
 
     const WmaRates wmaRates = LoadWmaRates(req.programFolder);
     const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
-    std::mutex mutex;
     size_t nextGroup = 0;
 
     auto dietOne = [&](ConvertSession& s, int k) {
@@ -217,7 +220,15 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
-        const FileOutcome o = ConvertFile(s, r.input, r.output);
+        s.TagsDropped = false;
+        FileOutcome o = ConvertFile(s, r.input, r.output);
+        loudness[static_cast<size_t>(k)] = std::move(o.loudness);
+        if (s.TagsDropped) {
+            std::lock_guard lock(mutex);
+            const QString form = RowText(s.OutputRow);
+            if (!formsWithoutTags.contains(form))
+                formsWithoutTags << form;
+        }
         r.empty = o.empty;
         r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
         // A file that did not finish has left nothing behind; its name may
@@ -242,6 +253,8 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥");
         s.Where.itemCount = n;
         s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
+        s.Id3v2Version = req.id3v2Version;
+        s.ReplayGain = req.replayGain;
         for (;;) {
             std::vector<int> group;
             {
@@ -267,6 +280,15 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     work(0);
     for (auto& t : threads)
         t.join();
+    if (req.replayGain == ReplayGainMode::Album && !stop) {
+        std::vector<AlbumTrack> tracks;
+        for (int k = 0; k < n; ++k) {
+            const ItemResult& r = results[static_cast<size_t>(k)];
+            if (r.state == ItemState::Done && loudness[static_cast<size_t>(k)])
+                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(k)]});
+        }
+        WriteAlbumGains(tracks, req.id3v2Version);
+    }
     return finish();
 }
 

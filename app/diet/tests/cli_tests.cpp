@@ -102,3 +102,28 @@ TEST_F(DietCli, UsageErrorsGiveTwo)
 }
 
 } // namespace
+
+// A tagged MP3 slimmed by the diet CLI keeps its tags and cover.
+TEST_F(DietCli, KeepsTagsAndCover)
+{
+    const QString png = dir_.filePath(QStringLiteral("c.png"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=16x16:d=1", "-frames:v", "1", png});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    const QString mp3 = dir_.filePath(QStringLiteral("tagged.mp3"));
+    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav_, "-i", png, "-map", "0", "-map", "1", "-c:a", "libmp3lame",
+                                        "-b:a", "320k", "-c:v", "copy", "-id3v2_version", "3", "-metadata", "title=月亮代表我的心",
+                                        "-metadata", "artist=邓丽君", "-metadata:s:v", "comment=Cover (front)", mp3});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    const CliRun r = Cli({"--to", "mp3", "--method", "2", "--out", out_, mp3});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QProcess info;
+    info.start(QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR")).isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli")
+                                                                             : qgetenv("SONVALE_BIN_DIR") + "/sonvale-cli",
+               {QStringLiteral("info"), out_ + QStringLiteral("/tagged.mp3")});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("月亮代表我的心"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("邓丽君")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Front cover")));
+}

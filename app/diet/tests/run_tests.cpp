@@ -17,6 +17,9 @@ extern "C" {
 #include <QFileInfo>
 #include <QProcess>
 
+#include "sonvale/convert/Routes.h"
+#include "sonvale/tags/TagSet.h"
+
 #include <map>
 #include <mutex>
 
@@ -395,3 +398,43 @@ TEST(DietTexts, RowCellsAndMessages)
 }
 
 } // namespace
+
+// Every method keeps the tags and the cover of a tagged source in each target
+// form that holds them; a target form that holds none is named once.
+TEST_F(DietRunTest, EveryMethodKeepsTagsAndCover)
+{
+    QDir().mkpath(dir_->filePath(QStringLiteral("tagged")));
+    const QString src = dir_->filePath(QStringLiteral("tagged/晴天.mp3"));
+    ASSERT_TRUE(QFile::copy(Src("hi.mp3"), src));
+    sonvale::tags::TagSet set;
+    set.Set(QStringLiteral("TITLE"), {QStringLiteral("晴天")});
+    set.Set(QStringLiteral("ARTIST"), {QStringLiteral("周杰伦")});
+    set.Set(QStringLiteral("ALBUM"), {QStringLiteral("叶惠美")});
+    set.Set(QStringLiteral("TRACKNUMBER"), {QStringLiteral("3")});
+    sonvale::tags::Picture cover;
+    cover.data = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(700, 'c');
+    set.pictures.push_back(cover);
+    ASSERT_TRUE(sonvale::tags::WriteTags(src, set));
+    for (const char* word : {"mp3", "wma", "ogg", "aac"}) {
+        for (int method = 1; method <= kMethodCount; ++method) {
+            SCOPED_TRACE(std::string(word) + " method " + std::to_string(method));
+            const QString out = OutFolder(QStringLiteral("tags-%1-%2").arg(QLatin1String(word)).arg(method));
+            Recorder rec;
+            const JobOutcome o = RunDiet(Request({src}, ChoiceFromWord(QLatin1String(word)), method, out), rec,
+                                         ConvertContext::NeverStop());
+            ASSERT_TRUE(o.Success());
+            const QString output = o.items[0].output;
+            const int row = TargetRow(TargetFor(ChoiceFromWord(QLatin1String(word)), QStringLiteral("MP3")));
+            if (!RowHoldsTags(row, output)) {
+                EXPECT_EQ(o.formsWithoutTags, QStringList{RowText(row)});
+                continue;
+            }
+            EXPECT_TRUE(o.formsWithoutTags.isEmpty());
+            const sonvale::tags::TagSet got = sonvale::tags::ReadTags(output);
+            for (const auto& f : set.Fields())
+                EXPECT_EQ(got.Values(f.key), f.values) << f.key.toStdString();
+            ASSERT_EQ(got.pictures.size(), 1u);
+            EXPECT_EQ(got.pictures[0].data, cover.data);
+        }
+    }
+}

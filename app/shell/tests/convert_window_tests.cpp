@@ -10,6 +10,7 @@
 #include "sonvale/ui/AcmChooserDialog.h"
 #include "sonvale/ui/FileListWidget.h"
 #include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/tags/TagSet.h"
 #include "sonvale/ui/TaskBar.h"
 #include "tools/frmConvert.h"
 
@@ -468,4 +469,30 @@ TEST_F(ConvertWindow, CancellingTheAcmDialogReturnsToTheRowBefore)
     EXPECT_EQ(w->fraOutFormat->cboOutFormat->currentText(), "OGG");
     EXPECT_EQ(w->Choice().row, kRowOGG);
     EXPECT_TRUE(w->fraOutFormat->labOutInfo->text().startsWith("Ogg Vorbis"));
+}
+
+// The "回放增益" check box writes the gains; a tagged source into a form
+// without tags ends the batch with the notice in its one final box.
+TEST_F(ConvertWindow, ReplayGainBoxAndTagNotice)
+{
+    const QString song = Tone("song.wav", 1.0);
+    tags::TagSet set;
+    set.Set(QStringLiteral("TITLE"), {QStringLiteral("晴天")});
+    ASSERT_TRUE(tags::WriteTags(song, set));
+    w->fraOutFormat->chkReplayGain->click();
+    Choose(*w, kRowOGG);
+    w->AddFiles({song});
+    Run();
+    const tags::TagSet got = tags::ReadTags(out + QStringLiteral("song.ogg"));
+    EXPECT_EQ(got.Value(QStringLiteral("TITLE")), QStringLiteral("晴天"));
+    EXPECT_FALSE(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).isEmpty());
+    EXPECT_FALSE(got.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
+
+    boxes.boxes.clear();
+    Choose(*w, kRowAC3);
+    w->AddFiles({song});
+    Run();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("全部转换成功完成, 1 个文件已转换。")));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("AC3 格式不能保存标签和封面")));
 }

@@ -846,6 +846,7 @@ void frmCDRip::StartRip()
     settings.artist = txtArtist->text();
     settings.album = txtAlbum->text();
     settings.genre = txtCategory->text();
+    settings.replayGain = fraOutFormat->ReplayGain();
     settings.year = year_;
 
     lblInfo->clear();

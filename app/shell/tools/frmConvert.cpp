@@ -1,6 +1,8 @@
 #include "tools/frmConvert.h"
 
 #include "brelkit/ClsDialogBox.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Batch.h"
 #include "sonvale/shell/Fit.h"
 #include "sonvale/shell/OutputFolder.h"
@@ -295,9 +297,12 @@ void frmConvert::StartConvert()
         runIds_ << model->Row(r).id;
     }
     request.choice = fraOutFormat->Choice();
+    request.replayGain = fraOutFormat->ReplayGain();
     request.outFolder = out;
     request.programFolder = ProgramFolder();
     request.jobs = 1;
+    request.id3v2Version =
+        settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
 
     lblInfo->clear();
     const bool many = model->rowCount() > 1;
@@ -406,17 +411,21 @@ void frmConvert::Finish(const convert::JobOutcome& outcome)
     runIds_.clear();
 
     const int converted = outcome.Done(), failed = outcome.Failed();
+    // said once per run, in the run's last box
+    QString tagNote = convert::TagsNotKeptText(outcome.formsWithoutTags);
+    if (!tagNote.isEmpty())
+        tagNote.prepend(QLatin1Char('\n'));
     if (outcome.WasCancelled() || Cancelled) {
         Box(QStringLiteral("转换被取消。"), QStringLiteral("任务取消"), 43);
     } else if (failed == 0) {
         lblInfo->setText(QStringLiteral("所有转换成功完成."));
-        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) + QStringLiteral(" 个文件已转换。"),
+        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) + QStringLiteral(" 个文件已转换。") + tagNote,
             QStringLiteral("成功完成"), 43);
     } else {
         Box(QStringLiteral("转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
                     .arg(converted)
                     .arg(failed)
-                + FailureLines(outcome),
+                + FailureLines(outcome) + tagNote,
             QStringLiteral("转换结束"), 42);
     }
     emit convertFinished(outcome);

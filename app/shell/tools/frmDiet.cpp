@@ -1,6 +1,8 @@
 #include "tools/frmDiet.h"
 
 #include "brelkit/ClsDialogBox.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/diet/DietRun.h"
 #include "sonvale/shell/Fit.h"
 #include "sonvale/shell/OutputFolder.h"
@@ -137,6 +139,12 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
         }
     }
     connect(grpChoice, &QButtonGroup::idClicked, this, [this](int id) { OutputChoice = id; });
+    // beside the short last choice; album gain counts the files of one folder as one album
+    chkReplayGain = new QCheckBox(QStringLiteral("回放增益"), fraChooseOutputType);
+    chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
+    chkReplayGain->setToolTip(
+        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹的专辑增益"));
+    chkReplayGain->setGeometry(fraChooseOutputType->width() - 110, 22 + 6 * 24, 100, 22);
     auto* formatTip = new QLabel(
         QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"), output);
     formatTip->setObjectName(QStringLiteral("lblOutputFormatTip"));
@@ -524,6 +532,9 @@ void frmDiet::StartDiet(int method)
     request.outFolder = out;
     request.programFolder = ShellProgramFolder();
     request.jobs = 1;
+    request.id3v2Version =
+        settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
+    request.replayGain = chkReplayGain->isChecked() ? convert::ReplayGainMode::Album : convert::ReplayGainMode::Off;
 
     Cancelled = false;
     lstResult->clear();
@@ -647,12 +658,16 @@ void frmDiet::Finish(const convert::JobOutcome& outcome)
     prgConvert->setValue(0);
     prgConvert2->setValue(0);
     ShowStep(4);
+    // said once per run: in the failure box, or in a box of its own
+    const QString tagNote = convert::TagsNotKeptText(outcome.formsWithoutTags);
     if (outcome.Failed() > 0)
         Box(QStringLiteral("减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
                     .arg(outcome.Done())
                     .arg(outcome.Failed())
-                + FailureLines(outcome),
+                + FailureLines(outcome) + (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
             QStringLiteral("减肥结束"), 42);
+    else if (!tagNote.isEmpty())
+        Box(tagNote, QStringLiteral("减肥结束"), 43);
     emit dietFinished(outcome);
 }
 

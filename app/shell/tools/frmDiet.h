@@ -62,6 +62,7 @@ public:
     ui::FileListWidget* fraList;
     QRadioButton* optChoice[7];
     QButtonGroup* grpChoice;
+    QCheckBox* chkReplayGain = nullptr; // ReplayGain: track and album gain
     QPushButton* cmdMethod[4];
     QLabel* lblMethodSize[4]; // projected size and saving under each method
     QGroupBox* fraResult; // page 4: its caption and heading follow the run's outcome

@@ -5,6 +5,7 @@
 #include "sonvale/ui/AcmChooserDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,10 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     labOutInfo = new QLineEdit(this);
     labOutInfo->setObjectName(QStringLiteral("labOutInfo"));
     labOutInfo->setReadOnly(true);
+    chkReplayGain = new QCheckBox(QStringLiteral("回放增益"), this);
+    chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
+    chkReplayGain->setToolTip(
+        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
     // a screen reader tells the two apart, not both as the panel's title
     cboOutFormat->setAccessibleName(QStringLiteral("输出格式"));
     labOutInfo->setAccessibleName(QStringLiteral("输出格式说明"));
@@ -45,7 +50,13 @@ void OutputFormatPanel::resizeEvent(QResizeEvent*)
     const int top = 24;
     cboOutFormat->setGeometry(12, top, 80, 24);
     cmbConfig->setGeometry(98, top, 76, 24);
-    labOutInfo->setGeometry(182, top, width() - 194, 24);
+    labOutInfo->setGeometry(182, top, width() - 194 - 96, 24);
+    chkReplayGain->setGeometry(width() - 100, top, 90, 24);
+}
+
+ReplayGainMode OutputFormatPanel::ReplayGain() const
+{
+    return chkReplayGain->isChecked() ? ReplayGainMode::Album : ReplayGainMode::Off;
 }
 
 void OutputFormatPanel::ShowRow(int row)
@@ -147,6 +158,7 @@ void OutputFormatPanel::SetControlsEnabled(bool enabled)
 {
     cboOutFormat->setEnabled(enabled);
     cmbConfig->setEnabled(enabled);
+    chkReplayGain->setEnabled(enabled);
 }
 
 } // namespace sonvale::ui

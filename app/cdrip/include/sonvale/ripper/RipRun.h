@@ -7,6 +7,7 @@
 #include <sonvale/ripper/Track.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/convert/Job.h>
+#include <sonvale/convert/Routes.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
 
 #include <QString>
@@ -42,6 +43,9 @@ struct RipSettings {
     convert::OutputChoice choice{convert::kRowWAV};
     QString programFolder; // where "WAVStream.dll" lies
     QString artist, album, genre, year;
+    // Gain of each converted track, and with Album of the disc as one album
+    // (WAV tracks are not measured).
+    convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
 };
 
 class cRipRun {
@@ -62,6 +66,7 @@ private:
 
     IWaveDataWriter* writer_;
     CdToc toc_;
+    std::vector<convert::AlbumTrack> disc_; // the measured tracks of this run
 };
 
 // The rip as the work of a Job. The writer must outlive the job.

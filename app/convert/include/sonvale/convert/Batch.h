@@ -4,6 +4,7 @@
 // files whose names can collide run in list order on one worker.
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/convert/Job.h"
+#include "sonvale/convert/Loudness.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ struct BatchRequest {
     QString outFolder;       // ends with '/'
     QString programFolder;   // where "WAVStream.dll" lies
     int jobs = 1;
+    int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
+    // Album: the files of one input folder are one album, its gain written
+    // into them once the whole batch is done.
+    ReplayGainMode replayGain = ReplayGainMode::Off;
 };
 
 // Runs the batch on the calling thread (and jobs - 1 more); the outcome lists

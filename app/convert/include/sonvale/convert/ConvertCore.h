@@ -2,8 +2,11 @@
 // The block-wise conversion loop shared by the conversion, diet and CD tools.
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Job.h"
+#include "sonvale/convert/Loudness.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace sonvale::convert {
 
@@ -38,6 +41,10 @@ struct ConvertContext {
     JobListener* Listener = &NullListener();
     // Item and stage the loop's progress reports; it fills in the percent.
     JobProgress Where;
+    // When set, a stage measures the loudness of the blocks it reads into
+    // Loudness (ReplayGain): the stream is measured as it is encoded.
+    bool MeasureLoudness = false;
+    std::shared_ptr<LoudnessMeter> Loudness;
 
     bool Stopped() const { return *Stop; }
     void ReportProgress(int percent);

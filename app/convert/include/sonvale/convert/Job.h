@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -62,7 +63,12 @@ struct JobOutcome {
     // True only when there were items, every one was done and nothing was cancelled.
     bool Success() const { return !cancelled && !items.isEmpty() && Done() == items.size(); }
     bool cancelled = false;
+    // Output forms ("AC3") that tagged sources went into, which hold no tags.
+    QStringList formsWithoutTags;
 };
+
+// The one line a run ends with when formsWithoutTags is not empty; empty otherwise.
+QString TagsNotKeptText(const QStringList& forms);
 
 // Called from the thread running the job (several worker threads for a batch
 // run with jobs > 1): implementations must be thread-safe there.

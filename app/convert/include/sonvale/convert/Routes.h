@@ -26,6 +26,14 @@ struct ConvertSession : ConvertContext {
     // (ends in '/'); empty: a folder of its own is made on first use.
     QString TempFolder;
     std::shared_ptr<JobTempFolder> OwnTemp;
+    // The source's tags and pictures go into each finished output.
+    bool CopyTags = true;
+    int Id3v2Version = 4; // 3 or 4, for MP3 and the WAV ID3 chunk
+    // Track (and, with the run's help, album) gain written into outputs that hold tags.
+    ReplayGainMode ReplayGain = ReplayGainMode::Off;
+    // Set once a tagged source went into a form that holds no tags; the run
+    // says so once at its end.
+    bool TagsDropped = false;
 
     // Throws std::runtime_error when no temporary folder can be made.
     QString TempWavPath();
@@ -37,7 +45,21 @@ struct FileOutcome {
     bool empty = false;
     QString error;         // readable reason when !ok && !cancelled
     int code = 0;          // the component's error number where one exists
+    // The stream's loudness when ReplayGain was measured (for the album gain).
+    std::shared_ptr<LoudnessMeter> loudness;
 };
+
+// One finished file of an album: files with the same album key are measured
+// as one programme.
+struct AlbumTrack {
+    QString album; // the input folder (converter, diet) or the disc (rip)
+    QString output;
+    std::shared_ptr<LoudnessMeter> loudness;
+};
+
+// Writes REPLAYGAIN_ALBUM_GAIN and _PEAK into every output of each album, in
+// place; files without a measurement are left out.
+void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version);
 
 // Converts one file by the route table of the output row. The writer (FileW)
 // must be set up for the row already (ApplyOutputChoice does it). output is a
@@ -46,6 +68,16 @@ struct FileOutcome {
 // errors go to the listener as a message and into the outcome. A failed,
 // cancelled or empty route leaves neither output, claim nor temporary file.
 FileOutcome ConvertFile(ConvertSession& session, const QString& input, const QString& output);
+
+// True when the output row's files can hold tags (an AAC output only in an
+// M4A container, told by the output's extension).
+bool RowHoldsTags(int row, const QString& output);
+
+// Writes into the finished output what goes with its audio: input's tags and
+// pictures (when session.CopyTags) and the track gain (when measured), where
+// the output's form holds them; else notes in session.TagsDropped that a
+// tagged source lost them.
+void FinishTags(ConvertSession& session, const QString& input, const QString& output);
 
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);

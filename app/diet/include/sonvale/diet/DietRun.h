@@ -3,6 +3,7 @@
 // folder, as the work of a Job. Names follow the converter's rule, so no file
 // is ever replaced.
 #include "sonvale/convert/Job.h"
+#include "sonvale/convert/Loudness.h"
 #include "sonvale/diet/DietRules.h"
 
 #include <QList>
@@ -22,6 +23,9 @@ struct DietRequest {
     QString outFolder;        // ends with '/'
     QString programFolder;    // where "WAVStream.dll" lies
     int jobs = 1;
+    int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
+    // Album: the files of one source folder are one album.
+    convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
 };
 
 // The progress label while entry position (1-based) of count is dieted.

@@ -3,11 +3,13 @@
 // "格式设置" and the writer's one-line description. It owns the tool's
 // OutputChoice, so every setting survives a change of row.
 #include "sonvale/convert/FormatOptions.h"
+#include "sonvale/convert/Loudness.h"
 
 #include <QGroupBox>
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,9 +40,13 @@ public:
     void SetControlsEnabled(bool enabled);
     void SetAcmPicker(AcmPicker picker) { acmPicker_ = std::move(picker); }
 
+    // Album gain when checked: the files of one folder, or one disc, are one album.
+    convert::ReplayGainMode ReplayGain() const;
+
     QComboBox* cboOutFormat;
     QPushButton* cmbConfig;
     QLineEdit* labOutInfo;
+    QCheckBox* chkReplayGain;
 
 signals:
     // "格式设置" for a row with a settings window (not WAV, not ACM).

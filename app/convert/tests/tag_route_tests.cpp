@@ -1,0 +1,333 @@
+// Tags through the conversion routes: every source kind into every output form
+// that holds tags, and one notice for a form that holds none.
+#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/convert/Batch.h"
+#include "sonvale/convert/Routes.h"
+#include "sonvale/interfaces/ApeEngine.h"
+#include "sonvale/tags/TagSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+using namespace sonvale;
+using namespace sonvale::convert;
+
+namespace {
+
+QString BinDir() { return QStringLiteral(SONVALE_TEST_BIN_DIR "/"); }
+
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString Tone(const QString& path, const QStringList& codec, double seconds = 1.0)
+{
+    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                         QStringLiteral("sine=frequency=440:duration=%1:sample_rate=44100").arg(seconds),
+                                         QStringLiteral("-ac"), QStringLiteral("2")} +
+                             codec + QStringList{path};
+    return Ffmpeg(args) ? path : QString();
+}
+
+QByteArray Cover()
+{
+    QByteArray b("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    for (int i = 0; i < 5000; ++i)
+        b.append(char((i * 31) ^ (i >> 3)));
+    return b;
+}
+
+// Every row of the mapping table, two artists, an unknown key, Chinese text
+// and a front cover.
+tags::TagSet FullSet()
+{
+    tags::TagSet s;
+    for (const tags::FieldRow& r : tags::FieldTable()) {
+        const QString key = QString::fromLatin1(r.key);
+        QString v = QStringLiteral("%1 叶惠美 é").arg(key.toLower());
+        if (key == QLatin1String("TRACKNUMBER"))
+            v = QStringLiteral("3");
+        else if (key == QLatin1String("TRACKTOTAL"))
+            v = QStringLiteral("11");
+        else if (key == QLatin1String("DISCNUMBER"))
+            v = QStringLiteral("1");
+        else if (key == QLatin1String("DISCTOTAL"))
+            v = QStringLiteral("2");
+        else if (key == QLatin1String("DATE"))
+            v = QStringLiteral("2003");
+        else if (key.startsWith(QLatin1String("REPLAYGAIN")))
+            continue; // measured anew, never copied blindly from a test fixture
+        s.Set(key, {v});
+    }
+    s.Set(QStringLiteral("ARTIST"), {QStringLiteral("周杰伦"), QStringLiteral("费玉清")});
+    s.Set(QStringLiteral("MOOD"), {QStringLiteral("晴天")});
+    tags::Picture p;
+    p.type = tags::kFrontCover;
+    p.mime = QStringLiteral("image/jpeg");
+    p.data = Cover();
+    s.pictures.push_back(p);
+    return s;
+}
+
+struct Source {
+    const char* name;
+    QStringList codec; // empty: made by our APE encoder from a WAV
+    int id3v2;         // the ID3v2 version the source's tag is written in
+    bool multi;        // keeps several artists apart
+};
+
+const Source kSources[] = {
+    {"id3v23.mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 3, false},
+    {"id3v24.mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 4, true},
+    {"src.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}, 4, true},
+    {"src.ogg", {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 4, true},
+    {"src.ape", {}, 4, true},
+    {"src.wv", {QStringLiteral("-c:a"), QStringLiteral("wavpack")}, 4, true},
+    {"src.m4a", {QStringLiteral("-c:a"), QStringLiteral("aac")}, 4, true},
+    {"src.wma", {QStringLiteral("-c:a"), QStringLiteral("wmav2")}, 4, false},
+    {"id3chunk.wav", {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}, 4, true},
+};
+
+struct Output {
+    const char* format;
+    bool multi;
+    QStringList options;
+};
+
+const Output kOutputs[] = {{"mp3", true, {}},  {"ogg", true, {}}, {"wma", false, {}}, {"ape", true, {}}, {"wav", true, {}},
+                           {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
+
+class TagRoutes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetApeEngine(&ape::DefaultApeEngine());
+        dir_ = new QTemporaryDir;
+        for (const Source& src : kSources) {
+            const QString path = dir_->filePath(QString::fromLatin1(src.name));
+            if (src.codec.isEmpty()) {
+                const QString wav = Tone(dir_->filePath(QStringLiteral("for-ape.wav")),
+                                         {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+                ConvertSession s;
+                QStringList none;
+                ApplyOutputChoice(ParseFormatOptions(QStringLiteral("ape"), none), s, BinDir());
+                ASSERT_TRUE(ConvertFile(s, wav, path).ok);
+            } else {
+                ASSERT_FALSE(Tone(path, src.codec).isEmpty()) << src.name;
+            }
+            ASSERT_TRUE(tags::WriteTags(path, FullSet(), tags::WriteOptions{src.id3v2})) << src.name;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        SetApeEngine(nullptr);
+        delete dir_;
+    }
+    static QTemporaryDir* dir_;
+};
+
+QTemporaryDir* TagRoutes::dir_ = nullptr;
+
+// Each source kind into each output form that holds tags: every field of the
+// table, the unknown key, both artists where both sides keep several values,
+// the Chinese text and the cover's bytes arrive.
+TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm)
+{
+    const tags::TagSet expected = FullSet();
+    QTemporaryDir out;
+    for (const Output& o : kOutputs) {
+        for (const Source& src : kSources) {
+            const QString input = dir_->filePath(QString::fromLatin1(src.name));
+            QStringList options = o.options;
+            const OutputChoice choice = ParseFormatOptions(QString::fromLatin1(o.format), options);
+            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QString::fromLatin1(src.name), choice.Extension()));
+            ConvertSession s;
+            ApplyOutputChoice(choice, s, BinDir());
+            s.TempFolder = out.filePath(QStringLiteral("tmp-"));
+            ASSERT_TRUE(ConvertFile(s, input, output).ok) << src.name << " -> " << o.format;
+            EXPECT_FALSE(s.TagsDropped);
+            const tags::TagSet got = tags::ReadTags(output);
+            const QString where = QStringLiteral("%1 -> %2").arg(QString::fromLatin1(src.name), QString::fromLatin1(o.format));
+            for (const tags::Field& f : expected.Fields()) {
+                QStringList want = f.values;
+                if (want.size() > 1 && !(src.multi && o.multi)) {
+                    // Joined where one side keeps one value: '/' by ID3v2.3, "; " by ASF.
+                    want = {src.id3v2 == 3 ? f.values.join(QLatin1Char('/')) : f.values.join(QStringLiteral("; "))};
+                }
+                EXPECT_EQ(got.Values(f.key), want) << qPrintable(where) << " " << qPrintable(f.key);
+            }
+            ASSERT_FALSE(got.pictures.empty()) << qPrintable(where);
+            EXPECT_EQ(got.pictures[0].type, tags::kFrontCover) << qPrintable(where);
+            EXPECT_EQ(got.pictures[0].data, Cover()) << qPrintable(where);
+        }
+    }
+}
+
+// The ID3v2 version of MP3 outputs follows the session.
+TEST_F(TagRoutes, Id3v23OutputJoinsArtists)
+{
+    QTemporaryDir out;
+    ConvertSession s;
+    QStringList none;
+    ApplyOutputChoice(ParseFormatOptions(QStringLiteral("mp3"), none), s, BinDir());
+    s.Id3v2Version = 3;
+    const QString output = out.filePath(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(ConvertFile(s, dir_->filePath(QStringLiteral("src.flac")), output).ok);
+    QFile f(output);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(10);
+    EXPECT_EQ(head.left(4), QByteArray("ID3\x03", 4));
+    EXPECT_EQ(tags::ReadTags(output).Values(QStringLiteral("ARTIST")), QStringList{QStringLiteral("周杰伦/费玉清")});
+}
+
+class Quiet : public JobListener {};
+
+// A form without tags says so once for the whole run, and only when a source
+// had tags to lose; its files still convert.
+TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce)
+{
+    QTemporaryDir out;
+    Quiet quiet;
+    StopFlag stop{false};
+    BatchRequest req;
+    req.inputs = {dir_->filePath(QStringLiteral("src.flac")), dir_->filePath(QStringLiteral("id3v24.mp3"))};
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("ac3"), none);
+    req.outFolder = out.path() + QLatin1Char('/');
+    req.programFolder = BinDir();
+    req.jobs = 2;
+    JobOutcome o = RunBatch(req, quiet, stop);
+    EXPECT_EQ(o.Done(), 2);
+    EXPECT_EQ(o.formsWithoutTags, QStringList{QStringLiteral("AC3")});
+    EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).contains(QStringLiteral("AC3")));
+
+    const QString bare = Tone(out.filePath(QStringLiteral("bare.wav")), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    req.inputs = {bare};
+    o = RunBatch(req, quiet, stop);
+    EXPECT_EQ(o.Done(), 1);
+    EXPECT_TRUE(o.formsWithoutTags.isEmpty());
+    EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).isEmpty());
+}
+
+// A source whose tag is damaged still converts, keeping what could be read.
+TEST_F(TagRoutes, DamagedTagStillConverts)
+{
+    QTemporaryDir out;
+    const QString src = out.filePath(QStringLiteral("bad.mp3"));
+    ASSERT_TRUE(QFile::copy(dir_->filePath(QStringLiteral("id3v24.mp3")), src));
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int apic = bytes.indexOf("APIC");
+    ASSERT_GT(apic, 0);
+    // The picture frame claims more bytes than the whole tag.
+    bytes[apic + 4] = char(0x7f);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    ConvertSession s;
+    QStringList none;
+    ApplyOutputChoice(ParseFormatOptions(QStringLiteral("ogg"), none), s, BinDir());
+    const QString output = out.filePath(QStringLiteral("bad.ogg"));
+    ASSERT_TRUE(ConvertFile(s, src, output).ok);
+    EXPECT_EQ(tags::ReadTags(output).Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE")));
+}
+
+} // namespace
+
+namespace {
+
+// FFmpeg's own measurement: integrated loudness (LUFS) and sample peak (linear).
+bool FfmpegLoudness(const QString& path, double& lufs, double& peak)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                                       QStringLiteral("-af"),
+                                       QStringLiteral("ebur128=peak=sample,astats=measure_overall=Peak_level:measure_perchannel=none"),
+                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return false;
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpressionMatch i = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS\\s+Threshold")).match(log);
+    const QRegularExpressionMatch pk = QRegularExpression(QStringLiteral("Peak level dB: (-?[0-9.]+)")).match(log);
+    if (!i.hasMatch() || !pk.hasMatch())
+        return false;
+    lufs = i.captured(1).toDouble();
+    peak = std::pow(10.0, pk.captured(1).toDouble() / 20.0);
+    return true;
+}
+
+double Number(const QString& text) { return text.split(QLatin1Char(' ')).first().toDouble(); }
+
+} // namespace
+
+// Track gain and peak against FFmpeg's measurement of the same source; the
+// album gain of two files of different loudness is the gain of the two joined.
+TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("album")));
+    const QString loud = dir.filePath(QStringLiteral("album/loud.wav"));
+    const QString quiet = dir.filePath(QStringLiteral("album/quiet.flac"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("anoisesrc=color=pink:amplitude=0.5:duration=4:seed=7"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-c:a"),
+                        QStringLiteral("pcm_s16le"), loud}));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=1000:duration=3:sample_rate=44100"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=0.6"), QStringLiteral("-c:a"),
+                        QStringLiteral("flac"), quiet}));
+    const QString joined = dir.filePath(QStringLiteral("joined.wav"));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-i"), loud, QStringLiteral("-i"), quiet, QStringLiteral("-filter_complex"),
+                        QStringLiteral("[0:a][1:a]concat=n=2:v=0:a=1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), joined}));
+
+    Quiet listener;
+    StopFlag stop{false};
+    BatchRequest req;
+    req.inputs = {loud, quiet};
+    QStringList none;
+    req.choice = ParseFormatOptions(QStringLiteral("mp3"), none);
+    req.outFolder = dir.filePath(QStringLiteral("out/"));
+    req.programFolder = BinDir();
+    req.jobs = 2;
+    req.replayGain = ReplayGainMode::Album;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+
+    for (const QString& name : {QStringLiteral("loud"), QStringLiteral("quiet")}) {
+        const QString source = name == QLatin1String("loud") ? loud : quiet;
+        double lufs = 0, peak = 0;
+        ASSERT_TRUE(FfmpegLoudness(source, lufs, peak));
+        const tags::TagSet got = tags::ReadTags(req.outFolder + name + QStringLiteral(".mp3"));
+        EXPECT_NEAR(Number(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), -18.0 - lufs, 0.1) << qPrintable(name);
+        EXPECT_NEAR(got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), peak, 0.001) << qPrintable(name);
+        EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB")));
+    }
+    const tags::TagSet a = tags::ReadTags(req.outFolder + QStringLiteral("loud.mp3"));
+    const tags::TagSet b = tags::ReadTags(req.outFolder + QStringLiteral("quiet.mp3"));
+    EXPECT_EQ(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")));
+    EXPECT_NE(a.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")));
+
+    // The two joined, as one track into another form.
+    req.inputs = {joined};
+    req.choice = ParseFormatOptions(QStringLiteral("ogg"), none);
+    req.replayGain = ReplayGainMode::Track;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const tags::TagSet j = tags::ReadTags(req.outFolder + QStringLiteral("joined.ogg"));
+    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))), Number(j.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))),
+                0.02);
+    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(), j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(),
+                0.0001);
+    EXPECT_TRUE(j.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
+}

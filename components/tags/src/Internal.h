@@ -1,0 +1,54 @@
+#pragma once
+// Helpers the reader and the writer share.
+#include "sonvale/tags/TagSet.h"
+
+#include <taglib/tstring.h>
+#include <taglib/tstringlist.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace sonvale::tags::detail {
+
+inline TagLib::String T(const QString& s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); }
+
+inline QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+
+inline TagLib::StringList TL(const QStringList& l)
+{
+    TagLib::StringList out;
+    for (const QString& s : l)
+        out.append(T(s));
+    return out;
+}
+
+inline QStringList QL(const TagLib::StringList& l)
+{
+    QStringList out;
+    for (const auto& s : l)
+        out << Q(s);
+    return out;
+}
+
+// Which column of the table a lookup reads.
+enum class Column { Id3v2, Ape, Mp4, Asf, RiffInfo };
+
+const char* NameIn(const FieldRow& row, Column c);
+
+// The row whose name in column c is name (ID3v2 frame ids and MP4 atoms
+// exactly, the rest without regard to case); nullptr when none.
+const FieldRow* RowOfNative(Column c, const QString& name);
+
+// TRACKNUMBER, TRACKTOTAL, DISCNUMBER, DISCTOTAL: kept as one "n/total"
+// field by several formats.
+inline bool IsPairKey(const char* key)
+{
+    const QLatin1String k(key);
+    return k == QLatin1String("TRACKNUMBER") || k == QLatin1String("TRACKTOTAL") ||
+           k == QLatin1String("DISCNUMBER") || k == QLatin1String("DISCTOTAL");
+}
+
+// APEv2's item name for a picture of this type ("Cover Art (Front)").
+QString ApePictureKey(int type);
+
+} // namespace sonvale::tags::detail
