@@ -83,6 +83,8 @@ public:
     {
         direct_.Message(m);
         emit job_.message(m);
+        if (m.kind == MessageKind::Error && job_.holdOnError_)
+            job_.HoldAfterError();
     }
     void ItemFinished(int i, const ItemResult& r) override
     {
@@ -132,7 +134,26 @@ void Job::Start()
     });
 }
 
-void Job::Cancel() { stop_ = true; }
+void Job::Cancel()
+{
+    stop_ = true;
+    std::lock_guard lock(holdMutex_);
+    holdWake_.notify_all();
+}
+
+void Job::Resume()
+{
+    std::lock_guard lock(holdMutex_);
+    ++resumes_;
+    holdWake_.notify_all();
+}
+
+void Job::HoldAfterError()
+{
+    std::unique_lock lock(holdMutex_);
+    const quint64 ticket = resumes_;
+    holdWake_.wait(lock, [&] { return resumes_ != ticket || stop_; });
+}
 
 bool Job::Wait(int ms)
 {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+
 using namespace sonvale::convert;
 using namespace sonvale::testing;
 
@@ -175,6 +177,58 @@ TEST_F(JobTest, CancelDuringAFileLeavesNothingHalfWritten)
     EXPECT_TRUE(seen.outcome.WasCancelled());
     EXPECT_EQ(seen.outcome.Done(), 0);
     EXPECT_TRUE(Outputs().isEmpty());
+}
+
+// A work that reports one bad file, then notes that it went on to the next.
+struct ErrorThenMore {
+    std::atomic<bool> wentOn{false};
+    JobWork Work()
+    {
+        return [this](JobListener& listener, const StopFlag&) {
+            listener.Message({MessageKind::Error, QStringLiteral("bad.wav: 无法读取"), {}, 0, QStringLiteral("bad.wav")});
+            wentOn = true;
+            return JobOutcome{};
+        };
+    }
+};
+
+TEST(JobHold, AnErrorHoldsTheRunUntilResumedOrCancelled)
+{
+    for (const bool byCancel : {false, true}) {
+        ErrorThenMore w;
+        std::atomic<bool> messaged{false};
+        struct Direct : JobListener {
+            std::atomic<bool>* seen;
+            void Message(const JobMessage&) override { *seen = true; }
+        } direct;
+        direct.seen = &messaged;
+        Job job(w.Work());
+        job.SetDirectListener(&direct);
+        job.SetHoldOnError(true);
+        job.Start();
+        QElapsedTimer t;
+        t.start();
+        while (!messaged && t.elapsed() < 10000)
+            QThread::msleep(2);
+        ASSERT_TRUE(messaged);
+        QThread::msleep(200);
+        EXPECT_FALSE(w.wentOn) << "the run went on while its error was unread";
+        if (byCancel)
+            job.Cancel();
+        else
+            job.Resume();
+        EXPECT_TRUE(job.Wait(10000));
+        EXPECT_TRUE(w.wentOn);
+    }
+}
+
+TEST(JobHold, WithoutHoldAnErrorNeverStopsTheRun)
+{
+    ErrorThenMore w;
+    Job job(w.Work());
+    job.Start();
+    EXPECT_TRUE(job.Wait(10000));
+    EXPECT_TRUE(w.wentOn);
 }
 
 TEST(JobProgressTest, StagesAndItemsMakeTheWholePercent)

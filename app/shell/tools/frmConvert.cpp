@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -324,6 +325,7 @@ void frmConvert::StartConvert()
     connect(job_, &convert::Job::message, this, &frmConvert::OnMessage);
     connect(job_, &convert::Job::itemFinished, this, &frmConvert::OnItemFinished);
     connect(job_, &convert::Job::finished, this, &frmConvert::OnFinished);
+    job_->SetHoldOnError(chkPauseOnError->isChecked());
     job_->Start();
 }
 
@@ -365,6 +367,16 @@ void frmConvert::OnProgress(const convert::JobProgress& p)
 void frmConvert::OnMessage(const convert::JobMessage& m)
 {
     // a bad file is marked in the list and told in the final box, unless a box for each is wanted
+    // a run held on this error goes on once its box is closed (or at once without one)
+    struct ResumeAfter {
+        QPointer<convert::Job> job;
+        bool error;
+        ~ResumeAfter()
+        {
+            if (job && error)
+                job->Resume();
+        }
+    } resume{job_, m.kind == convert::MessageKind::Error};
     if (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked())
         return;
     const int icon = m.kind == convert::MessageKind::Error     ? 41

@@ -9,6 +9,7 @@
 #include "sonvale/shell/Shell.h"
 #include "sonvale/ui/FileListWidget.h"
 
+#include <QPointer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
@@ -559,6 +560,7 @@ void frmDiet::StartDiet(int method)
     connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
     connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
     connect(job_, &convert::Job::finished, this, &frmDiet::OnFinished);
+    job_->SetHoldOnError(chkPauseOnError->isChecked());
     job_->Start();
 }
 
@@ -582,6 +584,16 @@ void frmDiet::OnProgress(const convert::JobProgress& p)
 void frmDiet::OnMessage(const convert::JobMessage& m)
 {
     // a bad file is marked in the lists and told in the final box, unless a box for each is wanted
+    // a run held on this error goes on once its box is closed (or at once without one)
+    struct ResumeAfter {
+        QPointer<convert::Job> job;
+        bool error;
+        ~ResumeAfter()
+        {
+            if (job && error)
+                job->Resume();
+        }
+    } resume{job_, m.kind == convert::MessageKind::Error};
     if (Cancelled || (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked()))
         return;
     const int icon = m.kind == convert::MessageKind::Error     ? 41

@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace sonvale::convert {
@@ -124,6 +126,13 @@ public:
     // Set before Start.
     void SetDirectListener(JobListener* listener) { direct_ = listener; }
 
+    // A run that holds after each error message until Resume, so the user
+    // reads about a bad file before the next one starts. A cancel lets it go
+    // on too. Set before Start.
+    void SetHoldOnError(bool hold) { holdOnError_ = hold; }
+    // Any thread: a run held on an error goes on.
+    void Resume();
+
     // Runs the work on the calling thread with a listener of its own, for the CLI.
     static JobOutcome RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop);
 
@@ -144,6 +153,11 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> done_{false};
     JobListener* direct_ = nullptr;
+    bool holdOnError_ = false;
+    std::mutex holdMutex_;
+    std::condition_variable holdWake_;
+    quint64 resumes_ = 0; // guarded by holdMutex_
+    void HoldAfterError(); // worker thread
     std::thread thread_;
     JobOutcome outcome_;
 };
