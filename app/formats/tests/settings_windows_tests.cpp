@@ -547,6 +547,26 @@ void WhileModal(const std::function<void(SettingsWindow*)>& answer)
 
 } // namespace
 
+TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption)
+{
+    for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAC3, convert::kRowAMR,
+                    convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE}) {
+        auto* w = Open<SettingsWindow>(row);
+        ASSERT_NE(w, nullptr) << row;
+        for (QWidget* input : w->findChildren<QWidget*>()) {
+            if (!qobject_cast<QComboBox*>(input) && !qobject_cast<QSpinBox*>(input))
+                continue;
+            const QString name = input->accessibleName();
+            EXPECT_FALSE(name.isEmpty()) << "row " << row << ": " << input->metaObject()->className() << " in "
+                                         << input->parentWidget()->metaObject()->className() << " at "
+                                         << input->geometry().x() << "," << input->geometry().y();
+            if (const auto* frame = qobject_cast<QGroupBox*>(input->parentWidget())) {
+                EXPECT_EQ(name, QString(frame->title()).remove('&')) << "row " << row;
+            }
+        }
+    }
+}
+
 TEST_F(WindowTest, EntryPointAnswersWhetherApplied)
 {
     EXPECT_FALSE(OpenFormatSettings(nullptr, convert::kRowWAV, host));

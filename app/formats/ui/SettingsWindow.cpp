@@ -333,8 +333,40 @@ SettingsWindow::SettingsWindow(QWidget* owner, FormatSettingsHost& host, const Q
     connect(ButtonApply, &QPushButton::clicked, this, &SettingsWindow::Apply);
 }
 
+namespace {
+
+// The caption a reader sees for an input: its frame's title, the label on its
+// row just left of it, or else its panel's caption. Screen readers otherwise hear a list's current item.
+QString CaptionOf(const QWidget* input)
+{
+    if (const auto* frame = qobject_cast<const QGroupBox*>(input->parentWidget()))
+        return QString(frame->title()).remove(QLatin1Char('&'));
+    const QRect r = input->geometry();
+    const QLabel* best = nullptr;
+    for (const QLabel* l : input->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect lr = l->geometry();
+        const bool sameRow = lr.top() < r.bottom() && r.top() < lr.bottom();
+        if (!sameRow || lr.right() > r.left() + 4 || l->text().isEmpty())
+            continue;
+        if (!best || lr.right() > best->geometry().right())
+            best = l;
+    }
+    if (best)
+        return QString(best->text()).remove(QLatin1Char('&'));
+    if (const auto* panel = qobject_cast<const XPContainer*>(input->parentWidget()))
+        return panel->caption();
+    return {};
+}
+
+} // namespace
+
 void SettingsWindow::Finish(bool xpControls)
 {
+    for (QWidget* input : findChildren<QWidget*>()) {
+        if ((qobject_cast<QComboBox*>(input) || qobject_cast<QSpinBox*>(input)) && input->accessibleName().isEmpty())
+            input->setAccessibleName(CaptionOf(input));
+    }
+
     const QRect c = contentRect();
     int x = c.right() - 8 - 75;
     for (QPushButton* b : {ButtonApply, ButtonCancel, ButtonOK}) {
