@@ -83,6 +83,8 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
             }
         }
         created = true; // from here a failure may have left a partial file
+        ctx.FileW.SetLeadingTags(ctx.LeadingTagsFor ? ctx.LeadingTagsFor(output, ctx.Loudness != nullptr)
+                                                    : audio::LeadingTags{});
         ctx.FileW.CreateWrite(output, ctx.ReConvertFormatType);
         const qint64 block = BlockFrames(in);
         bool cancelled = false;
@@ -105,6 +107,8 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         }
         if (!cancelled) {
             ctx.ReportProgress(100);
+            if (ctx.Loudness)
+                ctx.FileW.SetReplayGain(GainOf(ctx.Loudness->Loudness()), ctx.Loudness->Peak());
             ctx.FileW.Close();
             ctx.FileR.Close();
             resetBar();

@@ -77,6 +77,49 @@ const QStringList& ReplayGainKeys()
     return keys;
 }
 
+// Values as wide as any measured one will be: the Ogg comment header is
+// patched in place, and a shorter value only lengthens the vendor text.
+const QString kGainPlaceholder = QStringLiteral("-99.99 dB");
+const QString kPeakPlaceholder = QStringLiteral("9.999999");
+
+// Room after the ID3v2 tag's frames: the album gain and a tagger's later edits
+// then fit without moving the audio.
+constexpr qint64 kId3v2Padding = 1024;
+// Spaces after the Ogg vendor text: room for the album gain's two fields.
+constexpr int kCommentRoom = 80;
+
+// The tags an MP3 or Ogg output gets with its audio: the source's (or the
+// session's own), the loudness fields first with wide stand-in values.
+audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured)
+{
+    s.ReservedId3v2 = 0;
+    s.CommentsInHeader = false;
+    if (row != kRowMP3 && row != kRowOGG)
+        return {};
+    const tags::TagSet source = s.CopyTags ? tags::ReadTags(input) : tags::TagSet();
+    tags::TagSet set;
+    if (measured) {
+        set.Set(ReplayGainKeys()[0], {kGainPlaceholder});
+        set.Set(ReplayGainKeys()[1], {kPeakPlaceholder});
+    }
+    for (const tags::Field& field : source.Fields())
+        if (!measured || !ReplayGainKeys().contains(field.key, Qt::CaseInsensitive))
+            set.Set(field.key, field.values);
+    set.pictures = source.pictures;
+    if (set.IsEmpty())
+        return {};
+    audio::LeadingTags t;
+    if (row == kRowMP3) {
+        t.id3v2Space = tags::RenderId3v2(set, s.Id3v2Version).size() + kId3v2Padding;
+        s.ReservedId3v2 = t.id3v2Space;
+    } else {
+        t.comments = tags::VorbisFields(set);
+        t.commentRoom = s.ReplayGain == ReplayGainMode::Album ? kCommentRoom : 0;
+        s.CommentsInHeader = true;
+    }
+    return t;
+}
+
 } // namespace
 
 void FinishTags(ConvertSession& s, const QString& input, const QString& output)
@@ -99,6 +142,18 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output)
             set.Set(ReplayGainKeys()[0], {GainText(GainOf(s.Loudness->Loudness()))});
             set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
         }
+    }
+    if (s.ReservedId3v2 > 0) {
+        // The tag goes into the space the encoder left in front of the audio.
+        if (tags::WriteReservedId3v2(output, set, s.Id3v2Version, s.ReservedId3v2))
+            return;
+    } else if (s.CommentsInHeader) {
+        // The comment header has the tags; only the measured values change.
+        tags::TagSet gains;
+        for (const QString& key : ReplayGainKeys())
+            if (s.ReplayGain != ReplayGainMode::Off && !set.Values(key).isEmpty())
+                gains.Set(key, set.Values(key));
+        set = gains;
     }
     // In place: the audio is not copied again, only moved where a tag at the
     // front grows.
@@ -407,6 +462,11 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
 
     s.Loudness.reset();
     s.MeasureLoudness = s.ReplayGain != ReplayGainMode::Off && RowHoldsTags(row, output);
+    s.ReservedId3v2 = 0;
+    s.CommentsInHeader = false;
+    s.LeadingTagsFor = [&s, row, &input, &output](const QString& to, bool measured) {
+        return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
+    };
     RouteRunner run(s);
     using Step = std::function<StepResult()>;
     std::vector<Step> steps;
@@ -470,6 +530,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         QFile::remove(tmp);
 
     s.MeasureLoudness = false;
+    s.LeadingTagsFor = nullptr;
     if (last.ok && !last.empty && !s.Stopped()) {
         FinishTags(s, input, output);
         outcome.loudness = std::move(s.Loudness);

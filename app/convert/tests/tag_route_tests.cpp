@@ -245,6 +245,116 @@ TEST_F(TagRoutes, DamagedTagStillConverts)
     EXPECT_EQ(tags::ReadTags(output).Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE")));
 }
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sample frames FFmpeg decodes from path (16-bit stereo), and whether it had
+// anything to say about the file.
+qint64 DecodedFrames(const QString& path, QString& complaints)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+                                       QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"),
+                                       QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("2"),
+                                       QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return -1;
+    // What it says of the sound; the test cover is no real image.
+    const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        if (!line.contains(QLatin1String("mjpeg")) && !line.contains(QLatin1String("stream 1")) &&
+            !line.contains(QLatin1String("analyzeduration")))
+            complaints += line + QLatin1Char('\n');
+    return p.readAllStandardOutput().size() / 4;
+}
+
+struct LameGain {
+    bool found = false;
+    double gain = 0, peak = 0;
+};
+
+// The radio gain and peak of the LAME frame just after the ID3v2 tag.
+LameGain LameFrameGain(const QByteArray& file)
+{
+    LameGain g;
+    if (!file.startsWith("ID3"))
+        return g;
+    const auto b = [&](qsizetype i) { return uint(uchar(file[i])); };
+    const qsizetype frame = 10 + ((b(6) & 0x7f) << 21 | (b(7) & 0x7f) << 14 | (b(8) & 0x7f) << 7 | (b(9) & 0x7f));
+    const qsizetype info = file.indexOf("Info", frame);
+    if (info < 0 || info > frame + 40)
+        return g;
+    const qsizetype lame = info + 8 + 4 + 4 + 100 + 4; // all four Info fields are written
+    if (file.mid(lame, 4) != "LAME")
+        return g;
+    const uint field = b(lame + 15) << 8 | b(lame + 16);
+    if ((field >> 13) != 1) // a radio gain
+        return g;
+    g.found = true;
+    g.gain = ((field >> 9) & 1 ? -1.0 : 1.0) * (field & 0x1ff) / 10.0;
+    g.peak = double(b(lame + 11) << 24 | b(lame + 12) << 16 | b(lame + 13) << 8 | b(lame + 14)) / double(1 << 23);
+    return g;
+}
+
+// The tags, the cover and the loudness go in with the audio: the album gain
+// written after the run changes a few bytes of the tag and leaves the file's
+// size and its audio as they were; the MP3's LAME frame carries the track gain.
+TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
+{
+    QTemporaryDir out;
+    for (const char* format : {"mp3", "ogg"}) {
+        QStringList none;
+        ConvertSession s;
+        ApplyOutputChoice(ParseFormatOptions(QString::fromLatin1(format), none), s, BinDir());
+        s.ReplayGain = ReplayGainMode::Album;
+        std::vector<AlbumTrack> album;
+        QStringList outputs;
+        for (const char* src : {"src.flac", "id3v24.mp3"}) {
+            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), QLatin1String(format)));
+            const FileOutcome o = ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output);
+            ASSERT_TRUE(o.ok && o.loudness) << src << " -> " << format;
+            album.push_back({QStringLiteral("a"), output, o.loudness});
+            outputs << output;
+        }
+        std::vector<QByteArray> before;
+        for (const QString& o : outputs)
+            before.push_back(ReadAll(o));
+        WriteAlbumGains(album, s.Id3v2Version);
+        for (qsizetype i = 0; i < outputs.size(); ++i) {
+            const QString& output = outputs[i];
+            const QByteArray after = ReadAll(output);
+            ASSERT_EQ(after.size(), before[size_t(i)].size()) << qPrintable(output);
+            qsizetype changed = 0;
+            for (qsizetype k = 0; k < after.size(); ++k)
+                changed += after[k] != before[size_t(i)][k];
+            EXPECT_GT(changed, 0) << qPrintable(output);
+            EXPECT_LT(changed, 200) << qPrintable(output);
+
+            const tags::TagSet got = tags::ReadTags(output);
+            EXPECT_EQ(got.Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE"))) << qPrintable(output);
+            ASSERT_FALSE(got.pictures.empty()) << qPrintable(output);
+            EXPECT_EQ(got.pictures[0].data, Cover()) << qPrintable(output);
+            EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).endsWith(QLatin1String(" dB"))) << qPrintable(output);
+            const QString trackGain = got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
+            EXPECT_FALSE(trackGain.startsWith(QLatin1String("-99"))) << qPrintable(output);
+            EXPECT_EQ(got.Values(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).size(), 1) << qPrintable(output);
+
+            QString complaints;
+            EXPECT_EQ(DecodedFrames(output, complaints), 44100) << qPrintable(output);
+            EXPECT_TRUE(complaints.isEmpty()) << qPrintable(output) << " " << qPrintable(complaints);
+            if (QLatin1String(format) == QLatin1String("mp3")) {
+                const LameGain lame = LameFrameGain(after);
+                ASSERT_TRUE(lame.found) << qPrintable(output);
+                EXPECT_NEAR(lame.gain, trackGain.split(QLatin1Char(' ')).first().toDouble(), 0.051) << qPrintable(output);
+                EXPECT_NEAR(lame.peak, got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 extern "C" {
@@ -151,12 +152,15 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
 {
     Close();
     const detail::WriterSetup& s = *setup_;
+    // Tags belong to one file: the next one starts without them.
+    const LeadingTags leading = std::exchange(leading_, LeadingTags{});
     std::unique_ptr<detail::Encoder> enc;
     switch (formatCode) {
     case kCodeWAV: enc = detail::MakePcmWavEncoder(path, s.pcmRate, s.pcmChannels, s.pcmBits); break;
-    case kCodeMP3: enc = detail::MakeMp3Encoder(path, s.mp3); break;
+    case kCodeMP3: enc = detail::MakeMp3Encoder(path, s.mp3, leading.id3v2Space); break;
     case kCodeOGG:
-        enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax, s.oggQuality);
+        enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax, s.oggQuality,
+                                        leading.comments, leading.commentRoom);
         break;
     case kCodeVOX: enc = detail::MakeVoxEncoder(path, voxRate_); break;
     case kCodeAMR: enc = detail::MakeAmrEncoder(path, s.amrRate, s.amrMode); break;
@@ -256,6 +260,14 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
     format_.Channels = t.layout.nb_channels;
     format_.Position = 0;
     format_.Length = 0;
+}
+
+void AudioFile::SetLeadingTags(LeadingTags tags) { leading_ = std::move(tags); }
+
+void AudioFile::SetReplayGain(double trackGain, double trackPeak)
+{
+    if (writer_)
+        writer_->SetReplayGain(trackGain, trackPeak);
 }
 
 void AudioFile::WriteBlock(const QByteArray& pcm) { WriteBlock(pcm.constData(), pcm.size()); }

@@ -21,6 +21,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -130,9 +131,66 @@ int LegalMp3SampleRate(int rate)
     return 44100;
 }
 
+// The CRC-16 the LAME frame guards itself with (polynomial 0x8005, reflected).
+quint16 LameCrc(const unsigned char* p, size_t n)
+{
+    quint16 crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
+    }
+    return crc;
+}
+
+} // namespace
+
+// Puts the track gain and peak into the LAME part of an Info frame (the radio
+// gain field, "set automatically", and the 9.23 fixed-point peak) and renews
+// the frame's CRC. A frame that does not check out as LAME wrote it is left alone.
+bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double peak)
+{
+    size_t xing = 0;
+    for (size_t at = 4; at + 8 <= std::min<size_t>(size, 48); ++at)
+        if (std::memcmp(frame + at, "Info", 4) == 0 || std::memcmp(frame + at, "Xing", 4) == 0) {
+            xing = at;
+            break;
+        }
+    if (xing == 0)
+        return false;
+    const unsigned flags = (unsigned(frame[xing + 4]) << 24) | (unsigned(frame[xing + 5]) << 16) |
+                           (unsigned(frame[xing + 6]) << 8) | frame[xing + 7];
+    size_t lame = xing + 8;
+    lame += (flags & 1) ? 4 : 0;
+    lame += (flags & 2) ? 4 : 0;
+    lame += (flags & 4) ? 100 : 0;
+    lame += (flags & 8) ? 4 : 0;
+    if (lame + 36 > size || std::memcmp(frame + lame, "LAME", 4) != 0)
+        return false;
+    const size_t crcAt = lame + 34;
+    if (LameCrc(frame, crcAt) != ((unsigned(frame[crcAt]) << 8) | frame[crcAt + 1]))
+        return false;
+    const auto p = static_cast<quint32>(std::lround(std::clamp(peak, 0.0, 255.0) * double(1 << 23)));
+    frame[lame + 11] = static_cast<unsigned char>(p >> 24);
+    frame[lame + 12] = static_cast<unsigned char>(p >> 16);
+    frame[lame + 13] = static_cast<unsigned char>(p >> 8);
+    frame[lame + 14] = static_cast<unsigned char>(p);
+    // name 001 (radio), originator 011 (set automatically), sign, 0.1 dB steps
+    const unsigned tenths = static_cast<unsigned>(std::min(511L, std::lround(std::fabs(gain) * 10.0)));
+    const unsigned field = (1u << 13) | (3u << 10) | ((gain < 0 ? 1u : 0u) << 9) | tenths;
+    frame[lame + 15] = static_cast<unsigned char>(field >> 8);
+    frame[lame + 16] = static_cast<unsigned char>(field);
+    const quint16 crc = LameCrc(frame, crcAt);
+    frame[crcAt] = static_cast<unsigned char>(crc >> 8);
+    frame[crcAt + 1] = static_cast<unsigned char>(crc);
+    return true;
+}
+
+namespace {
+
 class Mp3Encoder : public Encoder {
 public:
-    Mp3Encoder(const QString& path, const MP3Settings& s)
+    Mp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace) : tagSpace_(std::max<qint64>(0, tagSpace))
     {
         rate_ = LegalMp3SampleRate(s.SampleRate);
         channels_ = s.Channels == 1 ? 1 : 2;
@@ -216,6 +274,9 @@ public:
         }
         try {
             file_ = std::make_unique<OutFile>(path);
+            // The tag is written into this space once the audio is done; left
+            // unwritten now, so no byte of it is written twice.
+            file_->Skip(tagSpace_);
         } catch (...) {
             lame_close(gf_);
             throw;
@@ -241,14 +302,23 @@ public:
         buf_.resize(7200 * 2);
         Put(lame_encode_flush(gf_, buf_.data(), static_cast<int>(buf_.size())));
         // The Info/LAME frame goes back over the first frame, which LAME left for
-        // it; the file holds nothing in front of it yet (tags come later).
+        // it just after the tag's space.
         if (lame_get_bWriteVbrTag(gf_)) {
             unsigned char tag[2880];
             const size_t n = lame_get_lametag_frame(gf_, tag, sizeof tag);
-            if (n > 0 && n <= sizeof tag)
-                file_->WriteAt(0, tag, static_cast<qint64>(n));
+            if (n > 0 && n <= sizeof tag) {
+                if (haveGain_)
+                    PutLameReplayGain(tag, n, gain_, peak_);
+                file_->WriteAt(tagSpace_, tag, static_cast<qint64>(n));
+            }
         }
         file_->Close();
+    }
+    void SetReplayGain(double gain, double peak) override
+    {
+        haveGain_ = std::isfinite(gain) && std::isfinite(peak);
+        gain_ = gain;
+        peak_ = peak;
     }
 
 private:
@@ -264,13 +334,17 @@ private:
     std::vector<unsigned char> buf_;
     int rate_ = 44100, channels_ = 2;
     bool vbr_ = false;
+    qint64 tagSpace_ = 0;
+    bool haveGain_ = false;
+    double gain_ = 0, peak_ = 0;
 };
 
 // ---- Ogg Vorbis -------------------------------------------------------------
 
 class VorbisEncoder : public Encoder {
 public:
-    VorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBr, int maxBr, int quality)
+    VorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBr, int maxBr, int quality,
+                  const std::vector<QByteArray>& comments, int commentRoom)
     {
         rate_ = rate > 0 ? std::clamp(rate, 8000, 192000) : 44100;
         channels_ = std::clamp(channels, 1, 2);
@@ -293,6 +367,13 @@ public:
         ogg_packet h, hc, hcode;
         vorbis_analysis_headerout(&vd_, &vc_, &h, &hc, &hcode);
         ogg_stream_packetin(&os_, &h);
+        // The file's tags go into the comment header here, with the audio.
+        QByteArray own;
+        if (!comments.empty()) {
+            own = CommentPacket(hc, comments, commentRoom);
+            hc.packet = reinterpret_cast<unsigned char*>(own.data());
+            hc.bytes = own.size();
+        }
         ogg_stream_packetin(&os_, &hc);
         ogg_stream_packetin(&os_, &hcode);
         open_ = true;
@@ -334,6 +415,36 @@ public:
     }
 
 private:
+    // A comment header with the library's vendor text and these fields, then ours.
+    static QByteArray CommentPacket(const ogg_packet& library, const std::vector<QByteArray>& comments, int room)
+    {
+        auto le32 = [](QByteArray& out, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+        };
+        const auto* p = library.packet;
+        quint32 vendorLength = 0;
+        if (library.bytes >= 11)
+            vendorLength = quint32(p[7]) | (quint32(p[8]) << 8) | (quint32(p[9]) << 16) | (quint32(p[10]) << 24);
+        if (11 + qint64(vendorLength) > library.bytes)
+            vendorLength = 0;
+        QByteArray out("\x03vorbis", 7);
+        room = std::clamp(room, 0, 4096);
+        le32(out, vendorLength + static_cast<quint32>(room));
+        out.append(reinterpret_cast<const char*>(p + 11), static_cast<qsizetype>(vendorLength));
+        out.append(QByteArray(room, ' '));
+        le32(out, static_cast<quint32>(comments.size() + 1));
+        for (const QByteArray& c : comments) {
+            le32(out, static_cast<quint32>(c.size()));
+            out.append(c);
+        }
+        const QByteArray encoder("ENCODER=Sonvale");
+        le32(out, static_cast<quint32>(encoder.size()));
+        out.append(encoder);
+        out.append('\x01'); // framing bit
+        return out;
+    }
+
     // Managed bit rate first; values the library refuses (a minimum above the
     // nominal rate, 0 kbit/s, rates outside the mode's range) fall back step by step.
     bool Setup(int bitrate, int minBr, int maxBr, int quality)
@@ -812,14 +923,15 @@ std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int ch
         bits = 16;
     return std::make_unique<PcmWavEncoder>(path, rate > 0 ? rate : 44100, std::clamp(channels, 1, 8), bits);
 }
-std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s)
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace)
 {
-    return std::make_unique<Mp3Encoder>(path, s);
+    return std::make_unique<Mp3Encoder>(path, s, tagSpace);
 }
 std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
-                                           int maxBitrate, int quality)
+                                           int maxBitrate, int quality, const std::vector<QByteArray>& comments, int commentRoom)
 {
-    return std::make_unique<VorbisEncoder>(path, rate, channels, bitrate, minBitrate, maxBitrate, quality);
+    return std::make_unique<VorbisEncoder>(path, rate, channels, bitrate, minBitrate, maxBitrate, quality, comments,
+                                           commentRoom);
 }
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode)
 {

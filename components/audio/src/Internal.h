@@ -36,6 +36,8 @@ public:
     void Write(const void* data, qint64 bytes);
     void Write(const QByteArray& b) { Write(b.constData(), b.size()); }
     void WriteAt(qint64 offset, const void* data, qint64 bytes); // then back to the end
+    // Leaves bytes unwritten at the end (a hole, filled later with WriteAt or by another writer).
+    void Skip(qint64 bytes);
     void Close();                                                 // flushes; throws on failure
     const QString& Path() const { return path_; }
 
@@ -85,13 +87,21 @@ public:
     // How many frames Encode will get in all, told before the first call when
     // known; an encoder may use it to make its file decode to exactly that length.
     virtual void ExpectFrames(qint64 /*frames*/) {}
+    // The stream's ReplayGain, told before Finish; formats without a place
+    // for it in their own header ignore it.
+    virtual void SetReplayGain(double /*gain*/, double /*peak*/) {}
 };
+
+// Puts the track gain (dB) and sample peak into an Info/LAME frame and renews
+// its CRC; false when the frame is not one LAME wrote.
+bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double peak);
 
 // Encoders (Encoders.cpp, Vox.cpp). Each creates its file and throws AudioError.
 std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits);
-std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s);
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace = 0);
 std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
-                                           int maxBitrate, int quality);
+                                           int maxBitrate, int quality, const std::vector<QByteArray>& comments = {},
+                                           int commentRoom = 0);
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
 std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
 
@@ -120,6 +130,7 @@ public:
     void Close(); // flush the resampler, finish the encoder
     // Tells the encoder how many frames it will get for this many source frames.
     void ExpectSourceFrames(qint64 frames);
+    void SetReplayGain(double gain, double peak) { encoder_->SetReplayGain(gain, peak); }
     const EncoderInput& Target() const { return target_; }
 
 private:

@@ -104,6 +104,15 @@ void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes)
         Fail(errno);
 }
 
+void OutFile::Skip(qint64 bytes)
+{
+    if (failed_ || fd_ < 0)
+        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+    Flush();
+    if (bytes > 0 && ::lseek(fd_, bytes, SEEK_CUR) < 0)
+        Fail(errno);
+}
+
 void OutFile::Close()
 {
     if (failed_ || fd_ < 0)

@@ -2,6 +2,7 @@
 // Helpers the reader and the writer share.
 #include "sonvale/tags/TagSet.h"
 
+#include <taglib/id3v2tag.h>
 #include <taglib/tstring.h>
 #include <taglib/tstringlist.h>
 
@@ -50,5 +51,16 @@ inline bool IsPairKey(const char* key)
 
 // APEv2's item name for a picture of this type ("Cover Art (Front)").
 QString ApePictureKey(int type);
+
+// Puts set's fields and pictures into an ID3v2 tag (version 3 or 4).
+void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version);
+
+// Changes in place that write only what changed, never the audio; false when
+// the file's tag is not laid out for it (the caller then saves the usual way).
+// MP3: an ID3v2 tag at the start whose padding takes the new frames.
+bool UpdateId3v2InPlace(const QString& path, const TagSet& set, int version);
+// Ogg Vorbis: single-valued fields already in the comment header's first
+// page, the vendor text taking up a change of length.
+bool UpdateVorbisCommentInPlace(const QString& path, const TagSet& set);
 
 } // namespace sonvale::tags::detail

@@ -24,6 +24,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace sonvale::tags {
 
@@ -72,7 +73,11 @@ std::vector<Picture> FrontFirst(const std::vector<Picture>& pictures)
 
 QString MimeOf(const Picture& p) { return p.mime.isEmpty() ? SniffImageMime(p.data) : p.mime; }
 
-void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
+bool IsLoudnessKey(const QString& key) { return key.startsWith(QLatin1String("REPLAYGAIN_"), Qt::CaseInsensitive); }
+
+} // namespace
+
+void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
 {
     using namespace TagLib::ID3v2;
     // ID3v2.3 has neither UTF-8 nor several values in one frame: UTF-16, and
@@ -81,13 +86,15 @@ void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
     auto values = [version](const QStringList& v) {
         return version == 3 ? TagLib::StringList(T(v.join(QLatin1Char('/')))) : TL(v);
     };
-    for (const Field& field : set.Fields()) {
+    // The loudness fields after the pictures: measured last and changed by the
+    // album pass, they are the tag's end, and a change there moves nothing else.
+    auto fill = [&](const Field& field) {
         const FieldRow* row = RowOfKey(field.key);
         const QString native = row ? QString::fromLatin1(row->id3v2) : QStringLiteral("TXXX:") + field.key;
         if (row && IsPairKey(row->key)) {
             QString text;
             if (!PairValue(set, field.key, text))
-                continue;
+                return;
             tag.removeFrames(row->id3v2);
             auto* f = new TextIdentificationFrame(row->id3v2, enc);
             f->setText(T(text));
@@ -105,17 +112,24 @@ void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
         } else if (native.startsWith(QLatin1String("UFID:"))) {
             tag.addFrame(new UniqueFileIdentifierFrame(T(native.mid(5)), BV(field.values.first().toUtf8())));
         } else if (native.startsWith(QLatin1String("TXXX:"))) {
+            // Changed where it stands, so the frames after it do not move.
             const QString desc = native.mid(5);
-            if (UserTextIdentificationFrame* old = UserTextIdentificationFrame::find(&tag, T(desc)))
-                tag.removeFrame(old);
-            tag.addFrame(new UserTextIdentificationFrame(T(desc), values(field.values), enc));
+            if (UserTextIdentificationFrame* old = UserTextIdentificationFrame::find(&tag, T(desc))) {
+                old->setTextEncoding(enc);
+                old->setText(values(field.values)); // the description stays in front
+            } else {
+                tag.addFrame(new UserTextIdentificationFrame(T(desc), values(field.values), enc));
+            }
         } else {
             tag.removeFrames(row->id3v2);
             auto* f = new TextIdentificationFrame(row->id3v2, enc);
             f->setText(values(field.values));
             tag.addFrame(f);
         }
-    }
+    };
+    for (const Field& field : set.Fields())
+        if (!IsLoudnessKey(field.key))
+            fill(field);
     for (const Picture& p : set.pictures) {
         auto* f = new AttachedPictureFrame;
         f->setTextEncoding(enc);
@@ -125,7 +139,12 @@ void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
         f->setPicture(BV(p.data));
         tag.addFrame(f);
     }
+    for (const Field& field : set.Fields())
+        if (IsLoudnessKey(field.key))
+            fill(field);
 }
+
+namespace {
 
 TagLib::FLAC::Picture* FlacPicture(const Picture& p)
 {
@@ -277,13 +296,34 @@ void FillRiffInfo(TagLib::RIFF::Info::Tag& info, const TagSet& set)
 
 } // namespace
 
+std::vector<QByteArray> VorbisFields(const TagSet& set)
+{
+    std::vector<QByteArray> out;
+    for (const Field& field : set.Fields())
+        for (const QString& v : field.values)
+            out.push_back(field.key.toUpper().toUtf8() + '=' + v.toUtf8());
+    for (const Picture& p : set.pictures) {
+        std::unique_ptr<TagLib::FLAC::Picture> pic(FlacPicture(p));
+        const TagLib::ByteVector block = pic->render();
+        out.push_back(QByteArray("METADATA_BLOCK_PICTURE=") +
+                      QByteArray(block.data(), static_cast<qsizetype>(block.size())).toBase64());
+    }
+    return out;
+}
+
 bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& options)
 {
-    if (KindOfPath(path) == Kind::None)
+    const Kind kind = KindOfPath(path);
+    if (kind == Kind::None)
         return false;
     if (set.IsEmpty())
         return true;
     const int version = options.id3v2Version == 3 ? 3 : 4;
+    // Where the file's tag has room, only the changed bytes are written.
+    if (kind == Kind::Id3v2 && UpdateId3v2InPlace(path, set, version))
+        return true;
+    if (kind == Kind::Vorbis && UpdateVorbisCommentInPlace(path, set))
+        return true;
     const auto id3Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     try {
         const QByteArray name = QFile::encodeName(path);

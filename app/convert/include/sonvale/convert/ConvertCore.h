@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sonvale::convert {
@@ -45,6 +46,9 @@ struct ConvertContext {
     // Loudness (ReplayGain): the stream is measured as it is encoded.
     bool MeasureLoudness = false;
     std::shared_ptr<LoudnessMeter> Loudness;
+    // Asked just before a stage creates output: the tags that go in with the
+    // audio (measured: the stage measures the loudness).
+    std::function<audio::LeadingTags(const QString& output, bool measured)> LeadingTagsFor;
 
     bool Stopped() const { return *Stop; }
     void ReportProgress(int percent);

@@ -34,6 +34,10 @@ struct ConvertSession : ConvertContext {
     // Set once a tagged source went into a form that holds no tags; the run
     // says so once at its end.
     bool TagsDropped = false;
+    // What went into the output with its audio: the space left for the MP3's
+    // ID3v2 tag, or the Ogg comment header's fields (see FinishTags).
+    qint64 ReservedId3v2 = 0;
+    bool CommentsInHeader = false;
 
     // Throws std::runtime_error when no temporary folder can be made.
     QString TempWavPath();

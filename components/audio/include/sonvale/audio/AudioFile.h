@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sonvale::audio {
 
@@ -22,6 +23,18 @@ struct FormatInfo {
     qint64 Length = 0;      // sample frames
     qint64 Position = 0;    // sample frames delivered so far
     QString Description;    // one line, Chinese
+};
+
+// Tags that go into a file with its audio, so that writing them later never
+// moves the audio.
+struct LeadingTags {
+    // MP3: bytes left free in front of the first frame for the ID3v2 tag,
+    // which is written there once the audio is done.
+    qint64 id3v2Space = 0;
+    // Ogg Vorbis: the comment header's fields, "KEY=value" in UTF-8, and room
+    // (spaces after the vendor text) for fields added in place later.
+    std::vector<QByteArray> comments;
+    int commentRoom = 0;
 };
 
 namespace detail {
@@ -53,6 +66,11 @@ public:
     void SetSourcePCM(int sampleRate, int channels, qint64 frames = 0);
     void WriteBlock(const QByteArray& pcm);
     void WriteBlock(const char* data, qint64 bytes);
+    // For the next CreateWrite only.
+    void SetLeadingTags(LeadingTags tags);
+    // The stream's ReplayGain (dB against the reference, sample peak 1.0 = full
+    // scale), told before Close: an MP3 keeps it in its LAME frame.
+    void SetReplayGain(double trackGain, double trackPeak);
 
     // Closes the open reader or writer; harmless when nothing is open.
     void Close();
@@ -84,6 +102,7 @@ private:
     int sourceRate_ = 44100;
     int sourceChannels_ = 2;
     qint64 sourceFrames_ = 0;
+    LeadingTags leading_;
 };
 
 // Chinese channel word: "单声道", "立体声" or "N 声道".

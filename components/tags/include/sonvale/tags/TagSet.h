@@ -99,6 +99,18 @@ TagSet ReadTags(const QString& path);
 // the write failed. Never throws.
 bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& options = {});
 
+// Tags written together with the audio, so that the audio is never copied
+// for them. An ID3v2 tag (header and frames, no padding) of set, its loudness
+// fields last so that a later change of them touches only the tag's end.
+QByteArray RenderId3v2(const TagSet& set, int version);
+// Writes set as the ID3v2 tag into the first size bytes of path, which the
+// encoder left free for it; the rest of the space is the tag's padding. False
+// when it does not fit or the file cannot be written. Never throws.
+bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qint64 size);
+// The Vorbis comment fields of set ("KEY=value", UTF-8), pictures as
+// METADATA_BLOCK_PICTURE, in the order the set holds them.
+std::vector<QByteArray> VorbisFields(const TagSet& set);
+
 // Decodes an ID3v1 text field: UTF-8 when it is valid UTF-8, else GBK
 // (GB18030) when it decodes cleanly, else Latin-1. Trailing NULs and spaces go.
 QString DecodeLegacyText(const QByteArray& bytes);

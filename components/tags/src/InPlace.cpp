@@ -1,0 +1,355 @@
+// Tag changes that write only the bytes that change. The usual save of a tag
+// at the front of a file (ID3v2, the Ogg comment header) moves the whole audio
+// when the tag's size changes; these keep the size and touch only the tag.
+#include "Internal.h"
+
+#include <QFile>
+
+#include <taglib/mpegfile.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace sonvale::tags {
+
+using namespace detail;
+
+namespace {
+
+// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool ReadAt(int fd, qint64 offset, char* out, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, out, static_cast<size_t>(size), offset);
+        if (n <= 0)
+            return false;
+        out += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool WriteAt(int fd, qint64 offset, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        if (n <= 0)
+            return false;
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Writes the runs of bytes where now differs from before, at offset.
+bool WriteChanges(int fd, qint64 offset, const QByteArray& before, const QByteArray& now)
+{
+    const qsizetype n = now.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i < before.size() && before[i] == now[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        // a run ends at 16 equal bytes in a row
+        qsizetype same = 0;
+        while (j < n && same < 16) {
+            same = (j < before.size() && before[j] == now[j]) ? same + 1 : 0;
+            ++j;
+        }
+        const qsizetype end = j - same;
+        if (!WriteAt(fd, offset + i, now.constData() + i, end - i))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+quint32 SyncSafe(const char* p)
+{
+    return (quint32(uchar(p[0]) & 0x7f) << 21) | (quint32(uchar(p[1]) & 0x7f) << 14) |
+           (quint32(uchar(p[2]) & 0x7f) << 7) | (quint32(uchar(p[3]) & 0x7f));
+}
+
+QByteArray Id3Header(int version, quint32 bodySize)
+{
+    QByteArray h("ID3", 3);
+    h.append(static_cast<char>(version));
+    h.append('\0');
+    h.append('\0'); // no unsynchronisation, extended header or footer
+    for (int shift = 21; shift >= 0; shift -= 7)
+        h.append(static_cast<char>((bodySize >> shift) & 0x7f));
+    return h;
+}
+
+// The frames of a tag TagLib rendered: from after its header to the first
+// padding byte, found by walking the frames' own sizes.
+QByteArray FramesOf(const TagLib::ByteVector& tag, int version)
+{
+    const QByteArray t(tag.data(), static_cast<qsizetype>(tag.size()));
+    qsizetype pos = 10;
+    while (pos + 10 <= t.size() && t[pos] != '\0') {
+        const char* s = t.constData() + pos + 4;
+        const quint32 size = version == 4 ? SyncSafe(s)
+                                          : (quint32(uchar(s[0])) << 24) | (quint32(uchar(s[1])) << 16) |
+                                                (quint32(uchar(s[2])) << 8) | quint32(uchar(s[3]));
+        pos += 10 + static_cast<qsizetype>(size);
+    }
+    return t.mid(10, std::min(pos, t.size()) - 10);
+}
+
+QByteArray RenderFrames(TagLib::ID3v2::Tag& tag, int version)
+{
+    return FramesOf(tag.render(version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4), version);
+}
+
+// The whole tag in exactly size bytes, the rest padding; empty when it does not fit.
+QByteArray FitTag(const QByteArray& frames, int version, qint64 size)
+{
+    if (size < 10 || frames.size() > size - 10 || size - 10 > 0x0fffffff)
+        return {};
+    QByteArray out = Id3Header(version, static_cast<quint32>(size - 10));
+    out.append(frames);
+    out.append(QByteArray(static_cast<qsizetype>(size) - out.size(), '\0'));
+    return out;
+}
+
+// Ogg's page checksum: polynomial 0x04c11db7, not reflected, starting at 0.
+quint32 OggCrc(const QByteArray& page)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 r = i << 24;
+            for (int b = 0; b < 8; ++b)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : (r << 1);
+            t[i] = r;
+        }
+        return t;
+    }();
+    quint32 crc = 0;
+    for (const char c : page)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ uchar(c)) & 0xff];
+    return crc;
+}
+
+quint32 Le32(const QByteArray& b, qsizetype at)
+{
+    return quint32(uchar(b[at])) | (quint32(uchar(b[at + 1])) << 8) | (quint32(uchar(b[at + 2])) << 16) |
+           (quint32(uchar(b[at + 3])) << 24);
+}
+
+void PutLe32(QByteArray& out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+struct OggPage {
+    qint64 offset = 0;
+    QByteArray bytes; // header, segment table and body
+    qsizetype bodyAt = 0;
+};
+
+std::optional<OggPage> ReadPage(int fd, qint64 offset)
+{
+    OggPage p;
+    p.offset = offset;
+    QByteArray head(27, '\0');
+    if (!ReadAt(fd, offset, head.data(), 27) || !head.startsWith("OggS"))
+        return std::nullopt;
+    const int segments = uchar(head[26]);
+    QByteArray table(segments, '\0');
+    if (segments > 0 && !ReadAt(fd, offset + 27, table.data(), segments))
+        return std::nullopt;
+    qint64 body = 0;
+    for (const char c : table)
+        body += uchar(c);
+    QByteArray data(static_cast<qsizetype>(body), '\0');
+    if (body > 0 && !ReadAt(fd, offset + 27 + segments, data.data(), body))
+        return std::nullopt;
+    p.bytes = head + table + data;
+    p.bodyAt = 27 + segments;
+    return p;
+}
+
+} // namespace
+
+QByteArray RenderId3v2(const TagSet& set, int version)
+{
+    version = version == 3 ? 3 : 4;
+    TagLib::ID3v2::Tag tag;
+    FillId3v2(tag, set, version);
+    const QByteArray frames = RenderFrames(tag, version);
+    return Id3Header(version, static_cast<quint32>(frames.size())) + frames;
+}
+
+bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qint64 size)
+{
+    try {
+        version = version == 3 ? 3 : 4;
+        TagLib::ID3v2::Tag tag;
+        FillId3v2(tag, set, version);
+        const QByteArray bytes = FitTag(RenderFrames(tag, version), version, size);
+        if (bytes.isEmpty())
+            return false;
+        Fd f{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC)};
+        return f.fd >= 0 && WriteAt(f.fd, 0, bytes.constData(), bytes.size());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int version)
+{
+    const QByteArray name = QFile::encodeName(path);
+    Fd f{::open(name.constData(), O_RDWR | O_CLOEXEC)};
+    if (f.fd < 0)
+        return false;
+    char head[10];
+    if (!ReadAt(f.fd, 0, head, 10) || std::memcmp(head, "ID3", 3) != 0 || (head[3] != 3 && head[3] != 4) ||
+        head[5] != 0)
+        return false;
+    const qint64 size = 10 + qint64(SyncSafe(head + 6));
+    QByteArray before(static_cast<qsizetype>(size), '\0');
+    if (!ReadAt(f.fd, 0, before.data(), size))
+        return false;
+    QByteArray now;
+    try {
+        TagLib::MPEG::File mpeg(name.constData(), false);
+        TagLib::ID3v2::Tag* tag = mpeg.isValid() ? mpeg.ID3v2Tag(false) : nullptr;
+        if (!tag)
+            return false;
+        FillId3v2(*tag, set, version);
+        now = FitTag(RenderFrames(*tag, version), version, size);
+    } catch (...) {
+        return false;
+    }
+    return !now.isEmpty() && WriteChanges(f.fd, 0, before, now);
+}
+
+bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
+{
+    Fd f{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
+    if (f.fd < 0 || !set.pictures.empty())
+        return false;
+    const std::optional<OggPage> first = ReadPage(f.fd, 0);
+    if (!first || first->bytes.mid(first->bodyAt, 7) != QByteArray("\x01vorbis", 7))
+        return false;
+    std::optional<OggPage> page = ReadPage(f.fd, first->bytes.size());
+    // The comment header starts the second page.
+    if (!page || (uchar(page->bytes[5]) & 0x01) != 0)
+        return false;
+    QByteArray& b = page->bytes;
+    const qsizetype body = page->bodyAt;
+    if (b.mid(body, 7) != QByteArray("\x03vorbis", 7) || OggCrc(b.left(22) + QByteArray(4, '\0') + b.mid(26)) !=
+                                                             Le32(b, 22))
+        return false;
+    qsizetype at = body + 7;
+    if (at + 4 > b.size())
+        return false;
+    const quint32 vendorLength = Le32(b, at);
+    const qsizetype vendorAt = at + 4;
+    if (vendorAt + qsizetype(vendorLength) + 4 > b.size())
+        return false;
+    const QByteArray vendor = b.mid(vendorAt, vendorLength);
+    at = vendorAt + vendorLength;
+    const quint32 count = Le32(b, at);
+    at += 4;
+    // The fields that lie wholly in this page.
+    struct Entry {
+        QByteArray key;
+        QByteArray text;
+    };
+    std::vector<Entry> entries;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 4 > b.size())
+            break;
+        const quint32 length = Le32(b, at);
+        if (at + 4 + qsizetype(length) > b.size())
+            break;
+        const QByteArray text = b.mid(at + 4, length);
+        const qsizetype eq = text.indexOf('=');
+        entries.push_back({(eq < 0 ? text : text.left(eq)).toUpper(), text});
+        at += 4 + length;
+    }
+    // Single values only, each key at most once in this page: a field there
+    // changes where it stands, a new one goes in front of the others. A key
+    // that may stand beyond this page cannot be known to be new.
+    const bool wholePacket = entries.size() == count;
+    qsizetype lastChanged = -1;
+    qsizetype growth = 0;
+    std::vector<Entry> added;
+    for (const Field& field : set.Fields()) {
+        if (field.values.size() != 1)
+            return false;
+        const QByteArray key = field.key.toUpper().toUtf8();
+        const QByteArray text = key + '=' + field.values.first().toUtf8();
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
+            if (entries[size_t(i)].key == key) {
+                if (found >= 0)
+                    return false;
+                found = i;
+            }
+        if (found < 0) {
+            if (!wholePacket && !key.startsWith("REPLAYGAIN_"))
+                return false;
+            added.push_back({key, text});
+            growth += 4 + text.size();
+            continue;
+        }
+        Entry& e = entries[size_t(found)];
+        growth += text.size() - e.text.size();
+        e.text = text;
+        lastChanged = std::max(lastChanged, found);
+    }
+    if (lastChanged < 0 && added.empty())
+        return true;
+    entries.insert(entries.begin(), added.begin(), added.end());
+    lastChanged += static_cast<qsizetype>(added.size());
+    const quint32 countNow = count + static_cast<quint32>(added.size());
+    // The vendor text takes up the difference with trailing spaces.
+    QByteArray trimmed = vendor;
+    while (trimmed.endsWith(' '))
+        trimmed.chop(1);
+    const qsizetype vendorNow = qsizetype(vendorLength) - growth;
+    if (vendorNow < trimmed.size())
+        return false;
+    QByteArray region;
+    PutLe32(region, static_cast<quint32>(vendorNow));
+    region += trimmed + QByteArray(vendorNow - trimmed.size(), ' ');
+    PutLe32(region, countNow);
+    for (qsizetype i = 0; i <= lastChanged; ++i) {
+        PutLe32(region, static_cast<quint32>(entries[size_t(i)].text.size()));
+        region += entries[size_t(i)].text;
+    }
+    const qsizetype regionAt = body + 7;
+    QByteArray changed = b;
+    changed.replace(regionAt, region.size(), region);
+    if (changed.size() != b.size())
+        return false;
+    const quint32 crc = OggCrc(changed.left(22) + QByteArray(4, '\0') + changed.mid(26));
+    for (int i = 0; i < 4; ++i)
+        changed[22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    return WriteChanges(f.fd, page->offset, b, changed);
+}
+
+} // namespace sonvale::tags
