@@ -32,7 +32,7 @@ void PrintHelp(std::FILE* out) {
         "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
-        "                       [--replaygain off|track|album]\n\n"
+        "                       [--replaygain off|track|album] [--id3v2 3|4]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -47,6 +47,7 @@ void PrintHelp(std::FILE* out) {
         "extension until the name is free.\n"
         "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
         "album adds the disc's gain (WAV tracks are not measured).\n"
+        "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
         "Format options:\n%s\n"
         "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
@@ -103,6 +104,7 @@ int RunRip(const QStringList& argsIn) {
     QString trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
     std::optional<QString> artist, album, genre;
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
+    int id3v2 = 4;
     cli::CddbOptions server;
     cli::DiscOptions disc;
     auto usage = [](const QString& text) {
@@ -139,6 +141,10 @@ int RunRip(const QStringList& argsIn) {
         } else if (a == QLatin1String("--replaygain")) {
             QString word;
             ok = value(word) && convert::ReplayGainModeFromWord(word, replayGain);
+        } else if (a == QLatin1String("--id3v2")) {
+            QString word;
+            ok = value(word) && (word == QLatin1String("3") || word == QLatin1String("4"));
+            id3v2 = word.toInt();
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(outDir);
         } else if (!disc.Take(a, walk.ValueFn(), ok) && !server.Take(a, walk.ValueFn(), ok)) {
@@ -205,6 +211,7 @@ int RunRip(const QStringList& argsIn) {
     if (genre)
         settings.genre = *genre;
     settings.replayGain = replayGain;
+    settings.id3v2Version = id3v2;
 
     // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);

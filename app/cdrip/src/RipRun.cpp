@@ -119,6 +119,7 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     // image's audio file has none of its own to add.
     session.CopyTags = false;
     session.ReplayGain = settings.replayGain;
+    session.Id3v2Version = settings.id3v2Version;
     disc_.clear();
     session.Stop = &stop;
     std::unique_ptr<JobTempFolder> temp;
@@ -154,7 +155,7 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     outcome.cancelled = outcome.Cancelled() > 0;
     // The disc's gain, once its last track is written.
     if (settings.replayGain == convert::ReplayGainMode::Album && !stop)
-        convert::WriteAlbumGains(disc_, 4);
+        convert::WriteAlbumGains(disc_, settings.id3v2Version);
     // Success is announced only when every track made it; a run with failures says so.
     if (outcome.Success())
         Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"), QStringLiteral("成功完成"));
@@ -291,6 +292,14 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     // Convert and tag by the output row; a failure gives this track up.
     try {
         if (converts) {
+            // The track's names go in with its audio (the writers below add their own fields).
+            session.Tags = tags::TagSet();
+            for (const auto& [key, value] :
+                 {std::pair{QStringLiteral("TITLE"), track.Title()}, std::pair{QStringLiteral("ARTIST"), track.Artist()},
+                  std::pair{QStringLiteral("ALBUM"), settings.album}, std::pair{QStringLiteral("GENRE"), settings.genre},
+                  std::pair{QStringLiteral("TRACKNUMBER"), track.Track()}, std::pair{QStringLiteral("DATE"), settings.year}})
+                if (!value.trimmed().isEmpty())
+                    session.Tags.Set(key, {value});
             ConversionRelay relay(listener);
             session.Listener = &relay;
             session.Where = convert::JobProgress{index, count, 1, 1, 0};
@@ -319,7 +328,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         switch (convert::TagKindOfRow(settings.choice.row)) {
         case convert::TagKind::Id3:
             WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
-                        settings.year);
+                        settings.year, settings.id3v2Version);
             break;
         case convert::TagKind::Vorbis:
             WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,

@@ -94,9 +94,10 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
 {
     s.ReservedId3v2 = 0;
     s.CommentsInHeader = false;
-    if (row != kRowMP3 && row != kRowOGG)
+    s.AsfRoom = false;
+    if (row != kRowMP3 && row != kRowOGG && row != kRowWMA)
         return {};
-    const tags::TagSet source = s.CopyTags ? tags::ReadTags(input) : tags::TagSet();
+    const tags::TagSet source = s.CopyTags ? tags::ReadTags(input) : s.Tags;
     tags::TagSet set;
     if (measured) {
         set.Set(ReplayGainKeys()[0], {kGainPlaceholder});
@@ -109,7 +110,18 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
     if (set.IsEmpty())
         return {};
     audio::LeadingTags t;
-    if (row == kRowMP3) {
+    if (row == kRowWMA) {
+        // Room for what the tags will take in the ASF header: UTF-16 texts,
+        // the pictures, each attribute's own bytes, the album gain and a margin.
+        qint64 room = 2048;
+        for (const tags::Field& field : set.Fields())
+            for (const QString& v : field.values)
+                room += 2 * (field.key.size() + v.size()) + 64;
+        for (const tags::Picture& p : set.pictures)
+            room += p.data.size() + 2 * (p.mime.size() + p.description.size()) + 128;
+        t.asfRoom = room;
+        s.AsfRoom = true;
+    } else if (row == kRowMP3) {
         t.id3v2Space = tags::RenderId3v2(set, s.Id3v2Version).size() + kId3v2Padding;
         s.ReservedId3v2 = t.id3v2Space;
     } else {
@@ -125,7 +137,7 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
 void FinishTags(ConvertSession& s, const QString& input, const QString& output)
 {
     // Read before the form is looked at: only a source with tags loses any.
-    tags::TagSet set = s.CopyTags ? tags::ReadTags(input) : tags::TagSet();
+    tags::TagSet set = s.CopyTags ? tags::ReadTags(input) : s.Tags;
     if (!RowHoldsTags(s.OutputRow, output)) {
         if (!set.IsEmpty())
             s.TagsDropped = true;
@@ -143,7 +155,11 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output)
             set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
         }
     }
-    if (s.ReservedId3v2 > 0) {
+    if (s.AsfRoom) {
+        // Also with nothing to write: the room's attributes go.
+        if (tags::WriteAsfTagsIntoRoom(output, set, QString::fromLatin1(audio::kAsfRoomKey)))
+            return;
+    } else if (s.ReservedId3v2 > 0) {
         // The tag goes into the space the encoder left in front of the audio.
         if (tags::WriteReservedId3v2(output, set, s.Id3v2Version, s.ReservedId3v2))
             return;
@@ -464,6 +480,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     s.MeasureLoudness = s.ReplayGain != ReplayGainMode::Off && RowHoldsTags(row, output);
     s.ReservedId3v2 = 0;
     s.CommentsInHeader = false;
+    s.AsfRoom = false;
     s.LeadingTagsFor = [&s, row, &input, &output](const QString& to, bool measured) {
         return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
     };

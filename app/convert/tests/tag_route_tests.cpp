@@ -266,7 +266,7 @@ qint64 DecodedFrames(const QString& path, QString& complaints)
     const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines)
         if (!line.contains(QLatin1String("mjpeg")) && !line.contains(QLatin1String("stream 1")) &&
-            !line.contains(QLatin1String("analyzeduration")))
+            !line.contains(QLatin1String("analyzeduration")) && !line.contains(QLatin1String("Guessed Channel Layout")))
             complaints += line + QLatin1Char('\n');
     return p.readAllStandardOutput().size() / 4;
 }
@@ -300,12 +300,14 @@ LameGain LameFrameGain(const QByteArray& file)
 }
 
 // The tags, the cover and the loudness go in with the audio: the album gain
-// written after the run changes a few bytes of the tag and leaves the file's
-// size and its audio as they were; the MP3's LAME frame carries the track gain.
+// written after the run changes a few bytes of the tag (WMA: of its header)
+// and leaves the file's size and its audio as they were; the MP3's LAME frame
+// carries the track gain.
 TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
 {
     QTemporaryDir out;
-    for (const char* format : {"mp3", "ogg"}) {
+    for (const char* format : {"mp3", "ogg", "wma"}) {
+        const bool wma = QLatin1String(format) == QLatin1String("wma");
         QStringList none;
         ConvertSession s;
         ApplyOutputChoice(ParseFormatOptions(QString::fromLatin1(format), none), s, BinDir());
@@ -327,11 +329,22 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
             const QString& output = outputs[i];
             const QByteArray after = ReadAll(output);
             ASSERT_EQ(after.size(), before[size_t(i)].size()) << qPrintable(output);
-            qsizetype changed = 0;
+            qsizetype changed = 0, last = 0;
             for (qsizetype k = 0; k < after.size(); ++k)
-                changed += after[k] != before[size_t(i)][k];
+                if (after[k] != before[size_t(i)][k]) {
+                    ++changed;
+                    last = k;
+                }
             EXPECT_GT(changed, 0) << qPrintable(output);
-            EXPECT_LT(changed, 200) << qPrintable(output);
+            if (wma) {
+                // The attributes are laid out anew, all within the ASF header.
+                qint64 header = 0;
+                for (int k = 7; k >= 0; --k)
+                    header = header << 8 | uchar(after[16 + k]);
+                EXPECT_LT(last, header) << qPrintable(output);
+            } else {
+                EXPECT_LT(changed, 200) << qPrintable(output);
+            }
 
             const tags::TagSet got = tags::ReadTags(output);
             EXPECT_EQ(got.Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE"))) << qPrintable(output);
@@ -341,9 +354,14 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
             const QString trackGain = got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
             EXPECT_FALSE(trackGain.startsWith(QLatin1String("-99"))) << qPrintable(output);
             EXPECT_EQ(got.Values(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).size(), 1) << qPrintable(output);
+            for (const tags::Field& f : got.Fields())
+                EXPECT_FALSE(f.key.startsWith(QLatin1String("SonvaleHeaderRoom"))) << qPrintable(output);
 
             QString complaints;
-            EXPECT_EQ(DecodedFrames(output, complaints), 44100) << qPrintable(output);
+            // WMA ends on a whole block: up to 2047 frames of padding.
+            const qint64 frames = DecodedFrames(output, complaints);
+            EXPECT_GE(frames, 44100) << qPrintable(output);
+            EXPECT_LT(frames, wma ? 44100 + 2048 : 44101) << qPrintable(output);
             EXPECT_TRUE(complaints.isEmpty()) << qPrintable(output) << " " << qPrintable(complaints);
             if (QLatin1String(format) == QLatin1String("mp3")) {
                 const LameGain lame = LameFrameGain(after);

@@ -21,8 +21,9 @@ void WriteOggTag(const QString& file, const QString& title, const QString& artis
 }
 
 void WriteMP3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                 const QString& genre, const QString& track, const QString& year) {
+                 const QString& genre, const QString& track, const QString& year, int id3v2Version) {
     cMp3Info info;
+    info.SetId3v2Version(id3v2Version);
     info.SetTitle(title);
     info.SetArtist(artist);
     info.SetAlbum(album);

@@ -30,6 +30,7 @@ bool cMp3Info::WriteTag(const QString& path) const {
     if (!QFileInfo(path).isFile())
         return false;
     const QByteArray name = QFile::encodeName(path);
+    const auto version = version_ == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     auto fill = [this](TagLib::ID3v2::Tag* tag) {
         tag->setTitle(T(title_));
         tag->setArtist(T(artist_));
@@ -58,13 +59,13 @@ bool cMp3Info::WriteTag(const QString& path) const {
         if (!f.isValid())
             return false;
         fill(f.ID3v2Tag());
-        return f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+        return f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, version);
     }
     TagLib::MPEG::File f(name.constData(), false);
     if (!f.isValid())
         return false;
     fill(f.ID3v2Tag(true));
-    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
                   TagLib::File::DoNotDuplicate);
 }
 

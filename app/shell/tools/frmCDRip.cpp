@@ -1,6 +1,8 @@
 #include "tools/frmCDRip.h"
 
 #include "brelkit/ClsDialogBox.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/ripper/DiscChoice.h"
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
@@ -847,6 +849,8 @@ void frmCDRip::StartRip()
     settings.album = txtAlbum->text();
     settings.genre = txtCategory->text();
     settings.replayGain = fraOutFormat->ReplayGain();
+    settings.id3v2Version =
+        settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
     settings.year = year_;
 
     lblInfo->clear();

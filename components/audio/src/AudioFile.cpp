@@ -191,6 +191,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         setup.codec = QStringLiteral("wmav2");
         setup.muxer = QStringLiteral("asf");
         setup.primeOneFrame = true;
+        setup.asfRoom = leading.asfRoom;
         setup.sampleRate = s.wmaRate;
         setup.channels = s.wmaChannels;
         setup.bitrate = s.wmaBitrate * 1000LL;

@@ -24,6 +24,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,6 +581,13 @@ private:
 // through this descriptor instead, opened the way every other writer opens.
 struct FdIo {
     int fd = -1;
+    int readFd = -1; // the same file opened for reading, once a header is written again
+    QByteArray path;
+    ~FdIo()
+    {
+        if (readFd >= 0)
+            ::close(readFd);
+    }
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
     static int Write(void* opaque, const uint8_t* buf, int size)
@@ -587,7 +595,11 @@ struct FdIo {
     static int Write(void* opaque, uint8_t* buf, int size)
 #endif
     {
-        const int fd = static_cast<FdIo*>(opaque)->fd;
+        auto* io = static_cast<FdIo*>(opaque);
+        const int fd = io->fd;
+        // A header written again at the end (ASF, WAV) writes only what changed.
+        if (io->Rewrite(buf, size))
+            return size;
         int done = 0;
         while (done < size) {
             const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(size - done));
@@ -601,6 +613,38 @@ struct FdIo {
             done += static_cast<int>(w);
         }
         return done;
+    }
+    // Over bytes the file has already: the runs that differ, and true; false
+    // at the end of the file or when the old bytes cannot be read.
+    bool Rewrite(const uint8_t* buf, int size)
+    {
+        struct stat st {};
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (size <= 0 || at < 0 || ::fstat(fd, &st) != 0 || at + size > st.st_size)
+            return false;
+        if (readFd < 0)
+            readFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        std::vector<uint8_t> old(static_cast<size_t>(size));
+        if (readFd < 0 || ::pread(readFd, old.data(), old.size(), at) != size)
+            return false;
+        for (int i = 0; i < size;) {
+            if (old[size_t(i)] == buf[i]) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < size && old[size_t(j)] != buf[j])
+                ++j;
+            for (int done = i; done < j;) {
+                const ssize_t w = ::pwrite(fd, buf + done, static_cast<size_t>(j - done), at + done);
+                if (w <= 0 && errno != EINTR)
+                    return false;
+                if (w > 0)
+                    done += static_cast<int>(w);
+            }
+            i = j;
+        }
+        return ::lseek(fd, at + size, SEEK_SET) >= 0;
     }
     static int64_t Seek(void* opaque, int64_t offset, int whence)
     {
@@ -623,7 +667,7 @@ AVIOContext* OpenFdIo(const QString& path, int& err)
     }
     constexpr int kSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kSize));
-    auto* io = new FdIo{fd};
+    auto* io = new FdIo{fd, -1, QFile::encodeName(path)};
     AVIOContext* pb = buffer ? avio_alloc_context(buffer, kSize, 1, io, nullptr, &FdIo::Write, &FdIo::Seek) : nullptr;
     if (!pb) {
         av_free(buffer);
@@ -726,6 +770,17 @@ private:
             const int payload = cc_->block_align + 17;
             const int blocks = std::max(1, (3200 - 12) / payload);
             av_dict_set_int(&opts, "packet_size", std::clamp(12 + blocks * payload, 100, 65536), 0);
+        }
+        if (setup.muxer == QLatin1String("asf") && setup.asfRoom > 0) {
+            // Room the tags take over later, in attributes of UTF-16 spaces
+            // (each value's length is a 16-bit count of bytes), one name each.
+            qint64 chars = std::min<qint64>(setup.asfRoom, 64 << 20) / 2;
+            for (int i = 0; chars > 0; ++i) {
+                const qint64 n = std::min<qint64>(chars, 30000);
+                const QByteArray key = QByteArray(kAsfRoomKey) + QByteArray::number(i);
+                av_dict_set(&oc_->metadata, key.constData(), QByteArray(static_cast<qsizetype>(n), ' ').constData(), 0);
+                chars -= n;
+            }
         }
         oc_->flags |= AVFMT_FLAG_BITEXACT;
         err = avformat_write_header(oc_, &opts);

@@ -118,6 +118,7 @@ struct FFEncoderSetup {
     // The decoder drops its first frame's output (WMA): one silent frame goes
     // in first so that no sample of the source is lost.
     bool primeOneFrame = false;
+    qint64 asfRoom = 0; // bytes of room in an ASF header (LeadingTags::asfRoom)
 };
 std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup);
 

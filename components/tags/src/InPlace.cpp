@@ -3,8 +3,12 @@
 // when the tag's size changes; these keep the size and touch only the tag.
 #include "Internal.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <QTemporaryFile>
+
+#include <taglib/asffile.h>
 #include <taglib/mpegfile.h>
 
 #include <fcntl.h>
@@ -190,6 +194,56 @@ std::optional<OggPage> ReadPage(int fd, qint64 offset)
     return p;
 }
 
+const QByteArray kAsfHeaderGuid("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+const QByteArray kAsfDataGuid("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+const QByteArray kAsfPaddingGuid("\x74\xD4\x06\x18\xDF\xCA\x09\x45\xA4\xBA\x9A\xAB\xCB\x96\xAA\xE8", 16);
+
+quint64 Le64(const QByteArray& b, qsizetype at)
+{
+    return quint64(Le32(b, at)) | (quint64(Le32(b, at + 4)) << 32);
+}
+
+void PutLe64(QByteArray& out, quint64 v)
+{
+    PutLe32(out, static_cast<quint32>(v));
+    PutLe32(out, static_cast<quint32>(v >> 32));
+}
+
+// The ASF header of a file that TagLib saved: its objects without padding.
+std::optional<std::vector<QByteArray>> AsfObjects(const QByteArray& header)
+{
+    if (header.size() < 30 || !header.startsWith(kAsfHeaderGuid))
+        return std::nullopt;
+    const quint32 count = Le32(header, 24);
+    std::vector<QByteArray> out;
+    qsizetype at = 30;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 24 > header.size())
+            return std::nullopt;
+        const quint64 size = Le64(header, at + 16);
+        if (size < 24 || size > quint64(header.size() - at))
+            return std::nullopt;
+        const QByteArray object = header.mid(at, static_cast<qsizetype>(size));
+        if (!object.startsWith(kAsfPaddingGuid))
+            out.push_back(object);
+        at += static_cast<qsizetype>(size);
+    }
+    return out;
+}
+
+// Removes the attributes whose names start with key (the encoder's room).
+void DropRoom(TagLib::ASF::Tag& tag, const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    std::vector<TagLib::String> names;
+    for (const auto& [name, list] : tag.attributeListMap())
+        if (Q(name).startsWith(key))
+            names.push_back(name);
+    for (const TagLib::String& name : names)
+        tag.removeItem(name);
+}
+
 } // namespace
 
 QByteArray RenderId3v2(const TagSet& set, int version)
@@ -350,6 +404,90 @@ bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
     for (int i = 0; i < 4; ++i)
         changed[22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
     return WriteChanges(f.fd, page->offset, b, changed);
+}
+
+bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dropKey)
+{
+    // TagLib saves a copy of the header alone (a stub file with an empty
+    // data object); the new header then goes back over the old one, padded to
+    // its size.
+    Fd f{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
+    if (f.fd < 0)
+        return false;
+    QByteArray head(30, '\0');
+    if (!ReadAt(f.fd, 0, head.data(), 30) || !head.startsWith(kAsfHeaderGuid))
+        return false;
+    const quint64 size = Le64(head, 16);
+    if (size < 30 || size > (64u << 20))
+        return false;
+    QByteArray before(static_cast<qsizetype>(size), '\0');
+    QByteArray data(50, '\0');
+    if (!ReadAt(f.fd, 0, before.data(), qint64(size)) || !ReadAt(f.fd, qint64(size), data.data(), 50) ||
+        !data.startsWith(kAsfDataGuid))
+        return false;
+    QByteArray emptyData = data.left(16);
+    PutLe64(emptyData, 50);
+    emptyData += data.mid(24, 16); // file id
+    PutLe64(emptyData, 0);         // no packets
+    emptyData += data.mid(48, 2);
+    QTemporaryFile stub(QDir::tempPath() + QStringLiteral("/sonvale-asf-XXXXXX.wma"));
+    if (!stub.open() || stub.write(before + emptyData) != qint64(size) + 50 || !stub.flush())
+        return false;
+    try {
+        TagLib::ASF::File asf(QFile::encodeName(stub.fileName()).constData(), false);
+        if (!asf.isValid() || !asf.tag())
+            return false;
+        FillAsf(*asf.tag(), set);
+        DropRoom(*asf.tag(), dropKey);
+        if (!asf.save())
+            return false;
+    } catch (...) {
+        return false;
+    }
+    stub.seek(0);
+    const QByteArray saved = stub.readAll();
+    if (saved.size() < 30)
+        return false;
+    const quint64 savedSize = Le64(saved, 16);
+    if (savedSize > quint64(saved.size()))
+        return false;
+    const std::optional<std::vector<QByteArray>> objects = AsfObjects(saved.left(static_cast<qsizetype>(savedSize)));
+    if (!objects)
+        return false;
+    qint64 used = 30;
+    for (const QByteArray& o : *objects)
+        used += o.size();
+    const qint64 room = qint64(size) - used;
+    if (room != 0 && room < 24)
+        return false;
+    QByteArray now = kAsfHeaderGuid;
+    PutLe64(now, size);
+    PutLe32(now, static_cast<quint32>(objects->size() + (room > 0 ? 1 : 0)));
+    now += saved.mid(28, 2);
+    for (const QByteArray& o : *objects)
+        now += o;
+    if (room > 0) {
+        now += kAsfPaddingGuid;
+        PutLe64(now, static_cast<quint64>(room));
+        now += QByteArray(static_cast<qsizetype>(room) - 24, '\0');
+    }
+    return now.size() == before.size() && WriteChanges(f.fd, 0, before, now);
+}
+
+bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey)
+{
+    if (UpdateAsfInPlace(path, set, roomKey))
+        return true;
+    try {
+        TagLib::ASF::File asf(QFile::encodeName(path).constData(), false);
+        if (!asf.isValid() || !asf.tag())
+            return false;
+        FillAsf(*asf.tag(), set);
+        DropRoom(*asf.tag(), roomKey);
+        return asf.save();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace sonvale::tags

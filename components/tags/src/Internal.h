@@ -2,6 +2,7 @@
 // Helpers the reader and the writer share.
 #include "sonvale/tags/TagSet.h"
 
+#include <taglib/asftag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/tstring.h>
 #include <taglib/tstringlist.h>
@@ -62,5 +63,10 @@ bool UpdateId3v2InPlace(const QString& path, const TagSet& set, int version);
 // Ogg Vorbis: single-valued fields already in the comment header's first
 // page, the vendor text taking up a change of length.
 bool UpdateVorbisCommentInPlace(const QString& path, const TagSet& set);
+// WMA: the ASF header keeps its size, a padding object taking up the rest;
+// attributes named dropKey (room left by the encoder) go.
+bool UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dropKey);
+
+void FillAsf(TagLib::ASF::Tag& tag, const TagSet& set);
 
 } // namespace sonvale::tags::detail

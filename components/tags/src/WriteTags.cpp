@@ -242,7 +242,9 @@ void FillMp4(TagLib::MP4::Tag& tag, const TagSet& set)
     tag.setItem("covr", TagLib::MP4::Item(arts));
 }
 
-void FillAsf(TagLib::ASF::Tag& tag, const TagSet& set)
+} // namespace
+
+void detail::FillAsf(TagLib::ASF::Tag& tag, const TagSet& set)
 {
     for (const Field& field : set.Fields()) {
         const FieldRow* row = RowOfKey(field.key);
@@ -284,6 +286,8 @@ void FillAsf(TagLib::ASF::Tag& tag, const TagSet& set)
     }
 }
 
+namespace {
+
 void FillRiffInfo(TagLib::RIFF::Info::Tag& info, const TagSet& set)
 {
     for (const Field& field : set.Fields()) {
@@ -323,6 +327,8 @@ bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& optio
     if (kind == Kind::Id3v2 && UpdateId3v2InPlace(path, set, version))
         return true;
     if (kind == Kind::Vorbis && UpdateVorbisCommentInPlace(path, set))
+        return true;
+    if (kind == Kind::Asf && UpdateAsfInPlace(path, set, {}))
         return true;
     const auto id3Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     try {

@@ -46,6 +46,7 @@ struct RipSettings {
     // Gain of each converted track, and with Album of the disc as one album
     // (WAV tracks are not measured).
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
+    int id3v2Version = 4; // of MP3 and WAV tracks' tags: 3 or 4
 };
 
 class cRipRun {

@@ -3,6 +3,7 @@
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/ConvertCore.h"
+#include "sonvale/tags/TagSet.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ struct ConvertSession : ConvertContext {
     std::shared_ptr<JobTempFolder> OwnTemp;
     // The source's tags and pictures go into each finished output.
     bool CopyTags = true;
+    // Without CopyTags: the tags every output gets instead (a rip's names).
+    tags::TagSet Tags;
     int Id3v2Version = 4; // 3 or 4, for MP3 and the WAV ID3 chunk
     // Track (and, with the run's help, album) gain written into outputs that hold tags.
     ReplayGainMode ReplayGain = ReplayGainMode::Off;
@@ -38,6 +41,7 @@ struct ConvertSession : ConvertContext {
     // ID3v2 tag, or the Ogg comment header's fields (see FinishTags).
     qint64 ReservedId3v2 = 0;
     bool CommentsInHeader = false;
+    bool AsfRoom = false; // the WMA header holds room for the tags
 
     // Throws std::runtime_error when no temporary folder can be made.
     QString TempWavPath();

@@ -13,9 +13,9 @@ inline const QString kMakerWebAddress = QStringLiteral("https://sonvale.org");
 void WriteOggTag(const QString& file, const QString& title, const QString& artist, const QString& album,
                  const QString& genre, const QString& track, const QString& year);
 
-// ID3 tag of an MP3 or WAV file; reports nothing (a year or track that is not
-// a number is left unset, a failed write leaves the file untouched).
+// ID3 tag (ID3v2.3 or 2.4) of an MP3 or WAV file; reports nothing (a year or
+// track that is not a number is left unset, a failed write leaves the file untouched).
 void WriteMP3Tag(const QString& file, const QString& title, const QString& artist, const QString& album,
-                 const QString& genre, const QString& track, const QString& year);
+                 const QString& genre, const QString& track, const QString& year, int id3v2Version = 4);
 
 } // namespace sonvale

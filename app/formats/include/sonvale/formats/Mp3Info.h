@@ -18,6 +18,7 @@ public:
     void SetWebAddress(const QString& v) { web_ = v; }
     void SetEncodedBy(const QString& v) { encodedBy_ = v; }
     void SetGenre(const QString& v) { genre_ = v; }
+    void SetId3v2Version(int v) { version_ = v == 3 ? 3 : 4; }
 
     // Writes the fields as the ID3v2 tag of the MP3 or WAV file at path.
     // Returns false when the file cannot be tagged; the file is then untouched.
@@ -29,6 +30,7 @@ public:
 private:
     QString title_, artist_, album_, comment_, web_, encodedBy_, genre_;
     std::optional<int> year_, track_;
+    int version_ = 4;
 };
 
 } // namespace sonvale

@@ -35,7 +35,12 @@ struct LeadingTags {
     // (spaces after the vendor text) for fields added in place later.
     std::vector<QByteArray> comments;
     int commentRoom = 0;
+    // WMA: bytes of room in the ASF header, held by attributes whose names
+    // start with kAsfRoomKey, which the tags take over once the audio is done.
+    qint64 asfRoom = 0;
 };
+
+inline constexpr char kAsfRoomKey[] = "SonvaleHeaderRoom";
 
 namespace detail {
 class Decoder;

@@ -107,6 +107,11 @@ QByteArray RenderId3v2(const TagSet& set, int version);
 // encoder left free for it; the rest of the space is the tag's padding. False
 // when it does not fit or the file cannot be written. Never throws.
 bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qint64 size);
+// Writes set into a WMA file whose header holds room in attributes whose
+// names start with roomKey: the tags take the room's place, the audio stays where it is. A
+// header without enough room is saved the usual way. The room attributes go
+// in every case. Never throws.
+bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey);
 // The Vorbis comment fields of set ("KEY=value", UTF-8), pictures as
 // METADATA_BLOCK_PICTURE, in the order the set holds them.
 std::vector<QByteArray> VorbisFields(const TagSet& set);
