@@ -69,3 +69,32 @@ for f in one thirty; do
     kb=$(/usr/bin/time -f %M "$cli" convert --format mp3 --jobs 1 --out "$work/m" "$work/$f.wav" 2>&1 >/dev/null | tail -1)
     echo "$f: peak RSS ${kb} KiB"
 done
+
+echo "== bytes written with tags and a cover (ReplayGain album) =="
+# A 3-minute FLAC, untagged and tagged with a 250 KB cover; the bytes the
+# process writes into the output folder (strace), against the file's size.
+# Tags go in with the audio: the excess stays near the tag's size at most.
+ffmpeg -v error -y -i "$work/song.wav" -c:a flac "$work/plain.flac"
+ffmpeg -v error -y -f rawvideo -pix_fmt gray -s 600x600 -i <(head -c 360000 /dev/urandom) -frames:v 1 -q:v 1 \
+    "$work/cover.jpg"
+ffmpeg -v error -y -i "$work/plain.flac" -i "$work/cover.jpg" -map 0 -map 1 -c copy -disposition:v attached_pic \
+    -metadata title=晴天 -metadata artist=周杰伦 -metadata album=叶惠美 -metadata track=3 "$work/tagged.flac"
+written() { # output folder, command... -> bytes written under the folder
+    local out=$1
+    shift
+    strace -f -qq -e trace=write,pwrite64,writev -e signal=none -y -o "$work/strace.log" "$@" >/dev/null 2>&1
+    grep "<$out/" "$work/strace.log" | sed -n 's/.*= \([0-9]*\)$/\1/p' | awk '{s += $1} END {print s + 0}'
+}
+printf '%-5s %-7s %12s %12s %9s\n' form source written size excess
+for f in mp3 ogg wma aac ape wav; do
+    extra=()
+    [[ $f == aac ]] && extra=(--aac-container m4a)
+    for src in plain tagged; do
+        rm -rf "$work/w"
+        mkdir -p "$work/w"
+        n=$(written "$work/w" "$cli" convert --format "$f" "${extra[@]}" --replaygain album --jobs 1 --out "$work/w" \
+            "$work/$src.flac")
+        size=$(stat -c %s "$work"/w/*)
+        printf '%-5s %-7s %12d %12d %9d\n' "$f" "$src" "$n" "$size" $((n - size))
+    done
+done

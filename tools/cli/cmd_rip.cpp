@@ -46,7 +46,7 @@ void PrintHelp(std::FILE* out) {
         "Artist/Album/Title.ext and never replace a file: an underscore goes before the\n"
         "extension until the name is free.\n"
         "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
-        "album adds the disc's gain (WAV tracks are not measured).\n"
+        "album adds the disc's gain. The tracks are measured as they are read or converted.\n"
         "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
         "Format options:\n%s\n"

@@ -231,6 +231,10 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     bool stopped = false;
     const CdTocEntry* entry = nullptr;
     CdTrackReader reader;
+    // A WAV track is measured as it is read; a converted one by its conversion.
+    std::shared_ptr<convert::LoudnessMeter> loudness;
+    if (!converts && settings.replayGain != convert::ReplayGainMode::Off)
+        loudness = std::make_shared<convert::LoudnessMeter>(44100, 2);
     try {
         writer_->SetAlbum(track.Album().toStdString());
         writer_->SetArtist(track.Artist().toStdString());
@@ -255,6 +259,9 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         } else {
             while (reader.ReadNext()) {
                 writer_->WriteWavData(reader.BlockAddress(), reader.BlockBytes());
+                if (loudness)
+                    loudness->AddFrames(static_cast<const std::int16_t*>(reader.BlockAddress()),
+                                        static_cast<std::size_t>(reader.BlockBytes()) / 4);
                 where.percent = reader.PercentDone();
                 listener.Progress(where);
                 if (stop) {
@@ -339,6 +346,13 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                 engine->SetId3(route.finalFile, track.Title(), track.Artist(), settings.album, trackNo);
             break;
         case convert::TagKind::None: break;
+        }
+        if (loudness) {
+            tags::TagSet gains;
+            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"), {convert::GainText(convert::GainOf(loudness->Loudness()))});
+            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {convert::PeakText(loudness->Peak())});
+            tags::WriteTags(route.finalFile, gains, tags::WriteOptions{settings.id3v2Version});
+            disc_.push_back({QStringLiteral("disc"), route.finalFile, loudness});
         }
     } catch (const std::exception& e) {
         removeAll();

@@ -595,26 +595,32 @@ TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
 }
 
 // ReplayGain on a disc: each track's gain, one album gain for the disc, and
-// the disc's own tags beside them.
+// the disc's own tags beside them; a WAV rip measured as it is read.
 TEST_F(RipRun, AlbumGainCoversTheDisc) {
-    RipSettings settings;
-    settings.outputFolder = out;
-    settings.choice = Choice("OGG");
-    settings.album = QStringLiteral("专辑");
-    settings.replayGain = convert::ReplayGainMode::Album;
-    const Ripped r = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("一"), QStringLiteral("二")}), settings);
-    ASSERT_EQ(r.succeeded, 2) << listener.Last().toStdString();
-    QString album;
-    for (const QString& file : r.outputFiles) {
-        const tags::TagSet t = tags::ReadTags(file);
-        EXPECT_TRUE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB"))) << file.toStdString();
-        EXPECT_FALSE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty());
-        EXPECT_EQ(t.Value(QStringLiteral("ALBUM")), QStringLiteral("专辑"));
-        if (album.isEmpty())
-            album = t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"));
-        EXPECT_EQ(t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), album);
+    for (const char* form : {"OGG", "WAV"}) {
+        SCOPED_TRACE(form);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        RipSettings settings;
+        settings.outputFolder = out;
+        settings.choice = Choice(form);
+        settings.album = QStringLiteral("专辑");
+        settings.replayGain = convert::ReplayGainMode::Album;
+        const Ripped r = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("一"), QStringLiteral("二")}), settings);
+        ASSERT_EQ(r.succeeded, 2) << listener.Last().toStdString();
+        ASSERT_EQ(r.outputFiles.size(), 2);
+        QString album;
+        for (const QString& file : r.outputFiles) {
+            const tags::TagSet t = tags::ReadTags(file);
+            EXPECT_TRUE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB"))) << file.toStdString();
+            EXPECT_FALSE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty());
+            EXPECT_EQ(t.Value(QStringLiteral("ALBUM")), QStringLiteral("专辑"));
+            if (album.isEmpty())
+                album = t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"));
+            EXPECT_EQ(t.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), album);
+        }
+        EXPECT_FALSE(album.isEmpty());
     }
-    EXPECT_FALSE(album.isEmpty());
 }
 
 TEST_F(RipRun, CancelDuringConversionDeletesBothFilesAndOpensNoFurtherTrack) {

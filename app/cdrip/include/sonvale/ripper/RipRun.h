@@ -43,8 +43,8 @@ struct RipSettings {
     convert::OutputChoice choice{convert::kRowWAV};
     QString programFolder; // where "WAVStream.dll" lies
     QString artist, album, genre, year;
-    // Gain of each converted track, and with Album of the disc as one album
-    // (WAV tracks are not measured).
+    // Gain of each track (a WAV track measured as it is read, another as it is
+    // converted), and with Album of the disc as one album.
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
     int id3v2Version = 4; // of MP3 and WAV tracks' tags: 3 or 4
 };
