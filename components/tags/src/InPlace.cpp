@@ -12,6 +12,7 @@
 #include <taglib/mpegfile.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,12 @@ bool WriteAt(int fd, qint64 offset, const char* data, qint64 size)
         size -= n;
     }
     return true;
+}
+
+qint64 FileSize(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 // Writes the runs of bytes where now differs from before, at offset.
@@ -282,6 +289,9 @@ bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int vers
         head[5] != 0)
         return false;
     const qint64 size = 10 + qint64(SyncSafe(head + 6));
+    // A damaged header may claim more than the file holds.
+    if (size > FileSize(f.fd))
+        return false;
     QByteArray before(static_cast<qsizetype>(size), '\0');
     if (!ReadAt(f.fd, 0, before.data(), size))
         return false;
@@ -418,7 +428,7 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     if (!ReadAt(f.fd, 0, head.data(), 30) || !head.startsWith(kAsfHeaderGuid))
         return false;
     const quint64 size = Le64(head, 16);
-    if (size < 30 || size > (64u << 20))
+    if (size < 30 || size > (64u << 20) || qint64(size) + 50 > FileSize(f.fd))
         return false;
     QByteArray before(static_cast<qsizetype>(size), '\0');
     QByteArray data(50, '\0');
