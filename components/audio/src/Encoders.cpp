@@ -583,6 +583,10 @@ struct FdIo {
     int fd = -1;
     int readFd = -1; // the same file opened for reading, once a header is written again
     QByteArray path;
+    // While set, long runs of UTF-16 spaces (an ASF header's room) are left as
+    // holes, read back as zeros; the tags fill them later.
+    bool roomHoles = false;
+    std::vector<std::pair<off_t, off_t>> holes;
     ~FdIo()
     {
         if (readFd >= 0)
@@ -596,10 +600,43 @@ struct FdIo {
 #endif
     {
         auto* io = static_cast<FdIo*>(opaque);
-        const int fd = io->fd;
         // A header written again at the end (ASF, WAV) writes only what changed.
         if (io->Rewrite(buf, size))
             return size;
+        if (!io->roomHoles)
+            return io->Append(buf, size);
+        int done = 0;
+        while (done < size) {
+            const int run = SpaceRun(buf + done, size - done);
+            if (run >= kMinHole) {
+                const off_t at = ::lseek(io->fd, 0, SEEK_CUR);
+                if (at < 0 || ::lseek(io->fd, run, SEEK_CUR) < 0)
+                    return AVERROR(errno);
+                io->holes.emplace_back(at, at + run);
+                done += run;
+                continue;
+            }
+            int plain = std::max(run, 1);
+            while (done + plain < size && SpaceRun(buf + done + plain, size - done - plain) < kMinHole)
+                plain += std::max(SpaceRun(buf + done + plain, size - done - plain), 1);
+            const int r = io->Append(buf + done, plain);
+            if (r < 0)
+                return r;
+            done += plain;
+        }
+        return done;
+    }
+    static constexpr int kMinHole = 4096;
+    // Bytes of "\x20\x00" pairs at p (an even count).
+    static int SpaceRun(const uint8_t* p, int n)
+    {
+        int k = 0;
+        while (k + 1 < n && p[k] == 0x20 && p[k + 1] == 0x00)
+            k += 2;
+        return k;
+    }
+    int Append(const uint8_t* buf, int size)
+    {
         int done = 0;
         while (done < size) {
             const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(size - done));
@@ -627,6 +664,13 @@ struct FdIo {
         std::vector<uint8_t> old(static_cast<size_t>(size));
         if (readFd < 0 || ::pread(readFd, old.data(), old.size(), at) != size)
             return false;
+        // A hole stands for the spaces it left out.
+        for (const auto& [from, to] : holes)
+            for (off_t p = std::max<off_t>(from, at); p < std::min<off_t>(to, at + size); ++p) {
+                const size_t k = size_t(p - at);
+                if (old[k] == 0 && buf[k] == ((p - from) % 2 == 0 ? 0x20 : 0x00))
+                    old[k] = buf[k];
+            }
         for (int i = 0; i < size;) {
             if (old[size_t(i)] == buf[i]) {
                 ++i;
@@ -667,7 +711,7 @@ AVIOContext* OpenFdIo(const QString& path, int& err)
     }
     constexpr int kSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kSize));
-    auto* io = new FdIo{fd, -1, QFile::encodeName(path)};
+    auto* io = new FdIo{fd, -1, QFile::encodeName(path), false, {}};
     AVIOContext* pb = buffer ? avio_alloc_context(buffer, kSize, 1, io, nullptr, &FdIo::Write, &FdIo::Seek) : nullptr;
     if (!pb) {
         av_free(buffer);
@@ -783,8 +827,13 @@ private:
             }
         }
         oc_->flags |= AVFMT_FLAG_BITEXACT;
+        auto* io = static_cast<FdIo*>(oc_->pb->opaque);
+        io->roomHoles = setup.asfRoom > 0;
         err = avformat_write_header(oc_, &opts);
         av_dict_free(&opts);
+        if (err >= 0 && io->roomHoles)
+            avio_flush(oc_->pb);
+        io->roomHoles = false;
         if (err < 0)
             throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(err)), err);
         if (oc_->pb->error < 0)

@@ -3,12 +3,10 @@
 // when the tag's size changes; these keep the size and touch only the tag.
 #include "Internal.h"
 
-#include <QDir>
 #include <QFile>
 
-#include <QTemporaryFile>
-
 #include <taglib/asffile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/mpegfile.h>
 
 #include <fcntl.h>
@@ -418,9 +416,8 @@ bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
 
 bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dropKey)
 {
-    // TagLib saves a copy of the header alone (a stub file with an empty
-    // data object); the new header then goes back over the old one, padded to
-    // its size.
+    // TagLib saves a copy of the header alone (with an empty data object);
+    // the new header then goes back over the old one, padded to its size.
     Fd f{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
     if (f.fd < 0)
         return false;
@@ -440,11 +437,11 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     emptyData += data.mid(24, 16); // file id
     PutLe64(emptyData, 0);         // no packets
     emptyData += data.mid(48, 2);
-    QTemporaryFile stub(QDir::tempPath() + QStringLiteral("/sonvale-asf-XXXXXX.wma"));
-    if (!stub.open() || stub.write(before + emptyData) != qint64(size) + 50 || !stub.flush())
-        return false;
+    // The header alone, in memory: TagLib saves into it, nothing is written to disk.
+    const QByteArray stubBytes = before + emptyData;
+    TagLib::ByteVectorStream stub(TagLib::ByteVector(stubBytes.constData(), static_cast<unsigned>(stubBytes.size())));
     try {
-        TagLib::ASF::File asf(QFile::encodeName(stub.fileName()).constData(), false);
+        TagLib::ASF::File asf(&stub, false);
         if (!asf.isValid() || !asf.tag())
             return false;
         FillAsf(*asf.tag(), set);
@@ -454,8 +451,8 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     } catch (...) {
         return false;
     }
-    stub.seek(0);
-    const QByteArray saved = stub.readAll();
+    const TagLib::ByteVector* out = stub.data();
+    const QByteArray saved(out->data(), static_cast<qsizetype>(out->size()));
     if (saved.size() < 30)
         return false;
     const quint64 savedSize = Le64(saved, 16);
