@@ -223,6 +223,11 @@ QMap<QString, QString> Tags(const QString& file) {
 
 } // namespace
 
+static QByteArray ReadHead(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(10) : QByteArray();
+}
+
 // A whole-disc FLAC with its CUE sheet, ripped to MP3 as a disc: one tagged
 // file per track named from the sheet; a broken sheet names its line.
 TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
@@ -251,6 +256,19 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     EXPECT_EQ(tags.value(QStringLiteral("track")).section(u'/', 0, 0), QStringLiteral("1"));
     EXPECT_TRUE(tags.value(QStringLiteral("date")).startsWith(QStringLiteral("2003")))
         << tags.value(QStringLiteral("date")).toStdString();
+
+    EXPECT_TRUE(ReadHead(first).startsWith(QByteArray("ID3\x04", 4)));
+
+    // --id3v2 3: the tag of each track in ID3v2.3, the names the same.
+    const QString v3 = dir.path() + QStringLiteral("/v3");
+    const ToolRun r3 = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
+                             QStringLiteral("mp3"), QStringLiteral("--id3v2"), QStringLiteral("3"),
+                             QStringLiteral("--out"), v3});
+    ASSERT_EQ(r3.code, 0) << r3.err.toStdString();
+    const QString first3 = v3 + QStringLiteral("/周杰伦/叶惠美/晴天.mp3");
+    EXPECT_TRUE(ReadHead(first3).startsWith(QByteArray("ID3\x03", 4)));
+    EXPECT_EQ(Tags(first3).value(QStringLiteral("title")), QStringLiteral("晴天"));
+    EXPECT_EQ(Tool({QStringLiteral("rip"), QStringLiteral("--id3v2"), QStringLiteral("5")}).code, 2);
 
     // The drive list shows the sheet as a drive with the disc's query.
     QFile ini(program + QStringLiteral("cdrip.ini"));
