@@ -37,18 +37,6 @@ namespace st = sonvale::testing;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 void Choose(frmConvert& w, int row)
 {
     w.fraOutFormat->cboOutFormat->setCurrentIndex(row);

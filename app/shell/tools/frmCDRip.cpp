@@ -11,6 +11,7 @@
 #include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/MessageIcon.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 #include "tools/frmSelectMatch.h"
@@ -41,8 +42,6 @@ constexpr int kTrackBarWidth = 319;
 constexpr int kConvertBarWidth = 181;
 constexpr int kWholeBarWidth = 500;
 
-constexpr int kIconExclamation = 42;
-constexpr int kIconInformation = 43;
 
 QProgressBar* MakeBar(QWidget* parent, const char* name)
 {
@@ -90,10 +89,6 @@ QString StartButtonStyle()
 
 frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600)
 {
-    qRegisterMetaType<convert::JobProgress>();
-    qRegisterMetaType<convert::JobMessage>();
-    qRegisterMetaType<convert::ItemResult>();
-    qRegisterMetaType<convert::JobOutcome>();
     qRegisterMetaType<cFreeDbQueryResponse>();
     qRegisterMetaType<LookupResult>();
     const QRect c = contentRect();
@@ -101,8 +96,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     plugins_ = std::make_unique<cPluginManager>(ShellProgramFolder() + QStringLiteral("plugins/"),
                                                 [this](MessageIcon icon, const QString& text, const QString& title) {
                                                     Box(text, title, icon == MessageIcon::Information
-                                                                         ? kIconInformation
-                                                                         : kIconExclamation);
+                                                                         ? ui::kIconInformation
+                                                                         : ui::kIconExclamation);
                                                 });
     plugins_->SetSelectedPluginIndex(1);
 
@@ -477,7 +472,7 @@ void frmCDRip::RefreshTracks()
         txtCDDBQuery_.clear();
         cmdQueryCDDB->setEnabled(false);
         Box(QStringLiteral("驱动器中没有CD。") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
-            QStringLiteral("提示"), kIconInformation);
+            QStringLiteral("提示"), ui::kIconInformation);
     };
     std::optional<cdrip::CdToc> toc;
     if (chosen && drives_.Drive(index + 1).IsReady()) {
@@ -523,7 +518,7 @@ void frmCDRip::RefreshTracks()
         } catch (const std::overflow_error&) {
             grdTracks->setRowCount(0);
             toc_.reset();
-            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"), kIconInformation);
+            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"), ui::kIconInformation);
             return;
         } catch (const std::exception&) {
             grdTracks->setRowCount(0);
@@ -753,7 +748,7 @@ void frmCDRip::OnLookupFinished(const LookupResult& result)
                 cell->setData(kTrackArtistRole, QVariant());
     } else if (!result.cancelled && !result.message.isEmpty()) {
         const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
-        Box(result.message, QStringLiteral("信息"), nothingFound ? kIconInformation : kIconExclamation);
+        Box(result.message, QStringLiteral("信息"), nothingFound ? ui::kIconInformation : ui::kIconExclamation);
     }
     EnableLookup();
     emit lookupFinished(result);
@@ -804,7 +799,7 @@ void frmCDRip::StartRip()
         return; // one rip at a time
     EndEdit(true);
     if (grdTracks->rowCount() == 0) {
-        Box(QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"), kIconInformation);
+        Box(QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
         return;
     }
     const int index = cboDrives->currentIndex();
@@ -813,7 +808,7 @@ void frmCDRip::StartRip()
         const QString why = drives_.DriveCount() == 0 ? QStringLiteral("没有找到光驱。")
                                                       : QStringLiteral("所选的光驱中没有可以抓取的CD。");
         Box(why + QStringLiteral("\n请放入CD后点击“刷新”，或点击“打开映像”打开一个CUE文件或光盘映像。"),
-            QStringLiteral("提醒"), kIconInformation);
+            QStringLiteral("提醒"), ui::kIconInformation);
         return;
     }
     std::vector<TrackRow> rows;
@@ -829,14 +824,14 @@ void frmCDRip::StartRip()
     for (const TrackRow& r : rows)
         runTracks_ += r.selected ? 1 : 0;
     if (runTracks_ == 0) {
-        Box(QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"), kIconInformation);
+        Box(QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
         return;
     }
     plugins_->SetSelectedPluginIndex(1);
     IWaveDataWriter* writer = plugins_->WaveWriter();
     if (!writer) {
         Box(QStringLiteral("在抓取音轨的过程中出现错误: ") + QStringLiteral("没有可用的WAV写入插件"), QString(),
-            kIconExclamation);
+            ui::kIconExclamation);
         return;
     }
     RipSettings settings;
@@ -905,8 +900,7 @@ void frmCDRip::OnProgress(const convert::JobProgress& p)
 
 void frmCDRip::OnMessage(const convert::JobMessage& m)
 {
-    const int icon = m.kind == convert::MessageKind::Information ? kIconInformation : kIconExclamation;
-    Box(m.text, m.title, icon);
+    Box(m.text, m.title, ui::IconOf(m.kind));
 }
 
 void frmCDRip::OnItemFinished(int index, const convert::ItemResult&)

@@ -9,6 +9,7 @@
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/MessageIcon.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 
@@ -287,7 +288,7 @@ void frmConvert::StartConvert()
     }
     QString out = labOutPath->text();
     if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
-        Box(problem, QStringLiteral("输出文件夹"), 41);
+        Box(problem, QStringLiteral("输出文件夹"), ui::kIconError);
         return;
     }
 
@@ -379,10 +380,7 @@ void frmConvert::OnMessage(const convert::JobMessage& m)
     } resume{job_, m.kind == convert::MessageKind::Error};
     if (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked())
         return;
-    const int icon = m.kind == convert::MessageKind::Error     ? 41
-                     : m.kind == convert::MessageKind::Warning ? 42
-                                                               : 43;
-    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, icon);
+    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
 }
 
 void frmConvert::OnItemFinished(int index, const convert::ItemResult& result)

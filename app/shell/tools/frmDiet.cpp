@@ -8,6 +8,7 @@
 #include "sonvale/shell/OutputFolder.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/MessageIcon.h"
 
 #include <QPointer>
 #include <QButtonGroup>
@@ -57,10 +58,6 @@ QLabel* Heading(const QString& text, QWidget* parent, int width)
 
 frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐减肥"), 800, 560)
 {
-    qRegisterMetaType<convert::JobProgress>();
-    qRegisterMetaType<convert::JobMessage>();
-    qRegisterMetaType<convert::ItemResult>();
-    qRegisterMetaType<convert::JobOutcome>();
     const QRect c = contentRect();
     const int left = fraWork->x(), width = c.right() - 8 - left;
     fraWork->setGeometry(left, c.top() + 8, width, c.height() - 16);
@@ -509,7 +506,7 @@ void frmDiet::StartDiet(int method)
     }
     QString out = labOutPath->text();
     if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
-        Box(problem, QStringLiteral("输出文件夹"), 41);
+        Box(problem, QStringLiteral("输出文件夹"), ui::kIconError);
         return;
     }
 
@@ -596,10 +593,7 @@ void frmDiet::OnMessage(const convert::JobMessage& m)
     } resume{job_, m.kind == convert::MessageKind::Error};
     if (Cancelled || (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked()))
         return;
-    const int icon = m.kind == convert::MessageKind::Error     ? 41
-                     : m.kind == convert::MessageKind::Warning ? 42
-                                                               : 43;
-    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, icon);
+    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
 }
 
 void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
