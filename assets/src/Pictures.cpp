@@ -12,15 +12,13 @@ namespace sonvale::assets {
 
 namespace {
 
-QImage Blank(int w, int h)
-{
+QImage Blank(int w, int h) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
 
-QFont Font(const QString& family, int pixelSize, bool bold = false)
-{
+QFont Font(const QString& family, int pixelSize, bool bold = false) {
     QFont f(family);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -28,8 +26,7 @@ QFont Font(const QString& family, int pixelSize, bool bold = false)
     return f;
 }
 
-void Shadowed(QPainter& p, const QRectF& r, int flags, const QString& text, QColor fg, QColor shadow)
-{
+void Shadowed(QPainter& p, const QRectF& r, int flags, const QString& text, QColor fg, QColor shadow) {
     p.setPen(shadow);
     p.drawText(r.translated(1, 1), flags, text);
     p.setPen(fg);
@@ -37,8 +34,7 @@ void Shadowed(QPainter& p, const QRectF& r, int flags, const QString& text, QCol
 }
 
 // A stylised eighth note used by the splash, banner and window icon.
-void Note(QPainter& p, QPointF at, double s, QColor c)
-{
+void Note(QPainter& p, QPointF at, double s, QColor c) {
     p.save();
     p.translate(at);
     p.scale(s, s);
@@ -55,8 +51,7 @@ void Note(QPainter& p, QPointF at, double s, QColor c)
     p.restore();
 }
 
-void Waves(QPainter& p, int w, int h, QColor c)
-{
+void Waves(QPainter& p, int w, int h, QColor c) {
     p.save();
     p.setPen(QPen(c, 1.2));
     for (int k = 0; k < 4; ++k) {
@@ -71,20 +66,17 @@ void Waves(QPainter& p, int w, int h, QColor c)
 
 } // namespace
 
-void InstallFontSubstitutions()
-{
+void InstallFontSubstitutions() {
     const QStringList cjk{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
                           QStringLiteral("Droid Sans Fallback")};
     QFont::insertSubstitutions(QStringLiteral("宋体"), cjk);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
     QFont::insertSubstitutions(QStringLiteral("黑体"), cjk);
     QFont::insertSubstitutions(QStringLiteral("SimHei"), cjk);
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               QStringList{QStringLiteral("DejaVu Sans")} + cjk);
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), QStringList{QStringLiteral("DejaVu Sans")} + cjk);
 }
 
-QImage SplashPicture()
-{
+QImage SplashPicture() {
     const int w = 348, h = 127;
     QImage img = Blank(w, h);
     QPainter p(&img);
@@ -104,15 +96,15 @@ QImage SplashPicture()
              Qt::white, QColor(10, 30, 80, 160));
     p.setFont(Font(QStringLiteral("宋体"), 13));
     Shadowed(p, QRectF(78, 64, 260, 20), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("全能音频转换 · 音乐减肥 · CD抓轨"), QColor(225, 236, 255), QColor(10, 30, 80, 140));
+             QStringLiteral("全能音频转换 · 音乐减肥 · CD抓轨"), QColor(225, 236, 255),
+             QColor(10, 30, 80, 140));
     p.setFont(Font(QStringLiteral("DejaVu Sans"), 10));
     p.setPen(QColor(200, 218, 250));
     p.drawText(QRectF(0, h - 22, w - 12, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("beta 1"));
     return img;
 }
 
-QImage WaitPicture()
-{
+QImage WaitPicture() {
     const int w = 185, h = 83;
     QImage img = Blank(w, h);
     QPainter p(&img);
@@ -134,8 +126,7 @@ QImage WaitPicture()
     return img;
 }
 
-QImage BannerPicture(int width)
-{
+QImage BannerPicture(int width) {
     const int h = 72;
     QImage img = Blank(width, h);
     QPainter p(&img);
@@ -156,14 +147,14 @@ QImage BannerPicture(int width)
              Qt::white, QColor(10, 30, 80, 150));
     p.setFont(Font(QStringLiteral("宋体"), 13));
     Shadowed(p, QRectF(64, 44, 400, 20), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("全能音频转换 + 音乐减肥 + CD抓轨"), QColor(230, 240, 255), QColor(10, 30, 80, 120));
+             QStringLiteral("全能音频转换 + 音乐减肥 + CD抓轨"), QColor(230, 240, 255),
+             QColor(10, 30, 80, 120));
     p.setPen(QColor(255, 255, 255, 90));
     p.drawLine(0, h - 1, width, h - 1);
     return img;
 }
 
-QImage AboutHeading(int width)
-{
+QImage AboutHeading(int width) {
     const int h = 64;
     QImage img = Blank(width, h);
     QPainter p(&img);
@@ -177,8 +168,7 @@ QImage AboutHeading(int width)
     return img;
 }
 
-QImage CreditsPicture(int width)
-{
+QImage CreditsPicture(int width) {
     const int h = 1600;
     QImage img = Blank(width, h);
     QPainter p(&img);
@@ -189,15 +179,43 @@ QImage CreditsPicture(int width)
         int kind; // 0 heading, 1 name, 2 gap
     };
     static const Line lines[] = {
-        {"Sonvale 5.0", 0}, {"", 2}, {"策划", 0}, {"林雨辰", 1}, {"周晓岚", 1}, {"", 2},
-        {"程序设计", 0}, {"陈思远", 1}, {"王嘉木", 1}, {"刘一帆", 1}, {"", 2},
-        {"界面设计", 0}, {"许清和", 1}, {"赵明月", 1}, {"", 2},
-        {"音频引擎", 0}, {"孙立行", 1}, {"郑可欣", 1}, {"", 2},
-        {"CD抓轨与FreeDB", 0}, {"高子墨", 1}, {"", 2},
-        {"测试", 0}, {"黄晓东", 1}, {"吴静怡", 1}, {"马天宇", 1}, {"", 2},
-        {"文档与客服", 0}, {"杨柳", 1}, {"何文静", 1}, {"", 2},
-        {"特别感谢", 0}, {"FFmpeg · LAME · Ogg Vorbis", 1}, {"TagLib · libcdio · Qt", 1},
-        {"以及所有参与测试的朋友们", 1}, {"", 2}, {"", 2},
+        {"Sonvale 5.0", 0},
+        {"", 2},
+        {"策划", 0},
+        {"林雨辰", 1},
+        {"周晓岚", 1},
+        {"", 2},
+        {"程序设计", 0},
+        {"陈思远", 1},
+        {"王嘉木", 1},
+        {"刘一帆", 1},
+        {"", 2},
+        {"界面设计", 0},
+        {"许清和", 1},
+        {"赵明月", 1},
+        {"", 2},
+        {"音频引擎", 0},
+        {"孙立行", 1},
+        {"郑可欣", 1},
+        {"", 2},
+        {"CD抓轨与FreeDB", 0},
+        {"高子墨", 1},
+        {"", 2},
+        {"测试", 0},
+        {"黄晓东", 1},
+        {"吴静怡", 1},
+        {"马天宇", 1},
+        {"", 2},
+        {"文档与客服", 0},
+        {"杨柳", 1},
+        {"何文静", 1},
+        {"", 2},
+        {"特别感谢", 0},
+        {"FFmpeg · LAME · Ogg Vorbis", 1},
+        {"TagLib · libcdio · Qt", 1},
+        {"以及所有参与测试的朋友们", 1},
+        {"", 2},
+        {"", 2},
         {"感谢您使用 Sonvale！", 0},
     };
     int y = 20;
@@ -222,13 +240,11 @@ QImage CreditsPicture(int width)
     return img;
 }
 
-QImage WindowIcon()
-{
+QImage WindowIcon() {
     return AppIcon(16);
 }
 
-QImage AppIcon(int size)
-{
+QImage AppIcon(int size) {
     QImage img = Blank(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -247,8 +263,7 @@ namespace {
 
 constexpr int kTitleH = 24;
 
-QLinearGradient TitleGradient()
-{
+QLinearGradient TitleGradient() {
     QLinearGradient g(0, 0, 0, kTitleH);
     g.setColorAt(0, QColor(104, 156, 232));
     g.setColorAt(0.45, QColor(58, 114, 206));
@@ -257,10 +272,9 @@ QLinearGradient TitleGradient()
 }
 
 // The side border band: dark outer line, blue body, light inner line.
-void SideBand(QPainter& p, int x0, int y0, int len, bool vertical, bool outerFirst)
-{
-    const QColor cols[5] = {QColor(22, 56, 124), QColor(52, 104, 196), QColor(64, 118, 206), QColor(52, 104, 196),
-                            QColor(150, 180, 226)};
+void SideBand(QPainter& p, int x0, int y0, int len, bool vertical, bool outerFirst) {
+    const QColor cols[5] = {QColor(22, 56, 124), QColor(52, 104, 196), QColor(64, 118, 206),
+                            QColor(52, 104, 196), QColor(150, 180, 226)};
     for (int i = 0; i < 5; ++i) {
         const QColor c = cols[outerFirst ? i : 4 - i];
         if (vertical)
@@ -270,8 +284,7 @@ void SideBand(QPainter& p, int x0, int y0, int len, bool vertical, bool outerFir
     }
 }
 
-QImage TitleButton(const QString& kind, bool hover)
-{
+QImage TitleButton(const QString& kind, bool hover) {
     QImage img = Blank(18, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -309,8 +322,7 @@ QImage TitleButton(const QString& kind, bool hover)
 
 } // namespace
 
-QImage SkinPiece(const QString& name)
-{
+QImage SkinPiece(const QString& name) {
     if (name == QLatin1String("BackGround")) {
         QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
         img.fill(QColor(222, 222, 222));
@@ -318,13 +330,14 @@ QImage SkinPiece(const QString& name)
     }
     if (name == QLatin1String("imgTitleMain") || name == QLatin1String("imgTitleLeft") ||
         name == QLatin1String("imgTitleRight")) {
-        const bool left = name == QLatin1String("imgTitleLeft"), right = name == QLatin1String("imgTitleRight");
+        const bool left = name == QLatin1String("imgTitleLeft"),
+                   right = name == QLatin1String("imgTitleRight");
         const int w = left || right ? 8 : 16;
         QImage img = Blank(w, kTitleH);
         QPainter p(&img);
         p.fillRect(img.rect(), TitleGradient());
-        p.fillRect(0, 0, w, 1, QColor(22, 56, 124));         // outer top line
-        p.fillRect(0, 1, w, 1, QColor(160, 196, 246));       // highlight
+        p.fillRect(0, 0, w, 1, QColor(22, 56, 124));           // outer top line
+        p.fillRect(0, 1, w, 1, QColor(160, 196, 246));         // highlight
         p.fillRect(0, kTitleH - 1, w, 1, QColor(28, 70, 150)); // seam to the body
         if (left)
             SideBand(p, 0, 1, kTitleH - 1, true, true);
@@ -380,8 +393,7 @@ QImage SkinPiece(const QString& name)
     return {};
 }
 
-QImage LinkPicture(const QString& name, bool mouseIn)
-{
+QImage LinkPicture(const QString& name, bool mouseIn) {
     QImage img = Blank(16, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -437,8 +449,7 @@ QImage LinkPicture(const QString& name, bool mouseIn)
     return img;
 }
 
-QStringList ButtonImageNames()
-{
+QStringList ButtonImageNames() {
     return {QStringLiteral("mcdrp"), QStringLiteral("mconv"), QStringLiteral("md"), QStringLiteral("mr"),
             QStringLiteral("f"),     QStringLiteral("n"),     QStringLiteral("u"),  QStringLiteral("h"),
             QStringLiteral("c1"),    QStringLiteral("c2"),    QStringLiteral("c3"), QStringLiteral("c4")};
@@ -446,8 +457,7 @@ QStringList ButtonImageNames()
 
 namespace {
 
-void Disc(QPainter& p, QRectF r)
-{
+void Disc(QPainter& p, QRectF r) {
     QConicalGradient g(r.center(), 30);
     g.setColorAt(0, QColor(225, 230, 240));
     g.setColorAt(0.15, QColor(180, 215, 250));
@@ -472,8 +482,7 @@ void Disc(QPainter& p, QRectF r)
     p.drawEllipse(r.center(), hole * 0.7, hole * 0.7);
 }
 
-void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, double width)
-{
+void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, double width) {
     p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(from, to);
     const QPointF d = to - from;
@@ -490,8 +499,7 @@ void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, double width)
 }
 
 // A tool picture: icon on top, the tool's name below it.
-QImage ToolPicture(const QString& name)
-{
+QImage ToolPicture(const QString& name) {
     const int w = 96, h = 96;
     QImage img = Blank(w, h);
     QPainter p(&img);
@@ -566,8 +574,7 @@ QImage ToolPicture(const QString& name)
     return img;
 }
 
-QImage NavPicture(const QString& name)
-{
+QImage NavPicture(const QString& name) {
     QImage img = Blank(32, 32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -594,8 +601,7 @@ QImage NavPicture(const QString& name)
     return img;
 }
 
-QImage MethodPicture(int n)
-{
+QImage MethodPicture(int n) {
     QImage img = Blank(48, 48);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -617,8 +623,7 @@ QImage MethodPicture(int n)
 
 } // namespace
 
-QImage ButtonImage(const QString& name)
-{
+QImage ButtonImage(const QString& name) {
     if (name == QLatin1String("mcdrp") || name == QLatin1String("mconv") || name == QLatin1String("md") ||
         name == QLatin1String("mr"))
         return ToolPicture(name);

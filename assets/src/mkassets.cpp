@@ -13,8 +13,7 @@
 
 namespace {
 
-bool WriteTga(const QImage& picture, const QString& path)
-{
+bool WriteTga(const QImage& picture, const QString& path) {
     const QImage img = picture.convertToFormat(QImage::Format_ARGB32); // straight alpha
     lucent::TgaFile tga;
     tga.Width = static_cast<std::uint16_t>(img.width());
@@ -25,14 +24,14 @@ bool WriteTga(const QImage& picture, const QString& path)
     tga.CreateEmptyPixelMap();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            tga.SetPixel(x + 1, y + 1, img.pixel(x, y)); // QRgb is A,R,G,B from the top byte: B,G,R,A in memory order
+            tga.SetPixel(x + 1, y + 1,
+                         img.pixel(x, y)); // QRgb is A,R,G,B from the top byte: B,G,R,A in memory order
     return tga.SaveTga(path);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     sonvale::assets::InstallFontSubstitutions();
     if (argc == 4 && QByteArray(argv[1]) == "--icon") {

@@ -29,8 +29,7 @@ namespace {
 // A CDDB server that takes its time: every answer comes 3 s after the request.
 class SlowCddbServer : public QObject {
 public:
-    SlowCddbServer()
-    {
+    SlowCddbServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection())
@@ -40,16 +39,16 @@ public:
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
 
 private:
-    void OnData(QTcpSocket* s)
-    {
+    void OnData(QTcpSocket* s) {
         buf_ += s->readAll();
         if (!buf_.contains("\r\n\r\n"))
             return;
         const QByteArray target = QByteArray::fromPercentEncoding(buf_.split(' ').value(1)).replace('+', ' ');
         buf_.clear();
-        const QByteArray body = target.contains("cddb query")
-                                    ? QByteArray("200 misc 12345678 歌手 / 专辑\r\n")
-                                    : QByteArray("210 misc 12345678\r\nTTITLE0=一\r\nTTITLE1=二\r\nTTITLE2=三\r\n.\r\n");
+        const QByteArray body =
+            target.contains("cddb query")
+                ? QByteArray("200 misc 12345678 歌手 / 专辑\r\n")
+                : QByteArray("210 misc 12345678\r\nTTITLE0=一\r\nTTITLE1=二\r\nTTITLE2=三\r\n.\r\n");
         QTimer::singleShot(3000, s, [s, body] {
             s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -67,8 +66,7 @@ struct Gaps {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -83,8 +81,8 @@ int main(int argc, char** argv)
     for (const QString& f : QDir(bin + QStringLiteral("plugins")).entryList(QDir::Files))
         QFile::copy(bin + QStringLiteral("plugins/") + f, root + QStringLiteral("plugins/") + f);
     sonvale::testing::MakeDiscImage(root + QStringLiteral("disc"), {75 * 30, 75 * 30, 75 * 30});
-    sonvale::WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"), QStringLiteral("disc/disc.cue"),
-                           root + sonvale::settings::kCdripIni);
+    sonvale::WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"),
+                           QStringLiteral("disc/disc.cue"), root + sonvale::settings::kCdripIni);
     SlowCddbServer server;
     sonvale::WriteIniValue(sonvale::settings::kFreeDB, sonvale::settings::kFreeDbServer, server.Base(),
                            root + sonvale::settings::kGeneralIni);

@@ -17,8 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -73,8 +72,9 @@ int main(int argc, char** argv)
     auto ms = [](qint64 ns) { return double(ns) / 1e6; };
     const double maxGap = gaps.empty() ? 0 : ms(gaps.back());
     const double p99 = gaps.empty() ? 0 : ms(gaps[gaps.size() * 99 / 100]);
-    std::printf("files %d x %.0f s to MP3: run %.2f s, ticks %zu, longest gap %.1f ms, 99th percentile %.1f ms\n",
-                files, seconds, runSeconds, gaps.size(), maxGap, p99);
+    std::printf(
+        "files %d x %.0f s to MP3: run %.2f s, ticks %zu, longest gap %.1f ms, 99th percentile %.1f ms\n",
+        files, seconds, runSeconds, gaps.size(), maxGap, p99);
     std::printf("final box: %s\n", boxes.boxes.empty() ? "(none)" : qPrintable(boxes.boxes.back().text));
     return maxGap < 50.0 ? 0 : 1;
 }

@@ -22,14 +22,15 @@ struct Command {
     CommandFn run;
 };
 
-inline std::map<std::string, Command>& Registry()
-{
+inline std::map<std::string, Command>& Registry() {
     static std::map<std::string, Command> commands;
     return commands;
 }
 
 struct Registrar {
-    Registrar(const char* name, const char* summary, CommandFn run) { Registry()[name] = Command{summary, run}; }
+    Registrar(const char* name, const char* summary, CommandFn run) {
+        Registry()[name] = Command{summary, run};
+    }
 };
 
 } // namespace sonvale::cli

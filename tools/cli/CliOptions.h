@@ -13,8 +13,7 @@ public:
     explicit OptionWalker(const QStringList& args) : args_(args) {}
 
     // Moves to the next word; false after the last.
-    bool Next()
-    {
+    bool Next() {
         if (++i_ >= args_.size())
             return false;
         word_ = args_[i_];
@@ -34,8 +33,7 @@ public:
     // The word as it was given.
     const QString& Word() const { return word_; }
     // The option's value: the inline one or the next word; false when there is none.
-    bool Value(QString& out)
-    {
+    bool Value(QString& out) {
         if (hasInline_) {
             out = inline_;
             hasInline_ = false;
@@ -46,8 +44,7 @@ public:
         out = args_[++i_];
         return true;
     }
-    std::function<bool(QString&)> ValueFn()
-    {
+    std::function<bool(QString&)> ValueFn() {
         return [this](QString& out) { return Value(out); };
     }
     // The words after the current one (after "--").

@@ -22,10 +22,11 @@ using namespace sonvale::convert;
 
 std::atomic<bool> g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 
-void PrintHelp(std::FILE* out)
-{
+void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
                  "                           [--replaygain off|track|album] [format options] FILE...\n\n"
@@ -48,8 +49,7 @@ class CliListener : public JobListener {
 public:
     CliListener(int total, bool tty) : total_(total), tty_(tty) {}
 
-    void ItemStarted(int index, const QString& input, const QString& output) override
-    {
+    void ItemStarted(int index, const QString& input, const QString& output) override {
         std::lock_guard lock(mutex_);
         current_ = QFileInfo(input).fileName();
         percent_ = 0;
@@ -60,8 +60,7 @@ public:
             std::fflush(stdout);
         }
     }
-    void Progress(const JobProgress& p) override
-    {
+    void Progress(const JobProgress& p) override {
         std::lock_guard lock(mutex_);
         const int percent = p.ItemPercent();
         if (tty_ && percent != percent_) {
@@ -69,8 +68,7 @@ public:
             Draw();
         }
     }
-    void ItemFinished(int, const ItemResult& r) override
-    {
+    void ItemFinished(int, const ItemResult& r) override {
         std::lock_guard lock(mutex_);
         ++done_;
         if (tty_)
@@ -95,8 +93,7 @@ public:
     int failed() const { return failed_; }
 
 private:
-    void Draw()
-    {
+    void Draw() {
         auto bar = [](int pct, int width) {
             QString s(width, QLatin1Char('-'));
             const int fill = pct * width / 100;
@@ -118,8 +115,7 @@ private:
     QString current_;
 };
 
-int RunConvert(const QStringList& argsIn)
-{
+int RunConvert(const QStringList& argsIn) {
     const QStringList& args = argsIn;
     QString format;
     QString outDir = QDir::currentPath();
@@ -129,7 +125,8 @@ int RunConvert(const QStringList& argsIn)
     QStringList files;
     QStringList rest;
     auto usage = [](const QString& text) {
-        std::fprintf(stderr, "sonvale-cli convert: %s\n(see 'sonvale-cli convert --help')\n", qPrintable(text));
+        std::fprintf(stderr, "sonvale-cli convert: %s\n(see 'sonvale-cli convert --help')\n",
+                     qPrintable(text));
         return sonvale::cli::kExitUsage;
     };
     // Our own options first; format options stay in rest.

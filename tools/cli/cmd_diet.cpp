@@ -24,10 +24,11 @@ using namespace sonvale::diet;
 
 std::atomic<bool> g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 
-void PrintHelp(std::FILE* out)
-{
+void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
                  "                       [--replaygain off|track|album] [--dry-run] FILE...\n\n"
@@ -52,22 +53,19 @@ void PrintHelp(std::FILE* out)
 
 class CliListener : public JobListener {
 public:
-    void ItemStarted(int index, const QString& input, const QString& output) override
-    {
+    void ItemStarted(int index, const QString& input, const QString& output) override {
         std::lock_guard lock(mutex_);
         (void)index;
         std::printf("%s -> %s\n", qPrintable(input), qPrintable(output));
         std::fflush(stdout);
     }
-    void Message(const JobMessage& m) override
-    {
+    void Message(const JobMessage& m) override {
         std::lock_guard lock(mutex_);
         QString text = m.text;
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
-    void ItemFinished(int, const ItemResult& r) override
-    {
+    void ItemFinished(int, const ItemResult& r) override {
         std::lock_guard lock(mutex_);
         if (r.state == ItemState::Done) {
             const DietRow row = ResultRow(r.input, r.output);
@@ -86,8 +84,7 @@ private:
     std::mutex mutex_;
 };
 
-int RunDietCommand(const QStringList& args)
-{
+int RunDietCommand(const QStringList& args) {
     int choice = 0;
     int method = 0;
     QString outDir = QDir::currentPath();
@@ -109,7 +106,8 @@ int RunDietCommand(const QStringList& args)
             return sonvale::cli::kExitOk;
         } else if (a == QLatin1String("--to")) {
             if (!walk.Value(value) || (choice = ChoiceFromWord(value)) == 0)
-                return usage(QStringLiteral("--to takes one of %1").arg(ChoiceWords().join(QLatin1Char(' '))));
+                return usage(
+                    QStringLiteral("--to takes one of %1").arg(ChoiceWords().join(QLatin1Char(' '))));
         } else if (a == QLatin1String("--method") || a == QLatin1String("-m")) {
             bool ok = false;
             if (!walk.Value(value) || (method = value.toInt(&ok), !ok) || method < 1 || method > kMethodCount)
@@ -160,13 +158,13 @@ int RunDietCommand(const QStringList& args)
             while (taken.contains(name) || EntryExists(name))
                 name = InsertUnderscore(name);
             taken.insert(name);
-            std::printf("%s: %d Hz, %d ch, %d kbit/s (step %d, lower %d)\n  -> %s: %s\n", qPrintable(f), m.sampleRate,
-                        m.channels, m.bitrate, plan.step, plan.lower,
-                        qPrintable(name),
+            std::printf("%s: %d Hz, %d ch, %d kbit/s (step %d, lower %d)\n  -> %s: %s\n", qPrintable(f),
+                        m.sampleRate, m.channels, m.bitrate, plan.step, plan.lower, qPrintable(name),
                         qPrintable(DescribePlan(plan)));
         }
         // what the files would weigh afterwards: each plan's rate over each file's length
-        const DietTotals t = ProjectedTotals(choice, measured, LoadWmaRates(sonvale::ProgramFolder()))[method - 1];
+        const DietTotals t =
+            ProjectedTotals(choice, measured, LoadWmaRates(sonvale::ProgramFolder()))[method - 1];
         std::printf("projected total: %lld bytes (%s), today %lld bytes (%s), saving %.1f %%\n",
                     static_cast<long long>(t.after), qPrintable(DietSizeText(t.after)),
                     static_cast<long long>(t.before), qPrintable(DietSizeText(t.before)), t.SavingPercent());

@@ -2,9 +2,9 @@
 #include "CliCommand.h"
 
 #include <sonvale/cdrip/CdRip.h>
-#include <sonvale/ripper/DiscChoice.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
+#include <sonvale/ripper/DiscChoice.h>
 
 #include <cstdio>
 
@@ -13,13 +13,15 @@ namespace {
 using namespace sonvale;
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(out, "Usage: sonvale-cli drives\n\n"
-                      "Lists the machine's CD drives and the disc images named in cdrip.ini (in the\n"
-                      "program folder, or in ~/.config/Sonvale/ for an installed copy; section [Images], keys Image1, Image2, ...;\n"
-                      "CUE/BIN, TOC, NRG, or a CUE sheet over audio files such as album.flac), each with the\n"
-                      "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
-                      "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
-                      "Exit status: 0 listed, 1 no drive and no image.\n");
+    std::fprintf(out,
+                 "Usage: sonvale-cli drives\n\n"
+                 "Lists the machine's CD drives and the disc images named in cdrip.ini (in the\n"
+                 "program folder, or in ~/.config/Sonvale/ for an installed copy; section [Images], keys "
+                 "Image1, Image2, ...;\n"
+                 "CUE/BIN, TOC, NRG, or a CUE sheet over audio files such as album.flac), each with the\n"
+                 "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
+                 "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
+                 "Exit status: 0 listed, 1 no drive and no image.\n");
 }
 
 int RunDrives(const QStringList& args) {

@@ -12,11 +12,11 @@ namespace {
 
 using namespace sonvale;
 
-int RunFormats(const QStringList& args)
-{
+int RunFormats(const QStringList& args) {
     if (!args.isEmpty()) {
         if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-            std::printf("Usage: sonvale-cli formats\nLists the output formats, ACM formats and WMA profiles.\n");
+            std::printf(
+                "Usage: sonvale-cli formats\nLists the output formats, ACM formats and WMA profiles.\n");
             return cli::kExitOk;
         }
         std::fprintf(stderr, "sonvale-cli formats: takes no arguments\n");
@@ -30,8 +30,8 @@ int RunFormats(const QStringList& args)
             QStringList none;
             const convert::OutputChoice c = convert::ParseFormatOptions(convert::RowText(row), none);
             text = convert::DescribeChoice(c, program);
-            std::printf("  %-4s .%-8s %s\n", qPrintable(convert::RowText(row).toLower()), qPrintable(c.Extension()),
-                        qPrintable(text));
+            std::printf("  %-4s .%-8s %s\n", qPrintable(convert::RowText(row).toLower()),
+                        qPrintable(c.Extension()), qPrintable(text));
         } catch (const std::exception& e) {
             std::printf("  %-4s (%s)\n", qPrintable(convert::RowText(row).toLower()), e.what());
         }
@@ -39,7 +39,8 @@ int RunFormats(const QStringList& args)
     std::printf("\nACM formats (--acm CODEC:RATE:CHANNELS):\n");
     audio::AcmFormatChooser chooser;
     for (const auto& f : chooser.Formats())
-        std::printf("  %-28s %s\n", qPrintable(QStringLiteral("%1:%2:%3").arg(f.codec).arg(f.sampleRate).arg(f.channels)),
+        std::printf("  %-28s %s\n",
+                    qPrintable(QStringLiteral("%1:%2:%3").arg(f.codec).arg(f.sampleRate).arg(f.channels)),
                     qPrintable(f.Describe()));
     std::printf("\nWMA profiles (--wma-profile N):\n");
     audio::WmaProfileList list;

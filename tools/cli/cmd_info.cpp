@@ -12,33 +12,33 @@
 
 namespace {
 
-void PrintTags(const sonvale::tags::TagSet& set)
-{
+void PrintTags(const sonvale::tags::TagSet& set) {
     if (!set.Fields().empty()) {
         std::printf("  Tags\n");
         for (const auto& f : set.Fields())
             for (const QString& v : f.values)
-                std::printf("    %-26s %s\n", qPrintable(f.key), qPrintable(QString(v).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+                std::printf("    %-26s %s\n", qPrintable(f.key),
+                            qPrintable(QString(v).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
     }
     if (!set.pictures.empty()) {
         std::printf("  Pictures\n");
         for (const auto& p : set.pictures)
             std::printf("    %-18s %-12s %lld bytes%s\n", qPrintable(sonvale::tags::PictureTypeName(p.type)),
-                        qPrintable(p.mime.isEmpty() ? QStringLiteral("?") : p.mime), static_cast<long long>(p.data.size()),
-                        p.description.isEmpty() ? "" : qPrintable(QStringLiteral("  \"%1\"").arg(p.description)));
+                        qPrintable(p.mime.isEmpty() ? QStringLiteral("?") : p.mime),
+                        static_cast<long long>(p.data.size()),
+                        p.description.isEmpty() ? ""
+                                                : qPrintable(QStringLiteral("  \"%1\"").arg(p.description)));
     }
 }
 
-QJsonObject TagsJson(const sonvale::tags::TagSet& set)
-{
+QJsonObject TagsJson(const sonvale::tags::TagSet& set) {
     QJsonObject tags;
     for (const auto& f : set.Fields())
         tags.insert(f.key, QJsonArray::fromStringList(f.values));
     return tags;
 }
 
-QJsonArray PicturesJson(const sonvale::tags::TagSet& set)
-{
+QJsonArray PicturesJson(const sonvale::tags::TagSet& set) {
     QJsonArray pictures;
     for (const auto& p : set.pictures)
         pictures.append(QJsonObject{{QStringLiteral("type"), p.type},
@@ -49,8 +49,7 @@ QJsonArray PicturesJson(const sonvale::tags::TagSet& set)
     return pictures;
 }
 
-int RunInfo(const QStringList& argsIn)
-{
+int RunInfo(const QStringList& argsIn) {
     QStringList args = argsIn;
     int voxRate = 8000;
     bool json = false;
@@ -103,12 +102,13 @@ int RunInfo(const QStringList& argsIn)
                                          {QStringLiteral("length"), static_cast<qint64>(f.Length)},
                                          {QStringLiteral("description"), f.Description}});
             } else {
-                std::printf("%s\n  SampleRate    %d\n  Channels      %d\n  BitsPerSample %d\n  BlockAlign    %d\n"
-                            "  Bitrate       %d kbit/s\n  Length        %lld frames (%.2f s)\n  Position      %lld\n"
-                            "  Description   %s\n",
-                            qPrintable(file), f.SampleRate, f.Channels, f.BitsPerSample, f.BlockAlign, f.Bitrate,
-                            static_cast<long long>(f.Length), f.SampleRate ? double(f.Length) / f.SampleRate : 0.0,
-                            static_cast<long long>(f.Position), qPrintable(f.Description));
+                std::printf(
+                    "%s\n  SampleRate    %d\n  Channels      %d\n  BitsPerSample %d\n  BlockAlign    %d\n"
+                    "  Bitrate       %d kbit/s\n  Length        %lld frames (%.2f s)\n  Position      %lld\n"
+                    "  Description   %s\n",
+                    qPrintable(file), f.SampleRate, f.Channels, f.BitsPerSample, f.BlockAlign, f.Bitrate,
+                    static_cast<long long>(f.Length), f.SampleRate ? double(f.Length) / f.SampleRate : 0.0,
+                    static_cast<long long>(f.Position), qPrintable(f.Description));
             }
         } catch (const std::exception& e) {
             ++failed;

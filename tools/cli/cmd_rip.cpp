@@ -3,11 +3,11 @@
 #include "CliOptions.h"
 #include "cli_cddb.h"
 
+#include <sonvale/common/Paths.h>
+#include <sonvale/convert/FormatOptions.h>
 #include <sonvale/ripper/PluginManager.h>
 #include <sonvale/ripper/RipRun.h>
 #include <sonvale/ripper/TrackRows.h>
-#include <sonvale/common/Paths.h>
-#include <sonvale/convert/FormatOptions.h>
 
 #include <QDir>
 
@@ -23,7 +23,9 @@ using namespace sonvale;
 
 convert::StopFlag g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(

@@ -10,8 +10,7 @@
 
 namespace {
 
-void PrintUsage(std::FILE* out)
-{
+void PrintUsage(std::FILE* out) {
     std::fprintf(out, "Usage: sonvale-cli COMMAND [OPTIONS]\n\nCommands:\n");
     for (const auto& [name, cmd] : sonvale::cli::Registry())
         std::fprintf(out, "  %-12s %s\n", name.c_str(), cmd.summary.c_str());
@@ -20,8 +19,7 @@ void PrintUsage(std::FILE* out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonvale-cli"));
 #ifdef SONVALE_HAVE_APE_ADAPTER

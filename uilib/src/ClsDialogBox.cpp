@@ -25,8 +25,7 @@ constexpr int kButtonW = 75, kButtonH = 23, kButtonGap = 10;
 } // namespace
 
 MsgBoxLayout ComputeMsgBoxLayout(const QSize& picture, int textWidth, int textHeight, int characters,
-                                 int buttonCount)
-{
+                                 int buttonCount) {
     MsgBoxLayout l;
     int textLeft = kLeft;
     if (!picture.isEmpty()) {
@@ -54,8 +53,7 @@ MsgBoxLayout ComputeMsgBoxLayout(const QSize& picture, int textWidth, int textHe
     return l;
 }
 
-QPixmap MsgBoxIcon(int number)
-{
+QPixmap MsgBoxIcon(int number) {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -125,8 +123,7 @@ namespace {
 // The library's message window: light face, blue-edged buttons, picture on the left.
 class MsgBoxWindow : public QDialog {
 public:
-    MsgBoxWindow(const BoxRequest& r, const QPixmap& picture) : QDialog(r.owner)
-    {
+    MsgBoxWindow(const BoxRequest& r, const QPixmap& picture) : QDialog(r.owner) {
         setWindowTitle(r.title);
         setModal(true);
         setAutoFillBackground(true);
@@ -185,8 +182,7 @@ public:
 
 } // namespace
 
-BoxAnswer ExecStyledBox(const BoxRequest& r, const QPixmap& picture)
-{
+BoxAnswer ExecStyledBox(const BoxRequest& r, const QPixmap& picture) {
     MsgBoxWindow w(r, picture);
     const bool accepted = w.exec() == QDialog::Accepted;
     switch (r.buttons) {
@@ -201,8 +197,7 @@ BoxAnswer ExecStyledBox(const BoxRequest& r, const QPixmap& picture)
 
 bool ClsDialogBox::MsgBoxXP(const QString& strMessage, const QString& strTitle, int IpType, int MsgIcon,
                             int IpIcon, const QPixmap& IpPicture, QWidget* XPName, bool IpFontBold,
-                            QWidget* owner)
-{
+                            QWidget* owner) {
     BoxRequest r;
     r.style = BoxStyle::XP;
     r.owner = owner;

@@ -26,33 +26,29 @@ bool g_hotLine = false;
 
 // The desktop's browser; without one (none installed, no desktop) the user is told
 // the address instead of nothing happening.
-void OpenInBrowser(QWidget* owner, const QString& url)
-{
+void OpenInBrowser(QWidget* owner, const QString& url) {
     if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
-        ShowBox(owner, QStringLiteral("无法打开网页，没有找到可用的浏览器。\n\n请在浏览器中访问：\n%1").arg(url),
+        ShowBox(owner,
+                QStringLiteral("无法打开网页，没有找到可用的浏览器。\n\n请在浏览器中访问：\n%1").arg(url),
                 QStringLiteral("打开网页"), BoxIcon::Warning);
 }
 
-UrlOpener& Opener()
-{
+UrlOpener& Opener() {
     static UrlOpener opener = OpenInBrowser;
     return opener;
 }
 
 } // namespace
 
-bool HotLineStd()
-{
+bool HotLineStd() {
     return g_hotLine;
 }
 
-void SetUrlOpener(UrlOpener opener)
-{
+void SetUrlOpener(UrlOpener opener) {
     Opener() = opener ? std::move(opener) : UrlOpener(OpenInBrowser);
 }
 
-bool IsOpenableUrl(const QString& url)
-{
+bool IsOpenableUrl(const QString& url) {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
     if (!u.isValid())
         return false;
@@ -62,8 +58,7 @@ bool IsOpenableUrl(const QString& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
 }
 
-int XPState(XPKind kind, bool disabled, bool dropped, bool focused, bool hot, bool pressed)
-{
+int XPState(XPKind kind, bool disabled, bool dropped, bool focused, bool hot, bool pressed) {
     if (disabled)
         return 3;
     if (kind == XPKind::Check) {
@@ -76,8 +71,7 @@ int XPState(XPKind kind, bool disabled, bool dropped, bool focused, bool hot, bo
     return focused || hot ? 1 : 0;
 }
 
-QColor XPBorderColour(int state, bool hot, bool hotLineColor)
-{
+QColor XPBorderColour(int state, bool hot, bool hotLineColor) {
     if (state == 3 || state == 2)
         return kBorderDisabled;
     if (hot && hotLineColor)
@@ -85,8 +79,7 @@ QColor XPBorderColour(int state, bool hot, bool hotLineColor)
     return kBorderNormal;
 }
 
-QPixmap XPGlyph(int id)
-{
+QPixmap XPGlyph(int id) {
     if (id >= 1100 && id <= 1400 && id % 100 == 0) {
         const int state = id / 100 - 11;
         QPixmap pm(14, 17);
@@ -109,7 +102,9 @@ QPixmap XPGlyph(int id)
     QPainter p(&pm);
     const bool disabled = set == 1;
     QLinearGradient g(0, 0, 13, 13);
-    g.setColorAt(0, set == 3 ? QColor(176, 176, 167) : disabled ? QColor(255, 255, 255) : QColor(220, 220, 215));
+    g.setColorAt(0, set == 3   ? QColor(176, 176, 167)
+                    : disabled ? QColor(255, 255, 255)
+                               : QColor(220, 220, 215));
     g.setColorAt(1, set == 3 ? QColor(238, 238, 234) : QColor(255, 255, 255));
     p.fillRect(pm.rect(), g);
     if (set == 2) { // hot: amber inner ring
@@ -142,25 +137,21 @@ struct ClsXPStyle::Wrapper : public QObject {
     QTimer leaveTimer;
 
     Wrapper(XPKind k, QWidget* w);
-    ~Wrapper() override
-    {
+    ~Wrapper() override {
         if (control && FromProperty() == this)
             control->setProperty("brelkitWrapper", QVariant());
         delete overlay.data();
     }
-    Wrapper* FromProperty() const
-    {
+    Wrapper* FromProperty() const {
         return reinterpret_cast<Wrapper*>(control->property("brelkitWrapper").value<quintptr>());
     }
-    int state() const
-    {
+    int state() const {
         bool dropped = false;
         if (auto* cb = qobject_cast<QComboBox*>(control.data()))
             dropped = cb->view() && cb->view()->isVisible();
         return XPState(kind, disabled, dropped, focused, hot, pressed);
     }
-    void repaint()
-    {
+    void repaint() {
         if (overlay)
             overlay->update();
     }
@@ -173,8 +164,7 @@ namespace {
 // Draws the flat border (and the combo button or the check glyph) over the control.
 class Overlay : public QWidget {
 public:
-    Overlay(ClsXPStyle::Wrapper* w, QWidget* control) : QWidget(control), w_(w)
-    {
+    Overlay(ClsXPStyle::Wrapper* w, QWidget* control) : QWidget(control), w_(w) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setGeometry(control->rect());
@@ -183,8 +173,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         if (!w_->control || w_->control->window()->property("brelkitXPOff").toBool())
             return; // the window's flat look is switched off while a styled box is open
         QPainter p(this);
@@ -235,8 +224,7 @@ private:
 
 } // namespace
 
-ClsXPStyle::Wrapper::Wrapper(XPKind k, QWidget* w) : kind(k), control(w)
-{
+ClsXPStyle::Wrapper::Wrapper(XPKind k, QWidget* w) : kind(k), control(w) {
     disabled = !w->isEnabled();
     focused = w->hasFocus();
     if (auto* cb = qobject_cast<QComboBox*>(w)) {
@@ -258,8 +246,7 @@ ClsXPStyle::Wrapper::Wrapper(XPKind k, QWidget* w) : kind(k), control(w)
     QObject::connect(&leaveTimer, &QTimer::timeout, this, [this] { checkLeave(); });
 }
 
-void ClsXPStyle::Wrapper::checkLeave()
-{
+void ClsXPStyle::Wrapper::checkLeave() {
     QWidget* under = QApplication::widgetAt(QCursor::pos());
     const bool over = under && (under == control || under == edit || under == overlay);
     if (!control || !over) {
@@ -269,8 +256,7 @@ void ClsXPStyle::Wrapper::checkLeave()
     }
 }
 
-bool ClsXPStyle::Wrapper::eventFilter(QObject* obj, QEvent* e)
-{
+bool ClsXPStyle::Wrapper::eventFilter(QObject* obj, QEvent* e) {
     if (!control)
         return false;
     switch (e->type()) {
@@ -327,8 +313,7 @@ ClsXPStyle::ClsXPStyle() = default;
 ClsXPStyle::~ClsXPStyle() = default;
 
 void ClsXPStyle::DrawXPControl(QWidget* MyForm, bool HotLineStd, bool HaveComboBox, bool HaveCheckBox,
-                               bool HaveTextBox)
-{
+                               bool HaveTextBox) {
     g_hotLine = HotLineStd;
     if (!MyForm)
         return;
@@ -342,32 +327,32 @@ void ClsXPStyle::DrawXPControl(QWidget* MyForm, bool HotLineStd, bool HaveComboB
             wrappers_.push_back(std::make_unique<Wrapper>(XPKind::Check, w));
             QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::stateChanged, wrappers_.back().get(),
                              [p = wrappers_.back().get()] { p->repaint(); });
-        } else if (HaveTextBox && qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
+        } else if (HaveTextBox && qobject_cast<QLineEdit*>(w) &&
+                   !qobject_cast<QComboBox*>(w->parentWidget())) {
             wrappers_.push_back(std::make_unique<Wrapper>(XPKind::Text, w));
         }
     }
 }
 
-int ClsXPStyle::comboCount() const
-{
-    return int(std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Combo; }));
+int ClsXPStyle::comboCount() const {
+    return int(
+        std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Combo; }));
 }
 
-int ClsXPStyle::checkCount() const
-{
-    return int(std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Check; }));
+int ClsXPStyle::checkCount() const {
+    return int(
+        std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Check; }));
 }
 
-int ClsXPStyle::textCount() const
-{
-    return int(std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Text; }));
+int ClsXPStyle::textCount() const {
+    return int(
+        std::count_if(wrappers_.begin(), wrappers_.end(), [](auto& w) { return w->kind == XPKind::Text; }));
 }
 
 namespace {
 
 // The newest wrapper of a control is noted on the control itself.
-ClsXPStyle::Wrapper* FindWrapper(QWidget* control)
-{
+ClsXPStyle::Wrapper* FindWrapper(QWidget* control) {
     if (!control)
         return nullptr;
     return reinterpret_cast<ClsXPStyle::Wrapper*>(control->property("brelkitWrapper").value<quintptr>());
@@ -375,14 +360,12 @@ ClsXPStyle::Wrapper* FindWrapper(QWidget* control)
 
 } // namespace
 
-int WrappedState(QWidget* control)
-{
+int WrappedState(QWidget* control) {
     const ClsXPStyle::Wrapper* w = FindWrapper(control);
     return w ? w->state() : -1;
 }
 
-bool WrappedHot(QWidget* control)
-{
+bool WrappedHot(QWidget* control) {
     const ClsXPStyle::Wrapper* w = FindWrapper(control);
     return w && w->hot;
 }
@@ -390,15 +373,13 @@ bool WrappedHot(QWidget* control)
 ClsXPManifest::ClsXPManifest() = default;
 ClsXPManifest::~ClsXPManifest() = default;
 
-void ClsXPManifest::OpenBrowser(QWidget* IpHwnd, const QString& IpHomePage)
-{
+void ClsXPManifest::OpenBrowser(QWidget* IpHwnd, const QString& IpHomePage) {
     if (IsOpenableUrl(IpHomePage))
         Opener()(IpHwnd, IpHomePage.trimmed());
 }
 
 int ClsXPManifest::DrawXPCtl(QWidget* IpForm, bool HotLineColor, bool HaveComboBox, bool HaveCheckBox,
-                             bool HaveTextBox)
-{
+                             bool HaveTextBox) {
     painters_.push_back(std::make_unique<ClsXPStyle>());
     painters_.back()->DrawXPControl(IpForm, HotLineColor, HaveComboBox, HaveCheckBox, HaveTextBox);
     return int(painters_.size());

@@ -11,8 +11,7 @@ namespace {
 
 class DialogService : public MessageService {
 public:
-    BoxAnswer show(const BoxRequest& r) override
-    {
+    BoxAnswer show(const BoxRequest& r) override {
         if (r.style == BoxStyle::XP)
             return ExecStyledBox(r, r.xpIcon != 0 ? MsgBoxIcon(r.xpIcon) : r.picture);
         QMessageBox box(r.owner);
@@ -70,27 +69,24 @@ public:
     }
 };
 
-MessageService*& Current()
-{
+MessageService*& Current() {
     static MessageService* current = nullptr;
     return current;
 }
 
 } // namespace
 
-MessageService& Messages()
-{
+MessageService& Messages() {
     static DialogService dialogs;
     return Current() ? *Current() : dialogs;
 }
 
-void SetMessageService(MessageService* service)
-{
+void SetMessageService(MessageService* service) {
     Current() = service;
 }
 
-BoxAnswer ShowBox(QWidget* owner, const QString& text, const QString& title, BoxIcon icon, BoxButtons buttons)
-{
+BoxAnswer ShowBox(QWidget* owner, const QString& text, const QString& title, BoxIcon icon,
+                  BoxButtons buttons) {
     BoxRequest r;
     r.owner = owner;
     r.text = text;

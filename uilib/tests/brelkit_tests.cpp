@@ -17,8 +17,7 @@ using namespace brelkit;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "brelkit_tests";
     static char* argv[] = {arg0, nullptr};
@@ -31,8 +30,7 @@ protected:
     void SetUp() override { App(); }
 };
 
-TEST(MsgBoxLayout, PictureTextAndButtons)
-{
+TEST(MsgBoxLayout, PictureTextAndButtons) {
     // picture at (20, 40), text 10 pixels to its right, one button: at least 200 wide
     MsgBoxLayout l = ComputeMsgBoxLayout(QSize(32, 32), 100, 12, 10, 1);
     EXPECT_EQ(l.picture, QRect(20, 40, 32, 32));
@@ -58,8 +56,7 @@ TEST(MsgBoxLayout, PictureTextAndButtons)
     EXPECT_EQ(l.window.width(), 20 + 386 + 20);
 }
 
-TEST_F(Brelkit, MsgBoxXPGoesThroughTheServiceAndReportsConfirmation)
-{
+TEST_F(Brelkit, MsgBoxXPGoesThroughTheServiceAndReportsConfirmation) {
     RecordingMessageService rec;
     ScopedMessageService scope(&rec);
     ClsDialogBox box;
@@ -79,8 +76,7 @@ TEST_F(Brelkit, MsgBoxXPGoesThroughTheServiceAndReportsConfirmation)
     EXPECT_FALSE(box.MsgBoxXP(QStringLiteral("a"), QStringLiteral("t"), 3));
 }
 
-TEST_F(Brelkit, StyledWindowShowsTextAndButtons)
-{
+TEST_F(Brelkit, StyledWindowShowsTextAndButtons) {
     // Drive the real window: close it from a timer so nothing waits on a person.
     BoxRequest r;
     r.style = BoxStyle::XP;
@@ -102,8 +98,7 @@ TEST_F(Brelkit, StyledWindowShowsTextAndButtons)
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
 }
 
-TEST(XPLook, StatesAndBorderColours)
-{
+TEST(XPLook, StatesAndBorderColours) {
     App();
     EXPECT_EQ(XPState(XPKind::Combo, true, true, true, true, true), 3);
     EXPECT_EQ(XPState(XPKind::Combo, false, true, false, false, false), 2);
@@ -121,8 +116,7 @@ TEST(XPLook, StatesAndBorderColours)
     EXPECT_TRUE(XPGlyph(2003).isNull());
 }
 
-TEST_F(Brelkit, DrawXPCtlWrapsEachCallAnew)
-{
+TEST_F(Brelkit, DrawXPCtlWrapsEachCallAnew) {
     QWidget form;
     auto* combo = new QComboBox(&form);
     auto* edit = new QLineEdit(&form);
@@ -146,8 +140,7 @@ TEST_F(Brelkit, DrawXPCtlWrapsEachCallAnew)
     EXPECT_EQ(WrappedState(combo), 3);
 }
 
-TEST_F(Brelkit, HoverEndsWithinATickWhenThePointerLeaves)
-{
+TEST_F(Brelkit, HoverEndsWithinATickWhenThePointerLeaves) {
     QWidget form;
     auto* edit = new QLineEdit(&form);
     ClsXPManifest xp;
@@ -161,8 +154,7 @@ TEST_F(Brelkit, HoverEndsWithinATickWhenThePointerLeaves)
     EXPECT_FALSE(WrappedHot(edit));
 }
 
-TEST_F(Brelkit, OpenBrowserOnlyOpensWebAddresses)
-{
+TEST_F(Brelkit, OpenBrowserOnlyOpensWebAddresses) {
     QStringList opened;
     SetUrlOpener([&](QWidget*, const QString& u) { opened << u; });
     ClsXPManifest xp;
@@ -174,8 +166,7 @@ TEST_F(Brelkit, OpenBrowserOnlyOpensWebAddresses)
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.sonvale.example/")});
 }
 
-TEST_F(Brelkit, AWebPageThatCannotBeOpenedIsSaidSo)
-{
+TEST_F(Brelkit, AWebPageThatCannotBeOpenedIsSaidSo) {
     // no program to open it with: nothing on the search path, no browser named
     const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
     qputenv("PATH", "/nonexistent");

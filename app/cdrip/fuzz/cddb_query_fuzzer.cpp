@@ -8,8 +8,7 @@
 
 using sonvale::cFreeDbQueryResponse;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const cFreeDbQueryResponse q(reply);
     const int n = q.MatchCount();

@@ -8,8 +8,7 @@
 
 using sonvale::cFreeDbReadResponse;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const cFreeDbReadResponse r(reply);
     const int n = r.TrackCount();

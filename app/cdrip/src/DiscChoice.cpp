@@ -15,7 +15,8 @@ CdSettings ReadCdSettings(const QString& programFolder, const QString& cdripIni)
     s.passThrough = FileExists(WithTrailingSlash(programFolder) + QStringLiteral("wnaspi32.dll"));
     const QDir base = QFileInfo(cdripIni).absoluteDir();
     for (int i = 1;; ++i) {
-        const QString value = ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), cdripIni);
+        const QString value =
+            ReadIniValue(QStringLiteral("Images"), QStringLiteral("Image%1").arg(i), cdripIni);
         if (value.isEmpty())
             break;
         s.images << QDir::cleanPath(base.absoluteFilePath(value));

@@ -23,14 +23,14 @@ using convert::MessageKind;
 using convert::StopFlag;
 
 RipRoute MakeRipRoute(const convert::OutputChoice& choice, const QString& out, const QString& temp,
-                      const QString& fileName)
-{
+                      const QString& fileName) {
     RipRoute route;
     route.row = choice.row;
     route.finalFile = out + fileName + choice.RipSuffix();
     // The plug-in always writes a plain PCM WAV; every other form starts from it.
-    route.ripFile = choice.row == convert::kRowWAV ? route.finalFile
-                                                   : temp + QFileInfo(fileName).fileName() + QStringLiteral(".wav");
+    route.ripFile = choice.row == convert::kRowWAV
+                        ? route.finalFile
+                        : temp + QFileInfo(fileName).fileName() + QStringLiteral(".wav");
     return route;
 }
 
@@ -38,8 +38,7 @@ namespace {
 
 // Creates every missing folder above path; throws with a readable description.
 // made: the folders this call made, deepest first.
-void CreateOutputFolders(const QString& path, QStringList& made)
-{
+void CreateOutputFolders(const QString& path, QStringList& made) {
     const QString folder = QFileInfo(path).absolutePath();
     for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
         made << f;
@@ -50,15 +49,13 @@ void CreateOutputFolders(const QString& path, QStringList& made)
         throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
 }
 
-bool Inside(const QString& path, const QString& folder)
-{
+bool Inside(const QString& path, const QString& folder) {
     const QString f = QDir::cleanPath(folder) + u'/';
     return QDir::cleanPath(path).startsWith(f);
 }
 
 void Tell(JobListener& l, MessageKind kind, const QString& text, const QString& title = QString(),
-          const QString& file = QString(), int code = 0)
-{
+          const QString& file = QString(), int code = 0) {
     l.Message(JobMessage{kind, text, title, code, file});
 }
 
@@ -67,8 +64,7 @@ void Tell(JobListener& l, MessageKind kind, const QString& text, const QString& 
 class ConversionRelay : public JobListener {
 public:
     explicit ConversionRelay(JobListener& target) : target_(target) {}
-    void Progress(const convert::JobProgress& p) override
-    {
+    void Progress(const convert::JobProgress& p) override {
         convert::JobProgress q = p;
         q.stage += 1;
         q.stageCount += 1;
@@ -86,11 +82,11 @@ private:
 cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
 
 JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
-                        const StopFlag& stop)
-{
+                        const StopFlag& stop) {
     JobOutcome outcome;
     if (rows.empty()) {
-        Tell(listener, MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"));
+        Tell(listener, MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"),
+             QStringLiteral("提醒"));
         return outcome;
     }
     if (!writer_) {
@@ -109,7 +105,8 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         tracks.push_back(t);
     }
     if (tracks.empty()) {
-        Tell(listener, MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"));
+        Tell(listener, MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"),
+             QStringLiteral("提醒"));
         return outcome;
     }
 
@@ -131,7 +128,8 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
             throw std::runtime_error("APE 格式不可用 (APE not available)");
     } catch (const std::exception& e) {
-        Tell(listener, MessageKind::Warning, QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()));
+        Tell(listener, MessageKind::Warning,
+             QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()));
         return outcome;
     }
 
@@ -158,18 +156,20 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         convert::WriteAlbumGains(disc_, settings.id3v2Version);
     // Success is announced only when every track made it; a run with failures says so.
     if (outcome.Success())
-        Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"), QStringLiteral("成功完成"));
+        Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"),
+             QStringLiteral("成功完成"));
     else if (!outcome.cancelled)
         Tell(listener, MessageKind::Warning,
-             QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败").arg(outcome.Done()).arg(outcome.Failed()),
+             QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败")
+                 .arg(outcome.Done())
+                 .arg(outcome.Failed()),
              QStringLiteral("提醒"));
     return outcome;
 }
 
 ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
                              convert::ConvertSession& session, const QString& temp, JobListener& listener,
-                             const StopFlag& stop)
-{
+                             const StopFlag& stop) {
     ItemResult result;
     result.input = track.Title();
     const bool converts = settings.choice.row != convert::kRowWAV;
@@ -289,7 +289,8 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     if (readerFailed) {
         // A track that cannot be read leaves no header-only file behind.
         removeAll();
-        return giveUp(QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()));
+        return giveUp(
+            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()));
     }
     if (!error.isEmpty()) {
         removeAll();
@@ -301,10 +302,12 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         if (converts) {
             // The track's names go in with its audio (the writers below add their own fields).
             session.Tags = tags::TagSet();
-            for (const auto& [key, value] :
-                 {std::pair{QStringLiteral("TITLE"), track.Title()}, std::pair{QStringLiteral("ARTIST"), track.Artist()},
-                  std::pair{QStringLiteral("ALBUM"), settings.album}, std::pair{QStringLiteral("GENRE"), settings.genre},
-                  std::pair{QStringLiteral("TRACKNUMBER"), track.Track()}, std::pair{QStringLiteral("DATE"), settings.year}})
+            for (const auto& [key, value] : {std::pair{QStringLiteral("TITLE"), track.Title()},
+                                             std::pair{QStringLiteral("ARTIST"), track.Artist()},
+                                             std::pair{QStringLiteral("ALBUM"), settings.album},
+                                             std::pair{QStringLiteral("GENRE"), settings.genre},
+                                             std::pair{QStringLiteral("TRACKNUMBER"), track.Track()},
+                                             std::pair{QStringLiteral("DATE"), settings.year}})
                 if (!value.trimmed().isEmpty())
                     session.Tags.Set(key, {value});
             ConversionRelay relay(listener);
@@ -324,7 +327,8 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                 return result;
             }
             if (!o.ok)
-                return giveUp(QStringLiteral("转换音轨时发生错误： ") + (o.error.isEmpty() ? relay.last : o.error));
+                return giveUp(QStringLiteral("转换音轨时发生错误： ") +
+                              (o.error.isEmpty() ? relay.last : o.error));
             if (o.empty) {
                 result.empty = true;
                 result.state = ItemState::Done;
@@ -334,22 +338,24 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         const QString trackNo = track.Track();
         switch (convert::TagKindOfRow(settings.choice.row)) {
         case convert::TagKind::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
-                        settings.year, settings.id3v2Version);
+            WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
+                        trackNo, settings.year, settings.id3v2Version);
             break;
         case convert::TagKind::Vorbis:
-            WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
-                        settings.year);
+            WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
+                        trackNo, settings.year);
             break;
         case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())
                 engine->SetId3(route.finalFile, track.Title(), track.Artist(), settings.album, trackNo);
             break;
-        case convert::TagKind::None: break;
+        case convert::TagKind::None:
+            break;
         }
         if (loudness) {
             tags::TagSet gains;
-            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"), {convert::GainText(convert::GainOf(loudness->Loudness()))});
+            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"),
+                      {convert::GainText(convert::GainOf(loudness->Loudness()))});
             gains.Set(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {convert::PeakText(loudness->Peak())});
             tags::WriteTags(route.finalFile, gains, tags::WriteOptions{settings.id3v2Version});
             disc_.push_back({QStringLiteral("disc"), route.finalFile, loudness});
@@ -363,10 +369,10 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     return result;
 }
 
-convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows, RipSettings settings)
-{
-    return [writer, toc = std::move(toc), rows = std::move(rows), settings = std::move(settings)](
-               JobListener& listener, const StopFlag& stop) {
+convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows,
+                         RipSettings settings) {
+    return [writer, toc = std::move(toc), rows = std::move(rows),
+            settings = std::move(settings)](JobListener& listener, const StopFlag& stop) {
         cRipRun run(writer, toc);
         return run.Run(rows, settings, listener, stop);
     };

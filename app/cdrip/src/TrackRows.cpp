@@ -2,8 +2,7 @@
 
 namespace sonvale {
 
-std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted)
-{
+std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted) {
     std::vector<TrackRow> rows;
     for (int i = 1; i <= toc.EntryCount(); ++i) {
         const int n = toc.Entry(i).Number();
@@ -13,8 +12,7 @@ std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set
     return rows;
 }
 
-void ApplyDiscText(const CdToc& toc, RipSettings& settings, std::vector<TrackRow>& rows)
-{
+void ApplyDiscText(const CdToc& toc, RipSettings& settings, std::vector<TrackRow>& rows) {
     const cdrip::CdDiscText& text = toc.Text();
     auto take = [](QString& to, const QString& from) {
         if (!from.trimmed().isEmpty())
@@ -32,8 +30,7 @@ void ApplyDiscText(const CdToc& toc, RipSettings& settings, std::vector<TrackRow
         }
 }
 
-void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows)
-{
+void ApplyLookup(const LookupResult& lookup, RipSettings& settings, std::vector<TrackRow>& rows) {
     if (!lookup.ok)
         return;
     settings.artist = lookup.artist;

@@ -111,8 +111,9 @@ TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
 
     // Options take their value after "=" as well as in the next word.
     r = Tool({QStringLiteral("rip"), QStringLiteral("--image=") + img.cueFile, QStringLiteral("--tracks=1,3"),
-              QStringLiteral("--format"), QStringLiteral("ogg"), QStringLiteral("--cddb"), QStringLiteral("--match=2"),
-              QStringLiteral("--genre"), QStringLiteral("Pop"), QStringLiteral("--out=") + out});
+              QStringLiteral("--format"), QStringLiteral("ogg"), QStringLiteral("--cddb"),
+              QStringLiteral("--match=2"), QStringLiteral("--genre"), QStringLiteral("Pop"),
+              QStringLiteral("--out=") + out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
     EXPECT_EQ(FilesUnder(out), (QStringList{QStringLiteral("Singer/Record/First.ogg"),
                                             QStringLiteral("Singer/Record/Third.ogg")}));
@@ -169,8 +170,9 @@ TEST_F(Cli, TwoRipsTogetherNeverReplaceEachOthersFiles) {
         for (int k = 0; k < 2; ++k) {
             rips.push_back(std::make_unique<QProcess>());
             rips.back()->start(program + QStringLiteral("sonvale-cli"),
-                               {QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--format"),
-                                QString::fromLatin1(format), QStringLiteral("--out"), folder});
+                               {QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                                QStringLiteral("--format"), QString::fromLatin1(format),
+                                QStringLiteral("--out"), folder});
         }
         QStringList reported;
         for (auto& p : rips) {
@@ -210,7 +212,8 @@ namespace {
 // The format tags of a file as ffprobe reads them, keys in lower case.
 QMap<QString, QString> Tags(const QString& file) {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags", "-of", "flat=s=_", file});
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-show_entries", "format_tags", "-of", "flat=s=_", file});
     p.waitForFinished(30000);
     QMap<QString, QString> tags;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
@@ -242,10 +245,11 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     layout.date = QStringLiteral("2003");
     const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/flac"), layout);
 
-    const ToolRun r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
-                            QStringLiteral("mp3"), QStringLiteral("--out"), out});
+    const ToolRun r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile,
+                            QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
-    const QStringList expected{QStringLiteral("周杰伦/叶惠美/Sunny, Day 2.mp3"), QStringLiteral("周杰伦/叶惠美/晴天.mp3")};
+    const QStringList expected{QStringLiteral("周杰伦/叶惠美/Sunny, Day 2.mp3"),
+                               QStringLiteral("周杰伦/叶惠美/晴天.mp3")};
     EXPECT_EQ(FilesUnder(out), expected);
     const QString first = out + QStringLiteral("/周杰伦/叶惠美/晴天.mp3");
     const QMap<QString, QString> tags = Tags(first);
@@ -261,9 +265,9 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
 
     // --id3v2 3: the tag of each track in ID3v2.3, the names the same.
     const QString v3 = dir.path() + QStringLiteral("/v3");
-    const ToolRun r3 = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
-                             QStringLiteral("mp3"), QStringLiteral("--id3v2"), QStringLiteral("3"),
-                             QStringLiteral("--out"), v3});
+    const ToolRun r3 = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile,
+                             QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--id3v2"),
+                             QStringLiteral("3"), QStringLiteral("--out"), v3});
     ASSERT_EQ(r3.code, 0) << r3.err.toStdString();
     const QString first3 = v3 + QStringLiteral("/周杰伦/叶惠美/晴天.mp3");
     EXPECT_TRUE(ReadHead(first3).startsWith(QByteArray("ID3\x03", 4)));
@@ -282,9 +286,11 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     // A sheet naming a file that is not there: the line, and nothing ripped.
     QFile::remove(cue.audioFiles.front());
     const QString none = dir.path() + QStringLiteral("/none");
-    const ToolRun bad = Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--out"), none});
+    const ToolRun bad =
+        Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--out"), none});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("album.cue 第 6 行: 找不到文件 album.flac"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("album.cue 第 6 行: 找不到文件 album.flac")))
+        << bad.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 

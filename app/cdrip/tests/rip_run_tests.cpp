@@ -4,14 +4,14 @@
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 
-#include <sonvale/ripper/FreeDb.h>
-#include <sonvale/ripper/PluginManager.h>
-#include <sonvale/ripper/RipRun.h>
-#include <sonvale/ripper/DiscChoice.h>
-#include <sonvale/ripper/TrackRows.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/interfaces/ApeEngine.h>
+#include <sonvale/ripper/DiscChoice.h>
+#include <sonvale/ripper/FreeDb.h>
+#include <sonvale/ripper/PluginManager.h>
+#include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/TrackRows.h>
 #include <sonvale/tags/TagSet.h>
 
 #include <gtest/gtest.h>
@@ -218,8 +218,8 @@ TEST_F(RipRun, WavRouteGivesTheTrackBytesWithNamesAndTagsFromTheLookup) {
 TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     sonvale::testing::AudioCueLayout layout;
     layout.tracks = {{80, 0, 0, QStringLiteral("菊花台"), QStringLiteral("周杰伦")},
-                   {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
-                   {90, 12, 0, QString()}};
+                     {113, 30, 0, QStringLiteral("青花瓷"), QStringLiteral("周杰伦 & 费玉清")},
+                     {90, 12, 0, QString()}};
     layout.extension = QStringLiteral("flac");
     layout.encode = sonvale::testing::EncodeFlacWithFfmpeg;
     layout.text = sonvale::testing::CueText::Gbk;
@@ -227,7 +227,8 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     layout.album = QStringLiteral("依然范特西");
     layout.genre = QStringLiteral("Pop");
     layout.date = QStringLiteral("2006");
-    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), layout);
+    const sonvale::testing::AudioCueImage cue =
+        sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
     ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
@@ -244,7 +245,8 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
     const QString files[] = {folder + QStringLiteral("菊花台.wav"),
                              folder + QStringLiteral("周杰伦 & 费玉清 - 青花瓷.wav"),
                              folder + QStringLiteral("Track 03.wav")};
-    const QString artists[] = {QStringLiteral("周杰伦"), QStringLiteral("周杰伦 & 费玉清"), QStringLiteral("周杰伦")};
+    const QString artists[] = {QStringLiteral("周杰伦"), QStringLiteral("周杰伦 & 费玉清"),
+                               QStringLiteral("周杰伦")};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(DataChunk(ReadFile(files[i])) == cue.trackPcm[size_t(i)]) << "ripped bytes differ";
@@ -283,7 +285,8 @@ TEST_F(RipRun, LossyImageSaysSoOncePerRun) {
         p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", mp3});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    const sonvale::testing::AudioCueImage cue = sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), layout);
+    const sonvale::testing::AudioCueImage cue =
+        sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
     ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
@@ -305,7 +308,8 @@ TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {
     listener.onBlock = [&] { stop = true; };
     RipSettings settings;
     settings.outputFolder = out;
-    const Ripped outcome = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped outcome =
+        Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(outcome.succeeded, 0);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
@@ -324,9 +328,7 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
     };
     const cdrip::CdToc toc = TocOf(img);
     const Case cases[] = {
-        {"no rows",
-         [&] { return Rip(plugins.WaveWriter(), toc, {}, settings); },
-         "没有可供您抓取的音轨"},
+        {"no rows", [&] { return Rip(plugins.WaveWriter(), toc, {}, settings); }, "没有可供您抓取的音轨"},
         {"nothing selected",
          [&] {
              auto rows = Rows({QStringLiteral("A"), QStringLiteral("B")});
@@ -355,10 +357,7 @@ TEST_F(RipRun, BadInputGetsAClearMessageAndWritesNothingOutside) {
              return r;
          },
          "在抓取音轨的过程中出现错误: APE 格式不可用 (APE not available)"},
-        {"no writer",
-         [&] {
-             return Rip(nullptr, toc, Rows({QStringLiteral("A")}), settings);
-         },
+        {"no writer", [&] { return Rip(nullptr, toc, Rows({QStringLiteral("A")}), settings); },
          "没有可用的写入插件，无法抓取"},
     };
     for (const Case& c : cases) {
@@ -413,7 +412,8 @@ TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
     ASSERT_EQ(listener.boxes.size(), 2u);
-    EXPECT_EQ(listener.boxes[0].text, QStringLiteral("无法打开写入文件. (Is a directory) (%1A.wav)").arg(out));
+    EXPECT_EQ(listener.boxes[0].text,
+              QStringLiteral("无法打开写入文件. (Is a directory) (%1A.wav)").arg(out));
     EXPECT_EQ(listener.boxes[0].kind, convert::MessageKind::Warning);
     EXPECT_EQ(listener.boxes[1].text, QStringLiteral("抓取结束：1 个音轨成功，1 个音轨失败"));
     EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.wav")});
@@ -443,7 +443,8 @@ TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     if (o.failed != 1 || o.succeeded != 1)
         failures += "expected one failed and one ripped track\n";
     const bool named = std::any_of(rec.boxes.begin(), rec.boxes.end(), [](const Recorder::Box& b) {
-        return b.text.contains(QStringLiteral("写入数据时错误")) && b.text.contains(QStringLiteral("File too large"));
+        return b.text.contains(QStringLiteral("写入数据时错误")) &&
+               b.text.contains(QStringLiteral("File too large"));
     });
     if (!named)
         failures += "no message names the write error and its reason\n";
@@ -460,7 +461,8 @@ TEST_F(RipRun, RipFileThatCannotBeWrittenGivesTheTrackUpAndTheRunGoesOn) {
     settings.choice = Choice("mp3");
     const cdrip::CdToc toc = TocOf(img);
     auto rip = [&](Recorder& rec) {
-        return Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings, &rec);
+        return Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings,
+                   &rec);
     };
     EXPECT_EXIT(RipWithFullDisk(rip, out), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(FilesUnder(out), QStringList{out + QStringLiteral("B.mp3")});
@@ -493,7 +495,8 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
     QFile::remove(img.binFile); // the disc vanished after its table was read
     RipSettings settings;
     settings.outputFolder = out;
-    const Ripped o = Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped o =
+        Rip(plugins.WaveWriter(), toc, Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_EQ(o.failed, 2);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
     ASSERT_GE(listener.boxes.size(), 3u);
@@ -543,7 +546,8 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
     EXPECT_EQ(FilesUnder(out), QStringList{file});
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
     // The progress line names the file really written.
-    EXPECT_TRUE(listener.statuses.filter(QStringLiteral("正在抓取")).value(0).endsWith(file + QStringLiteral("...")))
+    EXPECT_TRUE(
+        listener.statuses.filter(QStringLiteral("正在抓取")).value(0).endsWith(file + QStringLiteral("...")))
         << listener.statuses.join(u'|').toStdString();
 
     const double expected = img.trackPcm[1].size() / 176400.0;
@@ -588,7 +592,8 @@ TEST_F(RipRun, SecondMp3OfTheSameTitleGetsAnUnderscore) {
     settings.outputFolder = out;
     settings.choice = Choice("MP3");
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("Same")}), settings).succeeded, 1)
+        ASSERT_EQ(Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("Same")}), settings).succeeded,
+                  1)
             << listener.Last().toStdString();
     EXPECT_EQ(FilesUnder(out),
               (QStringList{out + QStringLiteral("Same.mp3"), out + QStringLiteral("Same_.mp3")}));
@@ -606,13 +611,15 @@ TEST_F(RipRun, AlbumGainCoversTheDisc) {
         settings.choice = Choice(form);
         settings.album = QStringLiteral("专辑");
         settings.replayGain = convert::ReplayGainMode::Album;
-        const Ripped r = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("一"), QStringLiteral("二")}), settings);
+        const Ripped r = Rip(plugins.WaveWriter(), TocOf(img),
+                             Rows({QStringLiteral("一"), QStringLiteral("二")}), settings);
         ASSERT_EQ(r.succeeded, 2) << listener.Last().toStdString();
         ASSERT_EQ(r.outputFiles.size(), 2);
         QString album;
         for (const QString& file : r.outputFiles) {
             const tags::TagSet t = tags::ReadTags(file);
-            EXPECT_TRUE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB"))) << file.toStdString();
+            EXPECT_TRUE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB")))
+                << file.toStdString();
             EXPECT_FALSE(t.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty());
             EXPECT_EQ(t.Value(QStringLiteral("ALBUM")), QStringLiteral("专辑"));
             if (album.isEmpty())
@@ -631,7 +638,8 @@ TEST_F(RipRun, CancelDuringConversionDeletesBothFilesAndOpensNoFurtherTrack) {
     RipSettings settings;
     settings.outputFolder = out;
     settings.choice = Choice("OGG");
-    const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
+    const Ripped o =
+        Rip(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
     EXPECT_TRUE(o.cancelled);
     EXPECT_EQ(o.succeeded, 0);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join(u' ').toStdString();
@@ -654,12 +662,14 @@ struct ScriptedApeEngine : ApeEngine {
         }
         // Into the name claimed for it, as the real engine writes.
         QFile src(in), dst(out);
-        return src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) && dst.write(src.readAll()) >= 0;
+        return src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) &&
+               dst.write(src.readAll()) >= 0;
     }
     bool Decompress(const QString&, const QString&, const Progress&, const std::atomic<bool>&) override {
         return false;
     }
-    void SetId3(const QString& file, const QString&, const QString&, const QString&, const QString&) override {
+    void SetId3(const QString& file, const QString&, const QString&, const QString&,
+                const QString&) override {
         if (!refuseTag.isEmpty() && file.contains(refuseTag))
             throw ApeError(5004, "bad track number");
     }
@@ -682,8 +692,9 @@ TEST_F(RipRun, FailedConversionGivesOneTrackUpAndTheRunGoesOn) {
     EXPECT_EQ(FilesUnder(out), (QStringList{out + QStringLiteral("A.ape"), out + QStringLiteral("C.ape")}))
         << "the failed track's partial output is removed";
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty());
-    EXPECT_TRUE(std::any_of(listener.boxes.begin(), listener.boxes.end(),
-                            [](const Recorder::Box& b) { return b.text.contains(QStringLiteral("I/O write error")); }));
+    EXPECT_TRUE(std::any_of(listener.boxes.begin(), listener.boxes.end(), [](const Recorder::Box& b) {
+        return b.text.contains(QStringLiteral("I/O write error"));
+    }));
 }
 
 TEST_F(RipRun, FailedTagStepGivesOneTrackUp) {
@@ -709,8 +720,8 @@ TEST_F(RipRun, RunsAsAJobOnAWorkerThread) {
     settings.outputFolder = out;
     settings.choice = Choice("WAV");
     settings.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
-    convert::Job job(RipWork(plugins.WaveWriter(), TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}),
-                             settings));
+    convert::Job job(RipWork(plugins.WaveWriter(), TocOf(img),
+                             Rows({QStringLiteral("A"), QStringLiteral("B")}), settings));
     convert::JobOutcome outcome;
     bool finished = false;
     QObject::connect(&job, &convert::Job::finished, [&](const convert::JobOutcome& o) {
@@ -741,22 +752,23 @@ TEST(RipRoutes, TableOfTheElevenForms) {
         const char *format, *rip, *final;
     };
     const Row rows[] = {
-        {"WAV", "/o/A/B.wav", "/o/A/B.wav"},     {"MP3", "/t/B.wav", "/o/A/B.mp3"},
-        {"OGG", "/t/B.wav", "/o/A/B.ogg"},       {"WMA", "/t/B.wav", "/o/A/B.wma"},
-        {"AAC", "/t/B.wav", "/o/A/B.aac"},       {"APE", "/t/B.wav", "/o/A/B.ape"},
-        {"ACM", "/t/B.wav", "/o/A/B_ACM.wav"},   {"AC3", "/t/B.wav", "/o/A/B.ac3"},
-        {"AMR", "/t/B.wav", "/o/A/B.awb"},       {"VOX", "/t/B.wav", "/o/A/B.vox"},
+        {"WAV", "/o/A/B.wav", "/o/A/B.wav"},   {"MP3", "/t/B.wav", "/o/A/B.mp3"},
+        {"OGG", "/t/B.wav", "/o/A/B.ogg"},     {"WMA", "/t/B.wav", "/o/A/B.wma"},
+        {"AAC", "/t/B.wav", "/o/A/B.aac"},     {"APE", "/t/B.wav", "/o/A/B.ape"},
+        {"ACM", "/t/B.wav", "/o/A/B_ACM.wav"}, {"AC3", "/t/B.wav", "/o/A/B.ac3"},
+        {"AMR", "/t/B.wav", "/o/A/B.awb"},     {"VOX", "/t/B.wav", "/o/A/B.vox"},
         {"IMA", "/t/B.wav", "/o/A/B_IMA.wav"},
     };
     for (const Row& r : rows) {
         QStringList none;
-        const RipRoute route =
-            MakeRipRoute(convert::ParseFormatOptions(QString::fromLatin1(r.format), none), out, tmp, QStringLiteral("A/B"));
+        const RipRoute route = MakeRipRoute(convert::ParseFormatOptions(QString::fromLatin1(r.format), none),
+                                            out, tmp, QStringLiteral("A/B"));
         EXPECT_EQ(route.ripFile, QString::fromLatin1(r.rip)) << r.format;
         EXPECT_EQ(route.finalFile, QString::fromLatin1(r.final)) << r.format;
     }
     QStringList narrow{QStringLiteral("--rate"), QStringLiteral("8000")};
-    EXPECT_EQ(MakeRipRoute(convert::ParseFormatOptions(QStringLiteral("amr"), narrow), out, tmp, QStringLiteral("x"))
+    EXPECT_EQ(MakeRipRoute(convert::ParseFormatOptions(QStringLiteral("amr"), narrow), out, tmp,
+                           QStringLiteral("x"))
                   .finalFile,
               QStringLiteral("/o/x.amr"));
 }

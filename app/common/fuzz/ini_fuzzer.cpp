@@ -21,9 +21,9 @@ const char* const kKeys[] = {"OutPutPath", "k", "Server"};
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static const QString ini = QDir::tempPath() + QStringLiteral("/sonvale-ini-fuzz-%1.ini").arg(qint64(::getpid()));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const QString ini =
+        QDir::tempPath() + QStringLiteral("/sonvale-ini-fuzz-%1.ini").arg(qint64(::getpid()));
     {
         QFile f(ini);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString before[3][3];
     for (int s = 0; s < 3; ++s)
         for (int k = 0; k < 3; ++k) {
-            before[s][k] = sonvale::ReadIniValue(QString::fromLatin1(kSections[s]), QString::fromLatin1(kKeys[k]), ini);
+            before[s][k] =
+                sonvale::ReadIniValue(QString::fromLatin1(kSections[s]), QString::fromLatin1(kKeys[k]), ini);
             if (before[s][k].toUtf8().size() > sonvale::kIniReadLimit)
                 std::abort();
         }
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sonvale::WriteIniValue(QString::fromLatin1(kSections[ws]), QString::fromLatin1(kKeys[wk]), value, ini);
     for (int s = 0; s < 3; ++s)
         for (int k = 0; k < 3; ++k) {
-            const QString now = sonvale::ReadIniValue(QString::fromLatin1(kSections[s]), QString::fromLatin1(kKeys[k]), ini);
+            const QString now =
+                sonvale::ReadIniValue(QString::fromLatin1(kSections[s]), QString::fromLatin1(kKeys[k]), ini);
             if (s == ws && k == wk ? now != value : now != before[s][k])
                 std::abort();
         }

@@ -8,8 +8,7 @@ namespace sonvale {
 
 namespace {
 
-QStringList ReadLines(const QString& iniFile)
-{
+QStringList ReadLines(const QString& iniFile) {
     QFile f(iniFile);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -23,8 +22,7 @@ QStringList ReadLines(const QString& iniFile)
     return lines;
 }
 
-bool IsSection(const QString& line, QString* name)
-{
+bool IsSection(const QString& line, QString* name) {
     const QString t = line.trimmed();
     if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
         return false;
@@ -32,8 +30,7 @@ bool IsSection(const QString& line, QString* name)
     return true;
 }
 
-bool IsKey(const QString& line, const QString& key, QString* value)
-{
+bool IsKey(const QString& line, const QString& key, QString* value) {
     const int eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
@@ -45,8 +42,7 @@ bool IsKey(const QString& line, const QString& key, QString* value)
 
 } // namespace
 
-QByteArray CutUtf8(const QByteArray& utf8, int maxBytes)
-{
+QByteArray CutUtf8(const QByteArray& utf8, int maxBytes) {
     if (utf8.size() <= maxBytes)
         return utf8;
     int end = maxBytes;
@@ -56,8 +52,7 @@ QByteArray CutUtf8(const QByteArray& utf8, int maxBytes)
     return utf8.left(end);
 }
 
-QString ReadIniValue(const QString& section, const QString& key, const QString& iniFile)
-{
+QString ReadIniValue(const QString& section, const QString& key, const QString& iniFile) {
     QString current;
     bool inSection = false;
     for (const QString& line : ReadLines(iniFile)) {
@@ -77,9 +72,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return {};
 }
 
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& iniFile)
-{
+void WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniFile) {
     QStringList lines = ReadLines(iniFile);
     const QString entry = key + u'=' + value;
     int sectionLine = -1;

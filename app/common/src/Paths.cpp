@@ -13,23 +13,21 @@
 
 namespace sonvale {
 
-QString WithTrailingSlash(const QString& folder)
-{
+QString WithTrailingSlash(const QString& folder) {
     QString f = folder;
     while (f.size() > 1 && f.endsWith(u'/'))
         f.chop(1);
     return f.endsWith(u'/') ? f : f + u'/';
 }
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     if (QCoreApplication::instance())
         return WithTrailingSlash(QCoreApplication::applicationDirPath());
-    return WithTrailingSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+    return WithTrailingSlash(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
 }
 
-QString SettingsFolder(const QString& programFolder)
-{
+QString SettingsFolder(const QString& programFolder) {
     const QString program = WithTrailingSlash(programFolder);
     if (::access(QFile::encodeName(program).constData(), W_OK) == 0)
         return program;
@@ -41,21 +39,18 @@ QString SettingsFolder(const QString& programFolder)
     return folder;
 }
 
-QString SettingsFolder()
-{
+QString SettingsFolder() {
     return SettingsFolder(ProgramFolder());
 }
 
-bool FileExists(const QString& path)
-{
+bool FileExists(const QString& path) {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
     return info.exists() && info.isFile() && !info.isHidden();
 }
 
-QString GetTempFolder(bool /*longForm*/)
-{
+QString GetTempFolder(bool /*longForm*/) {
     return WithTrailingSlash(QDir::tempPath());
 }
 
@@ -63,8 +58,7 @@ namespace {
 
 struct PrivateDir {
     QString path;
-    ~PrivateDir()
-    {
+    ~PrivateDir() {
         if (!path.isEmpty())
             QDir(path).removeRecursively();
     }
@@ -72,8 +66,7 @@ struct PrivateDir {
 
 } // namespace
 
-QString PrivateTempFolder()
-{
+QString PrivateTempFolder() {
     static PrivateDir dir;
     static std::once_flag once;
     std::call_once(once, [] {
@@ -85,16 +78,14 @@ QString PrivateTempFolder()
     return WithTrailingSlash(dir.path);
 }
 
-JobTempFolder::JobTempFolder()
-{
+JobTempFolder::JobTempFolder() {
     QByteArray templ = (PrivateTempFolder() + QStringLiteral("job-XXXXXX")).toLocal8Bit();
     if (!::mkdtemp(templ.data()))
         throw std::runtime_error("cannot create a temporary folder for the job");
     path_ = WithTrailingSlash(QString::fromLocal8Bit(templ));
 }
 
-JobTempFolder::~JobTempFolder()
-{
+JobTempFolder::~JobTempFolder() {
     QDir(path_).removeRecursively();
 }
 

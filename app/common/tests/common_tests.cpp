@@ -20,16 +20,14 @@ struct IniTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(IniTest, MissingFileSectionOrKeyReadsEmpty)
-{
+TEST_F(IniTest, MissingFileSectionOrKeyReadsEmpty) {
     EXPECT_EQ(ReadIniValue("General", "OutPutPath", ini()), QString());
     WriteIniValue("General", "OutPutPath", "/music/", ini());
     EXPECT_EQ(ReadIniValue("Other", "OutPutPath", ini()), QString());
     EXPECT_EQ(ReadIniValue("General", "Missing", ini()), QString());
 }
 
-TEST_F(IniTest, WritesCreateAndReplaceWithoutTouchingOtherKeys)
-{
+TEST_F(IniTest, WritesCreateAndReplaceWithoutTouchingOtherKeys) {
     WriteIniValue("General", "OutPutPath", "/a/", ini());
     WriteIniValue("General", "ShowASPITips", "1", ini());
     WriteIniValue("FreeDB", "Server", "http://x", ini());
@@ -39,8 +37,7 @@ TEST_F(IniTest, WritesCreateAndReplaceWithoutTouchingOtherKeys)
     EXPECT_EQ(ReadIniValue("FreeDB", "Server", ini()), "http://x");
 }
 
-TEST_F(IniTest, LongValueIsStoredWholeButReadCutAtACharacterBoundary)
-{
+TEST_F(IniTest, LongValueIsStoredWholeButReadCutAtACharacterBoundary) {
     const QString ascii(300, u'a');
     WriteIniValue("General", "OutPutPath", ascii, ini());
     EXPECT_EQ(ReadIniValue("General", "OutPutPath", ini()).size(), 255);
@@ -57,14 +54,12 @@ TEST_F(IniTest, LongValueIsStoredWholeButReadCutAtACharacterBoundary)
     EXPECT_LE(back.toUtf8().size(), 255);
 }
 
-TEST_F(IniTest, UnwritableFileFailsSilently)
-{
+TEST_F(IniTest, UnwritableFileFailsSilently) {
     WriteIniValue("General", "OutPutPath", "/x/", "/proc/does-not-exist/General.ini");
     EXPECT_EQ(ReadIniValue("General", "OutPutPath", "/proc/does-not-exist/General.ini"), QString());
 }
 
-TEST(Paths, FileExistsOnlyForVisibleRegularFiles)
-{
+TEST(Paths, FileExistsOnlyForVisibleRegularFiles) {
     QTemporaryDir dir;
     const QString plain = dir.filePath("a.wav"), hidden = dir.filePath(".b.wav");
     QFile(plain).open(QIODevice::WriteOnly);
@@ -76,14 +71,14 @@ TEST(Paths, FileExistsOnlyForVisibleRegularFiles)
     EXPECT_FALSE(FileExists(QString()));
 }
 
-TEST(Paths, PrivateTempFolderIsOwnerOnlyAndStable)
-{
+TEST(Paths, PrivateTempFolderIsOwnerOnlyAndStable) {
     const QString a = PrivateTempFolder();
     EXPECT_EQ(a, PrivateTempFolder());
     EXPECT_TRUE(a.endsWith(u'/'));
     const QFileInfo info(a);
     ASSERT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(info.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 }
 
@@ -93,8 +88,8 @@ namespace {
 struct EnvScope {
     QByteArray name, old;
     bool had;
-    EnvScope(const char* n, const QByteArray& value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n))
-    {
+    EnvScope(const char* n, const QByteArray& value)
+        : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {
         value.isNull() ? qunsetenv(n) : qputenv(n, value);
     }
     ~EnvScope() { had ? qputenv(name.constData(), old) : qunsetenv(name.constData()); }
@@ -102,8 +97,7 @@ struct EnvScope {
 
 } // namespace
 
-TEST(Paths, SettingsStayInAWritableProgramFolder)
-{
+TEST(Paths, SettingsStayInAWritableProgramFolder) {
     QTemporaryDir program, config;
     EnvScope xdg("XDG_CONFIG_HOME", config.path().toUtf8());
     EXPECT_EQ(SettingsFolder(program.path()), program.path() + u'/');
@@ -112,8 +106,7 @@ TEST(Paths, SettingsStayInAWritableProgramFolder)
 
 // An installed copy's folder cannot be written: the settings go to the user's configuration folder,
 // under the same file names, and round-trip there.
-TEST(Paths, UnwritableProgramFolderSendsSettingsToTheConfigFolder)
-{
+TEST(Paths, UnwritableProgramFolderSendsSettingsToTheConfigFolder) {
     QTemporaryDir base, home;
     const QString missing = base.filePath("gone/lib/sonvale"); // access() fails for root too
     struct Case {
@@ -122,7 +115,7 @@ TEST(Paths, UnwritableProgramFolderSendsSettingsToTheConfigFolder)
     };
     const Case cases[] = {
         {base.filePath("cfg").toUtf8(), base.filePath("cfg/Sonvale/")},
-        {QByteArray(), home.filePath(".config/Sonvale/")},       // unset: ~/.config
+        {QByteArray(), home.filePath(".config/Sonvale/")},               // unset: ~/.config
         {QByteArray("relative/cfg"), home.filePath(".config/Sonvale/")}, // relative: ignored
     };
     EnvScope homeScope("HOME", home.path().toUtf8());

@@ -16,8 +16,7 @@ namespace sonvale::convert {
 
 namespace {
 
-ItemResult ToItem(const QString& input, const QString& output, const FileOutcome& o)
-{
+ItemResult ToItem(const QString& input, const QString& output, const FileOutcome& o) {
     ItemResult r;
     r.input = input;
     r.output = output;
@@ -29,8 +28,7 @@ ItemResult ToItem(const QString& input, const QString& output, const FileOutcome
 
 } // namespace
 
-JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop)
-{
+JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop) {
     const int n = static_cast<int>(req.inputs.size());
     // Workers write distinct elements; a std::vector never detaches behind their back.
     std::vector<ItemResult> results(static_cast<size_t>(n));
@@ -126,7 +124,8 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
                 if (!error.isEmpty()) {
                     r.state = ItemState::Failed;
                     r.reason = error;
-                    listener.Message(JobMessage{MessageKind::Error, error, QStringLiteral("错误"), 0, r.input});
+                    listener.Message(
+                        JobMessage{MessageKind::Error, error, QStringLiteral("错误"), 0, r.input});
                 } else {
                     s.Where.item = i;
                     s.Where.stage = 1;
@@ -153,15 +152,15 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         for (int i = 0; i < n; ++i) {
             const ItemResult& r = results[static_cast<size_t>(i)];
             if (r.state == ItemState::Done && loudness[static_cast<size_t>(i)])
-                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(i)]});
+                tracks.push_back(
+                    {QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(i)]});
         }
         WriteAlbumGains(tracks, req.id3v2Version);
     }
     return finish();
 }
 
-JobWork BatchWork(BatchRequest request)
-{
+JobWork BatchWork(BatchRequest request) {
     return [request = std::move(request)](JobListener& listener, const StopFlag& stop) {
         return RunBatch(request, listener, stop);
     };

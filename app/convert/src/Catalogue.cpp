@@ -27,43 +27,42 @@ constexpr Row kRows[kRowCount] = {
 };
 } // namespace
 
-QString RowText(int row)
-{
+QString RowText(int row) {
     return row >= 0 && row < kRowCount ? QString::fromLatin1(kRows[row].text) : QString();
 }
 
-QStringList RowTexts()
-{
+QStringList RowTexts() {
     QStringList list;
     for (const auto& r : kRows)
         list << QString::fromLatin1(r.text);
     return list;
 }
 
-int RowFromName(const QString& name)
-{
+int RowFromName(const QString& name) {
     for (int i = 0; i < kRowCount; ++i)
         if (name.compare(QLatin1String(kRows[i].text), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-int FormatCodeOfRow(int row) { return row >= 0 && row < kRowCount ? kRows[row].code : 0; }
+int FormatCodeOfRow(int row) {
+    return row >= 0 && row < kRowCount ? kRows[row].code : 0;
+}
 
-QString OutputExtension(int row, int amrSampleRate)
-{
+QString OutputExtension(int row, int amrSampleRate) {
     if (row == kRowAMR)
         return amrSampleRate == 8000 ? QStringLiteral("amr") : QStringLiteral("awb");
     return row >= 0 && row < kRowCount ? QString::fromLatin1(kRows[row].extension) : QString();
 }
 
-QString RipSuffix(int row, int amrSampleRate)
-{
+QString RipSuffix(int row, int amrSampleRate) {
     if (row == kRowAMR)
         return amrSampleRate == 8000 ? QStringLiteral(".amr") : QStringLiteral(".awb");
     return row >= 0 && row < kRowCount ? QString::fromLatin1(kRows[row].ripSuffix) : QString();
 }
 
-TagKind TagKindOfRow(int row) { return row >= 0 && row < kRowCount ? kRows[row].tags : TagKind::None; }
+TagKind TagKindOfRow(int row) {
+    return row >= 0 && row < kRowCount ? kRows[row].tags : TagKind::None;
+}
 
 } // namespace sonvale::convert

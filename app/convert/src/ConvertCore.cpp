@@ -13,8 +13,7 @@ namespace {
 // because the path that matters has already closed them itself.
 struct CloseBoth {
     ConvertContext& ctx;
-    ~CloseBoth()
-    {
+    ~CloseBoth() {
         try {
             ctx.FileW.Close();
         } catch (...) {
@@ -26,35 +25,31 @@ struct CloseBoth {
     }
 };
 
-void RemoveQuietly(const QString& path)
-{
+void RemoveQuietly(const QString& path) {
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 } // namespace
 
-const StopFlag& ConvertContext::NeverStop()
-{
+const StopFlag& ConvertContext::NeverStop() {
     static const StopFlag never{false};
     return never;
 }
 
-void ConvertContext::ReportProgress(int percent)
-{
+void ConvertContext::ReportProgress(int percent) {
     Where.percent = percent;
     Listener->Progress(Where);
 }
 
-qint64 BlockFrames(const audio::FormatInfo& in)
-{
+qint64 BlockFrames(const audio::FormatInfo& in) {
     const double align = in.BlockAlign > 0 ? in.BlockAlign : std::max(1, in.Channels * in.BitsPerSample / 8);
     const double b = double(in.SampleRate) * 2.0 * in.Channels * in.BitsPerSample / 8.0 / align;
     return std::max<qint64>(1, std::llround(b));
 }
 
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output)
-{
+StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
+                            const QString& output) {
     if (copy.checkRunFlag && ctx.Stopped())
         return {StageResult::Skipped, {}, 0};
     auto resetBar = [&] {
@@ -97,9 +92,11 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
             ctx.FileW.WriteBlock(buf);
             if (ctx.Loudness)
                 ctx.Loudness->AddFrames(reinterpret_cast<const std::int16_t*>(buf.constData()),
-                                        static_cast<std::size_t>(buf.size()) / (2u * static_cast<unsigned>(in.Channels)));
+                                        static_cast<std::size_t>(buf.size()) /
+                                            (2u * static_cast<unsigned>(in.Channels)));
             if (f.Length > 0)
-                ctx.ReportProgress(static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));
+                ctx.ReportProgress(
+                    static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));
             if (ctx.Stopped()) {
                 cancelled = true;
                 break;
@@ -148,8 +145,8 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
     }
 }
 
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output)
-{
+StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
+                          const QString& output) {
     StageOutcome r;
     if (!ctx.Stopped())
         r = ConvertForward(ctx, copy, input, output);

@@ -13,17 +13,16 @@ namespace sonvale::convert {
 
 namespace {
 
-int ToInt(const QString& option, const QString& value, int lo, int hi)
-{
+int ToInt(const QString& option, const QString& value, int lo, int hi) {
     bool ok = false;
     const int v = value.trimmed().toInt(&ok);
     if (!ok || v < lo || v > hi)
-        throw UsageError(QStringLiteral("%1: '%2' is not a number from %3 to %4").arg(option, value).arg(lo).arg(hi));
+        throw UsageError(
+            QStringLiteral("%1: '%2' is not a number from %3 to %4").arg(option, value).arg(lo).arg(hi));
     return v;
 }
 
-int ToRate(const QString& option, const QString& value, std::initializer_list<int> allowed)
-{
+int ToRate(const QString& option, const QString& value, std::initializer_list<int> allowed) {
     const int v = ToInt(option, value, 1, 384000);
     for (int a : allowed)
         if (a == v)
@@ -31,7 +30,8 @@ int ToRate(const QString& option, const QString& value, std::initializer_list<in
     QStringList list;
     for (int a : allowed)
         list << QString::number(a);
-    throw UsageError(QStringLiteral("%1: %2 is not one of %3").arg(option).arg(v).arg(list.join(QLatin1Char(' '))));
+    throw UsageError(
+        QStringLiteral("%1: %2 is not one of %3").arg(option).arg(v).arg(list.join(QLatin1Char(' '))));
 }
 
 const std::initializer_list<int> kRates = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
@@ -43,116 +43,164 @@ struct OptionRule {
     std::function<void(OutputChoice&, const QString& name, const QString& value)> apply;
 };
 
-int Mp3Preset(const QString& option, const QString& value)
-{
+int Mp3Preset(const QString& option, const QString& value) {
     bool ok = false;
     const int n = value.toInt(&ok);
     if (ok && !audio::MP3Settings::PresetName(n).isEmpty())
         return n;
     for (int p : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 101, 102, 103, 104, 105}) {
         QString name = audio::MP3Settings::PresetName(p);
-        if (name.compare(value, Qt::CaseInsensitive) == 0
-            || name.remove(QLatin1Char(' ')).compare(QString(value).remove(QLatin1Char('-')), Qt::CaseInsensitive) == 0)
+        if (name.compare(value, Qt::CaseInsensitive) == 0 ||
+            name.remove(QLatin1Char(' '))
+                    .compare(QString(value).remove(QLatin1Char('-')), Qt::CaseInsensitive) == 0)
             return p;
     }
-    throw UsageError(QStringLiteral("%1: unknown preset '%2' (1-11, 101-105 or a name such as phone, cd, standard, insane)")
-                         .arg(option, value));
+    throw UsageError(
+        QStringLiteral(
+            "%1: unknown preset '%2' (1-11, 101-105 or a name such as phone, cd, standard, insane)")
+            .arg(option, value));
 }
 
-const std::map<QString, OptionRule>& OptionRules()
-{
+const std::map<QString, OptionRule>& OptionRules() {
     static const std::map<QString, OptionRule> rules = [] {
         std::map<QString, OptionRule> m;
         const QSet<int> all{kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowAMR, kRowVOX, kRowIMA};
-        m[QStringLiteral("--rate")] = {true, all, [](OutputChoice& c, const QString& o, const QString& v) {
-                                           switch (c.row) {
-                                           case kRowWAV: c.pcmSampleRate = ToInt(o, v, 1000, 192000); break;
-                                           case kRowMP3: c.mp3.SampleRate = ToRate(o, v, kRates); break;
-                                           case kRowOGG: c.params.OGGSampleRate = ToRate(o, v, kRates); break;
-                                           case kRowAAC: c.aac.SampleRate = ToRate(o, v, kRates); break;
-                                           case kRowAC3: c.params.AC3SampleRate = ToRate(o, v, {32000, 44100, 48000}); break;
-                                           case kRowAMR: c.params.AmrSampleRate = ToRate(o, v, {8000, 16000}); break;
-                                           case kRowVOX: c.params.VOXSampleRate = ToRate(o, v, kRates); break;
-                                           case kRowIMA:
-                                               c.params.IMAADPCMSampleRate = ToRate(o, v, {8000, 11025, 22050, 44100});
-                                               break;
-                                           default: break;
-                                           }
-                                       }};
-        m[QStringLiteral("--channels")] = {
-            true, {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowIMA},
-            [](OutputChoice& c, const QString& o, const QString& v) {
+        m[QStringLiteral("--rate")] = {
+            true, all, [](OutputChoice& c, const QString& o, const QString& v) {
                 switch (c.row) {
-                case kRowWAV: c.pcmChannels = ToInt(o, v, 1, 8); break;
-                case kRowMP3: c.mp3.Channels = ToInt(o, v, 1, 2); break;
-                case kRowOGG: c.params.OGGChannels = ToInt(o, v, 1, 2); break;
-                case kRowAAC: c.aac.Channels = ToInt(o, v, 1, 9); break;
-                case kRowAC3: c.params.AC3Channels = ToInt(o, v, 1, 9); break;
-                case kRowIMA: c.params.IMAADPCMChannels = ToInt(o, v, 1, 2); break;
-                default: break;
+                case kRowWAV:
+                    c.pcmSampleRate = ToInt(o, v, 1000, 192000);
+                    break;
+                case kRowMP3:
+                    c.mp3.SampleRate = ToRate(o, v, kRates);
+                    break;
+                case kRowOGG:
+                    c.params.OGGSampleRate = ToRate(o, v, kRates);
+                    break;
+                case kRowAAC:
+                    c.aac.SampleRate = ToRate(o, v, kRates);
+                    break;
+                case kRowAC3:
+                    c.params.AC3SampleRate = ToRate(o, v, {32000, 44100, 48000});
+                    break;
+                case kRowAMR:
+                    c.params.AmrSampleRate = ToRate(o, v, {8000, 16000});
+                    break;
+                case kRowVOX:
+                    c.params.VOXSampleRate = ToRate(o, v, kRates);
+                    break;
+                case kRowIMA:
+                    c.params.IMAADPCMSampleRate = ToRate(o, v, {8000, 11025, 22050, 44100});
+                    break;
+                default:
+                    break;
                 }
             }};
-        m[QStringLiteral("--bitrate")] = {true, {kRowMP3, kRowOGG, kRowAAC, kRowAC3},
+        m[QStringLiteral("--channels")] = {true,
+                                           {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowIMA},
+                                           [](OutputChoice& c, const QString& o, const QString& v) {
+                                               switch (c.row) {
+                                               case kRowWAV:
+                                                   c.pcmChannels = ToInt(o, v, 1, 8);
+                                                   break;
+                                               case kRowMP3:
+                                                   c.mp3.Channels = ToInt(o, v, 1, 2);
+                                                   break;
+                                               case kRowOGG:
+                                                   c.params.OGGChannels = ToInt(o, v, 1, 2);
+                                                   break;
+                                               case kRowAAC:
+                                                   c.aac.Channels = ToInt(o, v, 1, 9);
+                                                   break;
+                                               case kRowAC3:
+                                                   c.params.AC3Channels = ToInt(o, v, 1, 9);
+                                                   break;
+                                               case kRowIMA:
+                                                   c.params.IMAADPCMChannels = ToInt(o, v, 1, 2);
+                                                   break;
+                                               default:
+                                                   break;
+                                               }
+                                           }};
+        m[QStringLiteral("--bitrate")] = {true,
+                                          {kRowMP3, kRowOGG, kRowAAC, kRowAC3},
                                           [](OutputChoice& c, const QString& o, const QString& v) {
                                               const int k = ToRate(o, v, kKbps);
                                               switch (c.row) {
-                                              case kRowMP3: c.mp3.Bitrate = k; break;
-                                              case kRowOGG: c.params.OGGBitrate = k; break;
-                                              case kRowAAC: c.aac.Bitrate = k; break;
-                                              case kRowAC3: c.params.AC3Bitrate = k; break;
-                                              default: break;
+                                              case kRowMP3:
+                                                  c.mp3.Bitrate = k;
+                                                  break;
+                                              case kRowOGG:
+                                                  c.params.OGGBitrate = k;
+                                                  break;
+                                              case kRowAAC:
+                                                  c.aac.Bitrate = k;
+                                                  break;
+                                              case kRowAC3:
+                                                  c.params.AC3Bitrate = k;
+                                                  break;
+                                              default:
+                                                  break;
                                               }
                                           }};
-        m[QStringLiteral("--vbr")] = {true, {kRowMP3, kRowOGG}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                          const QStringList p = v.split(QLatin1Char(':'));
-                                          if (p.size() != 2)
-                                              throw UsageError(QStringLiteral("%1 takes MIN:MAX in kbit/s").arg(o));
-                                          const int lo = ToRate(o, p[0], kKbps);
-                                          const int hi = ToRate(o, p[1], kKbps);
-                                          if (c.row == kRowMP3) {
-                                              if (c.mp3.VBRMethod < 0)
-                                                  c.mp3.VBRMethod = 2;
-                                              c.mp3.Bitrate = lo;
-                                              c.mp3.VBRMaxBitrate = hi;
-                                          } else {
-                                              c.params.OGGVBREnabled = true;
-                                              c.params.OGGMinBitrate = lo;
-                                              c.params.OGGMaxBitrate = hi;
-                                          }
-                                      }};
+        m[QStringLiteral("--vbr")] = {
+            true, {kRowMP3, kRowOGG}, [](OutputChoice& c, const QString& o, const QString& v) {
+                const QStringList p = v.split(QLatin1Char(':'));
+                if (p.size() != 2)
+                    throw UsageError(QStringLiteral("%1 takes MIN:MAX in kbit/s").arg(o));
+                const int lo = ToRate(o, p[0], kKbps);
+                const int hi = ToRate(o, p[1], kKbps);
+                if (c.row == kRowMP3) {
+                    if (c.mp3.VBRMethod < 0)
+                        c.mp3.VBRMethod = 2;
+                    c.mp3.Bitrate = lo;
+                    c.mp3.VBRMaxBitrate = hi;
+                } else {
+                    c.params.OGGVBREnabled = true;
+                    c.params.OGGMinBitrate = lo;
+                    c.params.OGGMaxBitrate = hi;
+                }
+            }};
         m[QStringLiteral("--vbr-method")] = {
             true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                static const QStringList names{QStringLiteral("none"), QStringLiteral("default"), QStringLiteral("old"),
-                                               QStringLiteral("new"),  QStringLiteral("mtrh"),    QStringLiteral("abr")};
+                static const QStringList names{QStringLiteral("none"), QStringLiteral("default"),
+                                               QStringLiteral("old"),  QStringLiteral("new"),
+                                               QStringLiteral("mtrh"), QStringLiteral("abr")};
                 const int i = names.indexOf(v.toLower());
                 if (i < 0)
                     throw UsageError(QStringLiteral("%1: one of %2").arg(o, names.join(QLatin1Char(' '))));
                 c.mp3.VBRMethod = i - 1;
             }};
-        m[QStringLiteral("--vbr-quality")] = {true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                                  c.mp3.VBRQuality = ToInt(o, v, 0, 9);
-                                              }};
-        m[QStringLiteral("--abr")] = {true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                          c.mp3.ABRBitrate = ToInt(o, v, 8, 320);
-                                          c.mp3.VBRMethod = 4;
-                                      }};
-        m[QStringLiteral("--quality")] = {true, {kRowMP3, kRowOGG, kRowAAC},
-                                          [](OutputChoice& c, const QString& o, const QString& v) {
-                                              switch (c.row) {
-                                              case kRowMP3: c.mp3.Quality = ToInt(o, v, 0, 9); break;
-                                              case kRowOGG:
-                                                  c.params.OGGQuality = ToInt(o, v, 0, 1000);
-                                                  c.params.OGGQualityEnabled = true;
-                                                  break;
-                                              case kRowAAC:
-                                                  c.aac.Quality = ToInt(o, v, 0, 500);
-                                                  break;
-                                              default: break;
-                                              }
-                                          }};
-        m[QStringLiteral("--mp3-preset")] = {true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                                 c.mp3.SetPreset(Mp3Preset(o, v));
-                                             }};
+        m[QStringLiteral("--vbr-quality")] = {
+            true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.mp3.VBRQuality = ToInt(o, v, 0, 9);
+            }};
+        m[QStringLiteral("--abr")] = {
+            true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.mp3.ABRBitrate = ToInt(o, v, 8, 320);
+                c.mp3.VBRMethod = 4;
+            }};
+        m[QStringLiteral("--quality")] = {
+            true, {kRowMP3, kRowOGG, kRowAAC}, [](OutputChoice& c, const QString& o, const QString& v) {
+                switch (c.row) {
+                case kRowMP3:
+                    c.mp3.Quality = ToInt(o, v, 0, 9);
+                    break;
+                case kRowOGG:
+                    c.params.OGGQuality = ToInt(o, v, 0, 1000);
+                    c.params.OGGQualityEnabled = true;
+                    break;
+                case kRowAAC:
+                    c.aac.Quality = ToInt(o, v, 0, 500);
+                    break;
+                default:
+                    break;
+                }
+            }};
+        m[QStringLiteral("--mp3-preset")] = {
+            true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.mp3.SetPreset(Mp3Preset(o, v));
+            }};
         m[QStringLiteral("--channel-mode")] = {
             true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
                 static const QStringList names{QStringLiteral("stereo"), QStringLiteral("joint"),
@@ -173,26 +221,34 @@ const std::map<QString, OptionRule>& OptionRules()
         };
         m[QStringLiteral("--lowpass")] = {true, {kRowMP3}, filter(false)};
         m[QStringLiteral("--highpass")] = {true, {kRowMP3}, filter(true)};
-        m[QStringLiteral("--ath")] = {true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                          c.mp3.ATHControl = ToInt(o, v, 0, 3);
-                                      }};
-        m[QStringLiteral("--emphasis")] = {true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                               c.mp3.Emphasis = ToInt(o, v, 0, 2);
-                                           }};
+        m[QStringLiteral("--ath")] = {
+            true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.mp3.ATHControl = ToInt(o, v, 0, 3);
+            }};
+        m[QStringLiteral("--emphasis")] = {
+            true, {kRowMP3}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.mp3.Emphasis = ToInt(o, v, 0, 2);
+            }};
         auto flag = [](bool audio::MP3Settings::*member, bool value) {
-            return [member, value](OutputChoice& c, const QString&, const QString&) { c.mp3.*member = value; };
+            return
+                [member, value](OutputChoice& c, const QString&, const QString&) { c.mp3.*member = value; };
         };
-        m[QStringLiteral("--no-vbr-header")] = {false, {kRowMP3}, flag(&audio::MP3Settings::WriteVBRHeader, false)};
-        m[QStringLiteral("--enforce-min")] = {false, {kRowMP3}, flag(&audio::MP3Settings::EnforceMinBitrate, true)};
+        m[QStringLiteral("--no-vbr-header")] = {
+            false, {kRowMP3}, flag(&audio::MP3Settings::WriteVBRHeader, false)};
+        m[QStringLiteral("--enforce-min")] = {
+            false, {kRowMP3}, flag(&audio::MP3Settings::EnforceMinBitrate, true)};
         m[QStringLiteral("--crc")] = {false, {kRowMP3}, flag(&audio::MP3Settings::ErrorProtection, true)};
-        m[QStringLiteral("--diff-blocks")] = {false, {kRowMP3}, flag(&audio::MP3Settings::AllowDiffBlockTypes, true)};
-        m[QStringLiteral("--no-reservoir")] = {false, {kRowMP3}, flag(&audio::MP3Settings::BitReservoir, false)};
-        m[QStringLiteral("--no-short-blocks")] = {false, {kRowMP3}, flag(&audio::MP3Settings::ShortBlocks, false)};
+        m[QStringLiteral("--diff-blocks")] = {
+            false, {kRowMP3}, flag(&audio::MP3Settings::AllowDiffBlockTypes, true)};
+        m[QStringLiteral("--no-reservoir")] = {
+            false, {kRowMP3}, flag(&audio::MP3Settings::BitReservoir, false)};
+        m[QStringLiteral("--no-short-blocks")] = {
+            false, {kRowMP3}, flag(&audio::MP3Settings::ShortBlocks, false)};
         m[QStringLiteral("--strict-iso")] = {false, {kRowMP3}, flag(&audio::MP3Settings::StrictISO, true)};
         m[QStringLiteral("--aac-type")] = {
             true, {kRowAAC}, [](OutputChoice& c, const QString& o, const QString& v) {
-                static const QStringList names{QStringLiteral("main"), QStringLiteral("lc"), QStringLiteral("ssr"),
-                                               QStringLiteral("ltp")};
+                static const QStringList names{QStringLiteral("main"), QStringLiteral("lc"),
+                                               QStringLiteral("ssr"), QStringLiteral("ltp")};
                 const int i = names.indexOf(v.toLower());
                 if (i < 0)
                     throw UsageError(QStringLiteral("%1: one of %2").arg(o, names.join(QLatin1Char(' '))));
@@ -207,32 +263,36 @@ const std::map<QString, OptionRule>& OptionRules()
                 else
                     throw UsageError(QStringLiteral("%1: one of m4a adts").arg(o));
             }};
-        m[QStringLiteral("--wma-profile")] = {true, {kRowWMA}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                                  c.wmaProfile = ToInt(o, v, 1, 1000);
-                                              }};
-        m[QStringLiteral("--amr-mode")] = {true, {kRowAMR}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                               c.params.AmrMode = ToInt(o, v, 0, 8);
-                                           }};
-        m[QStringLiteral("--acm")] = {true, {kRowACM}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                          const QStringList p = v.split(QLatin1Char(':'));
-                                          if (p.size() != 3)
-                                              throw UsageError(QStringLiteral("%1 takes CODEC:RATE:CHANNELS").arg(o));
-                                          audio::AcmFormatChooser chooser;
-                                          if (!chooser.Choose(p[0], ToInt(o, p[1], 1, 384000), ToInt(o, p[2], 1, 8)))
-                                              throw UsageError(QStringLiteral("%1: %2 is not offered here (see 'sonvale-cli formats')")
-                                                                   .arg(o, v));
-                                          c.acm = chooser.Chosen();
-                                      }};
+        m[QStringLiteral("--wma-profile")] = {
+            true, {kRowWMA}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.wmaProfile = ToInt(o, v, 1, 1000);
+            }};
+        m[QStringLiteral("--amr-mode")] = {
+            true, {kRowAMR}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.params.AmrMode = ToInt(o, v, 0, 8);
+            }};
+        m[QStringLiteral("--acm")] = {
+            true, {kRowACM}, [](OutputChoice& c, const QString& o, const QString& v) {
+                const QStringList p = v.split(QLatin1Char(':'));
+                if (p.size() != 3)
+                    throw UsageError(QStringLiteral("%1 takes CODEC:RATE:CHANNELS").arg(o));
+                audio::AcmFormatChooser chooser;
+                if (!chooser.Choose(p[0], ToInt(o, p[1], 1, 384000), ToInt(o, p[2], 1, 8)))
+                    throw UsageError(
+                        QStringLiteral("%1: %2 is not offered here (see 'sonvale-cli formats')").arg(o, v));
+                c.acm = chooser.Chosen();
+            }};
         // VOX has no header: the rate of VOX inputs must be told. Fits every row.
         m[QStringLiteral("--vox-rate")] = {true,
-                                           {kRowWAV, kRowMP3, kRowOGG, kRowWMA, kRowAAC, kRowAPE, kRowACM, kRowAC3,
-                                            kRowAMR, kRowVOX, kRowIMA},
+                                           {kRowWAV, kRowMP3, kRowOGG, kRowWMA, kRowAAC, kRowAPE, kRowACM,
+                                            kRowAC3, kRowAMR, kRowVOX, kRowIMA},
                                            [](OutputChoice& c, const QString& o, const QString& v) {
                                                c.voxInputRate = ToInt(o, v, 1000, 192000);
                                            }};
-        m[QStringLiteral("--ape-level")] = {true, {kRowAPE}, [](OutputChoice& c, const QString& o, const QString& v) {
-                                                c.apeLevel = ToRate(o, v, {1000, 2000, 3000, 4000});
-                                            }};
+        m[QStringLiteral("--ape-level")] = {
+            true, {kRowAPE}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.apeLevel = ToRate(o, v, {1000, 2000, 3000, 4000});
+            }};
         return m;
     }();
     return rules;
@@ -240,8 +300,7 @@ const std::map<QString, OptionRule>& OptionRules()
 
 } // namespace
 
-OutputChoice ParseFormatOptions(const QString& format, QStringList& args)
-{
+OutputChoice ParseFormatOptions(const QString& format, QStringList& args) {
     OutputChoice c;
     c.row = RowFromName(format);
     if (c.row < 0)
@@ -285,8 +344,7 @@ OutputChoice ParseFormatOptions(const QString& format, QStringList& args)
     return c;
 }
 
-QString FormatOptionsHelp()
-{
+QString FormatOptionsHelp() {
     return QStringLiteral(
         "  --rate HZ              sample rate (wav mp3 ogg aac ac3 amr vox ima)\n"
         "  --channels N           channels; aac/ac3 take the channel code 1-9 (wav mp3 ogg aac ac3 ima)\n"
@@ -312,8 +370,7 @@ QString FormatOptionsHelp()
         "                         or the --rate of VOX output)\n");
 }
 
-void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& programFolder)
-{
+void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& programFolder) {
     s.OutputRow = c.row;
     s.Params = c.params;
     s.ApeLevel = c.apeLevel;
@@ -322,13 +379,18 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
     s.PcmChannels = c.pcmChannels;
     const FormatParams& p = c.params;
     switch (c.row) {
-    case kRowWAV: s.FileW.SetPCMFormat(c.pcmSampleRate, c.pcmChannels, 16, 0); break;
-    case kRowMP3: s.FileW.SetMP3Settings(c.mp3); break;
+    case kRowWAV:
+        s.FileW.SetPCMFormat(c.pcmSampleRate, c.pcmChannels, 16, 0);
+        break;
+    case kRowMP3:
+        s.FileW.SetMP3Settings(c.mp3);
+        break;
     case kRowOGG:
         if (p.OGGQualityEnabled)
             s.FileW.SetOGGFormat(p.OGGSampleRate, p.OGGChannels, 128, 0, 0, p.OGGQuality);
         else if (p.OGGVBREnabled)
-            s.FileW.SetOGGFormat(p.OGGSampleRate, p.OGGChannels, p.OGGBitrate, p.OGGMinBitrate, p.OGGMaxBitrate, -1);
+            s.FileW.SetOGGFormat(p.OGGSampleRate, p.OGGChannels, p.OGGBitrate, p.OGGMinBitrate,
+                                 p.OGGMaxBitrate, -1);
         else
             s.FileW.SetOGGFormat(p.OGGSampleRate, p.OGGChannels, p.OGGBitrate, 0, 0, -1);
         break;
@@ -346,8 +408,11 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         s.FileW.SetWMAFormat(p.sampleRate, p.channels, p.bitrate, p.description);
         break;
     }
-    case kRowAAC: s.FileW.SetAACSettings(c.aac); break;
-    case kRowAPE: break;
+    case kRowAAC:
+        s.FileW.SetAACSettings(c.aac);
+        break;
+    case kRowAPE:
+        break;
     case kRowACM: {
         audio::AcmFormatChooser chooser;
         if (!c.acm || !chooser.Choose(c.acm->codec, c.acm->sampleRate, c.acm->channels))
@@ -355,22 +420,28 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         s.FileW.SetACMFormat(chooser);
         break;
     }
-    case kRowAC3: s.FileW.SetAC3Format(p.AC3SampleRate, p.AC3Bitrate, p.AC3Channels); break;
+    case kRowAC3:
+        s.FileW.SetAC3Format(p.AC3SampleRate, p.AC3Bitrate, p.AC3Channels);
+        break;
     // The band follows AmrSampleRate, so the content matches the .amr/.awb name.
-    case kRowAMR: s.FileW.SetAMRFormat(p.AmrSampleRate, p.AmrMode); break;
+    case kRowAMR:
+        s.FileW.SetAMRFormat(p.AmrSampleRate, p.AmrMode);
+        break;
     case kRowVOX:
         s.FileR.SetVOXSampleRate(p.VOXSampleRate);
         s.FileW.SetVOXSampleRate(p.VOXSampleRate);
         break;
-    case kRowIMA: s.FileW.SetIMAADPCMFormat(p.IMAADPCMSampleRate, p.IMAADPCMChannels, 2); break;
-    default: throw audio::AudioError(QStringLiteral("未知的输出格式 %1").arg(c.row));
+    case kRowIMA:
+        s.FileW.SetIMAADPCMFormat(p.IMAADPCMSampleRate, p.IMAADPCMChannels, 2);
+        break;
+    default:
+        throw audio::AudioError(QStringLiteral("未知的输出格式 %1").arg(c.row));
     }
     if (c.voxInputRate > 0)
         s.FileR.SetVOXSampleRate(c.voxInputRate);
 }
 
-QString DescribeChoice(const OutputChoice& c, const QString& programFolder)
-{
+QString DescribeChoice(const OutputChoice& c, const QString& programFolder) {
     ConvertSession s;
     ApplyOutputChoice(c, s, programFolder);
     if (c.row == kRowAPE)

@@ -6,50 +6,50 @@
 
 namespace sonvale::convert {
 
-QString TagsNotKeptText(const QStringList& forms)
-{
+QString TagsNotKeptText(const QStringList& forms) {
     if (forms.isEmpty())
         return {};
     return QStringLiteral("%1 格式不能保存标签和封面，源文件的标签和封面未写入这些输出文件。")
         .arg(forms.join(QStringLiteral("、")));
 }
 
-int JobProgress::ItemPercent() const
-{
+int JobProgress::ItemPercent() const {
     const int stages = std::max(1, stageCount);
     const int done = std::clamp(stage, 1, stages) - 1;
     return std::clamp((done * 100 + std::clamp(percent, 0, 100)) / stages, 0, 100);
 }
 
-int JobProgress::RunPercent() const
-{
+int JobProgress::RunPercent() const {
     if (itemCount <= 0)
         return 0;
     return std::clamp((std::clamp(item, 0, itemCount) * 100 + ItemPercent()) / itemCount, 0, 100);
 }
 
 namespace {
-int CountState(const QList<ItemResult>& items, ItemState state)
-{
-    return static_cast<int>(std::count_if(items.begin(), items.end(),
-                                          [state](const ItemResult& r) { return r.state == state; }));
+int CountState(const QList<ItemResult>& items, ItemState state) {
+    return static_cast<int>(
+        std::count_if(items.begin(), items.end(), [state](const ItemResult& r) { return r.state == state; }));
 }
 } // namespace
 
-int JobOutcome::Done() const { return CountState(items, ItemState::Done); }
-int JobOutcome::Failed() const { return CountState(items, ItemState::Failed); }
-int JobOutcome::Cancelled() const { return CountState(items, ItemState::Cancelled); }
+int JobOutcome::Done() const {
+    return CountState(items, ItemState::Done);
+}
+int JobOutcome::Failed() const {
+    return CountState(items, ItemState::Failed);
+}
+int JobOutcome::Cancelled() const {
+    return CountState(items, ItemState::Cancelled);
+}
 
-int JobOutcome::Kept() const
-{
+int JobOutcome::Kept() const {
     int n = 0;
     for (const ItemResult& r : items)
         n += r.state == ItemState::Done && r.kept ? 1 : 0;
     return n;
 }
 
-JobListener& NullListener()
-{
+JobListener& NullListener() {
     static JobListener listener;
     return listener;
 }
@@ -59,35 +59,29 @@ JobListener& NullListener()
 class Job::Relay : public JobListener {
 public:
     explicit Relay(Job& job) : job_(job), direct_(job.direct_ ? *job.direct_ : NullListener()) {}
-    void Started(int n) override
-    {
+    void Started(int n) override {
         direct_.Started(n);
         emit job_.started(n);
     }
-    void ItemStarted(int i, const QString& in, const QString& out) override
-    {
+    void ItemStarted(int i, const QString& in, const QString& out) override {
         direct_.ItemStarted(i, in, out);
         emit job_.itemStarted(i, in, out);
     }
-    void Progress(const JobProgress& p) override
-    {
+    void Progress(const JobProgress& p) override {
         direct_.Progress(p);
         emit job_.progress(p);
     }
-    void Status(const QString& text) override
-    {
+    void Status(const QString& text) override {
         direct_.Status(text);
         emit job_.status(text);
     }
-    void Message(const JobMessage& m) override
-    {
+    void Message(const JobMessage& m) override {
         direct_.Message(m);
         emit job_.message(m);
         if (m.kind == MessageKind::Error && job_.holdOnError_)
             job_.HoldAfterError();
     }
-    void ItemFinished(int i, const ItemResult& r) override
-    {
+    void ItemFinished(int i, const ItemResult& r) override {
         direct_.ItemFinished(i, r);
         emit job_.itemFinished(i, r);
     }
@@ -98,8 +92,7 @@ private:
     JobListener& direct_;
 };
 
-Job::Job(JobWork work, QObject* parent) : QObject(parent), work_(std::move(work))
-{
+Job::Job(JobWork work, QObject* parent) : QObject(parent), work_(std::move(work)) {
     static const bool registered = [] {
         qRegisterMetaType<JobProgress>();
         qRegisterMetaType<JobMessage>();
@@ -110,15 +103,13 @@ Job::Job(JobWork work, QObject* parent) : QObject(parent), work_(std::move(work)
     (void)registered;
 }
 
-Job::~Job()
-{
+Job::~Job() {
     Cancel();
     if (thread_.joinable())
         thread_.join();
 }
 
-void Job::Start()
-{
+void Job::Start() {
     if (running_ || thread_.joinable())
         return;
     running_ = true;
@@ -134,29 +125,25 @@ void Job::Start()
     });
 }
 
-void Job::Cancel()
-{
+void Job::Cancel() {
     stop_ = true;
     std::lock_guard lock(holdMutex_);
     holdWake_.notify_all();
 }
 
-void Job::Resume()
-{
+void Job::Resume() {
     std::lock_guard lock(holdMutex_);
     ++resumes_;
     holdWake_.notify_all();
 }
 
-void Job::HoldAfterError()
-{
+void Job::HoldAfterError() {
     std::unique_lock lock(holdMutex_);
     const quint64 ticket = resumes_;
     holdWake_.wait(lock, [&] { return resumes_ != ticket || stop_; });
 }
 
-bool Job::Wait(int ms)
-{
+bool Job::Wait(int ms) {
     if (!thread_.joinable())
         return true;
     if (ms >= 0) {
@@ -170,10 +157,11 @@ bool Job::Wait(int ms)
     return true;
 }
 
-JobOutcome Job::Outcome() const { return done_ ? outcome_ : JobOutcome{}; }
+JobOutcome Job::Outcome() const {
+    return done_ ? outcome_ : JobOutcome{};
+}
 
-JobOutcome Job::RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop)
-{
+JobOutcome Job::RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop) {
     return work(listener, stop);
 }
 

@@ -13,8 +13,8 @@ struct LoudnessMeter::State {
     ~State() { ebur128_destroy(&st); }
 };
 
-LoudnessMeter::LoudnessMeter(int sampleRate, int channels) : state_(std::make_unique<State>()), channels_(channels)
-{
+LoudnessMeter::LoudnessMeter(int sampleRate, int channels)
+    : state_(std::make_unique<State>()), channels_(channels) {
     // The histogram keeps memory constant however long the track, and lets
     // an album's tracks be combined afterwards.
     if (sampleRate > 0 && channels > 0)
@@ -26,22 +26,19 @@ LoudnessMeter::LoudnessMeter(int sampleRate, int channels) : state_(std::make_un
 
 LoudnessMeter::~LoudnessMeter() = default;
 
-void LoudnessMeter::AddFrames(const std::int16_t* samples, std::size_t frames)
-{
+void LoudnessMeter::AddFrames(const std::int16_t* samples, std::size_t frames) {
     if (frames > 0)
         ebur128_add_frames_short(state_->st, samples, frames);
 }
 
-double LoudnessMeter::Loudness() const
-{
+double LoudnessMeter::Loudness() const {
     double lufs = -HUGE_VAL;
     if (ebur128_loudness_global(state_->st, &lufs) != EBUR128_SUCCESS)
         return -HUGE_VAL;
     return lufs;
 }
 
-double LoudnessMeter::Peak() const
-{
+double LoudnessMeter::Peak() const {
     double peak = 0;
     for (int c = 0; c < channels_; ++c) {
         double p = 0;
@@ -51,32 +48,34 @@ double LoudnessMeter::Peak() const
     return peak;
 }
 
-double LoudnessMeter::LoudnessOf(const std::vector<const LoudnessMeter*>& meters)
-{
+double LoudnessMeter::LoudnessOf(const std::vector<const LoudnessMeter*>& meters) {
     std::vector<ebur128_state*> states;
     for (const LoudnessMeter* m : meters)
         if (m)
             states.push_back(m->state_->st);
     double lufs = -HUGE_VAL;
-    if (states.empty() || ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
+    if (states.empty() ||
+        ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
         return -HUGE_VAL;
     return lufs;
 }
 
-double GainOf(double loudness)
-{
+double GainOf(double loudness) {
     // Below the gate of -70 LUFS there is nothing to measure.
     if (!std::isfinite(loudness) || loudness < -70.0)
         loudness = -70.0;
     return kReplayGainReference - loudness;
 }
 
-QString GainText(double gain) { return QString::asprintf("%.2f dB", gain); }
+QString GainText(double gain) {
+    return QString::asprintf("%.2f dB", gain);
+}
 
-QString PeakText(double peak) { return QString::asprintf("%.6f", peak); }
+QString PeakText(double peak) {
+    return QString::asprintf("%.6f", peak);
+}
 
-bool ReplayGainModeFromWord(const QString& word, ReplayGainMode& mode)
-{
+bool ReplayGainModeFromWord(const QString& word, ReplayGainMode& mode) {
     if (word.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
         mode = ReplayGainMode::Off;
     else if (word.compare(QLatin1String("track"), Qt::CaseInsensitive) == 0)

@@ -4,8 +4,7 @@
 
 namespace sonvale::convert {
 
-const QList<ReadableType>& ReadableTypes()
-{
+const QList<ReadableType>& ReadableTypes() {
     static const QList<ReadableType> types = [] {
         struct Row {
             const char* name;
@@ -47,8 +46,7 @@ const QList<ReadableType>& ReadableTypes()
     return types;
 }
 
-bool IsReadableName(const QString& fileName, ReadableGroup group)
-{
+bool IsReadableName(const QString& fileName, ReadableGroup group) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext.isEmpty())
         return false;
@@ -63,8 +61,7 @@ bool IsReadableName(const QString& fileName, ReadableGroup group)
 
 namespace {
 
-QString Patterns(const QStringList& extensions)
-{
+QString Patterns(const QStringList& extensions) {
     QStringList patterns;
     for (const QString& e : extensions)
         patterns << QStringLiteral("*.") + e;
@@ -75,8 +72,7 @@ QString Patterns(const QStringList& extensions)
 
 } // namespace
 
-QStringList OpenDialogFilters()
-{
+QStringList OpenDialogFilters() {
     QStringList all, filters;
     for (const ReadableType& t : ReadableTypes()) {
         all << t.extensions;

@@ -22,8 +22,7 @@
 
 namespace sonvale::convert {
 
-QString ConvertSession::TempWavPath()
-{
+QString ConvertSession::TempWavPath() {
     if (TempFolder.isEmpty()) {
         OwnTemp = std::make_shared<JobTempFolder>();
         TempFolder = OwnTemp->Path();
@@ -31,15 +30,16 @@ QString ConvertSession::TempWavPath()
     return TempFolder + QStringLiteral("tmp.wav");
 }
 
-bool RowHoldsTags(int row, const QString& output)
-{
+bool RowHoldsTags(int row, const QString& output) {
     switch (row) {
     case kRowACM:
     case kRowAC3:
     case kRowAMR:
     case kRowVOX:
-    case kRowIMA: return false;
-    default: return tags::KindOfPath(output) != tags::Kind::None;
+    case kRowIMA:
+        return false;
+    default:
+        return tags::KindOfPath(output) != tags::Kind::None;
     }
 }
 
@@ -47,8 +47,7 @@ namespace {
 
 // Loudness of a file read once more: only for routes that never pass the
 // stream through the conversion loop (the APE engine's own routes).
-std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path)
-{
+std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path) {
     try {
         audio::AudioFile r;
         r.OpenRead(path);
@@ -70,10 +69,10 @@ std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path)
     }
 }
 
-const QStringList& ReplayGainKeys()
-{
-    static const QStringList keys{QStringLiteral("REPLAYGAIN_TRACK_GAIN"), QStringLiteral("REPLAYGAIN_TRACK_PEAK"),
-                                  QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), QStringLiteral("REPLAYGAIN_ALBUM_PEAK")};
+const QStringList& ReplayGainKeys() {
+    static const QStringList keys{
+        QStringLiteral("REPLAYGAIN_TRACK_GAIN"), QStringLiteral("REPLAYGAIN_TRACK_PEAK"),
+        QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), QStringLiteral("REPLAYGAIN_ALBUM_PEAK")};
     return keys;
 }
 
@@ -90,8 +89,7 @@ constexpr int kCommentRoom = 80;
 
 // The tags an MP3 or Ogg output gets with its audio: the source's (or the
 // session's own), the loudness fields first with wide stand-in values.
-audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured)
-{
+audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured) {
     s.ReservedId3v2 = 0;
     s.CommentsInHeader = false;
     s.AsfRoom = false;
@@ -134,8 +132,7 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
 
 } // namespace
 
-void FinishTags(ConvertSession& s, const QString& input, const QString& output)
-{
+void FinishTags(ConvertSession& s, const QString& input, const QString& output) {
     // Read before the form is looked at: only a source with tags loses any.
     tags::TagSet set = s.CopyTags ? tags::ReadTags(input) : s.Tags;
     if (!RowHoldsTags(s.OutputRow, output)) {
@@ -177,8 +174,7 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output)
         tags::WriteTags(output, set, tags::WriteOptions{s.Id3v2Version});
 }
 
-void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version)
-{
+void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version) {
     std::map<QString, std::vector<const AlbumTrack*>> albums;
     for (const AlbumTrack& t : tracks)
         if (t.loudness)
@@ -198,8 +194,7 @@ void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version)
     }
 }
 
-QString InputKind(const QString& path)
-{
+QString InputKind(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -210,23 +205,20 @@ QString InputKind(const QString& path)
     return {};
 }
 
-bool EntryExists(const QString& path)
-{
+bool EntryExists(const QString& path) {
     if (path.isEmpty())
         return false;
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString InsertUnderscore(const QString& name)
-{
+QString InsertUnderscore(const QString& name) {
     if (name.size() < 4)
         return name + QLatin1Char('_');
     return name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
 }
 
-QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
-{
+QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
     const QString file = QFileInfo(inputPath).fileName();
     // Cut at the last dot, so "a.flac" gives "a.wav" as "a.mp3" does.
     const int dot = file.lastIndexOf(QLatin1Char('.'));
@@ -234,8 +226,7 @@ QString FirstOutputName(const QString& outFolder, const QString& inputPath, cons
     return outFolder + stem + extension;
 }
 
-QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
-{
+QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
     QString name = FirstOutputName(outFolder, inputPath, extension);
     if (name == inputPath)
         name = InsertUnderscore(name);
@@ -244,8 +235,7 @@ QString BuildOutputName(const QString& outFolder, const QString& inputPath, cons
     return name;
 }
 
-QString ClaimFreeName(const QString& first, const QString& avoid)
-{
+QString ClaimFreeName(const QString& first, const QString& avoid) {
     QString name = first;
     for (;;) {
         if (name != avoid) {
@@ -263,13 +253,11 @@ QString ClaimFreeName(const QString& first, const QString& avoid)
     }
 }
 
-QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension)
-{
+QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
     return ClaimFreeName(FirstOutputName(outFolder, inputPath, extension), inputPath);
 }
 
-QString OutputNameKey(const QString& outputName)
-{
+QString OutputNameKey(const QString& outputName) {
     if (outputName.size() < 4)
         return outputName;
     QString head = outputName.left(outputName.size() - 4);
@@ -278,8 +266,7 @@ QString OutputNameKey(const QString& outputName)
     return head + outputName.right(4);
 }
 
-std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName)
-{
+std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName) {
     std::vector<std::vector<int>> groups;
     std::map<QString, size_t> groupOf;
     for (int i = 0; i < count; ++i) {
@@ -292,16 +279,14 @@ std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<
     return groups;
 }
 
-bool ApeByOwnDecoder(const QString& input)
-{
+bool ApeByOwnDecoder(const QString& input) {
     if (InputKind(input) != QLatin1String("APE"))
         return false;
     ApeEngine* engine = GetApeEngine();
     return !engine || engine->Decodes(input);
 }
 
-int RouteStageCount(int row, const QString& input)
-{
+int RouteStageCount(int row, const QString& input) {
     const QString kind = InputKind(input);
     if (ApeByOwnDecoder(input))
         return row == kRowWAV ? 1 : 2; // decoded to a temporary WAV first
@@ -310,17 +295,14 @@ int RouteStageCount(int row, const QString& input)
     return 1;
 }
 
-bool IsPlainPcm16Wav(const QString& path)
-{
+bool IsPlainPcm16Wav(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return false;
-    auto le16 = [](const QByteArray& b, int at) {
-        return int(quint8(b[at])) | int(quint8(b[at + 1])) << 8;
-    };
+    auto le16 = [](const QByteArray& b, int at) { return int(quint8(b[at])) | int(quint8(b[at + 1])) << 8; };
     auto le32 = [](const QByteArray& b, int at) {
         return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
                quint32(quint8(b[at + 3])) << 24;
@@ -358,12 +340,12 @@ struct StepResult {
     int number = 0;        // error number where one is known
 };
 
-StepResult FromStage(const StageOutcome& o)
-{
+StepResult FromStage(const StageOutcome& o) {
     StepResult r;
     switch (o.result) {
     case StageResult::Done:
-    case StageResult::Empty: break;
+    case StageResult::Empty:
+        break;
     case StageResult::Cancelled:
     case StageResult::Skipped:
         r.ok = false;
@@ -385,8 +367,7 @@ public:
     explicit RouteRunner(ConvertSession& s) : s_(s) {}
 
     // One pass of the conversion loop from a into b with writer code.
-    StepResult Stage(const QString& a, const QString& b, int code, bool firstOfTwo)
-    {
+    StepResult Stage(const QString& a, const QString& b, int code, bool firstOfTwo) {
         s_.ReConvertFormatType = code;
         s_.FileNowConvert = b;
         s_.FirstStageRunning = firstOfTwo;
@@ -395,10 +376,10 @@ public:
         return FromStage(o);
     }
 
-    StepResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo)
-    {
+    StepResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo) {
         StepResult r;
-        const QString prefix = compress ? QStringLiteral("APE压缩过程错误: ") : QStringLiteral("APE解压过程错误: ");
+        const QString prefix =
+            compress ? QStringLiteral("APE压缩过程错误: ") : QStringLiteral("APE解压过程错误: ");
         ApeEngine* engine = GetApeEngine();
         if (!engine) {
             r.ok = false;
@@ -409,8 +390,9 @@ public:
         s_.FirstStageRunning = firstOfTwo;
         auto progress = [this](int percent) { s_.ReportProgress(percent); };
         try {
-            const bool done = compress ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
-                                       : engine->Decompress(a, b, progress, *s_.Stop);
+            const bool done = compress
+                                  ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
+                                  : engine->Decompress(a, b, progress, *s_.Stop);
             // The route removes its output and its temporary file itself.
             if (!done || s_.Stopped()) {
                 r.ok = false;
@@ -434,8 +416,7 @@ private:
 
 } // namespace
 
-FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output)
-{
+FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
     FileOutcome outcome;
     // The output is this route's own: claimed by the caller (still empty) or
     // claimed here. A name holding anything else is never written or removed.
@@ -445,7 +426,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(outputName.constData()))) {
             outcome.error = QStringLiteral("无法创建输出文件: %1 (%2)")
                                 .arg(output, QString::fromLocal8Bit(std::strerror(err)));
-            s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), err, output});
+            s.Listener->Message(
+                JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), err, output});
             return outcome;
         }
     }
@@ -469,7 +451,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
             tmp = s.TempWavPath();
         } catch (const std::exception& e) {
             outcome.error = QString::fromUtf8(e.what());
-            s.Listener->Message(JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
+            s.Listener->Message(
+                JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
             dropClaim();
             return outcome;
         }
@@ -512,7 +495,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         if (!needsTemp)
             steps = {[&] { return run.Ape(true, input, output, false); }};
         else if (apeIn)
-            steps = {[&] { return run.Ape(false, input, tmp, true); }, [&] { return run.Ape(true, tmp, output, false); }};
+            steps = {[&] { return run.Ape(false, input, tmp, true); },
+                     [&] { return run.Ape(true, tmp, output, false); }};
         else // any other input, and a WAV that is not plain 16-bit PCM
             steps = {toTemp, [&] { return run.Ape(true, tmp, output, false); }};
     } else {
@@ -570,12 +554,13 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     outcome.error = last.error;
     outcome.code = last.number;
     if (!last.reported)
-        s.Listener->Message(JobMessage{
-            MessageKind::Warning,
-            QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
-                .arg(last.number)
-                .arg(last.error, output),
-            QStringLiteral("错误"), last.number, output});
+        s.Listener->Message(
+            JobMessage{MessageKind::Warning,
+                       QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%"
+                                      "2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
+                           .arg(last.number)
+                           .arg(last.error, output),
+                       QStringLiteral("错误"), last.number, output});
     return outcome;
 }
 

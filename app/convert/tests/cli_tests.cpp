@@ -23,8 +23,7 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun Cli(const QStringList& args, const QString& cwd = {}, const QProcessEnvironment& env = {})
-{
+CliRun Cli(const QStringList& args, const QString& cwd = {}, const QProcessEnvironment& env = {}) {
     QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     if (bin.isEmpty())
         bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
@@ -35,22 +34,26 @@ CliRun Cli(const QStringList& args, const QString& cwd = {}, const QProcessEnvir
         p.setProcessEnvironment(env);
     p.start(bin + QStringLiteral("/sonvale-cli"), args);
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
 
-TEST(Cli, UsageErrorsExitTwo)
-{
+TEST(Cli, UsageErrorsExitTwo) {
     const QStringList cases[] = {
         {QStringLiteral("convert"), QStringLiteral("x.wav")},
-        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("flac"), QStringLiteral("x.wav")},
+        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("flac"),
+         QStringLiteral("x.wav")},
         {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mp3")},
-        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--bogus"), QStringLiteral("x.wav")},
-        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("x.wav")},
-        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--bitrate"), QStringLiteral("40"), QStringLiteral("x.wav")},
-        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--wma-profile"), QStringLiteral("3"), QStringLiteral("x.wav")},
+        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mp3"),
+         QStringLiteral("--bogus"), QStringLiteral("x.wav")},
+        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--jobs"),
+         QStringLiteral("0"), QStringLiteral("x.wav")},
+        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--bitrate"),
+         QStringLiteral("40"), QStringLiteral("x.wav")},
+        {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"),
+         QStringLiteral("--wma-profile"), QStringLiteral("3"), QStringLiteral("x.wav")},
         {QStringLiteral("info")},
         {QStringLiteral("formats"), QStringLiteral("extra")},
     };
@@ -62,16 +65,15 @@ TEST(Cli, UsageErrorsExitTwo)
     EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("--help")}).code, 0);
 }
 
-TEST(Cli, ConvertNamesEachFailureAndExitsOne)
-{
+TEST(Cli, ConvertNamesEachFailureAndExitsOne) {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.wav"));
     WriteFile(good, WavBytes(Tone(44100, 2, 0.5), 44100, 2));
     WriteFile(dir.filePath(QStringLiteral("noise.mp3")), QByteArray(5000, '\x5a'));
     const QString out = dir.filePath(QStringLiteral("out"));
-    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("OGG"), QStringLiteral("--out"), out,
-                 QStringLiteral("--jobs"), QStringLiteral("2"), good, dir.filePath(QStringLiteral("missing.wav")),
-                 dir.filePath(QStringLiteral("noise.mp3"))});
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("OGG"),
+                    QStringLiteral("--out"), out, QStringLiteral("--jobs"), QStringLiteral("2"), good,
+                    dir.filePath(QStringLiteral("missing.wav")), dir.filePath(QStringLiteral("noise.mp3"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("missing.wav")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("noise.mp3")));
@@ -80,8 +82,8 @@ TEST(Cli, ConvertNamesEachFailureAndExitsOne)
     EXPECT_TRUE(r.out.contains(QStringLiteral("good.ogg")));
 
     // Every file converted: exit 0; the default output folder is the current one.
-    r = Cli({QStringLiteral("convert"), QStringLiteral("--format=mp3"), QStringLiteral("--mp3-preset"), QStringLiteral("voice"),
-             good},
+    r = Cli({QStringLiteral("convert"), QStringLiteral("--format=mp3"), QStringLiteral("--mp3-preset"),
+             QStringLiteral("voice"), good},
             dir.path());
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const Decoded d = DecodeWithFfmpeg(dir.filePath(QStringLiteral("good.mp3")));
@@ -89,12 +91,13 @@ TEST(Cli, ConvertNamesEachFailureAndExitsOne)
     EXPECT_EQ(d.rate, 32000);
     EXPECT_EQ(d.channels, 1);
     // Again: the first output is never replaced.
-    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), good}, dir.path()).code, 0);
+    EXPECT_EQ(
+        Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), good}, dir.path()).code,
+        0);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("good_.mp3"))));
 }
 
-TEST(Cli, InfoAndFormats)
-{
+TEST(Cli, InfoAndFormats) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("t.wav"));
     WriteFile(wav, WavBytes(Tone(22050, 1, 1.0), 22050, 1));
@@ -118,13 +121,13 @@ TEST(Cli, InfoAndFormats)
 
 // FFmpeg and the hundred libraries behind it load only for a route that uses
 // them: making an APE file starts in a few milliseconds.
-TEST(Cli, CodecLibrariesLoadOnlyWhenARouteNeedsThem)
-{
+TEST(Cli, CodecLibrariesLoadOnlyWhenARouteNeedsThem) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("t.wav"));
     WriteFile(wav, WavBytes(Tone(44100, 2, 0.5), 44100, 2));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files")); // the dynamic loader names each library it opens
+    env.insert(QStringLiteral("LD_DEBUG"),
+               QStringLiteral("files")); // the dynamic loader names each library it opens
     const struct {
         const char* format;
         bool loadsFfmpeg;
@@ -135,28 +138,28 @@ TEST(Cli, CodecLibrariesLoadOnlyWhenARouteNeedsThem)
                               QStringLiteral("--out"), out, wav},
                              {}, env);
         ASSERT_EQ(r.code, 0) << c.format << r.err.right(2000).toStdString();
-        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/t.") + QString::fromLatin1(c.format)).size() > 0) << c.format;
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/t.") + QString::fromLatin1(c.format)).size() > 0)
+            << c.format;
         EXPECT_EQ(r.err.contains(QStringLiteral("file=libavcodec.so")), c.loadsFfmpeg) << c.format;
     }
 }
 
 // VOX has no header: the reader must be told its rate, or 16 kHz audio plays
 // at half speed and twice as long.
-TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate)
-{
+TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));
     WriteFile(wav, WavBytes(Tone(16000, 1, 1.0, {440.0}), 16000, 1));
-    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("vox"), QStringLiteral("--rate"),
-                    QStringLiteral("16000"), wav},
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("vox"),
+                    QStringLiteral("--rate"), QStringLiteral("16000"), wav},
                    dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString vox = dir.filePath(QStringLiteral("tone.vox"));
     ASSERT_TRUE(QFileInfo::exists(vox));
 
     const QString out = dir.filePath(QStringLiteral("told"));
-    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--vox-rate"),
-             QStringLiteral("16000"), QStringLiteral("--out"), out, vox});
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"),
+             QStringLiteral("--vox-rate"), QStringLiteral("16000"), QStringLiteral("--out"), out, vox});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const Decoded told = DecodeWithFfmpeg(out + QStringLiteral("/tone.wav"));
     ASSERT_TRUE(told.ok);
@@ -165,7 +168,8 @@ TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate)
 
     // The same file read at the 8000 Hz start value lasts twice as long.
     const QString untold = dir.filePath(QStringLiteral("untold"));
-    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--out"), untold, vox});
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--out"),
+             untold, vox});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const Decoded slow = DecodeWithFfmpeg(untold + QStringLiteral("/tone.wav"));
     ASSERT_TRUE(slow.ok);
@@ -176,8 +180,8 @@ TEST(Cli, ConvertReadsVoxInputsAtTheGivenRate)
              QStringLiteral("8000"), QStringLiteral("--vox-rate=16000"), QStringLiteral("--out"), out, vox});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_NEAR(QFileInfo(out + QStringLiteral("/tone.vox")).size(), 4000, 100); // 1 s at 8000 Hz, 4 bits
-    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("--vox-rate"),
-                   QStringLiteral("abc"), vox})
+    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"),
+                   QStringLiteral("--vox-rate"), QStringLiteral("abc"), vox})
                   .code,
               2);
 }
@@ -191,15 +195,13 @@ struct RaceCase {
     bool exact; // lossless: the very samples come back
 };
 
-void PrintTo(const RaceCase& c, std::ostream* os)
-{
+void PrintTo(const RaceCase& c, std::ostream* os) {
     *os << c.format;
 }
 
 class RunsTogether : public ::testing::TestWithParam<RaceCase> {};
 
-TEST_P(RunsTogether, NeverReplaceEachOthersFiles)
-{
+TEST_P(RunsTogether, NeverReplaceEachOthersFiles) {
     const RaceCase c = GetParam();
     QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     if (bin.isEmpty())
@@ -220,8 +222,9 @@ TEST_P(RunsTogether, NeverReplaceEachOthersFiles)
     for (int k = 0; k < kRuns; ++k) {
         runs.push_back(std::make_unique<QProcess>());
         runs.back()->start(bin + QStringLiteral("/sonvale-cli"),
-                           {QStringLiteral("convert"), QStringLiteral("--format"), QString::fromLatin1(c.format),
-                            QStringLiteral("--out"), out, dir.filePath(QStringLiteral("s%1/x.wav").arg(k))});
+                           {QStringLiteral("convert"), QStringLiteral("--format"),
+                            QString::fromLatin1(c.format), QStringLiteral("--out"), out,
+                            dir.filePath(QStringLiteral("s%1/x.wav").arg(k))});
     }
     QStringList reported;
     for (int k = 0; k < kRuns; ++k) {
@@ -238,7 +241,8 @@ TEST_P(RunsTogether, NeverReplaceEachOthersFiles)
         ASSERT_TRUE(d.ok) << name.toStdString();
         const double freq = 300.0 + 170.0 * k;
         if (c.exact)
-            EXPECT_EQ(d.samples, songs[static_cast<size_t>(k)]) << name.toStdString() << " holds another song";
+            EXPECT_EQ(d.samples, songs[static_cast<size_t>(k)])
+                << name.toStdString() << " holds another song";
         else
             EXPECT_GT(ToneShare(d.samples, d.channels, 0, d.rate, freq), 0.8)
                 << name.toStdString() << " holds another song";
@@ -259,15 +263,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, RunsTogether,
 
 namespace {
 
-bool Ffmpeg(const QStringList& args)
-{
+bool Ffmpeg(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QJsonObject InfoJson(const QString& file)
-{
+QJsonObject InfoJson(const QString& file) {
     const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--json"), file});
     const QJsonArray all = QJsonDocument::fromJson(r.out.toUtf8()).array();
     return all.isEmpty() ? QJsonObject() : all.first().toObject();
@@ -278,36 +281,59 @@ QJsonObject InfoJson(const QString& file)
 // A FLAC with Chinese tags and a cover, made by ffmpeg, keeps both through
 // `convert` (MP3 as ID3v2.3, Ogg); `info` shows them, `info --json` too; a form
 // without tags says so once for two files.
-TEST(Cli, ConvertKeepsTagsAndInfoShowsThem)
-{
+TEST(Cli, ConvertKeepsTagsAndInfoShowsThem) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("cover.png"));
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=32x32:d=1"),
-                        QStringLiteral("-frames:v"), QStringLiteral("1"), png}));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("testsrc=s=32x32:d=1"), QStringLiteral("-frames:v"),
+                        QStringLiteral("1"), png}));
     const qint64 coverSize = QFileInfo(png).size();
     const QString flac = dir.filePath(QStringLiteral("qt.flac"));
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
-                        QStringLiteral("-i"), png, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
-                        QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-disposition:v"),
-                        QStringLiteral("attached_pic"), QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"),
-                        QStringLiteral("-metadata"), QStringLiteral("TITLE=晴天"),
-                        QStringLiteral("-metadata"), QStringLiteral("ARTIST=周杰伦"), QStringLiteral("-metadata"),
-                        QStringLiteral("ALBUM=叶惠美"), QStringLiteral("-metadata"), QStringLiteral("TRACKNUMBER=3"), flac}));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("sine=duration=1"),
+                        QStringLiteral("-i"),
+                        png,
+                        QStringLiteral("-map"),
+                        QStringLiteral("0"),
+                        QStringLiteral("-map"),
+                        QStringLiteral("1"),
+                        QStringLiteral("-c:v"),
+                        QStringLiteral("copy"),
+                        QStringLiteral("-disposition:v"),
+                        QStringLiteral("attached_pic"),
+                        QStringLiteral("-metadata:s:v"),
+                        QStringLiteral("comment=Cover (front)"),
+                        QStringLiteral("-metadata"),
+                        QStringLiteral("TITLE=晴天"),
+                        QStringLiteral("-metadata"),
+                        QStringLiteral("ARTIST=周杰伦"),
+                        QStringLiteral("-metadata"),
+                        QStringLiteral("ALBUM=叶惠美"),
+                        QStringLiteral("-metadata"),
+                        QStringLiteral("TRACKNUMBER=3"),
+                        flac}));
     const QString out = dir.filePath(QStringLiteral("out"));
-    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--id3v2"),
-                    QStringLiteral("3"), QStringLiteral("--out"), out, flac});
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"),
+                    QStringLiteral("--id3v2"), QStringLiteral("3"), QStringLiteral("--out"), out, flac});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ogg"), QStringLiteral("--out"), out, flac});
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ogg"), QStringLiteral("--out"),
+             out, flac});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     for (const char* name : {"/qt.mp3", "/qt.ogg"}) {
         const QJsonObject info = InfoJson(out + QLatin1String(name));
         const QJsonObject tags = info.value(QStringLiteral("tags")).toObject();
-        EXPECT_EQ(tags.value(QStringLiteral("TITLE")).toArray().first().toString(), QStringLiteral("晴天")) << name;
-        EXPECT_EQ(tags.value(QStringLiteral("ARTIST")).toArray().first().toString(), QStringLiteral("周杰伦")) << name;
-        EXPECT_EQ(tags.value(QStringLiteral("TRACKNUMBER")).toArray().first().toString(), QStringLiteral("3")) << name;
+        EXPECT_EQ(tags.value(QStringLiteral("TITLE")).toArray().first().toString(), QStringLiteral("晴天"))
+            << name;
+        EXPECT_EQ(tags.value(QStringLiteral("ARTIST")).toArray().first().toString(), QStringLiteral("周杰伦"))
+            << name;
+        EXPECT_EQ(tags.value(QStringLiteral("TRACKNUMBER")).toArray().first().toString(), QStringLiteral("3"))
+            << name;
         const QJsonArray pictures = info.value(QStringLiteral("pictures")).toArray();
         ASSERT_EQ(pictures.size(), 1) << name;
-        EXPECT_EQ(pictures[0].toObject().value(QStringLiteral("mime")).toString(), QStringLiteral("image/png"));
+        EXPECT_EQ(pictures[0].toObject().value(QStringLiteral("mime")).toString(),
+                  QStringLiteral("image/png"));
         EXPECT_EQ(pictures[0].toObject().value(QStringLiteral("size")).toInteger(), coverSize);
     }
     QFile mp3(out + QStringLiteral("/qt.mp3"));
@@ -316,15 +342,17 @@ TEST(Cli, ConvertKeepsTagsAndInfoShowsThem)
 
     r = Cli({QStringLiteral("info"), out + QStringLiteral("/qt.ogg")});
     EXPECT_TRUE(r.out.contains(QStringLiteral("晴天")));
-    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Front cover +image/png +%1 bytes").arg(coverSize))));
+    EXPECT_TRUE(r.out.contains(
+        QRegularExpression(QStringLiteral("Front cover +image/png +%1 bytes").arg(coverSize))));
 
     const QString copy = dir.filePath(QStringLiteral("qt2.flac"));
     ASSERT_TRUE(QFile::copy(flac, copy));
-    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ac3"), QStringLiteral("--out"), out, flac, copy});
+    r = Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("ac3"), QStringLiteral("--out"),
+             out, flac, copy});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err.count(QStringLiteral("AC3 格式不能保存标签和封面")), 1) << r.err.toStdString();
-    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("--id3v2"),
-                   QStringLiteral("2"), flac})
+    EXPECT_EQ(Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"),
+                   QStringLiteral("--id3v2"), QStringLiteral("2"), flac})
                   .code,
               2);
 }

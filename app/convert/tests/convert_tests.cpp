@@ -26,8 +26,7 @@ using namespace sonvale::testing;
 
 namespace {
 
-QString BinDir()
-{
+QString BinDir() {
     const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
 }
@@ -37,8 +36,7 @@ struct Recorder : JobListener {
     std::vector<std::pair<int, int>> progress;
     std::vector<std::pair<MessageKind, QString>> messages;
     std::function<void(int, int)> onProgress;
-    void Progress(const JobProgress& p) override
-    {
+    void Progress(const JobProgress& p) override {
         progress.emplace_back(p.stage, p.percent);
         if (onProgress)
             onProgress(p.stage, p.percent);
@@ -46,14 +44,12 @@ struct Recorder : JobListener {
     void Message(const JobMessage& m) override { messages.emplace_back(m.kind, m.text); }
 };
 
-QString MakeWav(const QString& path, double seconds, int rate = 44100, int channels = 2)
-{
+QString MakeWav(const QString& path, double seconds, int rate = 44100, int channels = 2) {
     WriteFile(path, WavBytes(Tone(rate, channels, seconds), rate, channels));
     return path;
 }
 
-QStringList FilesIn(const QString& dir)
-{
+QStringList FilesIn(const QString& dir) {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.sort();
     return names;
@@ -65,8 +61,7 @@ protected:
     ConvertContext ctx;
     Recorder rec;
     StopFlag stop{false};
-    void SetUp() override
-    {
+    void SetUp() override {
         ctx.Listener = &rec;
         ctx.Stop = &stop;
         ctx.FileW.SetPCMFormat(44100, 2, 16, 0);
@@ -77,8 +72,7 @@ protected:
 
 } // namespace
 
-TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero)
-{
+TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero) {
     const QString in = MakeWav(P("in.wav"), 3.0);
     ctx.FileNowConvert = P("out.wav");
     const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
@@ -91,8 +85,7 @@ TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero)
     EXPECT_FALSE(ctx.FileW.IsOpen());
 }
 
-TEST_F(CoreTest, FirstStageKeepsTheBarFull)
-{
+TEST_F(CoreTest, FirstStageKeepsTheBarFull) {
     const QString in = MakeWav(P("in.wav"), 1.0);
     ctx.FirstStageRunning = true;
     EXPECT_EQ(ConvertForward(ctx, kConvertCopy, in, P("out.wav")).result, StageResult::Done);
@@ -103,8 +96,7 @@ TEST_F(CoreTest, FirstStageKeepsTheBarFull)
     EXPECT_EQ(rec.progress.back().second, 0);
 }
 
-TEST_F(CoreTest, ZeroLengthInputWritesNothing)
-{
+TEST_F(CoreTest, ZeroLengthInputWritesNothing) {
     const QString in = P("empty.wav");
     WriteFile(in, WavBytes({}, 44100, 2));
     const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
@@ -115,8 +107,7 @@ TEST_F(CoreTest, ZeroLengthInputWritesNothing)
     EXPECT_EQ(rec.progress.back().second, 0);
 }
 
-TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped)
-{
+TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped) {
     // Two seconds and four stereo frames (16 bytes): the last read is the scrap.
     auto tone = Tone(44100, 2, 2.0);
     tone.resize(tone.size() + 8, 1000);
@@ -130,8 +121,7 @@ TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped)
     EXPECT_EQ(QFileInfo(P("out5.wav")).size(), 44 + 2 * 44100 * 4 + 20);
 }
 
-TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput)
-{
+TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput) {
     const QString in = MakeWav(P("in.wav"), 5.0);
     const QByteArray before = ReadAll(in);
     ctx.FileW.SetMP3Settings(audio::MP3Settings{});
@@ -148,8 +138,7 @@ TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput)
     EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("in.wav")});
 }
 
-TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips)
-{
+TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips) {
     const QString in = MakeWav(P("in.wav"), 1.0);
     WriteFile(P("stale.wav"), "partial");
     stop = true;
@@ -160,8 +149,7 @@ TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips)
     EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("cd.wav")).result, StageResult::Cancelled);
 }
 
-TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput)
-{
+TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput) {
     // A WAV cut short fails only at its end, after output was written.
     const QByteArray full = WavBytes(Tone(44100, 2, 4.0), 44100, 2);
     WriteFile(P("cut.wav"), full.left(full.size() / 2));
@@ -180,8 +168,7 @@ TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput)
     }
 }
 
-TEST(OutputName, RuleCases)
-{
+TEST(OutputName, RuleCases) {
     QTemporaryDir dir;
     const QString f = dir.path() + QLatin1Char('/');
     const QString src = dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
@@ -189,7 +176,7 @@ TEST(OutputName, RuleCases)
     WriteFile(f + QStringLiteral("a.wav"), "x");
     WriteFile(f + QStringLiteral(".h.wav"), "x"); // hidden entries count
     WriteFile(f + QStringLiteral("b.mp3"), "x");
-    QDir().mkpath(f + QStringLiteral("d.mp3"));     // so do folders
+    QDir().mkpath(f + QStringLiteral("d.mp3"));                              // so do folders
     QFile::link(f + QStringLiteral("nowhere"), f + QStringLiteral("l.ogg")); // and dangling links
     struct Case {
         QString input, ext, expected;
@@ -208,16 +195,17 @@ TEST(OutputName, RuleCases)
     for (const Case& c : cases)
         EXPECT_EQ(BuildOutputName(f, c.input, c.ext), f + c.expected) << c.input.toStdString();
     WriteFile(f + QStringLiteral("song.ACM.wav"), "x");
-    EXPECT_EQ(BuildOutputName(f, src + QStringLiteral("song.mp3"), QStringLiteral("ACM.wav")), f + QStringLiteral("song.ACM_.wav"));
+    EXPECT_EQ(BuildOutputName(f, src + QStringLiteral("song.mp3"), QStringLiteral("ACM.wav")),
+              f + QStringLiteral("song.ACM_.wav"));
     WriteFile(f + QStringLiteral("a_.wav"), "x");
-    EXPECT_EQ(BuildOutputName(f, f + QStringLiteral("a.wav"), QStringLiteral("wav")), f + QStringLiteral("a__.wav"));
+    EXPECT_EQ(BuildOutputName(f, f + QStringLiteral("a.wav"), QStringLiteral("wav")),
+              f + QStringLiteral("a__.wav"));
     EXPECT_EQ(OutputNameKey(f + QStringLiteral("a__.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
     EXPECT_NE(OutputNameKey(f + QStringLiteral("a_b.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
 }
 
-TEST(FormatOptions, ParsesTheSettingsChoices)
-{
-    QStringList args{QStringLiteral("--bitrate"), QStringLiteral("192"), QStringLiteral("--vbr=96:256"),
+TEST(FormatOptions, ParsesTheSettingsChoices) {
+    QStringList args{QStringLiteral("--bitrate"),    QStringLiteral("192"),    QStringLiteral("--vbr=96:256"),
                      QStringLiteral("--mp3-preset"), QStringLiteral("insane"), QStringLiteral("file.wav")};
     OutputChoice c = ParseFormatOptions(QStringLiteral("Mp3"), args);
     EXPECT_EQ(c.row, kRowMP3);
@@ -230,7 +218,8 @@ TEST(FormatOptions, ParsesTheSettingsChoices)
     EXPECT_TRUE(c.params.OGGQualityEnabled);
     EXPECT_EQ(c.params.OGGQuality, 450);
 
-    args = {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"), QStringLiteral("7")};
+    args = {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"),
+            QStringLiteral("7")};
     c = ParseFormatOptions(QStringLiteral("AMR"), args);
     EXPECT_EQ(c.Extension(), QStringLiteral("amr"));
     args = {};
@@ -261,14 +250,17 @@ TEST(FormatOptions, ParsesTheSettingsChoices)
         {QStringLiteral("wav"), {QStringLiteral("--bitrate"), QStringLiteral("128")}},
         {QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("2500")}},
         {QStringLiteral("acm"), {QStringLiteral("--acm"), QStringLiteral("nope:1:1")}},
-        {QStringLiteral("amr"), {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"), QStringLiteral("8")}},
+        {QStringLiteral("amr"),
+         {QStringLiteral("--rate"), QStringLiteral("8000"), QStringLiteral("--amr-mode"),
+          QStringLiteral("8")}},
         {QStringLiteral("ogg"), {QStringLiteral("--vbr"), QStringLiteral("64")}},
         {QStringLiteral("mp3"), {QStringLiteral("--bitrate")}},
         {QStringLiteral("aac"), {QStringLiteral("--aac-container"), QStringLiteral("mp4a")}},
         {QStringLiteral("mp3"), {QStringLiteral("--aac-container"), QStringLiteral("m4a")}},
     };
     for (auto [format, a] : bad)
-        EXPECT_THROW(ParseFormatOptions(format, a), UsageError) << format.toStdString() << " " << a.join(' ').toStdString();
+        EXPECT_THROW(ParseFormatOptions(format, a), UsageError)
+            << format.toStdString() << " " << a.join(' ').toStdString();
 }
 
 namespace {
@@ -280,15 +272,13 @@ public:
     int lastLevel = 0;
     int lastThreads = 0;
     bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
-                  const std::atomic<bool>& stop, int threads) override
-    {
+                  const std::atomic<bool>& stop, int threads) override {
         lastLevel = level;
         lastThreads = threads;
         return Copy(wavIn, apeOut, QByteArray("TESTAPE"), progress, stop);
     }
     bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
-                    const std::atomic<bool>& stop) override
-    {
+                    const std::atomic<bool>& stop) override {
         QByteArray data = ReadAll(apeIn);
         if (!data.startsWith("TESTAPE"))
             throw ApeError(1002, "not an APE file");
@@ -296,15 +286,14 @@ public:
         progress(100);
         return !stop;
     }
-    void SetId3(const QString& apeFile, const QString&, const QString&, const QString&, const QString&) override
-    {
+    void SetId3(const QString& apeFile, const QString&, const QString&, const QString&,
+                const QString&) override {
         ADD_FAILURE() << "conversion routes do not tag APE files: " << apeFile.toStdString();
     }
 
 private:
-    static bool Copy(const QString& in, const QString& out, const QByteArray& marker, const Progress& progress,
-                     const std::atomic<bool>& stop)
-    {
+    static bool Copy(const QString& in, const QString& out, const QByteArray& marker,
+                     const Progress& progress, const std::atomic<bool>& stop) {
         const QByteArray data = ReadAll(in);
         if (data.isEmpty())
             throw ApeError(1000, "cannot read input");
@@ -320,16 +309,14 @@ protected:
     ConvertSession s;
     Recorder rec;
     StopFlag stop{false};
-    void SetUp() override
-    {
+    void SetUp() override {
         s.Listener = &rec;
         s.Stop = &stop;
         s.TempFolder = dir.filePath(QStringLiteral("private/"));
         QDir().mkpath(dir.filePath(QStringLiteral("private")));
     }
     void TearDown() override { SetApeEngine(nullptr); }
-    void Choose(const QString& format, QStringList opts = {})
-    {
+    void Choose(const QString& format, QStringList opts = {}) {
         ApplyOutputChoice(ParseFormatOptions(format, opts), s, BinDir());
     }
     QString P(const QString& name) const { return dir.filePath(name); }
@@ -339,13 +326,13 @@ protected:
 
 } // namespace
 
-TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain)
-{
+TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0, 22050, 1);
     for (int row : {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowACM, kRowAC3, kRowAMR, kRowIMA, kRowWMA}) {
         SCOPED_TRACE(RowText(row).toStdString());
         Choose(RowText(row));
-        const QString out = BuildOutputName(dir.path() + QLatin1Char('/'), in, OutputExtension(row, s.Params.AmrSampleRate));
+        const QString out =
+            BuildOutputName(dir.path() + QLatin1Char('/'), in, OutputExtension(row, s.Params.AmrSampleRate));
         const FileOutcome o = ConvertFile(s, in, out);
         ASSERT_TRUE(o.ok) << o.error.toStdString();
         audio::AudioFile r;
@@ -359,8 +346,7 @@ TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput)
-{
+TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 2.0);
     Choose(QStringLiteral("wma"));
     ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.wma"))).ok);
@@ -393,8 +379,7 @@ TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput)
     EXPECT_TRUE(TmpGone());
 }
 
-TEST_F(RouteTest, ApeWithoutEngineFailsClearlyAndWritesNothing)
-{
+TEST_F(RouteTest, ApeWithoutEngineFailsClearlyAndWritesNothing) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
     Choose(QStringLiteral("ape"));
     const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.ape")));
@@ -406,8 +391,7 @@ TEST_F(RouteTest, ApeWithoutEngineFailsClearlyAndWritesNothing)
     EXPECT_TRUE(TmpGone());
 }
 
-TEST_F(RouteTest, ApeCellsUseTheEngine)
-{
+TEST_F(RouteTest, ApeCellsUseTheEngine) {
     CopyApeEngine engine;
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
@@ -440,8 +424,7 @@ TEST_F(RouteTest, ApeCellsUseTheEngine)
     EXPECT_TRUE(TmpGone());
 }
 
-TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp)
-{
+TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp) {
     CopyApeEngine engine;
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 3.0);
@@ -463,8 +446,7 @@ TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-TEST_F(RouteTest, CancelledApeToWavLeavesNoTruncatedWav)
-{
+TEST_F(RouteTest, CancelledApeToWavLeavesNoTruncatedWav) {
     CopyApeEngine engine;
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
@@ -476,8 +458,7 @@ TEST_F(RouteTest, CancelledApeToWavLeavesNoTruncatedWav)
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.wav"))));
 }
 
-TEST_F(RouteTest, WavThatIsNotPlainPcmIsDecodedBeforeApeCompression)
-{
+TEST_F(RouteTest, WavThatIsNotPlainPcmIsDecodedBeforeApeCompression) {
     CopyApeEngine engine;
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
@@ -496,8 +477,7 @@ TEST_F(RouteTest, WavThatIsNotPlainPcmIsDecodedBeforeApeCompression)
     EXPECT_TRUE(TmpGone());
 }
 
-TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma)
-{
+TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 6.0);
     Choose(QStringLiteral("wma"));
     rec.onProgress = [&](int, int p) {
@@ -514,15 +494,13 @@ namespace {
 struct CollectingListener : JobListener {
     std::mutex m;
     QStringList started;
-    void ItemStarted(int, const QString&, const QString& output) override
-    {
+    void ItemStarted(int, const QString&, const QString& output) override {
         std::lock_guard lock(m);
         started << output;
     }
 };
 
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
     for (const QString& name : FilesIn(folder))
         files[name] = ReadAll(folder + QLatin1Char('/') + name);
@@ -531,16 +509,17 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
 
 } // namespace
 
-TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial)
-{
+TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial) {
     QTemporaryDir src;
     QStringList inputs;
     // Names that meet through the underscore rule, and some that do not.
-    inputs << MakeWav(src.filePath(QStringLiteral("a.wav")), 1.0) << MakeWav(src.filePath(QStringLiteral("b.wav")), 1.5, 22050, 1)
-           << src.filePath(QStringLiteral("missing.wav")) << MakeWav(src.filePath(QStringLiteral("c.wav")), 0.7)
-           << src.filePath(QStringLiteral("a.wav"));
+    inputs << MakeWav(src.filePath(QStringLiteral("a.wav")), 1.0)
+           << MakeWav(src.filePath(QStringLiteral("b.wav")), 1.5, 22050, 1)
+           << src.filePath(QStringLiteral("missing.wav"))
+           << MakeWav(src.filePath(QStringLiteral("c.wav")), 0.7) << src.filePath(QStringLiteral("a.wav"));
     QDir().mkpath(src.filePath(QStringLiteral("x")));
-    inputs << MakeWav(src.filePath(QStringLiteral("x/a.wav")), 0.8) << MakeWav(src.filePath(QStringLiteral("a_.wav")), 0.6);
+    inputs << MakeWav(src.filePath(QStringLiteral("x/a.wav")), 0.8)
+           << MakeWav(src.filePath(QStringLiteral("a_.wav")), 0.6);
     QMap<QString, QByteArray> serial;
     QList<ItemResult> serialResults;
     for (int jobs : {1, 3}) {
@@ -564,18 +543,19 @@ TEST(Batch, ParallelRunGivesTheSameNamesAndBytesAsSerial)
         if (jobs == 1) {
             serial = snap;
             serialResults = results;
-            EXPECT_EQ(snap.keys(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("a_.mp3"), QStringLiteral("a__.mp3"),
-                                                QStringLiteral("a___.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+            EXPECT_EQ(snap.keys(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("a_.mp3"),
+                                                QStringLiteral("a__.mp3"), QStringLiteral("a___.mp3"),
+                                                QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
         } else {
             EXPECT_EQ(snap, serial);
             for (int i = 0; i < results.size(); ++i)
-                EXPECT_EQ(QFileInfo(results[i].output).fileName(), QFileInfo(serialResults[i].output).fileName());
+                EXPECT_EQ(QFileInfo(results[i].output).fileName(),
+                          QFileInfo(serialResults[i].output).fileName());
         }
     }
 }
 
-TEST(Batch, UnwritableOutputFolderFailsEveryFileAndTouchesNoSource)
-{
+TEST(Batch, UnwritableOutputFolderFailsEveryFileAndTouchesNoSource) {
     QTemporaryDir src;
     const QString in = MakeWav(src.filePath(QStringLiteral("a.wav")), 0.5);
     const QByteArray before = ReadAll(in);
@@ -597,8 +577,7 @@ TEST(Batch, UnwritableOutputFolderFailsEveryFileAndTouchesNoSource)
     EXPECT_EQ(ReadAll(in), before);
 }
 
-TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn)
-{
+TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn) {
     QTemporaryDir src;
     QTemporaryDir out;
     WriteFile(src.filePath(QStringLiteral("zero.mp3")), {});
@@ -632,8 +611,7 @@ TEST(Batch, BadInputsEachFailWithAReasonAndTheBatchGoesOn)
     EXPECT_EQ(Snapshot(src.path()), before);
 }
 
-TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
-{
+TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput) {
     QTemporaryDir src;
     QTemporaryDir out;
     QStringList inputs;
@@ -642,8 +620,7 @@ TEST(Batch, StopCancelsTheRunningFileAndTheRestLeavingNoPartialOutput)
     const auto before = Snapshot(src.path());
     struct StopOnProgress : JobListener {
         std::atomic<bool>* stop = nullptr;
-        void Progress(const JobProgress& p) override
-        {
+        void Progress(const JobProgress& p) override {
             if (p.percent > 10)
                 *stop = true;
         }
@@ -679,14 +656,12 @@ struct WriteFailCase {
     FailAt at;
 };
 
-void PrintTo(const WriteFailCase& c, std::ostream* os)
-{
+void PrintTo(const WriteFailCase& c, std::ostream* os) {
     static const char* const kAt[] = {"open", "header", "middle", "trailer"};
     *os << c.format << "_" << kAt[int(c.at)];
 }
 
-void SetFileLimit(rlim_t bytes)
-{
+void SetFileLimit(rlim_t bytes) {
     rlimit l{};
     getrlimit(RLIMIT_FSIZE, &l);
     l.rlim_cur = bytes;
@@ -696,13 +671,11 @@ void SetFileLimit(rlim_t bytes)
 // Collects a child's failed checks for its exit message.
 struct ChildChecks {
     std::string failures;
-    void Check(bool ok, const QString& what)
-    {
+    void Check(bool ok, const QString& what) {
         if (!ok)
             failures += what.toStdString() + "\n";
     }
-    [[noreturn]] void Exit()
-    {
+    [[noreturn]] void Exit() {
         std::fputs(failures.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(failures.empty() ? 0 : 1);
@@ -714,16 +687,14 @@ struct ChildChecks {
 struct FreeSpaceAfterFirst : JobListener {
     bool blockOpen = false; // the first output's claimed name turns into a folder: its open fails
     QString blocker;
-    void ItemStarted(int index, const QString&, const QString& output) override
-    {
+    void ItemStarted(int index, const QString&, const QString& output) override {
         if (index == 0 && blockOpen) {
             blocker = output;
             QFile::remove(output);
             QDir().mkpath(output);
         }
     }
-    void ItemFinished(int index, const ItemResult&) override
-    {
+    void ItemFinished(int index, const ItemResult&) override {
         if (index != 0)
             return;
         SetFileLimit(RLIM_INFINITY);
@@ -732,8 +703,7 @@ struct FreeSpaceAfterFirst : JobListener {
     }
 };
 
-BatchRequest FailRequest(const char* format, const QStringList& inputs, const QString& outFolder)
-{
+BatchRequest FailRequest(const char* format, const QStringList& inputs, const QString& outFolder) {
     BatchRequest req;
     req.inputs = inputs;
     // "m4a": AAC in its MP4 container, whose index is written last.
@@ -748,9 +718,8 @@ BatchRequest FailRequest(const char* format, const QStringList& inputs, const QS
     return req;
 }
 
-[[noreturn]] void RunBatchWithFailingWrite(const WriteFailCase& c, const QStringList& inputs, const QString& outFolder,
-                                           qint64 fullSize)
-{
+[[noreturn]] void RunBatchWithFailingWrite(const WriteFailCase& c, const QStringList& inputs,
+                                           const QString& outFolder, qint64 fullSize) {
     std::signal(SIGXFSZ, SIG_IGN);
     FreeSpaceAfterFirst listener;
     QString reason = QStringLiteral("File too large");
@@ -759,9 +728,15 @@ BatchRequest FailRequest(const char* format, const QStringList& inputs, const QS
         listener.blockOpen = true;
         reason = QStringLiteral("File exists");
         break;
-    case FailAt::Header: SetFileLimit(0); break;
-    case FailAt::Middle: SetFileLimit(rlim_t(fullSize / 2)); break;
-    case FailAt::Trailer: SetFileLimit(rlim_t(fullSize - 1)); break;
+    case FailAt::Header:
+        SetFileLimit(0);
+        break;
+    case FailAt::Middle:
+        SetFileLimit(rlim_t(fullSize / 2));
+        break;
+    case FailAt::Trailer:
+        SetFileLimit(rlim_t(fullSize - 1));
+        break;
     }
     const BatchRequest req = FailRequest(c.format, inputs, outFolder);
     std::atomic<bool> stop{false};
@@ -785,8 +760,7 @@ class WriteFailure : public ::testing::TestWithParam<WriteFailCase> {};
 
 } // namespace
 
-TEST_P(WriteFailure, ReportsTheReasonLeavesNothingAndTheBatchGoesOn)
-{
+TEST_P(WriteFailure, ReportsTheReasonLeavesNothingAndTheBatchGoesOn) {
     const WriteFailCase c = GetParam();
     QTemporaryDir src;
     QTemporaryDir out;
@@ -813,8 +787,7 @@ TEST_P(WriteFailure, ReportsTheReasonLeavesNothingAndTheBatchGoesOn)
 
 namespace {
 
-std::vector<WriteFailCase> WriteFailCases()
-{
+std::vector<WriteFailCase> WriteFailCases() {
     std::vector<WriteFailCase> cases;
     for (const char* format : {"wav", "mp3", "ogg", "aac", "m4a", "ac3", "ima", "acm", "amr", "vox", "wma"})
         for (FailAt at : {FailAt::Open, FailAt::Header, FailAt::Middle, FailAt::Trailer})
@@ -833,15 +806,16 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, WriteFailure, ::testing::ValuesIn(WriteFailC
 
 namespace {
 
-[[noreturn]] void FailTheTemporaryWav(ConvertSession& s, const QString& in, const QString& ape, const QString& tmp)
-{
+[[noreturn]] void FailTheTemporaryWav(ConvertSession& s, const QString& in, const QString& ape,
+                                      const QString& tmp) {
     std::signal(SIGXFSZ, SIG_IGN);
     // The ADPCM input is a quarter of the temporary WAV's size.
     SetFileLimit(rlim_t(QFileInfo(in).size() * 2));
     const FileOutcome o = ConvertFile(s, in, ape);
     ChildChecks checks;
     checks.Check(!o.ok && !o.cancelled, QStringLiteral("did not fail"));
-    checks.Check(o.error.contains(QStringLiteral("File too large")), QStringLiteral("reason: %1").arg(o.error));
+    checks.Check(o.error.contains(QStringLiteral("File too large")),
+                 QStringLiteral("reason: %1").arg(o.error));
     checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left"));
     checks.Check(!QFileInfo::exists(ape), QStringLiteral("output left"));
     // The next file, with room again, goes through the same session.
@@ -854,8 +828,7 @@ namespace {
 
 } // namespace
 
-TEST_F(RouteTest, TemporaryWavThatCannotBeWrittenFailsTheFileAndLeavesNothing)
-{
+TEST_F(RouteTest, TemporaryWavThatCannotBeWrittenFailsTheFileAndLeavesNothing) {
     CopyApeEngine engine;
     SetApeEngine(&engine);
     const QString wav = MakeWav(P(QStringLiteral("in.wav")), 2.0);
@@ -865,6 +838,7 @@ TEST_F(RouteTest, TemporaryWavThatCannotBeWrittenFailsTheFileAndLeavesNothing)
     const QByteArray before = ReadAll(ima);
     Choose(QStringLiteral("ape"));
     ASSERT_EQ(RouteStageCount(kRowAPE, ima), 2);
-    EXPECT_EXIT(FailTheTemporaryWav(s, ima, P(QStringLiteral("out.ape")), Tmp()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(FailTheTemporaryWav(s, ima, P(QStringLiteral("out.ape")), Tmp()),
+                ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadAll(ima), before);
 }

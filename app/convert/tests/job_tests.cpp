@@ -21,8 +21,7 @@ using namespace sonvale::testing;
 
 namespace {
 
-QString BinDir()
-{
+QString BinDir() {
     const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
 }
@@ -38,8 +37,7 @@ struct Seen {
 };
 
 // Connected as a window connects: with a receiver that lives on the owning thread.
-void Watch(Job& job, Seen& seen)
-{
+void Watch(Job& job, Seen& seen) {
     QThread* owner = QThread::currentThread();
     auto check = [&seen, owner] { seen.offThread = seen.offThread || QThread::currentThread() != owner; };
     QObject::connect(&job, &Job::started, &job, [&seen, check](int n) {
@@ -65,8 +63,7 @@ void Watch(Job& job, Seen& seen)
     });
 }
 
-bool WaitFinished(const Seen& seen, int ms = 60000)
-{
+bool WaitFinished(const Seen& seen, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!seen.finished && t.elapsed() < ms)
@@ -77,8 +74,7 @@ bool WaitFinished(const Seen& seen, int ms = 60000)
 class JobTest : public ::testing::Test {
 protected:
     QTemporaryDir src, out;
-    BatchRequest Request(const QStringList& names, double seconds)
-    {
+    BatchRequest Request(const QStringList& names, double seconds) {
         BatchRequest req;
         for (const QString& n : names) {
             const QString path = src.filePath(n);
@@ -96,8 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(JobTest, BatchRunsOnAWorkerAndReportsQueuedToTheOwner)
-{
+TEST_F(JobTest, BatchRunsOnAWorkerAndReportsQueuedToTheOwner) {
     BatchRequest req = Request({QStringLiteral("a.wav"), QStringLiteral("b.wav")}, 1.0);
     req.inputs.insert(1, src.filePath(QStringLiteral("missing.wav")));
     Job job(BatchWork(req));
@@ -122,8 +117,7 @@ TEST_F(JobTest, BatchRunsOnAWorkerAndReportsQueuedToTheOwner)
     EXPECT_EQ(job.Outcome().Done(), 2);
 }
 
-TEST_F(JobTest, CancelBeforeStartRunsNothing)
-{
+TEST_F(JobTest, CancelBeforeStartRunsNothing) {
     Job job(BatchWork(Request({QStringLiteral("a.wav"), QStringLiteral("b.wav")}, 1.0)));
     Seen seen;
     Watch(job, seen);
@@ -136,14 +130,13 @@ TEST_F(JobTest, CancelBeforeStartRunsNothing)
     EXPECT_TRUE(Outputs().isEmpty());
 }
 
-TEST_F(JobTest, CancelBetweenTwoFilesStopsBeforeTheNext)
-{
-    Job job(BatchWork(Request({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}, 1.0)));
+TEST_F(JobTest, CancelBetweenTwoFilesStopsBeforeTheNext) {
+    Job job(
+        BatchWork(Request({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}, 1.0)));
     // Cancel the moment the first file is done, on the worker, before the next begins.
     struct CancelAfterFirst : JobListener {
         Job* job = nullptr;
-        void ItemFinished(int index, const ItemResult&) override
-        {
+        void ItemFinished(int index, const ItemResult&) override {
             if (index == 0)
                 job->Cancel();
         }
@@ -163,8 +156,7 @@ TEST_F(JobTest, CancelBetweenTwoFilesStopsBeforeTheNext)
     EXPECT_EQ(Outputs(), QStringList{QStringLiteral("a.mp3")});
 }
 
-TEST_F(JobTest, CancelDuringAFileLeavesNothingHalfWritten)
-{
+TEST_F(JobTest, CancelDuringAFileLeavesNothingHalfWritten) {
     Job job(BatchWork(Request({QStringLiteral("a.wav"), QStringLiteral("b.wav")}, 20.0)));
     Seen seen;
     Watch(job, seen);
@@ -182,18 +174,17 @@ TEST_F(JobTest, CancelDuringAFileLeavesNothingHalfWritten)
 // A work that reports one bad file, then notes that it went on to the next.
 struct ErrorThenMore {
     std::atomic<bool> wentOn{false};
-    JobWork Work()
-    {
+    JobWork Work() {
         return [this](JobListener& listener, const StopFlag&) {
-            listener.Message({MessageKind::Error, QStringLiteral("bad.wav: 无法读取"), {}, 0, QStringLiteral("bad.wav")});
+            listener.Message(
+                {MessageKind::Error, QStringLiteral("bad.wav: 无法读取"), {}, 0, QStringLiteral("bad.wav")});
             wentOn = true;
             return JobOutcome{};
         };
     }
 };
 
-TEST(JobHold, AnErrorHoldsTheRunUntilResumedOrCancelled)
-{
+TEST(JobHold, AnErrorHoldsTheRunUntilResumedOrCancelled) {
     for (const bool byCancel : {false, true}) {
         ErrorThenMore w;
         std::atomic<bool> messaged{false};
@@ -222,8 +213,7 @@ TEST(JobHold, AnErrorHoldsTheRunUntilResumedOrCancelled)
     }
 }
 
-TEST(JobHold, WithoutHoldAnErrorNeverStopsTheRun)
-{
+TEST(JobHold, WithoutHoldAnErrorNeverStopsTheRun) {
     ErrorThenMore w;
     Job job(w.Work());
     job.Start();
@@ -231,18 +221,14 @@ TEST(JobHold, WithoutHoldAnErrorNeverStopsTheRun)
     EXPECT_TRUE(w.wentOn);
 }
 
-TEST(JobProgressTest, StagesAndItemsMakeTheWholePercent)
-{
+TEST(JobProgressTest, StagesAndItemsMakeTheWholePercent) {
     struct Case {
         JobProgress p;
         int item, run;
     };
     const Case cases[] = {
-        {{0, 1, 1, 1, 50}, 50, 50},
-        {{0, 2, 1, 2, 100}, 50, 25},
-        {{1, 2, 2, 2, 50}, 75, 87},
-        {{3, 4, 2, 2, 100}, 100, 100},
-        {{0, 0, 1, 1, 0}, 0, 0},
+        {{0, 1, 1, 1, 50}, 50, 50},    {{0, 2, 1, 2, 100}, 50, 25}, {{1, 2, 2, 2, 50}, 75, 87},
+        {{3, 4, 2, 2, 100}, 100, 100}, {{0, 0, 1, 1, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.p.ItemPercent(), c.item);
@@ -250,8 +236,7 @@ TEST(JobProgressTest, StagesAndItemsMakeTheWholePercent)
     }
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -23,26 +23,30 @@ using namespace sonvale::convert;
 
 namespace {
 
-QString BinDir() { return QStringLiteral(SONVALE_TEST_BIN_DIR "/"); }
+QString BinDir() {
+    return QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+}
 
-bool Ffmpeg(const QStringList& args)
-{
+bool Ffmpeg(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QString Tone(const QString& path, const QStringList& codec, double seconds = 1.0)
-{
-    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                         QStringLiteral("sine=frequency=440:duration=%1:sample_rate=44100").arg(seconds),
-                                         QStringLiteral("-ac"), QStringLiteral("2")} +
-                             codec + QStringList{path};
+QString Tone(const QString& path, const QStringList& codec, double seconds = 1.0) {
+    const QStringList args =
+        QStringList{QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:duration=%1:sample_rate=44100").arg(seconds),
+                    QStringLiteral("-ac"),
+                    QStringLiteral("2")} +
+        codec + QStringList{path};
     return Ffmpeg(args) ? path : QString();
 }
 
-QByteArray Cover()
-{
+QByteArray Cover() {
     QByteArray b("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
     for (int i = 0; i < 5000; ++i)
         b.append(char((i * 31) ^ (i >> 3)));
@@ -51,8 +55,7 @@ QByteArray Cover()
 
 // Every row of the mapping table, two artists, an unknown key, Chinese text
 // and a front cover.
-tags::TagSet FullSet()
-{
+tags::TagSet FullSet() {
     tags::TagSet s;
     for (const tags::FieldRow& r : tags::FieldTable()) {
         const QString key = QString::fromLatin1(r.key);
@@ -106,13 +109,14 @@ struct Output {
     QStringList options;
 };
 
-const Output kOutputs[] = {{"mp3", true, {}},  {"ogg", true, {}}, {"wma", false, {}}, {"ape", true, {}}, {"wav", true, {}},
-                           {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
+const Output kOutputs[] = {
+    {"mp3", true, {}},  {"ogg", true, {}},
+    {"wma", false, {}}, {"ape", true, {}},
+    {"wav", true, {}},  {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
 
 class TagRoutes : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         SetApeEngine(&ape::DefaultApeEngine());
         dir_ = new QTemporaryDir;
         for (const Source& src : kSources) {
@@ -130,8 +134,7 @@ protected:
             ASSERT_TRUE(tags::WriteTags(path, FullSet(), tags::WriteOptions{src.id3v2})) << src.name;
         }
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         SetApeEngine(nullptr);
         delete dir_;
     }
@@ -143,8 +146,7 @@ QTemporaryDir* TagRoutes::dir_ = nullptr;
 // Each source kind into each output form that holds tags: every field of the
 // table, the unknown key, both artists where both sides keep several values,
 // the Chinese text and the cover's bytes arrive.
-TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm)
-{
+TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm) {
     const tags::TagSet expected = FullSet();
     QTemporaryDir out;
     for (const Output& o : kOutputs) {
@@ -152,19 +154,22 @@ TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm)
             const QString input = dir_->filePath(QString::fromLatin1(src.name));
             QStringList options = o.options;
             const OutputChoice choice = ParseFormatOptions(QString::fromLatin1(o.format), options);
-            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QString::fromLatin1(src.name), choice.Extension()));
+            const QString output =
+                out.filePath(QStringLiteral("%1.%2").arg(QString::fromLatin1(src.name), choice.Extension()));
             ConvertSession s;
             ApplyOutputChoice(choice, s, BinDir());
             s.TempFolder = out.filePath(QStringLiteral("tmp-"));
             ASSERT_TRUE(ConvertFile(s, input, output).ok) << src.name << " -> " << o.format;
             EXPECT_FALSE(s.TagsDropped);
             const tags::TagSet got = tags::ReadTags(output);
-            const QString where = QStringLiteral("%1 -> %2").arg(QString::fromLatin1(src.name), QString::fromLatin1(o.format));
+            const QString where =
+                QStringLiteral("%1 -> %2").arg(QString::fromLatin1(src.name), QString::fromLatin1(o.format));
             for (const tags::Field& f : expected.Fields()) {
                 QStringList want = f.values;
                 if (want.size() > 1 && !(src.multi && o.multi)) {
                     // Joined where one side keeps one value: '/' by ID3v2.3, "; " by ASF.
-                    want = {src.id3v2 == 3 ? f.values.join(QLatin1Char('/')) : f.values.join(QStringLiteral("; "))};
+                    want = {src.id3v2 == 3 ? f.values.join(QLatin1Char('/'))
+                                           : f.values.join(QStringLiteral("; "))};
                 }
                 EXPECT_EQ(got.Values(f.key), want) << qPrintable(where) << " " << qPrintable(f.key);
             }
@@ -176,8 +181,7 @@ TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm)
 }
 
 // The ID3v2 version of MP3 outputs follows the session.
-TEST_F(TagRoutes, Id3v23OutputJoinsArtists)
-{
+TEST_F(TagRoutes, Id3v23OutputJoinsArtists) {
     QTemporaryDir out;
     ConvertSession s;
     QStringList none;
@@ -189,15 +193,15 @@ TEST_F(TagRoutes, Id3v23OutputJoinsArtists)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(10);
     EXPECT_EQ(head.left(4), QByteArray("ID3\x03", 4));
-    EXPECT_EQ(tags::ReadTags(output).Values(QStringLiteral("ARTIST")), QStringList{QStringLiteral("周杰伦/费玉清")});
+    EXPECT_EQ(tags::ReadTags(output).Values(QStringLiteral("ARTIST")),
+              QStringList{QStringLiteral("周杰伦/费玉清")});
 }
 
 class Quiet : public JobListener {};
 
 // A form without tags says so once for the whole run, and only when a source
 // had tags to lose; its files still convert.
-TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce)
-{
+TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce) {
     QTemporaryDir out;
     Quiet quiet;
     StopFlag stop{false};
@@ -213,7 +217,8 @@ TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce)
     EXPECT_EQ(o.formsWithoutTags, QStringList{QStringLiteral("AC3")});
     EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).contains(QStringLiteral("AC3")));
 
-    const QString bare = Tone(out.filePath(QStringLiteral("bare.wav")), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    const QString bare =
+        Tone(out.filePath(QStringLiteral("bare.wav")), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
     req.inputs = {bare};
     o = RunBatch(req, quiet, stop);
     EXPECT_EQ(o.Done(), 1);
@@ -222,8 +227,7 @@ TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce)
 }
 
 // A source whose tag is damaged still converts, keeping what could be read.
-TEST_F(TagRoutes, DamagedTagStillConverts)
-{
+TEST_F(TagRoutes, DamagedTagStillConverts) {
     QTemporaryDir out;
     const QString src = out.filePath(QStringLiteral("bad.mp3"));
     ASSERT_TRUE(QFile::copy(dir_->filePath(QStringLiteral("id3v24.mp3")), src));
@@ -242,31 +246,32 @@ TEST_F(TagRoutes, DamagedTagStillConverts)
     ApplyOutputChoice(ParseFormatOptions(QStringLiteral("ogg"), none), s, BinDir());
     const QString output = out.filePath(QStringLiteral("bad.ogg"));
     ASSERT_TRUE(ConvertFile(s, src, output).ok);
-    EXPECT_EQ(tags::ReadTags(output).Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE")));
+    EXPECT_EQ(tags::ReadTags(output).Value(QStringLiteral("TITLE")),
+              FullSet().Value(QStringLiteral("TITLE")));
 }
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Sample frames FFmpeg decodes from path (16-bit stereo), and whether it had
 // anything to say about the file.
-qint64 DecodedFrames(const QString& path, QString& complaints)
-{
+qint64 DecodedFrames(const QString& path, QString& complaints) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
-                                       QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"),
-                                       QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("2"),
-                                       QStringLiteral("-")});
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+             QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"), QStringLiteral("s16le"),
+             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-")});
     if (!p.waitForFinished(60000))
         return -1;
     // What it says of the sound; the test cover is no real image.
-    const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines)
         if (!line.contains(QLatin1String("mjpeg")) && !line.contains(QLatin1String("stream 1")) &&
-            !line.contains(QLatin1String("analyzeduration")) && !line.contains(QLatin1String("Guessed Channel Layout")))
+            !line.contains(QLatin1String("analyzeduration")) &&
+            !line.contains(QLatin1String("Guessed Channel Layout")))
             complaints += line + QLatin1Char('\n');
     return p.readAllStandardOutput().size() / 4;
 }
@@ -277,13 +282,13 @@ struct LameGain {
 };
 
 // The radio gain and peak of the LAME frame just after the ID3v2 tag.
-LameGain LameFrameGain(const QByteArray& file)
-{
+LameGain LameFrameGain(const QByteArray& file) {
     LameGain g;
     if (!file.startsWith("ID3"))
         return g;
     const auto b = [&](qsizetype i) { return uint(uchar(file[i])); };
-    const qsizetype frame = 10 + ((b(6) & 0x7f) << 21 | (b(7) & 0x7f) << 14 | (b(8) & 0x7f) << 7 | (b(9) & 0x7f));
+    const qsizetype frame =
+        10 + ((b(6) & 0x7f) << 21 | (b(7) & 0x7f) << 14 | (b(8) & 0x7f) << 7 | (b(9) & 0x7f));
     const qsizetype info = file.indexOf("Info", frame);
     if (info < 0 || info > frame + 40)
         return g;
@@ -295,7 +300,8 @@ LameGain LameFrameGain(const QByteArray& file)
         return g;
     g.found = true;
     g.gain = ((field >> 9) & 1 ? -1.0 : 1.0) * (field & 0x1ff) / 10.0;
-    g.peak = double(b(lame + 11) << 24 | b(lame + 12) << 16 | b(lame + 13) << 8 | b(lame + 14)) / double(1 << 23);
+    g.peak =
+        double(b(lame + 11) << 24 | b(lame + 12) << 16 | b(lame + 13) << 8 | b(lame + 14)) / double(1 << 23);
     return g;
 }
 
@@ -303,8 +309,7 @@ LameGain LameFrameGain(const QByteArray& file)
 // written after the run changes a few bytes of the tag (WMA: of its header)
 // and leaves the file's size and its audio as they were; the MP3's LAME frame
 // carries the track gain.
-TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
-{
+TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
     QTemporaryDir out;
     for (const char* format : {"mp3", "ogg", "wma"}) {
         const bool wma = QLatin1String(format) == QLatin1String("wma");
@@ -315,7 +320,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
         std::vector<AlbumTrack> album;
         QStringList outputs;
         for (const char* src : {"src.flac", "id3v24.mp3"}) {
-            const QString output = out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), QLatin1String(format)));
+            const QString output =
+                out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), QLatin1String(format)));
             const FileOutcome o = ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output);
             ASSERT_TRUE(o.ok && o.loudness) << src << " -> " << format;
             album.push_back({QStringLiteral("a"), output, o.loudness});
@@ -347,10 +353,12 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
             }
 
             const tags::TagSet got = tags::ReadTags(output);
-            EXPECT_EQ(got.Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE"))) << qPrintable(output);
+            EXPECT_EQ(got.Value(QStringLiteral("TITLE")), FullSet().Value(QStringLiteral("TITLE")))
+                << qPrintable(output);
             ASSERT_FALSE(got.pictures.empty()) << qPrintable(output);
             EXPECT_EQ(got.pictures[0].data, Cover()) << qPrintable(output);
-            EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).endsWith(QLatin1String(" dB"))) << qPrintable(output);
+            EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).endsWith(QLatin1String(" dB")))
+                << qPrintable(output);
             const QString trackGain = got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
             EXPECT_FALSE(trackGain.startsWith(QLatin1String("-99"))) << qPrintable(output);
             EXPECT_EQ(got.Values(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).size(), 1) << qPrintable(output);
@@ -366,7 +374,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
             if (QLatin1String(format) == QLatin1String("mp3")) {
                 const LameGain lame = LameFrameGain(after);
                 ASSERT_TRUE(lame.found) << qPrintable(output);
-                EXPECT_NEAR(lame.gain, trackGain.split(QLatin1Char(' ')).first().toDouble(), 0.051) << qPrintable(output);
+                EXPECT_NEAR(lame.gain, trackGain.split(QLatin1Char(' ')).first().toDouble(), 0.051)
+                    << qPrintable(output);
                 EXPECT_NEAR(lame.peak, got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
             }
         }
@@ -378,18 +387,20 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes)
 namespace {
 
 // FFmpeg's own measurement: integrated loudness (LUFS) and sample peak (linear).
-bool FfmpegLoudness(const QString& path, double& lufs, double& peak)
-{
+bool FfmpegLoudness(const QString& path, double& lufs, double& peak) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-                                       QStringLiteral("-af"),
-                                       QStringLiteral("ebur128=peak=sample,astats=measure_overall=Peak_level:measure_perchannel=none"),
-                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+             QStringLiteral("-af"),
+             QStringLiteral("ebur128=peak=sample,astats=measure_overall=Peak_level:measure_perchannel=none"),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     if (!p.waitForFinished(60000))
         return false;
     const QString log = QString::fromUtf8(p.readAllStandardError());
-    const QRegularExpressionMatch i = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS\\s+Threshold")).match(log);
-    const QRegularExpressionMatch pk = QRegularExpression(QStringLiteral("Peak level dB: (-?[0-9.]+)")).match(log);
+    const QRegularExpressionMatch i =
+        QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS\\s+Threshold")).match(log);
+    const QRegularExpressionMatch pk =
+        QRegularExpression(QStringLiteral("Peak level dB: (-?[0-9.]+)")).match(log);
     if (!i.hasMatch() || !pk.hasMatch())
         return false;
     lufs = i.captured(1).toDouble();
@@ -397,29 +408,32 @@ bool FfmpegLoudness(const QString& path, double& lufs, double& peak)
     return true;
 }
 
-double Number(const QString& text) { return text.split(QLatin1Char(' ')).first().toDouble(); }
+double Number(const QString& text) {
+    return text.split(QLatin1Char(' ')).first().toDouble();
+}
 
 } // namespace
 
 // Track gain and peak against FFmpeg's measurement of the same source; the
 // album gain of two files of different loudness is the gain of the two joined.
-TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure)
-{
+TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("album")));
     const QString loud = dir.filePath(QStringLiteral("album/loud.wav"));
     const QString quiet = dir.filePath(QStringLiteral("album/quiet.flac"));
     ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("anoisesrc=color=pink:amplitude=0.5:duration=4:seed=7"), QStringLiteral("-ac"),
-                        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-c:a"),
-                        QStringLiteral("pcm_s16le"), loud}));
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=1000:duration=3:sample_rate=44100"), QStringLiteral("-ac"),
-                        QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=0.6"), QStringLiteral("-c:a"),
-                        QStringLiteral("flac"), quiet}));
+                        QStringLiteral("anoisesrc=color=pink:amplitude=0.5:duration=4:seed=7"),
+                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"),
+                        QStringLiteral("44100"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), loud}));
+    ASSERT_TRUE(
+        Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=1000:duration=3:sample_rate=44100"), QStringLiteral("-ac"),
+                QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=0.6"),
+                QStringLiteral("-c:a"), QStringLiteral("flac"), quiet}));
     const QString joined = dir.filePath(QStringLiteral("joined.wav"));
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-i"), loud, QStringLiteral("-i"), quiet, QStringLiteral("-filter_complex"),
-                        QStringLiteral("[0:a][1:a]concat=n=2:v=0:a=1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), joined}));
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-i"), loud, QStringLiteral("-i"), quiet,
+                        QStringLiteral("-filter_complex"), QStringLiteral("[0:a][1:a]concat=n=2:v=0:a=1"),
+                        QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), joined}));
 
     Quiet listener;
     StopFlag stop{false};
@@ -438,14 +452,18 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure)
         double lufs = 0, peak = 0;
         ASSERT_TRUE(FfmpegLoudness(source, lufs, peak));
         const tags::TagSet got = tags::ReadTags(req.outFolder + name + QStringLiteral(".mp3"));
-        EXPECT_NEAR(Number(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), -18.0 - lufs, 0.1) << qPrintable(name);
-        EXPECT_NEAR(got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), peak, 0.001) << qPrintable(name);
+        EXPECT_NEAR(Number(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), -18.0 - lufs, 0.1)
+            << qPrintable(name);
+        EXPECT_NEAR(got.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), peak, 0.001)
+            << qPrintable(name);
         EXPECT_TRUE(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QLatin1String(" dB")));
     }
     const tags::TagSet a = tags::ReadTags(req.outFolder + QStringLiteral("loud.mp3"));
     const tags::TagSet b = tags::ReadTags(req.outFolder + QStringLiteral("quiet.mp3"));
-    EXPECT_EQ(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")));
-    EXPECT_NE(a.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")), b.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")));
+    EXPECT_EQ(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")),
+              b.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")));
+    EXPECT_NE(a.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")),
+              b.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")));
 
     // The two joined, as one track into another form.
     req.inputs = {joined};
@@ -453,9 +471,9 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure)
     req.replayGain = ReplayGainMode::Track;
     ASSERT_TRUE(RunBatch(req, listener, stop).Success());
     const tags::TagSet j = tags::ReadTags(req.outFolder + QStringLiteral("joined.ogg"));
-    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))), Number(j.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))),
-                0.02);
-    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(), j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(),
-                0.0001);
+    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))),
+                Number(j.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), 0.02);
+    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
+                j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
     EXPECT_TRUE(j.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
 }

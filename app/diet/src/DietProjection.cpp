@@ -10,21 +10,24 @@ namespace sonvale::diet {
 
 namespace {
 
-QString Mb(qint64 bytes) { return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0); }
+QString Mb(qint64 bytes) {
+    return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0);
+}
 
-QString SavingText(const DietTotals& t)
-{
+QString SavingText(const DietTotals& t) {
     const double saving = t.SavingPercent();
-    return saving >= 0 ? QString::asprintf("节省 %.1f %%", saving) : QString::asprintf("增大 %.1f %%", -saving);
+    return saving >= 0 ? QString::asprintf("节省 %.1f %%", saving)
+                       : QString::asprintf("增大 %.1f %%", -saving);
 }
 
 // LAME's highest rate for MPEG-2 and MPEG-2.5 sample rates.
-int Mp3RateCap(int sampleRate) { return sampleRate <= 12000 ? 64 : sampleRate <= 24000 ? 160 : 320; }
+int Mp3RateCap(int sampleRate) {
+    return sampleRate <= 12000 ? 64 : sampleRate <= 24000 ? 160 : 320;
+}
 
 } // namespace
 
-WmaRates LoadWmaRates(const QString& programFolder)
-{
+WmaRates LoadWmaRates(const QString& programFolder) {
     WmaRates rates;
     try {
         audio::WmaProfileList list;
@@ -37,8 +40,7 @@ WmaRates LoadWmaRates(const QString& programFolder)
     return rates;
 }
 
-double PlanKbps(const DietPlan& plan, const WmaRates& wma)
-{
+double PlanKbps(const DietPlan& plan, const WmaRates& wma) {
     const convert::OutputChoice& c = plan.choice;
     switch (plan.target) {
     case DietTarget::MP3: {
@@ -48,7 +50,8 @@ double PlanKbps(const DietPlan& plan, const WmaRates& wma)
             return std::min(m.Bitrate, cap);
         return std::min(m.VBRMaxBitrate > 0 ? m.VBRMaxBitrate : 320, cap);
     }
-    case DietTarget::OGG: return std::max(c.params.OGGBitrate, 0);
+    case DietTarget::OGG:
+        return std::max(c.params.OGGBitrate, 0);
     case DietTarget::AAC:
         if (c.aac.Bitrate <= 0)
             return 0;
@@ -60,23 +63,22 @@ double PlanKbps(const DietPlan& plan, const WmaRates& wma)
     return 0;
 }
 
-qint64 ProjectSize(const DietPlan& plan, double seconds, const WmaRates& wma)
-{
+qint64 ProjectSize(const DietPlan& plan, double seconds, const WmaRates& wma) {
     const double kbps = PlanKbps(plan, wma);
     if (kbps <= 0 || seconds <= 0)
         return -1;
     return std::llround(kbps * 1000.0 / 8.0 * seconds);
 }
 
-double DietTotals::SavingPercent() const { return before > 0 ? (1.0 - double(after) / double(before)) * 100.0 : 0.0; }
+double DietTotals::SavingPercent() const {
+    return before > 0 ? (1.0 - double(after) / double(before)) * 100.0 : 0.0;
+}
 
-bool WorthDieting(qint64 projected, qint64 sourceBytes)
-{
+bool WorthDieting(qint64 projected, qint64 sourceBytes) {
     return projected < 0 || projected < sourceBytes;
 }
 
-qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRates& wma)
-{
+qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRates& wma) {
     qint64 bytes = -1;
     try {
         const DietPlan plan = PlanFile(choice, method, SourceType(file.path), file.measures);
@@ -87,8 +89,8 @@ qint64 ProjectFile(int choice, int method, const MeasuredFile& file, const WmaRa
     return bytes >= 0 && WorthDieting(bytes, file.bytes) ? bytes : file.bytes;
 }
 
-std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<MeasuredFile>& files, const WmaRates& wma)
-{
+std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<MeasuredFile>& files,
+                                                     const WmaRates& wma) {
     std::array<DietTotals, kMethodCount> totals{};
     for (int m = 1; m <= kMethodCount; ++m) {
         DietTotals& t = totals[static_cast<size_t>(m - 1)];
@@ -101,13 +103,11 @@ std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<Mea
     return totals;
 }
 
-QString ProjectionText(const DietTotals& totals)
-{
+QString ProjectionText(const DietTotals& totals) {
     return QStringLiteral("预计 ") + Mb(totals.after) + QStringLiteral("，") + SavingText(totals);
 }
 
-QString ActualText(const DietTotals& real, qint64 projected)
-{
+QString ActualText(const DietTotals& real, qint64 projected) {
     QString text = QStringLiteral("实际 ") + Mb(real.after) + QStringLiteral("，") + SavingText(real);
     if (projected >= 0)
         text += QStringLiteral("（预计 ") + Mb(projected) + QStringLiteral("）");

@@ -12,20 +12,21 @@ namespace sonvale::diet {
 
 namespace {
 
-const char* const kChoiceWords[kChoiceCount] = {"keep", "mp3wma-mp3", "mp3wma-wma", "mp3", "wma", "ogg", "aac"};
+const char* const kChoiceWords[kChoiceCount] = {"keep", "mp3wma-mp3", "mp3wma-wma", "mp3",
+                                                "wma",  "ogg",        "aac"};
 
 struct StepRow {
     int from, to, step, lower;
 };
 // 49-55 has a step too: up to 64 like 56, the step below it 48.
 const StepRow kSteps[] = {
-    {8, 16, 16, 8},       {17, 24, 24, 16},     {25, 32, 32, 24},     {33, 48, 48, 32},     {49, 55, 64, 48},
-    {56, 64, 64, 56},     {65, 96, 96, 64},     {97, 112, 112, 96},   {113, 128, 128, 112}, {129, 160, 160, 128},
-    {161, 192, 192, 160}, {193, 224, 224, 192}, {225, 256, 256, 224}, {257, 320, 320, 256},
+    {8, 16, 16, 8},       {17, 24, 24, 16},     {25, 32, 32, 24},     {33, 48, 48, 32},
+    {49, 55, 64, 48},     {56, 64, 64, 56},     {65, 96, 96, 64},     {97, 112, 112, 96},
+    {113, 128, 128, 112}, {129, 160, 160, 128}, {161, 192, 192, 160}, {193, 224, 224, 192},
+    {225, 256, 256, 224}, {257, 320, 320, 256},
 };
 
-const StepRow* StepOf(int kbps)
-{
+const StepRow* StepOf(int kbps) {
     for (const StepRow& r : kSteps)
         if (kbps >= r.from && kbps <= r.to)
             return &r;
@@ -33,10 +34,11 @@ const StepRow* StepOf(int kbps)
 }
 
 // A source without a step lies above every threshold.
-bool BelowStep(int step, int threshold) { return step > 0 && step < threshold; }
+bool BelowStep(int step, int threshold) {
+    return step > 0 && step < threshold;
+}
 
-int Nearest(const std::initializer_list<int>& rates, int rate)
-{
+int Nearest(const std::initializer_list<int>& rates, int rate) {
     int best = 44100;
     int dist = 1 << 30;
     for (int r : rates)
@@ -47,8 +49,7 @@ int Nearest(const std::initializer_list<int>& rates, int rate)
     return best;
 }
 
-void PlanMp3(audio::MP3Settings& m, int method, int a, int S, int L)
-{
+void PlanMp3(audio::MP3Settings& m, int method, int a, int S, int L) {
     switch (method) {
     case 1: {
         m.VBRMaxBitrate = S > 0 ? S : 320;
@@ -114,8 +115,7 @@ void PlanMp3(audio::MP3Settings& m, int method, int a, int S, int L)
     m.StrictISO = false;
 }
 
-void PlanOgg(convert::FormatParams& p, int method, int S, int L)
-{
+void PlanOgg(convert::FormatParams& p, int method, int S, int L) {
     static const int kThreshold[] = {160, 112, 96, 32};
     static const int kNominal[] = {112, 96, 56, 24};
     const int threshold = kThreshold[method - 1];
@@ -135,68 +135,74 @@ void PlanOgg(convert::FormatParams& p, int method, int S, int L)
 
 // Vorbis refuses low managed rates at high sample rates: the highest sample
 // rate its encoder takes for a nominal rate (kbit/s) and channel count.
-int OggRateCap(int nominal, int channels)
-{
+int OggRateCap(int nominal, int channels) {
     if (channels == 1)
         return nominal >= 32 ? 48000 : nominal >= 16 ? 22050 : 8000;
-    return nominal >= 48 ? 48000 : nominal >= 32 ? 22050 : nominal >= 24 ? 16000 : nominal >= 16 ? 11025 : 8000;
+    return nominal >= 48   ? 48000
+           : nominal >= 32 ? 22050
+           : nominal >= 24 ? 16000
+           : nominal >= 16 ? 11025
+                           : 8000;
 }
 
 } // namespace
 
-QString ChoiceWord(int choice)
-{
+QString ChoiceWord(int choice) {
     return choice >= 1 && choice <= kChoiceCount ? QString::fromLatin1(kChoiceWords[choice - 1]) : QString();
 }
 
-int ChoiceFromWord(const QString& word)
-{
+int ChoiceFromWord(const QString& word) {
     for (int c = 1; c <= kChoiceCount; ++c)
         if (word.compare(QLatin1String(kChoiceWords[c - 1]), Qt::CaseInsensitive) == 0)
             return c;
     return 0;
 }
 
-QStringList ChoiceWords()
-{
+QStringList ChoiceWords() {
     QStringList words;
     for (int c = 1; c <= kChoiceCount; ++c)
         words << ChoiceWord(c);
     return words;
 }
 
-QString TargetText(DietTarget target)
-{
+QString TargetText(DietTarget target) {
     switch (target) {
-    case DietTarget::MP3: return QStringLiteral("MP3");
-    case DietTarget::WMA: return QStringLiteral("WMA");
-    case DietTarget::OGG: return QStringLiteral("OGG");
-    case DietTarget::AAC: return QStringLiteral("AAC");
+    case DietTarget::MP3:
+        return QStringLiteral("MP3");
+    case DietTarget::WMA:
+        return QStringLiteral("WMA");
+    case DietTarget::OGG:
+        return QStringLiteral("OGG");
+    case DietTarget::AAC:
+        return QStringLiteral("AAC");
     }
     return {};
 }
 
 // The diet's AAC goes into MP4, which players show with its tags.
-QString TargetExtension(DietTarget target)
-{
+QString TargetExtension(DietTarget target) {
     return target == DietTarget::AAC ? QStringLiteral("m4a") : TargetText(target).toLower();
 }
 
-int TargetRow(DietTarget target)
-{
+int TargetRow(DietTarget target) {
     switch (target) {
-    case DietTarget::MP3: return convert::kRowMP3;
-    case DietTarget::WMA: return convert::kRowWMA;
-    case DietTarget::OGG: return convert::kRowOGG;
-    case DietTarget::AAC: return convert::kRowAAC;
+    case DietTarget::MP3:
+        return convert::kRowMP3;
+    case DietTarget::WMA:
+        return convert::kRowWMA;
+    case DietTarget::OGG:
+        return convert::kRowOGG;
+    case DietTarget::AAC:
+        return convert::kRowAAC;
     }
     return convert::kRowMP3;
 }
 
-QString SourceType(const QString& path) { return QFileInfo(path).suffix().toUpper(); }
+QString SourceType(const QString& path) {
+    return QFileInfo(path).suffix().toUpper();
+}
 
-DietTarget TargetFor(int choice, const QString& sourceType)
-{
+DietTarget TargetFor(int choice, const QString& sourceType) {
     const QString t = sourceType.toUpper();
     const bool mp3 = t == QLatin1String("MP3");
     const bool wma = t == QLatin1String("WMA");
@@ -209,30 +215,33 @@ DietTarget TargetFor(int choice, const QString& sourceType)
         if (t == QLatin1String("AAC"))
             return DietTarget::AAC;
         return DietTarget::WMA;
-    case 2: return wma ? DietTarget::WMA : DietTarget::MP3;
-    case 3: return mp3 ? DietTarget::MP3 : DietTarget::WMA;
-    case 4: return DietTarget::MP3;
-    case 5: return DietTarget::WMA;
-    case 6: return DietTarget::OGG;
-    case 7: return DietTarget::AAC;
+    case 2:
+        return wma ? DietTarget::WMA : DietTarget::MP3;
+    case 3:
+        return mp3 ? DietTarget::MP3 : DietTarget::WMA;
+    case 4:
+        return DietTarget::MP3;
+    case 5:
+        return DietTarget::WMA;
+    case 6:
+        return DietTarget::OGG;
+    case 7:
+        return DietTarget::AAC;
     }
     throw std::invalid_argument("output choice out of range");
 }
 
-int BitrateStep(int kbps)
-{
+int BitrateStep(int kbps) {
     const StepRow* r = StepOf(kbps);
     return r ? r->step : 0;
 }
 
-int LowerBitrateStep(int kbps)
-{
+int LowerBitrateStep(int kbps) {
     const StepRow* r = StepOf(kbps);
     return r ? r->lower : 0;
 }
 
-FileMeasures Measure(const QString& path)
-{
+FileMeasures Measure(const QString& path) {
     FileMeasures m;
     try {
         audio::AudioFile reader;
@@ -250,21 +259,23 @@ FileMeasures Measure(const QString& path)
     return m;
 }
 
-int TargetSampleRate(DietTarget target, int rate)
-{
+int TargetSampleRate(DietTarget target, int rate) {
     if (rate <= 0)
         return 44100;
     switch (target) {
     case DietTarget::AAC:
-        return Nearest({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000}, rate);
-    default: return Nearest({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, rate);
+        return Nearest({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000},
+                       rate);
+    default:
+        return Nearest({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, rate);
     }
 }
 
-int TargetChannels(int channels) { return channels == 1 ? 1 : 2; }
+int TargetChannels(int channels) {
+    return channels == 1 ? 1 : 2;
+}
 
-DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileMeasures& measures)
-{
+DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileMeasures& measures) {
     if (method < 1 || method > kMethodCount)
         throw std::invalid_argument("method out of range");
     DietPlan plan;
@@ -306,8 +317,7 @@ DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileM
     return plan;
 }
 
-QString DescribePlan(const DietPlan& plan)
-{
+QString DescribePlan(const DietPlan& plan) {
     const convert::OutputChoice& c = plan.choice;
     switch (plan.target) {
     case DietTarget::MP3: {
@@ -318,7 +328,11 @@ QString DescribePlan(const DietPlan& plan)
                                              .arg(m.Bitrate)
                                              .arg(m.VBRMaxBitrate)
                                              .arg(m.VBRQuality);
-        QString text = QStringLiteral("MP3 %1, q%2, %3 Hz, %4 ch").arg(mode).arg(m.Quality).arg(m.SampleRate).arg(m.Channels);
+        QString text = QStringLiteral("MP3 %1, q%2, %3 Hz, %4 ch")
+                           .arg(mode)
+                           .arg(m.Quality)
+                           .arg(m.SampleRate)
+                           .arg(m.Channels);
         if (m.LowpassFreq >= 0)
             text += QStringLiteral(", lowpass %1/%2 Hz").arg(m.LowpassFreq).arg(m.LowpassWidth);
         return text;
@@ -336,7 +350,8 @@ QString DescribePlan(const DietPlan& plan)
             .arg(c.aac.Quality)
             .arg(c.aac.SampleRate)
             .arg(c.aac.Channels);
-    case DietTarget::WMA: return QStringLiteral("WMA profile %1").arg(c.wmaProfile);
+    case DietTarget::WMA:
+        return QStringLiteral("WMA profile %1").arg(c.wmaProfile);
     }
     return {};
 }

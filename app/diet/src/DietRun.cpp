@@ -20,34 +20,35 @@ namespace sonvale::diet {
 
 using namespace sonvale::convert;
 
-QString DietInfoText(const QString& source, int count, int position, const QString& output)
-{
-    return QStringLiteral("正在减肥文件") + source + QStringLiteral(" (总共 ") + QString::number(count)
-           + QStringLiteral(" 当前 ") + QString::number(position) + QStringLiteral(")") + QLatin1Char('\r')
-           + QStringLiteral("到文件 ") + output;
+QString DietInfoText(const QString& source, int count, int position, const QString& output) {
+    return QStringLiteral("正在减肥文件") + source + QStringLiteral(" (总共 ") + QString::number(count) +
+           QStringLiteral(" 当前 ") + QString::number(position) + QStringLiteral(")") + QLatin1Char('\r') +
+           QStringLiteral("到文件 ") + output;
 }
 
-QString DietDoneText() { return QStringLiteral("全部减肥完成。"); }
+QString DietDoneText() {
+    return QStringLiteral("全部减肥完成。");
+}
 
-QString DietErrorText(int code, const QString& description, const QString& output)
-{
+QString DietErrorText(int code, const QString& description, const QString& output) {
     const QChar cr(QLatin1Char('\r'));
-    return QStringLiteral("转换过程发证错误。") + cr + QStringLiteral("错误编码：") + QString::number(code) + cr
-           + QStringLiteral("错误描述：") + description + cr + cr + QStringLiteral("发生错误的输出文件：") + output + cr
-           + QStringLiteral("您的输入文件可能编码错误或不完整。");
+    return QStringLiteral("转换过程发证错误。") + cr + QStringLiteral("错误编码：") + QString::number(code) +
+           cr + QStringLiteral("错误描述：") + description + cr + cr +
+           QStringLiteral("发生错误的输出文件：") + output + cr +
+           QStringLiteral("您的输入文件可能编码错误或不完整。");
 }
 
-QString DietSizeText(qint64 bytes) { return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0); }
+QString DietSizeText(qint64 bytes) {
+    return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0);
+}
 
-QString DietRateText(qint64 outputBytes, qint64 sourceBytes)
-{
+QString DietRateText(qint64 outputBytes, qint64 sourceBytes) {
     if (sourceBytes <= 0)
         return {};
     return QString::asprintf("%.1f %%", double(outputBytes) / double(sourceBytes) * 100.0);
 }
 
-DietRow ResultRow(const QString& source, const QString& output)
-{
+DietRow ResultRow(const QString& source, const QString& output) {
     DietRow row;
     const QFileInfo in(source);
     row.name = in.fileName();
@@ -62,10 +63,11 @@ DietRow ResultRow(const QString& source, const QString& output)
     return row;
 }
 
-QString KeptText() { return QStringLiteral("未减肥：减肥后不会变小，保留原文件"); }
+QString KeptText() {
+    return QStringLiteral("未减肥：减肥后不会变小，保留原文件");
+}
 
-DietResultTexts ResultTexts(const JobOutcome& o)
-{
+DietResultTexts ResultTexts(const JobOutcome& o) {
     const int kept = o.Kept();
     const QString keptNote =
         kept > 0 ? QStringLiteral("其中 %1 个保留原样（减肥后不会变小）。").arg(kept) : QString();
@@ -75,15 +77,14 @@ DietResultTexts ResultTexts(const JobOutcome& o)
                 QStringLiteral("减肥已取消，取消前完成了 %1 个文件。").arg(o.Done()) + keptNote + below};
     if (o.Failed() > 0)
         return {QStringLiteral("减肥结束"),
-                QStringLiteral("减肥结束：%1 个文件完成，%2 个文件失败。").arg(o.Done()).arg(o.Failed()) + keptNote
-                    + below};
+                QStringLiteral("减肥结束：%1 个文件完成，%2 个文件失败。").arg(o.Done()).arg(o.Failed()) +
+                    keptNote + below};
     return {QStringLiteral("减肥成功！"), QStringLiteral("恭喜！减肥成功完成。") + keptNote + below};
 }
 
 namespace {
 
-bool SameFolder(const QString& file, const QString& folder)
-{
+bool SameFolder(const QString& file, const QString& folder) {
     const QString a = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
     const QString b = QFileInfo(folder).canonicalFilePath();
     return !a.isEmpty() && a == b;
@@ -93,8 +94,7 @@ bool SameFolder(const QString& file, const QString& folder)
 // when the output folder is its own, else copied there under the naming rule,
 // whole before it appears under its name. The caller has removed any claim of
 // the planned form.
-void KeepSource(const QString& outFolder, ItemResult& r)
-{
+void KeepSource(const QString& outFolder, ItemResult& r) {
     r.kept = true;
     if (SameFolder(r.input, outFolder)) {
         r.output = r.input;
@@ -102,10 +102,11 @@ void KeepSource(const QString& outFolder, ItemResult& r)
         return;
     }
     r.output = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
-    const QString part = QFileInfo(r.output).absolutePath() + QStringLiteral("/.") + QFileInfo(r.output).fileName()
-                         + QStringLiteral(".part");
+    const QString part = QFileInfo(r.output).absolutePath() + QStringLiteral("/.") +
+                         QFileInfo(r.output).fileName() + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(r.input, part) || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(r.output).constData()) != 0) {
+    if (!QFile::copy(r.input, part) ||
+        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(r.output).constData()) != 0) {
         QFile::remove(part);
         QFile::remove(r.output);
         throw std::runtime_error(QStringLiteral("无法复制文件到 %1").arg(r.output).toStdString());
@@ -115,8 +116,7 @@ void KeepSource(const QString& outFolder, ItemResult& r)
 
 } // namespace
 
-JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag& stop)
-{
+JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag& stop) {
     // The checked entries, with their places in the list for the label.
     std::vector<int> positions;
     for (int i = 0; i < req.entries.size(); ++i)
@@ -166,7 +166,8 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     // meet through the underscore rule run in list order on one worker.
     std::vector<DietTarget> targets(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(results[static_cast<size_t>(k)].input));
+        targets[static_cast<size_t>(k)] =
+            TargetFor(req.choice, SourceType(results[static_cast<size_t>(k)].input));
     const std::vector<std::vector<int>> groups = GroupsByOutputName(n, [&](int k) {
         return FirstOutputName(req.outFolder, results[static_cast<size_t>(k)].input,
                                TargetExtension(targets[static_cast<size_t>(k)]));
@@ -213,8 +214,8 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             r.state = ItemState::Failed;
             r.reason = why;
             if (!stop)
-                listener.Message(
-                    JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output), QStringLiteral("错误"), code, r.output});
+                listener.Message(JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output),
+                                            QStringLiteral("错误"), code, r.output});
             return;
         }
         s.Where.item = k;
@@ -285,15 +286,15 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         for (int k = 0; k < n; ++k) {
             const ItemResult& r = results[static_cast<size_t>(k)];
             if (r.state == ItemState::Done && loudness[static_cast<size_t>(k)])
-                tracks.push_back({QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(k)]});
+                tracks.push_back(
+                    {QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(k)]});
         }
         WriteAlbumGains(tracks, req.id3v2Version);
     }
     return finish();
 }
 
-JobWork DietWork(DietRequest request)
-{
+JobWork DietWork(DietRequest request) {
     return [request = std::move(request)](JobListener& listener, const StopFlag& stop) {
         return RunDiet(request, listener, stop);
     };

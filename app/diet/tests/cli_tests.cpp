@@ -16,22 +16,20 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun Cli(const QStringList& args)
-{
+CliRun Cli(const QStringList& args) {
     QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     if (bin.isEmpty())
         bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
     QProcess p;
     p.start(bin + QStringLiteral("/sonvale-cli"), QStringList{QStringLiteral("diet")} + args);
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 class DietCli : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         wav_ = dir_.filePath(QStringLiteral("song.wav"));
         WriteFile(wav_, WavBytes(Tone(44100, 2, 2), 44100, 2));
         out_ = dir_.filePath(QStringLiteral("out"));
@@ -40,16 +38,15 @@ protected:
     QString wav_, out_;
 };
 
-TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing)
-{
+TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing) {
     const CliRun r = Cli({"--to", "mp3", "--method", "3", "--out", out_, "--dry-run", wav_});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("44100 Hz, 2 ch, 1411 kbit/s"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("MP3 CBR 96 kbit/s, q0"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(out_ + QStringLiteral("/song.mp3"))) << r.out.toStdString();
     // 2 s at 96 kbit/s against the WAV's 2 s of 16-bit stereo and its 44-byte header
-    EXPECT_TRUE(r.out.contains(
-        QStringLiteral("projected total: 24000 bytes (0.02 MB), today 352844 bytes (0.34 MB), saving 93.2 %")))
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "projected total: 24000 bytes (0.02 MB), today 352844 bytes (0.34 MB), saving 93.2 %")))
         << r.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_));
     // A second file meeting the first one's name gets the underscore the run would give it.
@@ -61,8 +58,7 @@ TEST_F(DietCli, DryRunPrintsMeasuresAndSettingsAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(out_));
 }
 
-TEST_F(DietCli, RealRunWritesASmallerFileAndReportsTheRow)
-{
+TEST_F(DietCli, RealRunWritesASmallerFileAndReportsTheRow) {
     const CliRun r = Cli({"--to=keep", "-m", "2", "--out", out_, wav_});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString wma = out_ + QStringLiteral("/song.wma");
@@ -74,8 +70,7 @@ TEST_F(DietCli, RealRunWritesASmallerFileAndReportsTheRow)
     EXPECT_TRUE(r.out.contains(QStringLiteral("全部减肥完成。")));
 }
 
-TEST_F(DietCli, SomeFailedGivesOne)
-{
+TEST_F(DietCli, SomeFailedGivesOne) {
     const QString bad = dir_.filePath(QStringLiteral("bad.mp3"));
     WriteFile(bad, QByteArray(2048, 'x'));
     const CliRun r = Cli({"--to", "ogg", "--method", "4", "--out", out_, bad, wav_});
@@ -84,14 +79,13 @@ TEST_F(DietCli, SomeFailedGivesOne)
     EXPECT_TRUE(QFileInfo::exists(out_ + QStringLiteral("/song.ogg")));
 }
 
-TEST_F(DietCli, UsageErrorsGiveTwo)
-{
+TEST_F(DietCli, UsageErrorsGiveTwo) {
     const QList<QStringList> cases = {
-        {"--method", "2", wav_},                    // no choice
-        {"--to", "flac", "--method", "2", wav_},    // unknown choice
-        {"--to", "mp3", "--method", "5", wav_},     // method out of range
-        {"--to", "mp3", wav_},                      // no method
-        {"--to", "mp3", "--method", "1"},           // no files
+        {"--method", "2", wav_},                 // no choice
+        {"--to", "flac", "--method", "2", wav_}, // unknown choice
+        {"--to", "mp3", "--method", "5", wav_},  // method out of range
+        {"--to", "mp3", wav_},                   // no method
+        {"--to", "mp3", "--method", "1"},        // no files
         {"--to", "mp3", "--method", "1", "--x", wav_},
     };
     for (const QStringList& args : cases) {
@@ -104,22 +98,46 @@ TEST_F(DietCli, UsageErrorsGiveTwo)
 } // namespace
 
 // A tagged MP3 slimmed by the diet CLI keeps its tags and cover.
-TEST_F(DietCli, KeepsTagsAndCover)
-{
+TEST_F(DietCli, KeepsTagsAndCover) {
     const QString png = dir_.filePath(QStringLiteral("c.png"));
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=16x16:d=1", "-frames:v", "1", png});
+    ff.start(QStringLiteral("ffmpeg"),
+             {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=16x16:d=1", "-frames:v", "1", png});
     ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
     const QString mp3 = dir_.filePath(QStringLiteral("tagged.mp3"));
-    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav_, "-i", png, "-map", "0", "-map", "1", "-c:a", "libmp3lame",
-                                        "-b:a", "320k", "-c:v", "copy", "-id3v2_version", "3", "-metadata", "title=月亮代表我的心",
-                                        "-metadata", "artist=邓丽君", "-metadata:s:v", "comment=Cover (front)", mp3});
+    ff.start(QStringLiteral("ffmpeg"), {"-v",
+                                        "error",
+                                        "-y",
+                                        "-i",
+                                        wav_,
+                                        "-i",
+                                        png,
+                                        "-map",
+                                        "0",
+                                        "-map",
+                                        "1",
+                                        "-c:a",
+                                        "libmp3lame",
+                                        "-b:a",
+                                        "320k",
+                                        "-c:v",
+                                        "copy",
+                                        "-id3v2_version",
+                                        "3",
+                                        "-metadata",
+                                        "title=月亮代表我的心",
+                                        "-metadata",
+                                        "artist=邓丽君",
+                                        "-metadata:s:v",
+                                        "comment=Cover (front)",
+                                        mp3});
     ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
     const CliRun r = Cli({"--to", "mp3", "--method", "2", "--out", out_, mp3});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QProcess info;
-    info.start(QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR")).isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli")
-                                                                             : qgetenv("SONVALE_BIN_DIR") + "/sonvale-cli",
+    info.start(QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR")).isEmpty()
+                   ? QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli")
+                   : qgetenv("SONVALE_BIN_DIR") + "/sonvale-cli",
                {QStringLiteral("info"), out_ + QStringLiteral("/tagged.mp3")});
     ASSERT_TRUE(info.waitForFinished(60000));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());

@@ -10,8 +10,7 @@ using namespace sonvale::diet;
 namespace {
 
 // Profiles 10, 14, 16 and 17 are the diet's; the others only fill the list.
-WmaRates Rates()
-{
+WmaRates Rates() {
     WmaRates r(18, 64);
     r[9] = 32;
     r[13] = 192;
@@ -28,8 +27,7 @@ struct RateCase {
 };
 class DietPlanRate : public testing::TestWithParam<RateCase> {};
 
-TEST_P(DietPlanRate, TenSecondsAtThePlansRate)
-{
+TEST_P(DietPlanRate, TenSecondsAtThePlansRate) {
     const RateCase& c = GetParam();
     const DietPlan plan = PlanFile(c.choice, c.method, QString::fromLatin1(c.type), c.measures);
     EXPECT_DOUBLE_EQ(PlanKbps(plan, Rates()), c.kbps) << DescribePlan(plan).toStdString();
@@ -62,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"WAV", kCd, 5, 1, 192}, RateCase{"WMA", kMp3At128, 1, 2, 128},
         RateCase{"OGG", kMp3At128, 3, 3, 96}, RateCase{"APE", kCd, 1, 4, 32}));
 
-TEST(DietProjection, UnknownFilesAndProfilesCountAtTheirOwnSize)
-{
+TEST(DietProjection, UnknownFilesAndProfilesCountAtTheirOwnSize) {
     const MeasuredFile wav{QStringLiteral("/m/a.wav"), 1764044, kCd};
     const MeasuredFile unread{QStringLiteral("/m/bad.mp3"), 5000, FileMeasures{}};
     EXPECT_EQ(ProjectFile(4, 2, wav, Rates()), 160000);
@@ -75,8 +72,7 @@ TEST(DietProjection, UnknownFilesAndProfilesCountAtTheirOwnSize)
     EXPECT_EQ(ProjectFile(0, 2, wav, Rates()), 1764044);
 }
 
-TEST(DietProjection, AFileThatWouldGrowCountsAsKept)
-{
+TEST(DietProjection, AFileThatWouldGrowCountsAsKept) {
     // 10 s of a 64 kbit/s MP3 (80000 bytes): AAC at 112 kbit/s would be larger, so it is kept
     const MeasuredFile low{QStringLiteral("/m/low.mp3"), 80000, FileMeasures{44100, 2, 64, 10}};
     EXPECT_EQ(ProjectFile(7, 2, low, Rates()), 80000);
@@ -90,8 +86,7 @@ TEST(DietProjection, AFileThatWouldGrowCountsAsKept)
     EXPECT_TRUE(WorthDieting(-1, 80000)); // unknown: tried, judged after
 }
 
-TEST(DietProjection, TotalsForEveryMethod)
-{
+TEST(DietProjection, TotalsForEveryMethod) {
     const QList<MeasuredFile> files = {
         {QStringLiteral("/m/a.wav"), 1764044, kCd},
         {QStringLiteral("/m/b.mp3"), 160000, kMp3At128},
@@ -111,8 +106,7 @@ TEST(DietProjection, TotalsForEveryMethod)
     EXPECT_EQ(none[0].SavingPercent(), 0.0);
 }
 
-TEST(DietProjection, Texts)
-{
+TEST(DietProjection, Texts) {
     EXPECT_EQ(ProjectionText(DietTotals{4194304, 1048576, 2}), QStringLiteral("预计 1.00 MB，节省 75.0 %"));
     EXPECT_EQ(ProjectionText(DietTotals{1048576, 1572864, 1}), QStringLiteral("预计 1.50 MB，增大 50.0 %"));
     EXPECT_EQ(ActualText(DietTotals{4194304, 1048576, 2}, 2097152),

@@ -12,8 +12,7 @@ using sonvale::convert::kRowWMA;
 namespace {
 
 // Rows: choice 1-7; columns: MP3, WMA, OGG, AAC, WAV, APE.
-TEST(DietTarget, EveryChoiceAndSourceType)
-{
+TEST(DietTarget, EveryChoiceAndSourceType) {
     const char* types[] = {"MP3", "WMA", "OGG", "AAC", "WAV", "APE"};
     const char* expected[7][6] = {
         {"MP3", "WMA", "OGG", "AAC", "WMA", "WMA"}, {"MP3", "WMA", "MP3", "MP3", "MP3", "MP3"},
@@ -23,7 +22,8 @@ TEST(DietTarget, EveryChoiceAndSourceType)
     };
     for (int c = 1; c <= 7; ++c)
         for (int t = 0; t < 6; ++t)
-            EXPECT_EQ(TargetText(TargetFor(c, QString::fromLatin1(types[t]))), QString::fromLatin1(expected[c - 1][t]))
+            EXPECT_EQ(TargetText(TargetFor(c, QString::fromLatin1(types[t]))),
+                      QString::fromLatin1(expected[c - 1][t]))
                 << "choice " << c << " type " << types[t];
     // The type is the extension in capitals, whatever case the name has.
     EXPECT_EQ(TargetFor(3, SourceType(QStringLiteral("/m/a.Mp3"))), DietTarget::MP3);
@@ -31,8 +31,7 @@ TEST(DietTarget, EveryChoiceAndSourceType)
     EXPECT_THROW(TargetFor(8, QStringLiteral("MP3")), std::invalid_argument);
 }
 
-TEST(DietTarget, ChoiceWordsRoundTripInButtonOrder)
-{
+TEST(DietTarget, ChoiceWordsRoundTripInButtonOrder) {
     EXPECT_EQ(ChoiceWords(), (QStringList{"keep", "mp3wma-mp3", "mp3wma-wma", "mp3", "wma", "ogg", "aac"}));
     for (int c = 1; c <= kChoiceCount; ++c)
         EXPECT_EQ(ChoiceFromWord(ChoiceWord(c).toUpper()), c);
@@ -44,22 +43,21 @@ struct StepCase {
 };
 class DietSteps : public testing::TestWithParam<StepCase> {};
 
-TEST_P(DietSteps, UpAndDown)
-{
+TEST_P(DietSteps, UpAndDown) {
     const StepCase& c = GetParam();
     EXPECT_EQ(BitrateStep(c.kbps), c.step) << c.kbps;
     EXPECT_EQ(LowerBitrateStep(c.kbps), c.lower) << c.kbps;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DietSteps,
-                         testing::Values(StepCase{0, 0, 0}, StepCase{7, 0, 0}, StepCase{8, 16, 8}, StepCase{16, 16, 8},
-                                         StepCase{17, 24, 16}, StepCase{32, 32, 24}, StepCase{40, 48, 32},
-                                         StepCase{48, 48, 32}, StepCase{49, 64, 48}, StepCase{55, 64, 48},
-                                         StepCase{56, 64, 56}, StepCase{64, 64, 56}, StepCase{65, 96, 64},
-                                         StepCase{80, 96, 64}, StepCase{96, 96, 64}, StepCase{97, 112, 96},
-                                         StepCase{128, 128, 112}, StepCase{129, 160, 128}, StepCase{192, 192, 160},
-                                         StepCase{224, 224, 192}, StepCase{256, 256, 224}, StepCase{257, 320, 256},
-                                         StepCase{320, 320, 256}, StepCase{321, 0, 0}, StepCase{1411, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DietSteps,
+    testing::Values(StepCase{0, 0, 0}, StepCase{7, 0, 0}, StepCase{8, 16, 8}, StepCase{16, 16, 8},
+                    StepCase{17, 24, 16}, StepCase{32, 32, 24}, StepCase{40, 48, 32}, StepCase{48, 48, 32},
+                    StepCase{49, 64, 48}, StepCase{55, 64, 48}, StepCase{56, 64, 56}, StepCase{64, 64, 56},
+                    StepCase{65, 96, 64}, StepCase{80, 96, 64}, StepCase{96, 96, 64}, StepCase{97, 112, 96},
+                    StepCase{128, 128, 112}, StepCase{129, 160, 128}, StepCase{192, 192, 160},
+                    StepCase{224, 224, 192}, StepCase{256, 256, 224}, StepCase{257, 320, 256},
+                    StepCase{320, 320, 256}, StepCase{321, 0, 0}, StepCase{1411, 0, 0}));
 
 struct Mp3Case {
     int method, kbps;
@@ -69,8 +67,7 @@ struct Mp3Case {
 };
 class DietMp3 : public testing::TestWithParam<Mp3Case> {};
 
-TEST_P(DietMp3, Settings)
-{
+TEST_P(DietMp3, Settings) {
     const Mp3Case& c = GetParam();
     const DietPlan plan = PlanFile(4, c.method, QStringLiteral("MP3"), FileMeasures{44100, 2, c.kbps});
     ASSERT_EQ(plan.choice.row, kRowMP3);
@@ -115,8 +112,7 @@ struct OggCase {
 };
 class DietOgg : public testing::TestWithParam<OggCase> {};
 
-TEST_P(DietOgg, ManagedRates)
-{
+TEST_P(DietOgg, ManagedRates) {
     const OggCase& c = GetParam();
     const DietPlan plan = PlanFile(6, c.method, QStringLiteral("OGG"), FileMeasures{44100, 2, c.kbps});
     ASSERT_EQ(plan.choice.row, kRowOGG);
@@ -128,16 +124,15 @@ TEST_P(DietOgg, ManagedRates)
     EXPECT_EQ(p.OGGMaxBitrate, c.maximum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DietOgg,
-                         testing::Values(OggCase{1, 320, 112, 112, 160}, // the lower step 256 is cut to the nominal
-                                         OggCase{1, 160, 112, 112, 160}, OggCase{1, 128, 112, 112, 128},
-                                         OggCase{2, 128, 96, 96, 112}, OggCase{2, 96, 64, 64, 96},
-                                         OggCase{3, 96, 56, 56, 96}, OggCase{3, 64, 56, 56, 64},
-                                         OggCase{4, 32, 24, 24, 32}, OggCase{4, 24, 16, 16, 24},
-                                         OggCase{4, 0, 24, 24, 32}, OggCase{3, 1411, 56, 56, 96}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DietOgg,
+    testing::Values(OggCase{1, 320, 112, 112, 160}, // the lower step 256 is cut to the nominal
+                    OggCase{1, 160, 112, 112, 160}, OggCase{1, 128, 112, 112, 128},
+                    OggCase{2, 128, 96, 96, 112}, OggCase{2, 96, 64, 64, 96}, OggCase{3, 96, 56, 56, 96},
+                    OggCase{3, 64, 56, 56, 64}, OggCase{4, 32, 24, 24, 32}, OggCase{4, 24, 16, 16, 24},
+                    OggCase{4, 0, 24, 24, 32}, OggCase{3, 1411, 56, 56, 96}));
 
-TEST(DietPlan, AacAndWmaFollowTheMethodOnly)
-{
+TEST(DietPlan, AacAndWmaFollowTheMethodOnly) {
     const int rates[] = {128, 112, 64, 24};
     const int qualities[] = {500, 250, 100, 0};
     const int profiles[] = {14, 16, 17, 10};
@@ -157,12 +152,12 @@ TEST(DietPlan, AacAndWmaFollowTheMethodOnly)
 }
 
 // No encoder is ever asked for 0 kbit/s, whatever the source measured.
-TEST(DietPlan, NoZeroRateForAnyMeasure)
-{
+TEST(DietPlan, NoZeroRateForAnyMeasure) {
     for (int choice : {4, 6, 7})
         for (int method = 1; method <= 4; ++method)
             for (int kbps = 0; kbps <= 1500; ++kbps) {
-                const DietPlan p = PlanFile(choice, method, QStringLiteral("WAV"), FileMeasures{44100, 2, kbps});
+                const DietPlan p =
+                    PlanFile(choice, method, QStringLiteral("WAV"), FileMeasures{44100, 2, kbps});
                 const auto& c = p.choice;
                 if (c.row == kRowMP3) {
                     ASSERT_GT(c.mp3.Bitrate, 0) << method << " " << kbps;
@@ -184,16 +179,22 @@ struct FormCase {
 };
 class DietForm : public testing::TestWithParam<FormCase> {};
 
-TEST_P(DietForm, RateAndChannelsTheTargetTakes)
-{
+TEST_P(DietForm, RateAndChannelsTheTargetTakes) {
     const FormCase& c = GetParam();
     const DietPlan p = PlanFile(c.choice, 2, QStringLiteral("WAV"), FileMeasures{c.rate, c.channels, 0});
     int rate = 0, channels = 0;
     switch (p.target) {
-    case DietTarget::MP3: rate = p.choice.mp3.SampleRate, channels = p.choice.mp3.Channels; break;
-    case DietTarget::OGG: rate = p.choice.params.OGGSampleRate, channels = p.choice.params.OGGChannels; break;
-    case DietTarget::AAC: rate = p.choice.aac.SampleRate, channels = p.choice.aac.Channels; break;
-    case DietTarget::WMA: FAIL();
+    case DietTarget::MP3:
+        rate = p.choice.mp3.SampleRate, channels = p.choice.mp3.Channels;
+        break;
+    case DietTarget::OGG:
+        rate = p.choice.params.OGGSampleRate, channels = p.choice.params.OGGChannels;
+        break;
+    case DietTarget::AAC:
+        rate = p.choice.aac.SampleRate, channels = p.choice.aac.Channels;
+        break;
+    case DietTarget::WMA:
+        FAIL();
     }
     EXPECT_EQ(rate, c.outRate);
     EXPECT_EQ(channels, c.outChannels);
@@ -206,14 +207,15 @@ INSTANTIATE_TEST_SUITE_P(Table, DietForm,
                                          FormCase{7, 88200, 1, 88200, 1}, FormCase{4, 0, 0, 44100, 2}));
 
 // Vorbis takes low managed rates only at low sample rates.
-TEST(DietPlan, OggLowRatesGoToASampleRateVorbisTakes)
-{
+TEST(DietPlan, OggLowRatesGoToASampleRateVorbisTakes) {
     struct Case {
         int method, kbps, rate, channels, outRate;
     };
-    for (const Case& c : {Case{4, 128, 44100, 2, 16000}, Case{4, 128, 44100, 1, 22050}, Case{3, 128, 44100, 2, 44100},
-                          Case{4, 24, 44100, 2, 11025}, Case{2, 0, 96000, 2, 48000}, Case{3, 48, 44100, 2, 22050}}) {
-        const DietPlan p = PlanFile(6, c.method, QStringLiteral("WAV"), FileMeasures{c.rate, c.channels, c.kbps});
+    for (const Case& c :
+         {Case{4, 128, 44100, 2, 16000}, Case{4, 128, 44100, 1, 22050}, Case{3, 128, 44100, 2, 44100},
+          Case{4, 24, 44100, 2, 11025}, Case{2, 0, 96000, 2, 48000}, Case{3, 48, 44100, 2, 22050}}) {
+        const DietPlan p =
+            PlanFile(6, c.method, QStringLiteral("WAV"), FileMeasures{c.rate, c.channels, c.kbps});
         EXPECT_EQ(p.choice.params.OGGSampleRate, c.outRate) << c.method << " " << c.kbps << " " << c.channels;
     }
 }

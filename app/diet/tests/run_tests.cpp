@@ -29,15 +29,13 @@ using namespace sonvale::testing;
 
 namespace {
 
-QString BinDir()
-{
+QString BinDir() {
     const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
 }
 
 // Tones with a little noise, so the encoders have something to spend bits on.
-std::vector<int16_t> Music(int rate, int channels, double seconds)
-{
+std::vector<int16_t> Music(int rate, int channels, double seconds) {
     std::vector<int16_t> s = Tone(rate, channels, seconds, {220.0, 330.0, 440.0, 550.0, 660.0, 880.0});
     uint32_t seed = 12345;
     for (int16_t& v : s) {
@@ -47,8 +45,7 @@ std::vector<int16_t> Music(int rate, int channels, double seconds)
     return s;
 }
 
-bool Ffmpeg(const QStringList& args)
-{
+bool Ffmpeg(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
     return p.waitForFinished(60000) && p.exitCode() == 0;
@@ -56,13 +53,11 @@ bool Ffmpeg(const QStringList& args)
 
 class Recorder : public JobListener {
 public:
-    void Status(const QString& text) override
-    {
+    void Status(const QString& text) override {
         std::lock_guard lock(mutex);
         statuses << text;
     }
-    void Message(const JobMessage& m) override
-    {
+    void Message(const JobMessage& m) override {
         std::lock_guard lock(mutex);
         messages << m;
     }
@@ -83,8 +78,7 @@ struct Judged {
     double seconds() const { return rate > 0 ? double(frames) / rate : 0; }
 };
 
-Judged Judge(const QString& path)
-{
+Judged Judge(const QString& path) {
     Judged j;
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
@@ -126,8 +120,7 @@ Judged Judge(const QString& path)
 
 class DietRunTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         QDir().mkpath(dir_->filePath(QStringLiteral("src")));
         QDir().mkpath(dir_->filePath(QStringLiteral("names")));
@@ -136,38 +129,39 @@ protected:
         WriteFile(Src("hires.wav"), WavBytes(Music(96000, 2, 2), 96000, 2));
         WriteFile(Src("six.wav"), WavBytes(Music(48000, 6, 2), 48000, 6));
         // one ffmpeg for every encoded source: each test process makes its own set
-        ASSERT_TRUE(Ffmpeg({"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", Src("hi.mp3"),
-                            "-c:a", "libmp3lame", "-b:a", "128k", Src("lo.mp3"),
-                            "-c:a", "libvorbis", "-b:a", "128k", Src("a.ogg"),
-                            "-c:a", "libmp3lame", "-b:a", "192k", Src("mid.mp3"),
-                            "-c:a", "libmp3lame", "-q:a", "4", Src("vbr.mp3"),
-                            "-c:a", "flac", Src("a.flac"),
-                            "-c:a", "wmav2", "-b:a", "128k", Src("a.wma"),
-                            "-c:a", "aac", "-b:a", "128k", Src("a.m4a")}));
+        ASSERT_TRUE(
+            Ffmpeg({"-i",          wav,         "-c:a",         "libmp3lame",   "-b:a",       "320k",
+                    Src("hi.mp3"), "-c:a",      "libmp3lame",   "-b:a",         "128k",       Src("lo.mp3"),
+                    "-c:a",        "libvorbis", "-b:a",         "128k",         Src("a.ogg"), "-c:a",
+                    "libmp3lame",  "-b:a",      "192k",         Src("mid.mp3"), "-c:a",       "libmp3lame",
+                    "-q:a",        "4",         Src("vbr.mp3"), "-c:a",         "flac",       Src("a.flac"),
+                    "-c:a",        "wmav2",     "-b:a",         "128k",         Src("a.wma"), "-c:a",
+                    "aac",         "-b:a",      "128k",         Src("a.m4a")}));
     }
     static void TearDownTestSuite() { delete dir_; }
     // Length of a source as FFmpeg decodes it, judged once per source.
-    static double InputSeconds(const QString& path)
-    {
+    static double InputSeconds(const QString& path) {
         static std::map<QString, double> seconds;
         auto it = seconds.find(path);
         if (it == seconds.end())
             it = seconds.emplace(path, Judge(path).seconds()).first;
         return it->second;
     }
-    static QString Src(const char* name) { return dir_->filePath(QStringLiteral("src/")) + QLatin1String(name); }
-    static QStringList Sources()
-    {
+    static QString Src(const char* name) {
+        return dir_->filePath(QStringLiteral("src/")) + QLatin1String(name);
+    }
+    static QStringList Sources() {
         return {Src("tone.wav"), Src("hi.mp3"), Src("lo.mp3"),  Src("hires.wav"),
                 Src("six.wav"),  Src("a.ogg"),  Src("mid.mp3"), Src("vbr.mp3"),
                 Src("a.flac"),   Src("a.wma"),  Src("a.m4a")};
     }
     static QTemporaryDir* dir_;
 
-    QString OutFolder(const QString& name) const { return dir_->filePath(QStringLiteral("out-") + name + "/"); }
+    QString OutFolder(const QString& name) const {
+        return dir_->filePath(QStringLiteral("out-") + name + "/");
+    }
 
-    DietRequest Request(const QStringList& files, int choice, int method, const QString& out) const
-    {
+    DietRequest Request(const QStringList& files, int choice, int method, const QString& out) const {
         DietRequest r;
         for (const QString& f : files)
             r.entries << DietEntry{f, true};
@@ -181,12 +175,14 @@ protected:
 QTemporaryDir* DietRunTest::dir_ = nullptr;
 
 // Highest rate the plan lets the encoder use, kbit/s.
-int Ceiling(const DietPlan& p)
-{
+int Ceiling(const DietPlan& p) {
     switch (p.target) {
-    case DietTarget::MP3: return p.choice.mp3.VBRMethod < 0 ? p.choice.mp3.Bitrate : p.choice.mp3.VBRMaxBitrate;
-    case DietTarget::OGG: return p.choice.params.OGGMaxBitrate;
-    case DietTarget::AAC: return p.choice.aac.Bitrate;
+    case DietTarget::MP3:
+        return p.choice.mp3.VBRMethod < 0 ? p.choice.mp3.Bitrate : p.choice.mp3.VBRMaxBitrate;
+    case DietTarget::OGG:
+        return p.choice.params.OGGMaxBitrate;
+    case DietTarget::AAC:
+        return p.choice.aac.Bitrate;
     case DietTarget::WMA: {
         sonvale::audio::WmaProfileList list;
         list.Load(sonvale::audio::WmaProfileFile(BinDir()));
@@ -197,8 +193,7 @@ int Ceiling(const DietPlan& p)
     return 0;
 }
 
-TEST_F(DietRunTest, MeasuresAreTheReadersOwn)
-{
+TEST_F(DietRunTest, MeasuresAreTheReadersOwn) {
     const FileMeasures wav = Measure(Src("tone.wav"));
     EXPECT_EQ(wav.sampleRate, 44100);
     EXPECT_EQ(wav.channels, 2);
@@ -216,8 +211,7 @@ struct RunCase {
 };
 class DietOutputs : public DietRunTest, public testing::WithParamInterface<RunCase> {};
 
-TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
-{
+TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate) {
     const RunCase c = GetParam();
     const QString out = OutFolder(QStringLiteral("c%1m%2").arg(c.choice).arg(c.method));
     DietRequest req = Request(Sources(), c.choice, c.method, out);
@@ -298,8 +292,7 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate)
 }
 
 // Every output choice with every method, each once over the whole mixed folder.
-std::vector<RunCase> EveryChoiceAndMethod()
-{
+std::vector<RunCase> EveryChoiceAndMethod() {
     std::vector<RunCase> cases;
     for (int c = 1; c <= kChoiceCount; ++c)
         for (int m = 1; m <= kMethodCount; ++m)
@@ -307,14 +300,14 @@ std::vector<RunCase> EveryChoiceAndMethod()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, DietOutputs, testing::ValuesIn(EveryChoiceAndMethod()),
-                         [](const testing::TestParamInfo<RunCase>& info) {
-                             return ChoiceWord(info.param.choice).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString()
-                                    + "_m" + std::to_string(info.param.method);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DietOutputs, testing::ValuesIn(EveryChoiceAndMethod()),
+    [](const testing::TestParamInfo<RunCase>& info) {
+        return ChoiceWord(info.param.choice).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString() +
+               "_m" + std::to_string(info.param.method);
+    });
 
-TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries)
-{
+TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries) {
     const QString out = OutFolder(QStringLiteral("names"));
     QDir().mkpath(out);
     const QString a = dir_->filePath(QStringLiteral("names/a.mp3"));
@@ -332,11 +325,11 @@ TEST_F(DietRunTest, NamesNeverReplaceAndSkipUncheckedEntries)
     EXPECT_EQ(ReadAll(out + "a.mp3"), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo::exists(out + "hi.mp3"));
     ASSERT_EQ(rec.statuses.size(), 3);
-    EXPECT_EQ(rec.statuses[1], QStringLiteral("正在减肥文件%1 (总共 3 当前 3)\r到文件 %2").arg(aw, out + "a__.mp3"));
+    EXPECT_EQ(rec.statuses[1],
+              QStringLiteral("正在减肥文件%1 (总共 3 当前 3)\r到文件 %2").arg(aw, out + "a__.mp3"));
 }
 
-TEST_F(DietRunTest, FailedFileLeavesNothingAndIsCounted)
-{
+TEST_F(DietRunTest, FailedFileLeavesNothingAndIsCounted) {
     const QString out = OutFolder(QStringLiteral("fail"));
     const QString bad = dir_->filePath(QStringLiteral("bad.mp3"));
     WriteFile(bad, QByteArray(4096, 'x'));
@@ -362,8 +355,7 @@ public:
     StopFlag& stop_;
 };
 
-TEST_F(DietRunTest, CancelDeletesTheRunningOutputAndSkipsTheRest)
-{
+TEST_F(DietRunTest, CancelDeletesTheRunningOutputAndSkipsTheRest) {
     const QString out = OutFolder(QStringLiteral("cancel"));
     StopFlag stop{false};
     StopAtProgress listener(stop);
@@ -375,8 +367,7 @@ TEST_F(DietRunTest, CancelDeletesTheRunningOutputAndSkipsTheRest)
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
-TEST(DietTexts, RowCellsAndMessages)
-{
+TEST(DietTexts, RowCellsAndMessages) {
     EXPECT_EQ(DietSizeText(1572864), QStringLiteral("1.50 MB"));
     EXPECT_EQ(DietSizeText(0), QStringLiteral("0.00 MB"));
     EXPECT_EQ(DietRateText(456, 1000), QStringLiteral("45.6 %"));
@@ -401,8 +392,7 @@ TEST(DietTexts, RowCellsAndMessages)
 
 // Every method keeps the tags and the cover of a tagged source in each target
 // form that holds them; a target form that holds none is named once.
-TEST_F(DietRunTest, EveryMethodKeepsTagsAndCover)
-{
+TEST_F(DietRunTest, EveryMethodKeepsTagsAndCover) {
     QDir().mkpath(dir_->filePath(QStringLiteral("tagged")));
     const QString src = dir_->filePath(QStringLiteral("tagged/晴天.mp3"));
     ASSERT_TRUE(QFile::copy(Src("hi.mp3"), src));
@@ -420,8 +410,8 @@ TEST_F(DietRunTest, EveryMethodKeepsTagsAndCover)
             SCOPED_TRACE(std::string(word) + " method " + std::to_string(method));
             const QString out = OutFolder(QStringLiteral("tags-%1-%2").arg(QLatin1String(word)).arg(method));
             Recorder rec;
-            const JobOutcome o = RunDiet(Request({src}, ChoiceFromWord(QLatin1String(word)), method, out), rec,
-                                         ConvertContext::NeverStop());
+            const JobOutcome o = RunDiet(Request({src}, ChoiceFromWord(QLatin1String(word)), method, out),
+                                         rec, ConvertContext::NeverStop());
             ASSERT_TRUE(o.Success());
             const QString output = o.items[0].output;
             const int row = TargetRow(TargetFor(ChoiceFromWord(QLatin1String(word)), QStringLiteral("MP3")));

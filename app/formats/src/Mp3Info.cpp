@@ -65,8 +65,7 @@ bool cMp3Info::WriteTag(const QString& path) const {
     if (!f.isValid())
         return false;
     fill(f.ID3v2Tag(true));
-    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
-                  TagLib::File::DoNotDuplicate);
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
 }
 
 int cMp3Info::BitRate(const QString& path) {

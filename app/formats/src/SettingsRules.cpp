@@ -6,110 +6,93 @@
 
 namespace sonvale::formats {
 
-const QList<int>& SampleRates()
-{
+const QList<int>& SampleRates() {
     static const QList<int> rates{8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
     return rates;
 }
 
-const QList<int>& BitRates()
-{
+const QList<int>& BitRates() {
     static const QList<int> rates{8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320};
     return rates;
 }
 
-const QList<int>& Ac3SampleRates()
-{
+const QList<int>& Ac3SampleRates() {
     static const QList<int> rates{32000, 44100, 48000};
     return rates;
 }
 
-const QList<int>& Ac3BitRates()
-{
+const QList<int>& Ac3BitRates() {
     // An AC-3 frame carries 32 kbit/s at least; 8, 16 and 24 are refused by the encoder.
     static const QList<int> rates{32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320};
     return rates;
 }
 
-const QList<int>& ImaSampleRates()
-{
+const QList<int>& ImaSampleRates() {
     static const QList<int> rates{8000, 11025, 22050, 44100};
     return rates;
 }
 
-QStringList NumberTexts(const QList<int>& values)
-{
+QStringList NumberTexts(const QList<int>& values) {
     QStringList texts;
     for (int v : values)
         texts << QString::number(v);
     return texts;
 }
 
-int IndexOf(const QList<int>& list, int value)
-{
+int IndexOf(const QList<int>& list, int value) {
     return int(list.indexOf(value));
 }
 
-int ValueAt(const QList<int>& list, int index, int keep)
-{
+int ValueAt(const QList<int>& list, int index, int keep) {
     return index >= 0 && index < list.size() ? list[index] : keep;
 }
 
-int IndexOr(int index, int count, int keep)
-{
+int IndexOr(int index, int count, int keep) {
     return index >= 0 && index < count ? index : keep;
 }
 
 // ---- MP3 --------------------------------------------------------------------------------
 
-QStringList Mp3ChannelTexts()
-{
-    return {QStringLiteral("单声道(Mono)"), QStringLiteral("立体声(Stereo)"), QStringLiteral("联合立体声(Joint Stereo)"),
-            QStringLiteral("强制联合立体声(Forced Joint Stereo)"), QStringLiteral("双通道(Dual Channels)")};
+QStringList Mp3ChannelTexts() {
+    return {QStringLiteral("单声道(Mono)"), QStringLiteral("立体声(Stereo)"),
+            QStringLiteral("联合立体声(Joint Stereo)"), QStringLiteral("强制联合立体声(Forced Joint Stereo)"),
+            QStringLiteral("双通道(Dual Channels)")};
 }
 
-QStringList Mp3VbrMethodTexts()
-{
+QStringList Mp3VbrMethodTexts() {
     return {QStringLiteral("不使用VBR"),      QStringLiteral("默认"), QStringLiteral("旧VBR方式(Old)"),
             QStringLiteral("新VBR方式(New)"), QStringLiteral("MTRH"), QStringLiteral("ABR")};
 }
 
-QStringList Mp3AthTexts()
-{
+QStringList Mp3AthTexts() {
     return {QStringLiteral("默认"), QStringLiteral("唯一(Only)"), QStringLiteral("不使用(Disable)"),
             QStringLiteral("仅对short blocks")};
 }
 
-QStringList Mp3EmphasisTexts()
-{
+QStringList Mp3EmphasisTexts() {
     return {QStringLiteral("默认"), QStringLiteral("0/15 microseconds"), QStringLiteral("citt j.17")};
 }
 
-QStringList Mp3PresetTexts()
-{
-    return {QStringLiteral("Phone"), QStringLiteral("SW"),    QStringLiteral("AM"), QStringLiteral("FM"),
-            QStringLiteral("Voice"), QStringLiteral("Radio"), QStringLiteral("Tape"), QStringLiteral("HiFi"),
+QStringList Mp3PresetTexts() {
+    return {QStringLiteral("Phone"), QStringLiteral("SW"),     QStringLiteral("AM"),   QStringLiteral("FM"),
+            QStringLiteral("Voice"), QStringLiteral("Radio"),  QStringLiteral("Tape"), QStringLiteral("HiFi"),
             QStringLiteral("CD"),    QStringLiteral("Studio"), QStringLiteral("R3Mix")};
 }
 
-QStringList Mp3AltPresetTexts()
-{
+QStringList Mp3AltPresetTexts() {
     return {QStringLiteral("Fast Standard"), QStringLiteral("Standard"), QStringLiteral("Fast Extreme"),
             QStringLiteral("Extreme"), QStringLiteral("Insane")};
 }
 
-QString Mp3BitrateCaption(int kbps)
-{
+QString Mp3BitrateCaption(int kbps) {
     return QStringLiteral("当前比特率： %1 kbit/s").arg(kbps);
 }
 
-QString Mp3VbrMaxCaption(int kbps)
-{
+QString Mp3VbrMaxCaption(int kbps) {
     return QStringLiteral("当前比特率：%1 kbit/s").arg(kbps);
 }
 
-void ShowMp3(const audio::MP3Settings& s, Mp3Form& f)
-{
+void ShowMp3(const audio::MP3Settings& s, Mp3Form& f) {
     f.sampleRate = IndexOf(SampleRates(), s.SampleRate);
     f.quality = std::clamp(s.Quality, 0, 9);
     f.bitrate = IndexOr(IndexOf(BitRates(), s.Bitrate), BitRates().size(), f.bitrate);
@@ -138,16 +121,14 @@ void ShowMp3(const audio::MP3Settings& s, Mp3Form& f)
     f.strictIso = s.StrictISO;
 }
 
-Mp3VbrEnabling Mp3VbrEnables(int vbrMethodIndex)
-{
+Mp3VbrEnabling Mp3VbrEnables(int vbrMethodIndex) {
     if (vbrMethodIndex <= 0)
         return {false, false, false, false};
     const bool abr = vbrMethodIndex == 5;
     return {!abr, abr, true, true};
 }
 
-void ApplyMp3(const Mp3Form& f, audio::MP3Settings& s)
-{
+void ApplyMp3(const Mp3Form& f, audio::MP3Settings& s) {
     s.Quality = f.quality;
     if (f.presetChosen) {
         s.SetPreset(f.presetIndex);
@@ -189,13 +170,11 @@ void ApplyMp3(const Mp3Form& f, audio::MP3Settings& s)
 
 // ---- Ogg Vorbis -------------------------------------------------------------------------
 
-QString OggBitrateCaption(int kbps)
-{
+QString OggBitrateCaption(int kbps) {
     return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
-OggForm ShowOgg(const convert::FormatParams& p)
-{
+OggForm ShowOgg(const convert::FormatParams& p) {
     OggForm f;
     f.sampleRate = IndexOf(SampleRates(), p.OGGSampleRate);
     f.channels = IndexOr(p.OGGChannels - 1, 2, -1);
@@ -208,15 +187,13 @@ OggForm ShowOgg(const convert::FormatParams& p)
     return f;
 }
 
-OggEnabling OggEnables(bool vbr, bool qualityOn)
-{
+OggEnabling OggEnables(bool vbr, bool qualityOn) {
     if (qualityOn)
         return {false, false, false, vbr, true, true, false};
     return {true, vbr, vbr, vbr, false, false, true};
 }
 
-void ApplyOgg(const OggForm& f, convert::FormatParams& p)
-{
+void ApplyOgg(const OggForm& f, convert::FormatParams& p) {
     p.OGGSampleRate = ValueAt(SampleRates(), f.sampleRate, p.OGGSampleRate);
     if (f.channels >= 0)
         p.OGGChannels = f.channels + 1;
@@ -230,8 +207,7 @@ void ApplyOgg(const OggForm& f, convert::FormatParams& p)
 
 // ---- AAC and AC3 ------------------------------------------------------------------------
 
-QStringList ChannelCodeTexts()
-{
+QStringList ChannelCodeTexts() {
     return {QStringLiteral("单声道 Mono"),
             QStringLiteral("立体声 Stereo"),
             QStringLiteral("立体声+低音 Stereo+low"),
@@ -243,33 +219,27 @@ QStringList ChannelCodeTexts()
             QStringLiteral("杜比环绕 Dolby")};
 }
 
-QStringList AacTypeTexts()
-{
+QStringList AacTypeTexts() {
     return {QStringLiteral("Main"), QStringLiteral("LC"), QStringLiteral("SSR"), QStringLiteral("LTP")};
 }
 
-QStringList AacContainerTexts()
-{
+QStringList AacContainerTexts() {
     return {QStringLiteral("ADTS (.aac)"), QStringLiteral("MP4 (.m4a)")};
 }
 
-QString AacBitrateCaption(int kbps)
-{
+QString AacBitrateCaption(int kbps) {
     return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
-QString AacChosenCaption(const QString& entry)
-{
+QString AacChosenCaption(const QString& entry) {
     return QStringLiteral("当前比特率: ") + entry + QStringLiteral("Kbits");
 }
 
-QString Ac3BitrateCaption(int kbps)
-{
+QString Ac3BitrateCaption(int kbps) {
     return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
 }
 
-AacForm ShowAac(const audio::AACSettings& s)
-{
+AacForm ShowAac(const audio::AACSettings& s) {
     AacForm f;
     f.sampleRate = IndexOf(SampleRates(), s.SampleRate);
     f.bitrate = IndexOf(BitRates(), s.Bitrate);
@@ -280,8 +250,7 @@ AacForm ShowAac(const audio::AACSettings& s)
     return f;
 }
 
-void ApplyAac(const AacForm& f, audio::AACSettings& s)
-{
+void ApplyAac(const AacForm& f, audio::AACSettings& s) {
     s.SampleRate = ValueAt(SampleRates(), f.sampleRate, s.SampleRate);
     s.Bitrate = ValueAt(BitRates(), f.bitrate, s.Bitrate);
     if (f.channels >= 0)
@@ -293,14 +262,12 @@ void ApplyAac(const AacForm& f, audio::AACSettings& s)
         s.Container = f.container == 1 ? audio::AacContainer::M4A : audio::AacContainer::ADTS;
 }
 
-Ac3Form ShowAc3(const convert::FormatParams& p)
-{
+Ac3Form ShowAc3(const convert::FormatParams& p) {
     return {IndexOf(Ac3SampleRates(), p.AC3SampleRate), IndexOf(Ac3BitRates(), p.AC3Bitrate),
             IndexOr(p.AC3Channels - 1, 9, -1)};
 }
 
-void ApplyAc3(const Ac3Form& f, convert::FormatParams& p)
-{
+void ApplyAc3(const Ac3Form& f, convert::FormatParams& p) {
     p.AC3SampleRate = ValueAt(Ac3SampleRates(), f.sampleRate, p.AC3SampleRate);
     p.AC3Bitrate = ValueAt(Ac3BitRates(), f.bitrate, p.AC3Bitrate);
     if (f.channels >= 0)
@@ -309,42 +276,39 @@ void ApplyAc3(const Ac3Form& f, convert::FormatParams& p)
 
 // ---- AMR, VOX, IMA ADPCM ----------------------------------------------------------------
 
-QStringList AmrModeTexts(int band)
-{
+QStringList AmrModeTexts(int band) {
     if (band == kAmrNarrow)
-        return {QStringLiteral(" 4.75 kbit/s"), QStringLiteral(" 5.15 kbit/s"), QStringLiteral(" 5.90 kbit/s"),
-                QStringLiteral(" 6.70 kbit/s"), QStringLiteral(" 7.40 kbit/s"), QStringLiteral(" 7.95 kbit/s"),
+        return {QStringLiteral(" 4.75 kbit/s"), QStringLiteral(" 5.15 kbit/s"),
+                QStringLiteral(" 5.90 kbit/s"), QStringLiteral(" 6.70 kbit/s"),
+                QStringLiteral(" 7.40 kbit/s"), QStringLiteral(" 7.95 kbit/s"),
                 QStringLiteral("10.20 kbit/s"), QStringLiteral("12.20 kbit/s")};
     if (band == kAmrWide)
-        return {QStringLiteral(" 6.60 kbit/s"), QStringLiteral(" 8.85 kbit/s"), QStringLiteral("12.65 kbit/s"),
-                QStringLiteral("14.25 kbit/s"), QStringLiteral("15.85 kbit/s"), QStringLiteral("18.25 kbit/s"),
-                QStringLiteral("19.85 kbit/s"), QStringLiteral("23.05 kbit/s"), QStringLiteral("23.85 kbit/s")};
+        return {
+            QStringLiteral(" 6.60 kbit/s"), QStringLiteral(" 8.85 kbit/s"), QStringLiteral("12.65 kbit/s"),
+            QStringLiteral("14.25 kbit/s"), QStringLiteral("15.85 kbit/s"), QStringLiteral("18.25 kbit/s"),
+            QStringLiteral("19.85 kbit/s"), QStringLiteral("23.05 kbit/s"), QStringLiteral("23.85 kbit/s")};
     return {};
 }
 
-QString AmrBandText(int band)
-{
+QString AmrBandText(int band) {
     return band == kAmrNarrow ? QStringLiteral("8.000 kHz") : QStringLiteral("16.000 kHz");
 }
 
-AmrForm ShowAmr(const convert::FormatParams& p)
-{
+AmrForm ShowAmr(const convert::FormatParams& p) {
     AmrForm f;
     f.band = p.AmrSampleRate == 8000 ? kAmrNarrow : p.AmrSampleRate == 16000 ? kAmrWide : -1;
     f.mode = p.AmrMode;
     return f;
 }
 
-int AmrShownMode(const AmrForm& f)
-{
+int AmrShownMode(const AmrForm& f) {
     const int count = int(AmrModeTexts(f.band).size());
     if (count == 0 || f.mode < 0)
         return -1;
     return std::min(f.mode, count - 1);
 }
 
-void ApplyAmr(const AmrForm& f, convert::FormatParams& p)
-{
+void ApplyAmr(const AmrForm& f, convert::FormatParams& p) {
     if (f.band < 0)
         return; // no band chosen: the writer keeps what it has
     p.AmrSampleRate = f.band == kAmrNarrow ? 8000 : 16000;
@@ -353,34 +317,29 @@ void ApplyAmr(const AmrForm& f, convert::FormatParams& p)
         p.AmrMode = mode;
 }
 
-QString VoxNote()
-{
-    return QStringLiteral("VOX是使用ADPCM压缩技术进行压缩主要应用于语音通信方面的音频格式，因此仅支持单声道16位音频。"
-                          "也是一种手机铃声格式。");
+QString VoxNote() {
+    return QStringLiteral(
+        "VOX是使用ADPCM压缩技术进行压缩主要应用于语音通信方面的音频格式，因此仅支持单声道16位音频。"
+        "也是一种手机铃声格式。");
 }
 
-int ShowVox(const convert::FormatParams& p)
-{
+int ShowVox(const convert::FormatParams& p) {
     return IndexOf(SampleRates(), p.VOXSampleRate);
 }
 
-void ApplyVox(int index, convert::FormatParams& p)
-{
+void ApplyVox(int index, convert::FormatParams& p) {
     p.VOXSampleRate = ValueAt(SampleRates(), index, p.VOXSampleRate);
 }
 
-QStringList ImaChannelTexts()
-{
+QStringList ImaChannelTexts() {
     return {QStringLiteral("单声道(Mono)"), QStringLiteral("立体声(Stereo)")};
 }
 
-ImaForm ShowIma(const convert::FormatParams& p)
-{
+ImaForm ShowIma(const convert::FormatParams& p) {
     return {IndexOf(ImaSampleRates(), p.IMAADPCMSampleRate), IndexOr(p.IMAADPCMChannels - 1, 2, -1)};
 }
 
-void ApplyIma(const ImaForm& f, convert::FormatParams& p)
-{
+void ApplyIma(const ImaForm& f, convert::FormatParams& p) {
     p.IMAADPCMSampleRate = ValueAt(ImaSampleRates(), f.sampleRate, p.IMAADPCMSampleRate);
     if (f.channels >= 0)
         p.IMAADPCMChannels = f.channels + 1;
@@ -388,21 +347,18 @@ void ApplyIma(const ImaForm& f, convert::FormatParams& p)
 
 // ---- WMA and APE ------------------------------------------------------------------------
 
-int WmaShownIndex(int profile, int count)
-{
+int WmaShownIndex(int profile, int count) {
     if (count <= 0)
         return -1;
     return std::clamp(profile, 1, count) - 1;
 }
 
-void ApplyWma(int index, int count, convert::OutputChoice& c)
-{
+void ApplyWma(int index, int count, convert::OutputChoice& c) {
     if (index >= 0 && index < count)
         c.wmaProfile = index + 1;
 }
 
-int ApeShownIndex(int level)
-{
+int ApeShownIndex(int level) {
     const auto& entries = ape::ApeRoutines::CompressionEntries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].level == level)
@@ -410,8 +366,7 @@ int ApeShownIndex(int level)
     return 1;
 }
 
-void ApplyApe(int index, convert::OutputChoice& c)
-{
+void ApplyApe(int index, convert::OutputChoice& c) {
     const auto& entries = ape::ApeRoutines::CompressionEntries();
     if (index >= 0 && index < int(entries.size()))
         c.apeLevel = entries[std::size_t(index)].level;

@@ -16,8 +16,7 @@ using namespace sonvale::formats;
 
 namespace {
 
-int Idx(const QList<int>& list, int v)
-{
+int Idx(const QList<int>& list, int v) {
     return IndexOf(list, v);
 }
 
@@ -25,8 +24,7 @@ int Idx(const QList<int>& list, int v)
 
 // ---- MP3 --------------------------------------------------------------------------------
 
-TEST(Mp3Rules, ShowsStoredValues)
-{
+TEST(Mp3Rules, ShowsStoredValues) {
     audio::MP3Settings s;
     s.SampleRate = 22050;
     s.Bitrate = 40; // not offered
@@ -73,8 +71,7 @@ struct Mp3ApplyCase {
 
 class Mp3Apply : public testing::TestWithParam<Mp3ApplyCase> {};
 
-TEST_P(Mp3Apply, WritesWhatTheControlsSay)
-{
+TEST_P(Mp3Apply, WritesWhatTheControlsSay) {
     audio::MP3Settings before;
     before.Bitrate = 40;
     before.ChannelMode = 3;
@@ -88,110 +85,116 @@ TEST_P(Mp3Apply, WritesWhatTheControlsSay)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Mp3Apply,
-    testing::Values(
-        Mp3ApplyCase{"UnchangedKeepsAnUnlistedBitrate", [](Mp3Form&) {},
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.Bitrate, 40);
-                         EXPECT_EQ(a.HighpassFreq, -1);
-                         EXPECT_EQ(a.LowpassFreq, -1);
-                         EXPECT_EQ(a.LowpassWidth, 760) << "the shown width is written";
-                     }},
-        Mp3ApplyCase{"HighCutIsTheLowPass",
-                     [](Mp3Form& f) {
-                         f.highCut = true;
-                         f.highCutFreq = 16000;
-                         f.highCutWidth = 1000;
-                     },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.LowpassFreq, 16000);
-                         EXPECT_EQ(a.LowpassWidth, 1000);
-                         EXPECT_EQ(a.HighpassFreq, -1) << "cutting highs must not become a high-pass";
-                     }},
-        Mp3ApplyCase{"LowCutIsTheHighPass",
-                     [](Mp3Form& f) {
-                         f.lowCut = true;
-                         f.lowCutFreq = 120;
-                     },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.HighpassFreq, 120);
-                         EXPECT_EQ(a.LowpassFreq, -1);
-                     }},
-        Mp3ApplyCase{"NothingSelectedKeepsValues",
-                     [](Mp3Form& f) {
-                         f.sampleRate = f.bitrate = f.vbrMax = f.vbrMethod = f.channels = f.ath = f.emphasis = -1;
-                     },
-                     [](const audio::MP3Settings& b, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.SampleRate, b.SampleRate);
-                         EXPECT_EQ(a.Bitrate, b.Bitrate);
-                         EXPECT_EQ(a.VBRMaxBitrate, b.VBRMaxBitrate);
-                         EXPECT_EQ(a.VBRMethod, b.VBRMethod);
-                         EXPECT_EQ(a.Channels, b.Channels);
-                         EXPECT_EQ(a.ChannelMode, b.ChannelMode);
-                         EXPECT_EQ(a.ATHControl, b.ATHControl);
-                         EXPECT_EQ(a.Emphasis, b.Emphasis);
-                     }},
-        Mp3ApplyCase{"ListsAndFlags",
-                     [](Mp3Form& f) {
-                         f.sampleRate = Idx(SampleRates(), 32000);
-                         f.bitrate = Idx(BitRates(), 96);
-                         f.vbrMax = Idx(BitRates(), 224);
-                         f.vbrMethod = 3;
-                         f.vbrQuality = 2;
-                         f.channels = 4;
-                         f.ath = 2;
-                         f.emphasis = 1;
-                         f.quality = 7;
-                         f.writeVbrHeader = false;
-                         f.strictIso = true;
-                         f.bitReservoir = false;
-                     },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.SampleRate, 32000);
-                         EXPECT_EQ(a.Bitrate, 96);
-                         EXPECT_EQ(a.VBRMaxBitrate, 224);
-                         EXPECT_EQ(a.VBRMethod, 2);
-                         EXPECT_EQ(a.VBRQuality, 2);
-                         EXPECT_EQ(a.Channels, 2);
-                         EXPECT_EQ(a.ChannelMode, 4);
-                         EXPECT_EQ(a.ATHControl, 2);
-                         EXPECT_EQ(a.Emphasis, 1);
-                         EXPECT_EQ(a.Quality, 7);
-                         EXPECT_FALSE(a.WriteVBRHeader);
-                         EXPECT_TRUE(a.StrictISO);
-                         EXPECT_FALSE(a.BitReservoir);
-                     }},
-        Mp3ApplyCase{"NoVbrAndAbr", [](Mp3Form& f) { f.vbrMethod = 0; },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) { EXPECT_EQ(a.VBRMethod, -1); }},
-        Mp3ApplyCase{"Abr", [](Mp3Form& f) { f.vbrMethod = 5; },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) { EXPECT_EQ(a.VBRMethod, 4); }},
-        Mp3ApplyCase{"MonoLeavesChannelMode", [](Mp3Form& f) { f.channels = 0; },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         EXPECT_EQ(a.Channels, 1);
-                         EXPECT_EQ(a.ChannelMode, 3);
-                     }},
-        Mp3ApplyCase{"AltPresetWritesNothingElse",
-                     [](Mp3Form& f) {
-                         f.altPresetChosen = true;
-                         f.altPresetIndex = 5;
-                         f.sampleRate = 0; // a manual edit that must not be written
-                     },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) {
-                         audio::MP3Settings insane;
-                         insane.SetPreset(105);
-                         EXPECT_EQ(a.Preset, 105);
-                         EXPECT_EQ(a.SampleRate, insane.SampleRate);
-                     }},
-        Mp3ApplyCase{"BasicPresetWins",
-                     [](Mp3Form& f) {
-                         f.altPresetChosen = true;
-                         f.presetChosen = true;
-                         f.presetIndex = 9;
-                     },
-                     [](const audio::MP3Settings&, const audio::MP3Settings& a) { EXPECT_EQ(a.Preset, 9); }}),
+    testing::Values(Mp3ApplyCase{"UnchangedKeepsAnUnlistedBitrate", [](Mp3Form&) {},
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.Bitrate, 40);
+                                     EXPECT_EQ(a.HighpassFreq, -1);
+                                     EXPECT_EQ(a.LowpassFreq, -1);
+                                     EXPECT_EQ(a.LowpassWidth, 760) << "the shown width is written";
+                                 }},
+                    Mp3ApplyCase{"HighCutIsTheLowPass",
+                                 [](Mp3Form& f) {
+                                     f.highCut = true;
+                                     f.highCutFreq = 16000;
+                                     f.highCutWidth = 1000;
+                                 },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.LowpassFreq, 16000);
+                                     EXPECT_EQ(a.LowpassWidth, 1000);
+                                     EXPECT_EQ(a.HighpassFreq, -1)
+                                         << "cutting highs must not become a high-pass";
+                                 }},
+                    Mp3ApplyCase{"LowCutIsTheHighPass",
+                                 [](Mp3Form& f) {
+                                     f.lowCut = true;
+                                     f.lowCutFreq = 120;
+                                 },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.HighpassFreq, 120);
+                                     EXPECT_EQ(a.LowpassFreq, -1);
+                                 }},
+                    Mp3ApplyCase{"NothingSelectedKeepsValues",
+                                 [](Mp3Form& f) {
+                                     f.sampleRate = f.bitrate = f.vbrMax = f.vbrMethod = f.channels = f.ath =
+                                         f.emphasis = -1;
+                                 },
+                                 [](const audio::MP3Settings& b, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.SampleRate, b.SampleRate);
+                                     EXPECT_EQ(a.Bitrate, b.Bitrate);
+                                     EXPECT_EQ(a.VBRMaxBitrate, b.VBRMaxBitrate);
+                                     EXPECT_EQ(a.VBRMethod, b.VBRMethod);
+                                     EXPECT_EQ(a.Channels, b.Channels);
+                                     EXPECT_EQ(a.ChannelMode, b.ChannelMode);
+                                     EXPECT_EQ(a.ATHControl, b.ATHControl);
+                                     EXPECT_EQ(a.Emphasis, b.Emphasis);
+                                 }},
+                    Mp3ApplyCase{"ListsAndFlags",
+                                 [](Mp3Form& f) {
+                                     f.sampleRate = Idx(SampleRates(), 32000);
+                                     f.bitrate = Idx(BitRates(), 96);
+                                     f.vbrMax = Idx(BitRates(), 224);
+                                     f.vbrMethod = 3;
+                                     f.vbrQuality = 2;
+                                     f.channels = 4;
+                                     f.ath = 2;
+                                     f.emphasis = 1;
+                                     f.quality = 7;
+                                     f.writeVbrHeader = false;
+                                     f.strictIso = true;
+                                     f.bitReservoir = false;
+                                 },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.SampleRate, 32000);
+                                     EXPECT_EQ(a.Bitrate, 96);
+                                     EXPECT_EQ(a.VBRMaxBitrate, 224);
+                                     EXPECT_EQ(a.VBRMethod, 2);
+                                     EXPECT_EQ(a.VBRQuality, 2);
+                                     EXPECT_EQ(a.Channels, 2);
+                                     EXPECT_EQ(a.ChannelMode, 4);
+                                     EXPECT_EQ(a.ATHControl, 2);
+                                     EXPECT_EQ(a.Emphasis, 1);
+                                     EXPECT_EQ(a.Quality, 7);
+                                     EXPECT_FALSE(a.WriteVBRHeader);
+                                     EXPECT_TRUE(a.StrictISO);
+                                     EXPECT_FALSE(a.BitReservoir);
+                                 }},
+                    Mp3ApplyCase{"NoVbrAndAbr", [](Mp3Form& f) { f.vbrMethod = 0; },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.VBRMethod, -1);
+                                 }},
+                    Mp3ApplyCase{"Abr", [](Mp3Form& f) { f.vbrMethod = 5; },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.VBRMethod, 4);
+                                 }},
+                    Mp3ApplyCase{"MonoLeavesChannelMode", [](Mp3Form& f) { f.channels = 0; },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.Channels, 1);
+                                     EXPECT_EQ(a.ChannelMode, 3);
+                                 }},
+                    Mp3ApplyCase{"AltPresetWritesNothingElse",
+                                 [](Mp3Form& f) {
+                                     f.altPresetChosen = true;
+                                     f.altPresetIndex = 5;
+                                     f.sampleRate = 0; // a manual edit that must not be written
+                                 },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     audio::MP3Settings insane;
+                                     insane.SetPreset(105);
+                                     EXPECT_EQ(a.Preset, 105);
+                                     EXPECT_EQ(a.SampleRate, insane.SampleRate);
+                                 }},
+                    Mp3ApplyCase{"BasicPresetWins",
+                                 [](Mp3Form& f) {
+                                     f.altPresetChosen = true;
+                                     f.presetChosen = true;
+                                     f.presetIndex = 9;
+                                 },
+                                 [](const audio::MP3Settings&, const audio::MP3Settings& a) {
+                                     EXPECT_EQ(a.Preset, 9);
+                                 }}),
     [](const testing::TestParamInfo<Mp3ApplyCase>& i) { return i.param.name; });
 
-TEST(Mp3Rules, VbrMethodEnabling)
-{
+TEST(Mp3Rules, VbrMethodEnabling) {
     struct Row {
         int index;
         Mp3VbrEnabling want;
@@ -209,8 +212,7 @@ TEST(Mp3Rules, VbrMethodEnabling)
 
 // ---- Ogg --------------------------------------------------------------------------------
 
-TEST(OggRules, ShowAndApplyKeepWorkingValues)
-{
+TEST(OggRules, ShowAndApplyKeepWorkingValues) {
     convert::FormatParams p;
     p.OGGBitrate = 40;
     OggForm f = ShowOgg(p);
@@ -237,8 +239,7 @@ TEST(OggRules, ShowAndApplyKeepWorkingValues)
     EXPECT_TRUE(p.OGGVBREnabled);
 }
 
-TEST(OggRules, Enabling)
-{
+TEST(OggRules, Enabling) {
     struct Row {
         bool vbr, quality;
         OggEnabling want;
@@ -260,8 +261,7 @@ TEST(OggRules, Enabling)
 
 // ---- AAC, AC3 ---------------------------------------------------------------------------
 
-TEST(AacRules, ShowsTheSettingsObject)
-{
+TEST(AacRules, ShowsTheSettingsObject) {
     audio::AACSettings s;
     s.SampleRate = 22050;
     s.Bitrate = 64;
@@ -289,8 +289,7 @@ TEST(AacRules, ShowsTheSettingsObject)
     EXPECT_EQ(AacChosenCaption(QStringLiteral("320")), QStringLiteral("当前比特率: 320Kbits"));
 }
 
-TEST(Ac3Rules, OffersOnlyRatesTheEncoderTakes)
-{
+TEST(Ac3Rules, OffersOnlyRatesTheEncoderTakes) {
     for (int k : {8, 16, 24})
         EXPECT_EQ(Idx(Ac3BitRates(), k), -1) << k;
     for (int k : Ac3BitRates())
@@ -316,8 +315,7 @@ TEST(Ac3Rules, OffersOnlyRatesTheEncoderTakes)
 
 // ---- AMR, VOX, IMA ----------------------------------------------------------------------
 
-TEST(AmrRules, BandAndModeShowAndApply)
-{
+TEST(AmrRules, BandAndModeShowAndApply) {
     convert::FormatParams p; // 16000, mode 4
     AmrForm f = ShowAmr(p);
     EXPECT_EQ(f.band, kAmrWide);
@@ -343,8 +341,7 @@ TEST(AmrRules, BandAndModeShowAndApply)
     EXPECT_EQ(p.AmrSampleRate, 12000);
 }
 
-TEST(VoxImaRules, ShowAndApply)
-{
+TEST(VoxImaRules, ShowAndApply) {
     convert::FormatParams p;
     EXPECT_EQ(ShowVox(p), 0);
     ApplyVox(1, p);
@@ -367,8 +364,7 @@ TEST(VoxImaRules, ShowAndApply)
 
 // ---- WMA, APE ---------------------------------------------------------------------------
 
-TEST(WmaRules, ShortProfileListsAndNoSelection)
-{
+TEST(WmaRules, ShortProfileListsAndNoSelection) {
     EXPECT_EQ(WmaShownIndex(6, 10), 5);
     EXPECT_EQ(WmaShownIndex(6, 3), 2) << "a short list shows its last profile";
     EXPECT_EQ(WmaShownIndex(0, 3), 0);
@@ -382,8 +378,7 @@ TEST(WmaRules, ShortProfileListsAndNoSelection)
     EXPECT_EQ(c.wmaProfile, 2);
 }
 
-TEST(WmaRules, FewerThanSixProfilesLoad)
-{
+TEST(WmaRules, FewerThanSixProfilesLoad) {
     QTemporaryDir dir;
     QFile f(QDir(dir.path()).filePath(QStringLiteral("WAVStream.dll")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -399,8 +394,7 @@ TEST(WmaRules, FewerThanSixProfilesLoad)
     EXPECT_THROW(convert::DescribeChoice(c, dir.path() + QLatin1Char('/')), audio::AudioError);
 }
 
-TEST(ApeRules, LevelsShowAndApply)
-{
+TEST(ApeRules, LevelsShowAndApply) {
     EXPECT_EQ(ApeShownIndex(1000), 0);
     EXPECT_EQ(ApeShownIndex(4000), 3);
     EXPECT_EQ(ApeShownIndex(1234), 1);

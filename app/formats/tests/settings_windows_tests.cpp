@@ -37,8 +37,7 @@ using convert::OutputChoice;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "settings_windows_tests";
     static char* argv[] = {arg0, nullptr};
@@ -51,8 +50,7 @@ QApplication& App()
     return *app;
 }
 
-QString BinDir()
-{
+QString BinDir() {
     return QStringLiteral(SONVALE_TEST_BIN_DIR) + QLatin1Char('/');
 }
 
@@ -61,8 +59,7 @@ struct TestHost : FormatSettingsHost {
     int applied = 0;
     QString labOutInfo;
     convert::OutputChoice& Choice() override { return choice; }
-    void ChoiceApplied() override
-    {
+    void ChoiceApplied() override {
         ++applied;
         labOutInfo = convert::DescribeChoice(choice, ProgramFolder());
     }
@@ -79,10 +76,10 @@ struct Probe {
 // Encodes a one-second tone (1 kHz left, 1.5 kHz right, 44100 Hz stereo) with the choice,
 // as a tool window does (ApplyOutputChoice, then ConvertFile), and reads the result back
 // with ffprobe.
-Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir)
-{
+Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir) {
     const QString in = dir.filePath(QStringLiteral("tone.wav"));
-    sonvale::testing::WriteFile(in, sonvale::testing::WavBytes(sonvale::testing::Tone(44100, 2, 1.0, {1000.0, 1500.0}), 44100, 2));
+    sonvale::testing::WriteFile(
+        in, sonvale::testing::WavBytes(sonvale::testing::Tone(44100, 2, 1.0, {1000.0, 1500.0}), 44100, 2));
     convert::ConvertSession s;
     s.TempFolder = dir.path() + QLatin1Char('/');
     convert::ApplyOutputChoice(c, s, BinDir());
@@ -92,11 +89,13 @@ Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir)
     const convert::FileOutcome o = convert::ConvertFile(s, in, p.path);
     EXPECT_TRUE(o.ok) << o.error.toStdString();
     QProcess ff;
-    ff.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                         QStringLiteral("-of"), QStringLiteral("json"), p.path});
+    ff.start(QStringLiteral("ffprobe"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+              QStringLiteral("-of"), QStringLiteral("json"), p.path});
     if (!ff.waitForFinished(30000))
         return p;
-    const QJsonArray streams = QJsonDocument::fromJson(ff.readAllStandardOutput()).object()[u"streams"].toArray();
+    const QJsonArray streams =
+        QJsonDocument::fromJson(ff.readAllStandardOutput()).object()[u"streams"].toArray();
     if (streams.isEmpty())
         return p;
     const QJsonObject st = streams[0].toObject();
@@ -110,12 +109,11 @@ Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir)
 }
 
 // Root mean square of a decoded file's first channel, through ffmpeg.
-double DecodedRms(const QString& path)
-{
+double DecodedRms(const QString& path) {
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"),
-                                        QStringLiteral("s16le"), QStringLiteral("-")});
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                        path, QStringLiteral("-ac"), QStringLiteral("1"),
+                                        QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
     if (!ff.waitForFinished(30000))
         return -1;
     const QByteArray raw = ff.readAllStandardOutput();
@@ -129,23 +127,19 @@ double DecodedRms(const QString& path)
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         App();
         ASSERT_TRUE(dir.isValid());
         brelkit::SetMessageService(&boxes);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (window)
             window->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         brelkit::SetMessageService(nullptr);
     }
     // Opens row's window non-modally over nothing.
-    template <class W>
-    W* Open(int row)
-    {
+    template <class W> W* Open(int row) {
         if (window)
             window->Unload();
         window = CreateFormatSettingsWindow(nullptr, row, host);
@@ -155,9 +149,7 @@ protected:
         return w;
     }
     // Cancel and the title-bar close leave the choice as it was.
-    template <class W>
-    void ExpectCancelKeeps(int row, const std::function<void(W*)>& change)
-    {
+    template <class W> void ExpectCancelKeeps(int row, const std::function<void(W*)>& change) {
         for (bool viaClose : {false, true}) {
             const OutputChoice before = host.choice;
             const int applied = host.applied;
@@ -173,16 +165,29 @@ protected:
             EXPECT_EQ(DescribeState(host.choice), DescribeState(before));
         }
     }
-    static QString DescribeState(const OutputChoice& c)
-    {
+    static QString DescribeState(const OutputChoice& c) {
         const auto& m = c.mp3;
         const auto& p = c.params;
         return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 |")
-                   .arg(m.SampleRate).arg(m.Bitrate).arg(m.Quality).arg(m.LowpassFreq).arg(m.Preset)
-                   .arg(c.aac.Bitrate).arg(c.aac.Quality).arg(c.wmaProfile).arg(c.apeLevel)
-               + QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                     .arg(p.OGGQuality).arg(p.OGGBitrate).arg(p.AC3Bitrate).arg(p.AC3Channels).arg(p.AmrSampleRate)
-                     .arg(p.AmrMode).arg(p.VOXSampleRate).arg(p.IMAADPCMSampleRate).arg(p.IMAADPCMChannels);
+                   .arg(m.SampleRate)
+                   .arg(m.Bitrate)
+                   .arg(m.Quality)
+                   .arg(m.LowpassFreq)
+                   .arg(m.Preset)
+                   .arg(c.aac.Bitrate)
+                   .arg(c.aac.Quality)
+                   .arg(c.wmaProfile)
+                   .arg(c.apeLevel) +
+               QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                   .arg(p.OGGQuality)
+                   .arg(p.OGGBitrate)
+                   .arg(p.AC3Bitrate)
+                   .arg(p.AC3Channels)
+                   .arg(p.AmrSampleRate)
+                   .arg(p.AmrMode)
+                   .arg(p.VOXSampleRate)
+                   .arg(p.IMAADPCMSampleRate)
+                   .arg(p.IMAADPCMChannels);
     }
     QTemporaryDir dir;
     TestHost host;
@@ -192,14 +197,12 @@ protected:
 
 } // namespace
 
-TEST_F(WindowTest, Mp3PanelsControlsAndFilters)
-{
+TEST_F(WindowTest, Mp3PanelsControlsAndFilters) {
     host.choice.row = convert::kRowMP3;
     host.choice.mp3.Bitrate = 40; // not offered
     auto* w = Open<frmMP3>(convert::kRowMP3);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("MP3 Lame编码器 格式选项"));
-    EXPECT_EQ(w->expOption->itemKeys(),
-              (QStringList{"General", "VBR", "Preset", "Filtering", "Expert"}));
+    EXPECT_EQ(w->expOption->itemKeys(), (QStringList{"General", "VBR", "Preset", "Filtering", "Expert"}));
     EXPECT_EQ(w->currentPanel(), w->fraGeneral);
     EXPECT_EQ(w->ComboBitrate->currentIndex(), -1);
     EXPECT_EQ(w->GroupBoxBitrate->title(), QStringLiteral("当前比特率： 40 kbit/s"));
@@ -253,8 +256,7 @@ TEST_F(WindowTest, Mp3PanelsControlsAndFilters)
     });
 }
 
-TEST_F(WindowTest, Mp3PresetButtonAppliesAtOnce)
-{
+TEST_F(WindowTest, Mp3PresetButtonAppliesAtOnce) {
     auto* w = Open<frmMP3>(convert::kRowMP3);
     w->opAltPreset[4]->click(); // "Insane"
     w->cmbAltPreset->click();
@@ -271,8 +273,7 @@ TEST_F(WindowTest, Mp3PresetButtonAppliesAtOnce)
     EXPECT_NE(host.choice.mp3.SampleRate, 8000);
 }
 
-TEST_F(WindowTest, OggQualityFromKeysAndWheel)
-{
+TEST_F(WindowTest, OggQualityFromKeysAndWheel) {
     host.choice.row = convert::kRowOGG;
     auto* w = Open<frmOgg>(convert::kRowOGG);
     EXPECT_EQ(w->LabelBitrate->text(), QStringLiteral("当前比特率: 128 kbit/s"));
@@ -318,8 +319,7 @@ TEST_F(WindowTest, OggQualityFromKeysAndWheel)
     });
 }
 
-TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
-{
+TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply) {
     host.choice.row = convert::kRowAAC;
     host.choice.aac.Bitrate = 64;
     host.choice.aac.SampleRate = 22050;
@@ -351,7 +351,8 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     EXPECT_EQ(sonvale::testing::ReadAll(p.path).mid(4, 4), QByteArray("ftyp"));
     EXPECT_EQ(p.codec, QStringLiteral("aac"));
     EXPECT_EQ(p.rate, 48000);
-    EXPECT_TRUE(convert::DescribeChoice(host.choice, BinDir()).startsWith(QStringLiteral("M4A (MPEG-4 AAC LC), 48000 Hz")));
+    EXPECT_TRUE(convert::DescribeChoice(host.choice, BinDir())
+                    .startsWith(QStringLiteral("M4A (MPEG-4 AAC LC), 48000 Hz")));
 
     ExpectCancelKeeps<frmAAC>(convert::kRowAAC, [](frmAAC* a) {
         a->ComboBitrate->setCurrentIndex(0);
@@ -360,8 +361,7 @@ TEST_F(WindowTest, AacShowsAndWritesOnlyOnApply)
     });
 }
 
-TEST_F(WindowTest, Ac3OffersWhatEncodes)
-{
+TEST_F(WindowTest, Ac3OffersWhatEncodes) {
     host.choice.row = convert::kRowAC3;
     auto* w = Open<frmAC3>(convert::kRowAC3);
     EXPECT_EQ(w->ComboSampleRate->currentText(), QStringLiteral("44100"));
@@ -390,8 +390,7 @@ TEST_F(WindowTest, Ac3OffersWhatEncodes)
     ExpectCancelKeeps<frmAC3>(convert::kRowAC3, [](frmAC3* a) { a->ComboBitrate->setCurrentIndex(1); });
 }
 
-TEST_F(WindowTest, AmrKeepsBandUntilApply)
-{
+TEST_F(WindowTest, AmrKeepsBandUntilApply) {
     host.choice.row = convert::kRowAMR;
     auto* w = Open<frmAMR>(convert::kRowAMR);
     EXPECT_TRUE(w->opSampleRate[kAmrWide]->isChecked());
@@ -424,8 +423,7 @@ TEST_F(WindowTest, AmrKeepsBandUntilApply)
     ExpectCancelKeeps<frmAMR>(convert::kRowAMR, [](frmAMR* a) { a->opSampleRate[kAmrWide]->click(); });
 }
 
-TEST_F(WindowTest, VoxAndImaRates)
-{
+TEST_F(WindowTest, VoxAndImaRates) {
     host.choice.row = convert::kRowVOX;
     auto* v = Open<frmVox>(convert::kRowVOX);
     EXPECT_EQ(v->ComboSampleRate->currentText(), QStringLiteral("8000"));
@@ -451,11 +449,11 @@ TEST_F(WindowTest, VoxAndImaRates)
     EXPECT_EQ(p.rate, 22050);
     EXPECT_EQ(p.channels, 1);
     w->Cancel();
-    ExpectCancelKeeps<frmIMAADPCM>(convert::kRowIMA, [](frmIMAADPCM* x) { x->ComboChannels->setCurrentIndex(1); });
+    ExpectCancelKeeps<frmIMAADPCM>(convert::kRowIMA,
+                                   [](frmIMAADPCM* x) { x->ComboChannels->setCurrentIndex(1); });
 }
 
-TEST_F(WindowTest, WmaProfiles)
-{
+TEST_F(WindowTest, WmaProfiles) {
     host.choice.row = convert::kRowWMA;
     auto* w = Open<frmWMA>(convert::kRowWMA);
     audio::WmaProfileList list;
@@ -473,7 +471,8 @@ TEST_F(WindowTest, WmaProfiles)
     w->ButtonOK->click();
     EXPECT_EQ(host.choice.wmaProfile, pick);
     const audio::WmaProfile& want = list.Profiles()[pick - 1];
-    EXPECT_TRUE(host.labOutInfo.contains(QStringLiteral("%1 kbit/s").arg(want.bitrate))) << host.labOutInfo.toStdString();
+    EXPECT_TRUE(host.labOutInfo.contains(QStringLiteral("%1 kbit/s").arg(want.bitrate)))
+        << host.labOutInfo.toStdString();
     const Probe p = EncodeAndProbe(host.choice, dir);
     EXPECT_EQ(p.codec, QStringLiteral("wmav2"));
     EXPECT_EQ(p.rate, want.sampleRate);
@@ -482,8 +481,7 @@ TEST_F(WindowTest, WmaProfiles)
     ExpectCancelKeeps<frmWMA>(convert::kRowWMA, [](frmWMA* x) { x->ComboBoxWMAFormat->setCurrentIndex(0); });
 }
 
-TEST_F(WindowTest, ApeLevelLastsAcrossCancel)
-{
+TEST_F(WindowTest, ApeLevelLastsAcrossCancel) {
     SetApeEngine(&ape::DefaultApeEngine());
     host.choice.row = convert::kRowAPE;
     auto* w = Open<frmAPE>(convert::kRowAPE);
@@ -506,8 +504,8 @@ TEST_F(WindowTest, ApeLevelLastsAcrossCancel)
     const QByteArray b = sonvale::testing::ReadAll(p.path);
     ASSERT_GT(b.size(), 64);
     ASSERT_TRUE(b.startsWith("MAC "));
-    const quint32 descriptor = quint32(uchar(b[8])) | quint32(uchar(b[9])) << 8 | quint32(uchar(b[10])) << 16 |
-                               quint32(uchar(b[11])) << 24;
+    const quint32 descriptor = quint32(uchar(b[8])) | quint32(uchar(b[9])) << 8 |
+                               quint32(uchar(b[10])) << 16 | quint32(uchar(b[11])) << 24;
     ASSERT_LT(qsizetype(descriptor) + 2, b.size());
     EXPECT_EQ(int(uchar(b[descriptor])) | int(uchar(b[descriptor + 1])) << 8, 4000);
     SetApeEngine(nullptr);
@@ -516,8 +514,7 @@ TEST_F(WindowTest, ApeLevelLastsAcrossCancel)
 namespace {
 
 // The settings window a modal run shows now, if any.
-SettingsWindow* ShownSettingsWindow()
-{
+SettingsWindow* ShownSettingsWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<SettingsWindow*>(w); s && s->isVisible())
             return s;
@@ -525,8 +522,7 @@ SettingsWindow* ShownSettingsWindow()
 }
 
 // Runs answer inside the modal run; a window still open after it is unloaded, so no run hangs.
-void WhileModal(const std::function<void(SettingsWindow*)>& answer)
-{
+void WhileModal(const std::function<void(SettingsWindow*)>& answer) {
     // polled: the window runs pending events while it is built, before it is shown
     auto* poll = new QTimer;
     poll->setInterval(10);
@@ -547,8 +543,7 @@ void WhileModal(const std::function<void(SettingsWindow*)>& answer)
 
 } // namespace
 
-TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption)
-{
+TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption) {
     for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAC3, convert::kRowAMR,
                     convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE}) {
         auto* w = Open<SettingsWindow>(row);
@@ -557,9 +552,9 @@ TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption)
             if (!qobject_cast<QComboBox*>(input) && !qobject_cast<QSpinBox*>(input))
                 continue;
             const QString name = input->accessibleName();
-            EXPECT_FALSE(name.isEmpty()) << "row " << row << ": " << input->metaObject()->className() << " in "
-                                         << input->parentWidget()->metaObject()->className() << " at "
-                                         << input->geometry().x() << "," << input->geometry().y();
+            EXPECT_FALSE(name.isEmpty()) << "row " << row << ": " << input->metaObject()->className()
+                                         << " in " << input->parentWidget()->metaObject()->className()
+                                         << " at " << input->geometry().x() << "," << input->geometry().y();
             if (const auto* frame = qobject_cast<QGroupBox*>(input->parentWidget())) {
                 EXPECT_EQ(name, QString(frame->title()).remove('&')) << "row " << row;
             }
@@ -567,8 +562,7 @@ TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption)
     }
 }
 
-TEST_F(WindowTest, EntryPointAnswersWhetherApplied)
-{
+TEST_F(WindowTest, EntryPointAnswersWhetherApplied) {
     EXPECT_FALSE(OpenFormatSettings(nullptr, convert::kRowWAV, host));
     EXPECT_FALSE(OpenFormatSettings(nullptr, convert::kRowACM, host));
     bool modal = false;

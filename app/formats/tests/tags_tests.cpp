@@ -46,8 +46,8 @@ bool MakeAudio(const QString& out, const QStringList& codecArgs) {
 
 // An Ogg Vorbis file written by SoX with the given NAME=value comments, in order.
 bool MakeOggWithComments(const QString& out, const QStringList& comments) {
-    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                     QStringLiteral("2")};
+    QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                     QStringLiteral("-c"), QStringLiteral("2")};
     for (int i = 0; i < comments.size(); ++i)
         args << (i == 0 ? QStringLiteral("--comment") : QStringLiteral("--add-comment")) << comments[i];
     args << out << QStringLiteral("synth") << QStringLiteral("0.5") << QStringLiteral("sine")
@@ -213,8 +213,8 @@ std::map<QString, QStringList> Comments(const QString& ogg) {
 TEST(OggTags, WritingKeepsEveryValueOfTheNamesItDoesNotWrite) {
     QTemporaryDir dir;
     const QString ogg = dir.path() + QStringLiteral("/r.ogg");
-    ASSERT_TRUE(MakeOggWithComments(ogg, {"ARTIST=Singer A", "ARTIST=Singer B", "performer=P1", "PERFORMER=P2",
-                                          "TITLE=Old", "X-MOOD=calm", "X-MOOD=dark=ish"}));
+    ASSERT_TRUE(MakeOggWithComments(ogg, {"ARTIST=Singer A", "ARTIST=Singer B", "performer=P1",
+                                          "PERFORMER=P2", "TITLE=Old", "X-MOOD=calm", "X-MOOD=dark=ish"}));
     const auto before = Comments(ogg);
     ASSERT_EQ(before.at("ARTIST"), QStringList({"Singer A", "Singer B"})) << "fixture";
     ASSERT_EQ(before.at("PERFORMER"), QStringList({"P1", "P2"})) << "fixture";

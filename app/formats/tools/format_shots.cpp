@@ -16,11 +16,12 @@ struct ShotHost : FormatSettingsHost {
     convert::OutputChoice choice;
     convert::OutputChoice& Choice() override { return choice; }
     void ChoiceApplied() override {}
-    QString ProgramFolder() const override { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/"); }
+    QString ProgramFolder() const override {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    }
 };
 
-void Shot(QWidget* w, const QString& path)
-{
+void Shot(QWidget* w, const QString& path) {
     w->show();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -29,8 +30,7 @@ void Shot(QWidget* w, const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     assets::InstallFontSubstitutions();
     QFont font(QStringLiteral("宋体"));
@@ -51,10 +51,10 @@ int main(int argc, char** argv)
         Shot(ogg, out.filePath(QStringLiteral("frmOgg_%1.png").arg(key)));
     }
     ogg->Unload();
-    const std::pair<int, const char*> rows[] = {{convert::kRowAAC, "frmAAC"}, {convert::kRowAC3, "frmAC3"},
-                                                {convert::kRowAMR, "frmAMR"}, {convert::kRowVOX, "frmVox"},
-                                                {convert::kRowIMA, "frmIMAADPCM"}, {convert::kRowWMA, "frmWMA"},
-                                                {convert::kRowAPE, "frmAPE"}};
+    const std::pair<int, const char*> rows[] = {
+        {convert::kRowAAC, "frmAAC"}, {convert::kRowAC3, "frmAC3"},      {convert::kRowAMR, "frmAMR"},
+        {convert::kRowVOX, "frmVox"}, {convert::kRowIMA, "frmIMAADPCM"}, {convert::kRowWMA, "frmWMA"},
+        {convert::kRowAPE, "frmAPE"}};
     for (const auto& [row, name] : rows) {
         SettingsWindow* w = CreateFormatSettingsWindow(nullptr, row, host);
         Shot(w, out.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));

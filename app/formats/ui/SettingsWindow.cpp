@@ -1,6 +1,6 @@
-#include "sonvale/shell/Fit.h"
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
+#include "sonvale/shell/Fit.h"
 
 #include "brelkit/ClsXPManifest.h"
 #include "sonvale/convert/Catalogue.h"
@@ -26,15 +26,13 @@ namespace sonvale::formats {
 
 namespace build {
 
-QGroupBox* Frame(const QString& caption, QWidget* parent, const QRect& r)
-{
+QGroupBox* Frame(const QString& caption, QWidget* parent, const QRect& r) {
     auto* g = new QGroupBox(caption, parent);
     g->setGeometry(r);
     return g;
 }
 
-QComboBox* Combo(QWidget* parent, const QRect& r, const QStringList& items)
-{
+QComboBox* Combo(QWidget* parent, const QRect& r, const QStringList& items) {
     auto* c = new QComboBox(parent);
     c->setGeometry(r);
     c->addItems(items);
@@ -42,15 +40,13 @@ QComboBox* Combo(QWidget* parent, const QRect& r, const QStringList& items)
     return c;
 }
 
-QLabel* Label(const QString& text, QWidget* parent, const QRect& r)
-{
+QLabel* Label(const QString& text, QWidget* parent, const QRect& r) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(r);
     return l;
 }
 
-QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor& colour)
-{
+QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor& colour) {
     QLabel* l = Label(text, parent, r);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -60,8 +56,7 @@ QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor&
     return l;
 }
 
-QSpinBox* UpDown(QWidget* parent, const QRect& r, int min, int max, int step)
-{
+QSpinBox* UpDown(QWidget* parent, const QRect& r, int min, int max, int step) {
     auto* s = new QSpinBox(parent);
     s->setGeometry(r);
     s->setRange(min, max);
@@ -69,8 +64,7 @@ QSpinBox* UpDown(QWidget* parent, const QRect& r, int min, int max, int step)
     return s;
 }
 
-tarvo::cpvSlider* QualitySlider(QWidget* parent, const QRect& r, int max)
-{
+tarvo::cpvSlider* QualitySlider(QWidget* parent, const QRect& r, int max) {
     auto* s = new tarvo::cpvSlider(parent);
     s->setOrientation(tarvo::Horizontal);
     s->setRailStyle(2); // the thin sunken rail
@@ -81,8 +75,7 @@ tarvo::cpvSlider* QualitySlider(QWidget* parent, const QRect& r, int max)
     return s;
 }
 
-QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const QRect& r)
-{
+QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const QRect& r) {
     QPixmap pic(36, 18);
     pic.fill(Qt::transparent);
     {
@@ -111,8 +104,7 @@ QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const Q
     return l;
 }
 
-void Select(QComboBox* list, int index)
-{
+void Select(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
@@ -120,18 +112,15 @@ void Select(QComboBox* list, int index)
 
 // ---- XPContainer ------------------------------------------------------------------------
 
-XPContainer::XPContainer(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption)
-{
+XPContainer::XPContainer(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
     setAutoFillBackground(false);
 }
 
-QRect XPContainer::body() const
-{
+QRect XPContainer::body() const {
     return rect().adjusted(1, 24, -1, -1);
 }
 
-void XPContainer::paintEvent(QPaintEvent*)
-{
+void XPContainer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(r, QColor(239, 243, 255));
@@ -151,29 +140,27 @@ void XPContainer::paintEvent(QPaintEvent*)
 // ---- ExplorerBar ------------------------------------------------------------------------
 
 ExplorerBar::ExplorerBar(QWidget* parent)
-    : QWidget(parent), dark_(24, 85, 196), light_(107, 153, 237), itemText_(24, 85, 196), captionText_(Qt::white)
-{
-}
+    : QWidget(parent), dark_(24, 85, 196), light_(107, 153, 237), itemText_(24, 85, 196),
+      captionText_(Qt::white) {}
 
 void ExplorerBar::SetColours(const QColor& dark, const QColor& itemText, const QColor& captionText,
-                             const QColor& light)
-{
+                             const QColor& light) {
     dark_ = dark;
     itemText_ = itemText;
     captionText_ = captionText;
     light_ = light;
     for (const Group& g : groups_) {
-        g.header->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;padding-left:8px;"
-                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %2,stop:1 %3);")
-                                    .arg(captionText_.name(), dark_.name(), light_.name()));
+        g.header->setStyleSheet(
+            QStringLiteral("color:%1;font-weight:bold;padding-left:8px;"
+                           "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %2,stop:1 %3);")
+                .arg(captionText_.name(), dark_.name(), light_.name()));
         for (QLabel* i : g.items)
             i->setStyleSheet(QStringLiteral("color:%1;padding-left:14px;").arg(itemText_.name()));
     }
     update();
 }
 
-void ExplorerBar::AddGroup(const QString& key, const QString& caption, const QString& description)
-{
+void ExplorerBar::AddGroup(const QString& key, const QString& caption, const QString& description) {
     auto* h = new QLabel(caption, this);
     h->setObjectName(key);
     h->setToolTip(description);
@@ -183,8 +170,7 @@ void ExplorerBar::AddGroup(const QString& key, const QString& caption, const QSt
 }
 
 void ExplorerBar::AddItem(const QString& groupKey, const QString& key, const QString& caption,
-                          const QString& description)
-{
+                          const QString& description) {
     for (Group& g : groups_) {
         if (g.key != groupKey)
             continue;
@@ -199,8 +185,7 @@ void ExplorerBar::AddItem(const QString& groupKey, const QString& key, const QSt
     relayout();
 }
 
-QLabel* ExplorerBar::item(const QString& key) const
-{
+QLabel* ExplorerBar::item(const QString& key) const {
     for (const Group& g : groups_)
         for (QLabel* l : g.items)
             if (l->objectName() == key)
@@ -208,8 +193,7 @@ QLabel* ExplorerBar::item(const QString& key) const
     return nullptr;
 }
 
-QStringList ExplorerBar::itemKeys() const
-{
+QStringList ExplorerBar::itemKeys() const {
     QStringList keys;
     for (const Group& g : groups_)
         for (QLabel* l : g.items)
@@ -217,8 +201,7 @@ QStringList ExplorerBar::itemKeys() const
     return keys;
 }
 
-void ExplorerBar::relayout()
-{
+void ExplorerBar::relayout() {
     int y = 8;
     for (const Group& g : groups_) {
         g.header->setGeometry(8, y, width() - 16, 24);
@@ -231,8 +214,7 @@ void ExplorerBar::relayout()
     }
 }
 
-bool ExplorerBar::eventFilter(QObject* obj, QEvent* e)
-{
+bool ExplorerBar::eventFilter(QObject* obj, QEvent* e) {
     auto* l = qobject_cast<QLabel*>(obj);
     if (!l)
         return QWidget::eventFilter(obj, e);
@@ -240,15 +222,15 @@ bool ExplorerBar::eventFilter(QObject* obj, QEvent* e)
         QFont f = l->font();
         f.setUnderline(e->type() == QEvent::Enter);
         l->setFont(f);
-    } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+    } else if (e->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         emit ItemClick(l->objectName());
         return true;
     }
     return QWidget::eventFilter(obj, e);
 }
 
-void ExplorerBar::paintEvent(QPaintEvent*)
-{
+void ExplorerBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(123, 162, 231));
@@ -275,22 +257,34 @@ public:
     SliderKeys(tarvo::cpvSlider* s, int step, int page) : QObject(s), slider_(s), step_(step), page_(page) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (!slider_->isEnabled())
             return false;
         int to = slider_->Value();
         if (e->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
             case Qt::Key_Left:
-            case Qt::Key_Down: to -= step_; break;
+            case Qt::Key_Down:
+                to -= step_;
+                break;
             case Qt::Key_Right:
-            case Qt::Key_Up: to += step_; break;
-            case Qt::Key_PageDown: to -= page_; break;
-            case Qt::Key_PageUp: to += page_; break;
-            case Qt::Key_Home: to = slider_->Min(); break;
-            case Qt::Key_End: to = slider_->Max(); break;
-            default: return false;
+            case Qt::Key_Up:
+                to += step_;
+                break;
+            case Qt::Key_PageDown:
+                to -= page_;
+                break;
+            case Qt::Key_PageUp:
+                to += page_;
+                break;
+            case Qt::Key_Home:
+                to = slider_->Min();
+                break;
+            case Qt::Key_End:
+                to = slider_->Max();
+                break;
+            default:
+                return false;
             }
         } else if (e->type() == QEvent::Wheel) {
             const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
@@ -311,8 +305,7 @@ private:
 
 } // namespace
 
-void AddSliderKeys(tarvo::cpvSlider* slider, int step, int pageStep)
-{
+void AddSliderKeys(tarvo::cpvSlider* slider, int step, int pageStep) {
     slider->setFocusPolicy(Qt::StrongFocus);
     slider->installEventFilter(new SliderKeys(slider, step, pageStep));
 }
@@ -321,8 +314,7 @@ void AddSliderKeys(tarvo::cpvSlider* slider, int step, int pageStep)
 
 SettingsWindow::SettingsWindow(QWidget* owner, FormatSettingsHost& host, const QString& caption, int width,
                                int height)
-    : SkinnedWindow(owner, width, height), host_(host)
-{
+    : SkinnedWindow(owner, width, height), host_(host) {
     setWindowTitle(caption);
     ButtonOK = new QPushButton(QStringLiteral("确定"), this);
     ButtonCancel = new QPushButton(QStringLiteral("取消"), this);
@@ -337,8 +329,7 @@ namespace {
 
 // The caption a reader sees for an input: its frame's title, the label on its
 // row just left of it, or else its panel's caption. Screen readers otherwise hear a list's current item.
-QString CaptionOf(const QWidget* input)
-{
+QString CaptionOf(const QWidget* input) {
     if (const auto* frame = qobject_cast<const QGroupBox*>(input->parentWidget()))
         return QString(frame->title()).remove(QLatin1Char('&'));
     const QRect r = input->geometry();
@@ -360,10 +351,10 @@ QString CaptionOf(const QWidget* input)
 
 } // namespace
 
-void SettingsWindow::Finish(bool xpControls)
-{
+void SettingsWindow::Finish(bool xpControls) {
     for (QWidget* input : findChildren<QWidget*>()) {
-        if ((qobject_cast<QComboBox*>(input) || qobject_cast<QSpinBox*>(input)) && input->accessibleName().isEmpty())
+        if ((qobject_cast<QComboBox*>(input) || qobject_cast<QSpinBox*>(input)) &&
+            input->accessibleName().isEmpty())
             input->setAccessibleName(CaptionOf(input));
     }
 
@@ -381,39 +372,45 @@ void SettingsWindow::Finish(bool xpControls)
         FitOnScreen(this);
 }
 
-void SettingsWindow::Apply()
-{
+void SettingsWindow::Apply() {
     WriteChoice(host_.Choice());
     host_.ChoiceApplied();
     emit Applied();
 }
 
-void SettingsWindow::OK()
-{
+void SettingsWindow::OK() {
     Apply();
     Unload();
 }
 
 // ---- entry point ------------------------------------------------------------------------
 
-SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettingsHost& host)
-{
+SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettingsHost& host) {
     switch (row) {
-    case convert::kRowMP3: return new frmMP3(owner, host);
-    case convert::kRowOGG: return new frmOgg(owner, host);
-    case convert::kRowWMA: return new frmWMA(owner, host);
-    case convert::kRowAAC: return new frmAAC(owner, host);
-    case convert::kRowAPE: return new frmAPE(owner, host);
-    case convert::kRowAC3: return new frmAC3(owner, host);
-    case convert::kRowAMR: return new frmAMR(owner, host);
-    case convert::kRowVOX: return new frmVox(owner, host);
-    case convert::kRowIMA: return new frmIMAADPCM(owner, host);
-    default: return nullptr;
+    case convert::kRowMP3:
+        return new frmMP3(owner, host);
+    case convert::kRowOGG:
+        return new frmOgg(owner, host);
+    case convert::kRowWMA:
+        return new frmWMA(owner, host);
+    case convert::kRowAAC:
+        return new frmAAC(owner, host);
+    case convert::kRowAPE:
+        return new frmAPE(owner, host);
+    case convert::kRowAC3:
+        return new frmAC3(owner, host);
+    case convert::kRowAMR:
+        return new frmAMR(owner, host);
+    case convert::kRowVOX:
+        return new frmVox(owner, host);
+    case convert::kRowIMA:
+        return new frmIMAADPCM(owner, host);
+    default:
+        return nullptr;
     }
 }
 
-bool OpenFormatSettings(QWidget* parent, int row, FormatSettingsHost& host)
-{
+bool OpenFormatSettings(QWidget* parent, int row, FormatSettingsHost& host) {
     QPointer<SettingsWindow> w = CreateFormatSettingsWindow(parent, row, host);
     if (!w)
         return false;

@@ -24,8 +24,7 @@ const QColor kRed(255, 0, 0);
 } // namespace
 
 frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("MP3 Lame编码器 格式选项"), 620, 430)
-{
+    : SettingsWindow(owner, host, QStringLiteral("MP3 Lame编码器 格式选项"), 620, 430) {
     expOption = new ExplorerBar(this);
     expOption->setGeometry(12, 34, 176, 340);
     const QRect panel(196, 34, 412, 306);
@@ -43,8 +42,8 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(BitRates()));
     LabelBitRateTips = Note(QStringLiteral("如果启用了VBR，该选项为VBR最小比特率。"), GroupBoxBitrate,
                             QRect(10, 48, 176, 34), kRed);
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraGeneral, QRect(10, 128, 392, 56)), QRect(10, 22, 260, 22),
-                          Mp3ChannelTexts());
+    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraGeneral, QRect(10, 128, 392, 56)),
+                          QRect(10, 22, 260, 22), Mp3ChannelTexts());
     auto* quality = Frame(QStringLiteral("编码质量"), fraGeneral, QRect(10, 192, 392, 80));
     sliderQuality = QualitySlider(quality, QRect(14, 24, 364, 20), 9);
     Label(QStringLiteral("质量好 耗时长"), quality, QRect(14, 50, 150, 18));
@@ -58,7 +57,8 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     UpDownVbrQuality = UpDown(fraVBR, QRect(136, 70, 60, 22), 0, 9, 1);
     lblVBRTip = Note(QStringLiteral("数字越小质量越好"), fraVBR, QRect(206, 74, 180, 20), kRed);
     lblVBRTip->hide();
-    LabelAbrBitrate = Label(QStringLiteral("使用ABR(平均比特率)代替VBR比特率:"), fraVBR, QRect(12, 106, 250, 20));
+    LabelAbrBitrate =
+        Label(QStringLiteral("使用ABR(平均比特率)代替VBR比特率:"), fraVBR, QRect(12, 106, 250, 20));
     UpDownAbrBitrate = UpDown(fraVBR, QRect(266, 104, 70, 22), 0, 320, 1);
     GroupBoxVbrBitrate = Frame(QStringLiteral("VBR最大比特率"), fraVBR, QRect(10, 140, 190, 84));
     ComboVbrBitrate = Combo(GroupBoxVbrBitrate, QRect(10, 24, 170, 22), NumberTexts(BitRates()));
@@ -114,8 +114,8 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
 
     // filters
     fraFiltering = makePanel(QStringLiteral("频率过滤设置"));
-    auto filterGroup = [&](const QString& caption, const QString& check, int top, QCheckBox*& box, QSpinBox*& freq,
-                           QSpinBox*& width, QLabel*& widthLabel) {
+    auto filterGroup = [&](const QString& caption, const QString& check, int top, QCheckBox*& box,
+                           QSpinBox*& freq, QSpinBox*& width, QLabel*& widthLabel) {
         QGroupBox* g = Frame(caption, fraFiltering, QRect(10, top, 392, 90));
         box = new QCheckBox(check, g);
         box->setGeometry(12, 24, 220, 20);
@@ -125,10 +125,10 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
         connect(box, &QCheckBox::toggled, this, &frmMP3::UpdateFilterEnabling);
         return g;
     };
-    frmHFilt = filterGroup(QStringLiteral("高频过滤"), QStringLiteral("高于多少过滤 (单位Hz)："), 34, CheckHFilt,
-                           UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
-    frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), 134, CheckLFilt,
-                           UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
+    frmHFilt = filterGroup(QStringLiteral("高频过滤"), QStringLiteral("高于多少过滤 (单位Hz)："), 34,
+                           CheckHFilt, UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
+    frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), 134,
+                           CheckLFilt, UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
 
     // expert
     fraExpert = makePanel(QStringLiteral("高级设置"));
@@ -147,10 +147,12 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     Label(QStringLiteral("不强调(DeEmphasis):"), fraExpert, QRect(14, 204, 130, 20));
     ComboEmphasis = Combo(fraExpert, QRect(150, 202, 180, 22), Mp3EmphasisTexts());
 
-    Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this, QRect(196, 346, 300, 20));
+    Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this,
+         QRect(196, 346, 300, 20));
 
     // the side bar
-    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("常规选项"), QStringLiteral("输出MP3的基本设置"));
+    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("常规选项"),
+                        QStringLiteral("输出MP3的基本设置"));
     expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), QStringLiteral("基本参数"),
                        QStringLiteral("MP3格式的基本设置"));
     expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), QStringLiteral("VBR动态比特率"),
@@ -163,7 +165,8 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
                        QStringLiteral("设置高频和低频过滤范围"));
     expOption->AddItem(QStringLiteral("Advance"), QStringLiteral("Expert"), QStringLiteral("高级"),
                        QStringLiteral("输出文件的高级设置"));
-    expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255), QColor(107, 153, 237));
+    expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255),
+                          QColor(107, 153, 237));
     connect(expOption, &ExplorerBar::ItemClick, this, &frmMP3::ShowPanel);
 
     // immediate reactions
@@ -183,16 +186,14 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     XPManifest().DrawXPCtl(this, false, true, true, true);
 }
 
-XPContainer* frmMP3::currentPanel() const
-{
+XPContainer* frmMP3::currentPanel() const {
     for (XPContainer* p : {fraGeneral, fraVBR, fraAltPreset, fraFiltering, fraExpert})
         if (p->isVisibleTo(const_cast<frmMP3*>(this)))
             return p;
     return nullptr;
 }
 
-void frmMP3::ShowPanel(const QString& key)
-{
+void frmMP3::ShowPanel(const QString& key) {
     static const QStringList keys{QStringLiteral("General"), QStringLiteral("VBR"), QStringLiteral("Preset"),
                                   QStringLiteral("Filtering"), QStringLiteral("Expert")};
     const int i = int(keys.indexOf(key));
@@ -204,8 +205,7 @@ void frmMP3::ShowPanel(const QString& key)
     panels[i]->raise();
 }
 
-void frmMP3::ShowSettings(const audio::MP3Settings& s)
-{
+void frmMP3::ShowSettings(const audio::MP3Settings& s) {
     ShowMp3(s, form_);
     Select(ComboSampleRate, form_.sampleRate);
     sliderQuality->setValue(form_.quality);
@@ -236,8 +236,7 @@ void frmMP3::ShowSettings(const audio::MP3Settings& s)
     UpdateFilterEnabling();
 }
 
-void frmMP3::UpdateVbrEnabling()
-{
+void frmMP3::UpdateVbrEnabling() {
     const Mp3VbrEnabling e = Mp3VbrEnables(ComboVBRCodingMethod->currentIndex());
     LabelVbrQuality->setEnabled(e.vbrQuality);
     UpDownVbrQuality->setEnabled(e.vbrQuality);
@@ -247,8 +246,7 @@ void frmMP3::UpdateVbrEnabling()
     GroupBoxVbrAdvanced->setEnabled(e.advanced);
 }
 
-void frmMP3::UpdateFilterEnabling()
-{
+void frmMP3::UpdateFilterEnabling() {
     const bool h = CheckHFilt->isChecked(), l = CheckLFilt->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(UpDownHFiltF), static_cast<QWidget*>(UpDownHFiltW),
                        static_cast<QWidget*>(LabelHFiltW)})
@@ -258,8 +256,7 @@ void frmMP3::UpdateFilterEnabling()
         w->setEnabled(l);
 }
 
-Mp3Form frmMP3::form() const
-{
+Mp3Form frmMP3::form() const {
     Mp3Form f = form_;
     f.sampleRate = ComboSampleRate->currentIndex();
     f.quality = sliderQuality->Value();
@@ -287,26 +284,23 @@ Mp3Form frmMP3::form() const
     return f;
 }
 
-void frmMP3::WriteChoice(convert::OutputChoice& c)
-{
+void frmMP3::WriteChoice(convert::OutputChoice& c) {
     const Mp3Form f = form();
     ApplyMp3(f, c.mp3);
     if (f.presetChosen || f.altPresetChosen)
         ShowSettings(c.mp3);
 }
 
-void frmMP3::UsePreset(int preset)
-{
+void frmMP3::UsePreset(int preset) {
     host_.Choice().mp3.SetPreset(preset);
     ShowSettings(host_.Choice().mp3);
     host_.ChoiceApplied();
     emit Applied();
-    brelkit::ShowBox(this, QStringLiteral("设置完毕，其他参数会根据该预置值自动调整"), QStringLiteral("设置完毕"),
-                     brelkit::BoxIcon::Information);
+    brelkit::ShowBox(this, QStringLiteral("设置完毕，其他参数会根据该预置值自动调整"),
+                     QStringLiteral("设置完毕"), brelkit::BoxIcon::Information);
 }
 
-bool frmMP3::eventFilter(QObject* obj, QEvent* e)
-{
+bool frmMP3::eventFilter(QObject* obj, QEvent* e) {
     const bool shows = obj == LabelVbrQuality || obj == UpDownVbrQuality;
     const bool hides = obj == fraVBR || obj == GroupBoxVbrBitrate || obj == LabelVbrBitrate;
     if (!shows && !hides)
@@ -314,12 +308,15 @@ bool frmMP3::eventFilter(QObject* obj, QEvent* e)
     switch (e->type()) {
     case QEvent::Enter:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonPress: lblVBRTip->setVisible(shows); break;
+    case QEvent::MouseButtonPress:
+        lblVBRTip->setVisible(shows);
+        break;
     case QEvent::FocusIn:
         if (obj == fraVBR)
             lblVBRTip->hide();
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }

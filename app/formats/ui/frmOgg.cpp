@@ -15,8 +15,7 @@ namespace sonvale::formats {
 using namespace build;
 
 frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Ogg Vorbis 格式选项"), 620, 430)
-{
+    : SettingsWindow(owner, host, QStringLiteral("Ogg Vorbis 格式选项"), 620, 430) {
     const QColor red(255, 0, 0);
     expOption = new ExplorerBar(this);
     expOption->setGeometry(12, 34, 176, 340);
@@ -31,7 +30,8 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraOggBasic, QRect(10, 34, 190, 56)),
                             QRect(10, 22, 170, 22), NumberTexts(SampleRates()));
     GroupBoxChannels = Frame(QStringLiteral("声道"), fraOggBasic, QRect(210, 34, 192, 56));
-    ComboChannels = Combo(GroupBoxChannels, QRect(10, 22, 172, 22), {QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    ComboChannels =
+        Combo(GroupBoxChannels, QRect(10, 22, 172, 22), {QStringLiteral("Mono"), QStringLiteral("Stereo")});
     ComboOption = Frame(QStringLiteral("比特率设置"), fraOggBasic, QRect(10, 98, 392, 60));
     LabelBitrate = Label(QStringLiteral("当前比特率"), ComboOption, QRect(12, 26, 190, 20));
     cboBitrate = Combo(ComboOption, QRect(210, 24, 120, 22), NumberTexts(BitRates()));
@@ -44,32 +44,38 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     cboMinBitrate = Combo(GroupBoxVbr, QRect(150, 26, 110, 22), NumberTexts(BitRates()));
     LabelMaxBitrate = Label(QStringLiteral("最大比特率"), GroupBoxVbr, QRect(12, 62, 130, 20));
     cboMaxBitrate = Combo(GroupBoxVbr, QRect(150, 60, 110, 22), NumberTexts(BitRates()));
-    labelOggVBR = Note(QStringLiteral("输出OGG文件的比特率会依据声音表现的需要而在最小比特率和最大比特率之间浮动，"
-                                      "从而在保证音质的同时也能获得较小的文件。"),
-                       GroupBoxVbr, QRect(12, 100, 368, 70), red);
+    labelOggVBR =
+        Note(QStringLiteral("输出OGG文件的比特率会依据声音表现的需要而在最小比特率和最大比特率之间浮动，"
+                            "从而在保证音质的同时也能获得较小的文件。"),
+             GroupBoxVbr, QRect(12, 100, 368, 70), red);
 
     fraOggQuality = makePanel(QStringLiteral("质量等级设置"));
     CheckQuality = new QCheckBox(QStringLiteral("启用质量等级"), fraOggQuality);
     CheckQuality->setGeometry(14, 34, 300, 20);
     GroupBoxQuality = Frame(QStringLiteral("质量等级"), fraOggQuality, QRect(10, 62, 392, 200));
     sliderQuality = QualitySlider(GroupBoxQuality, QRect(14, 28, 364, 20), 1000);
-    labelOggQualityLow << Label(QStringLiteral("低音质 耗时短"), GroupBoxQuality, QRect(14, 54, 160, 18))
-                       << Label(QStringLiteral("高音质 耗时长"), GroupBoxQuality, QRect(218, 54, 160, 18))
-                       << Note(QStringLiteral("质量等级使您无需设置比特率的具体数值，给您一个感性的认识，质量等级的数值越大，"
-                                              "输出文件的音质越好，同时尺寸也越大。"),
-                               GroupBoxQuality, QRect(14, 90, 364, 80), red);
+    labelOggQualityLow
+        << Label(QStringLiteral("低音质 耗时短"), GroupBoxQuality, QRect(14, 54, 160, 18))
+        << Label(QStringLiteral("高音质 耗时长"), GroupBoxQuality, QRect(218, 54, 160, 18))
+        << Note(
+               QStringLiteral("质量等级使您无需设置比特率的具体数值，给您一个感性的认识，质量等级的数值越大，"
+                              "输出文件的音质越好，同时尺寸也越大。"),
+               GroupBoxQuality, QRect(14, 90, 364, 80), red);
     labelOggQualityLow[1]->setAlignment(Qt::AlignRight);
 
     Logo(QStringLiteral("OggVorbis 音质保证"), QStringLiteral("OGG"), this, QRect(196, 346, 300, 20));
 
-    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("格式设置"), QStringLiteral("输出OGG文件的格式参数"));
+    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("格式设置"),
+                        QStringLiteral("输出OGG文件的格式参数"));
     expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), QStringLiteral("基本参数"),
                        QStringLiteral("OGG格式的基本设置"));
     expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), QStringLiteral("VBR动态比特率"),
                        QStringLiteral("动态比特率设置，也称为可变比特率。"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("Quality"), QStringLiteral("质量等级"),
-                       QStringLiteral("OGG对于输出质量等级的预置参数，免去繁杂的设置，让您对文件质量有一个感性的认识"));
-    expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255), QColor(107, 153, 237));
+    expOption->AddItem(
+        QStringLiteral("Normal"), QStringLiteral("Quality"), QStringLiteral("质量等级"),
+        QStringLiteral("OGG对于输出质量等级的预置参数，免去繁杂的设置，让您对文件质量有一个感性的认识"));
+    expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255),
+                          QColor(107, 153, 237));
     connect(expOption, &ExplorerBar::ItemClick, this, &frmOgg::ShowPanel);
 
     // show the stored values
@@ -92,14 +98,13 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
         form_.bitrate = BitRates()[i];
         LabelBitrate->setText(OggBitrateCaption(form_.bitrate));
     });
-    connect(cboMinBitrate, &QComboBox::currentIndexChanged, this, [this](int i) {
-        form_.minBitrate = ValueAt(BitRates(), i, form_.minBitrate);
-    });
-    connect(cboMaxBitrate, &QComboBox::currentIndexChanged, this, [this](int i) {
-        form_.maxBitrate = ValueAt(BitRates(), i, form_.maxBitrate);
-    });
+    connect(cboMinBitrate, &QComboBox::currentIndexChanged, this,
+            [this](int i) { form_.minBitrate = ValueAt(BitRates(), i, form_.minBitrate); });
+    connect(cboMaxBitrate, &QComboBox::currentIndexChanged, this,
+            [this](int i) { form_.maxBitrate = ValueAt(BitRates(), i, form_.maxBitrate); });
     // Every change counts: a drag released off the slider, the keys and the wheel.
-    connect(sliderQuality, &tarvo::cpvSlider::ValueChanged, this, [this] { form_.quality = sliderQuality->Value(); });
+    connect(sliderQuality, &tarvo::cpvSlider::ValueChanged, this,
+            [this] { form_.quality = sliderQuality->Value(); });
     connect(CheckVbr, &QCheckBox::toggled, this, &frmOgg::UpdateEnabling);
     connect(CheckQuality, &QCheckBox::toggled, this, &frmOgg::UpdateEnabling);
 
@@ -107,17 +112,16 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     Finish(true);
 }
 
-XPContainer* frmOgg::currentPanel() const
-{
+XPContainer* frmOgg::currentPanel() const {
     for (XPContainer* p : {fraOggBasic, fraOggVBR, fraOggQuality})
         if (p->isVisibleTo(const_cast<frmOgg*>(this)))
             return p;
     return nullptr;
 }
 
-void frmOgg::ShowPanel(const QString& key)
-{
-    static const QStringList keys{QStringLiteral("General"), QStringLiteral("VBR"), QStringLiteral("Quality")};
+void frmOgg::ShowPanel(const QString& key) {
+    static const QStringList keys{QStringLiteral("General"), QStringLiteral("VBR"),
+                                  QStringLiteral("Quality")};
     const int i = int(keys.indexOf(key));
     if (i < 0)
         return;
@@ -126,8 +130,7 @@ void frmOgg::ShowPanel(const QString& key)
         panels[k]->setVisible(k == i);
 }
 
-void frmOgg::UpdateEnabling()
-{
+void frmOgg::UpdateEnabling() {
     const OggEnabling e = OggEnables(CheckVbr->isChecked(), CheckQuality->isChecked());
     CheckVbr->setEnabled(e.checkVbr);
     GroupBoxVbr->setEnabled(e.vbrGroup);
@@ -143,8 +146,7 @@ void frmOgg::UpdateEnabling()
     LabelBitrate->setEnabled(e.bitrate);
 }
 
-void frmOgg::WriteChoice(convert::OutputChoice& c)
-{
+void frmOgg::WriteChoice(convert::OutputChoice& c) {
     form_.sampleRate = ComboSampleRate->currentIndex();
     form_.channels = ComboChannels->currentIndex();
     form_.vbr = CheckVbr->isChecked();

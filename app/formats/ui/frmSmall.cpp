@@ -15,8 +15,7 @@ using namespace build;
 
 namespace {
 
-XPContainer* Container(const QString& caption, QWidget* parent, const QRect& r)
-{
+XPContainer* Container(const QString& caption, QWidget* parent, const QRect& r) {
     auto* c = new XPContainer(caption, parent);
     c->setGeometry(r);
     return c;
@@ -27,15 +26,14 @@ XPContainer* Container(const QString& caption, QWidget* parent, const QRect& r)
 // ---- AAC --------------------------------------------------------------------------------
 
 frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("MP4 (AAC) 格式选项"), 440, 410)
-{
+    : SettingsWindow(owner, host, QStringLiteral("MP4 (AAC) 格式选项"), 440, 410) {
     fraAAC = Container(QStringLiteral("AAC设置"), this, QRect(12, 34, 416, 300));
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraAAC, QRect(10, 32, 196, 56)),
                             QRect(10, 22, 176, 22), NumberTexts(SampleRates()));
     GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAAC, QRect(214, 32, 192, 56));
     ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(BitRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAAC, QRect(10, 94, 396, 56)), QRect(10, 22, 280, 22),
-                          ChannelCodeTexts());
+    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAAC, QRect(10, 94, 396, 56)),
+                          QRect(10, 22, 280, 22), ChannelCodeTexts());
     ComboType = Combo(Frame(QStringLiteral("编码规格(Type Object)"), fraAAC, QRect(10, 156, 196, 56)),
                       QRect(10, 22, 176, 22), AacTypeTexts());
     ComboContainer = Combo(Frame(QStringLiteral("文件容器"), fraAAC, QRect(214, 156, 192, 56)),
@@ -62,8 +60,7 @@ frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     Finish(true);
 }
 
-void frmAAC::WriteChoice(convert::OutputChoice& c)
-{
+void frmAAC::WriteChoice(convert::OutputChoice& c) {
     AacForm f;
     f.sampleRate = ComboSampleRate->currentIndex();
     f.bitrate = ComboBitrate->currentIndex();
@@ -79,13 +76,12 @@ void frmAAC::WriteChoice(convert::OutputChoice& c)
 // ---- AC3 --------------------------------------------------------------------------------
 
 frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("AC3 格式选项"), 440, 250)
-{
+    : SettingsWindow(owner, host, QStringLiteral("AC3 格式选项"), 440, 250) {
     fraAC3 = Container(QStringLiteral("AC3设置"), this, QRect(12, 34, 416, 164));
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraAC3, QRect(10, 32, 196, 56)),
                             QRect(10, 22, 176, 22), NumberTexts(Ac3SampleRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAC3, QRect(10, 96, 396, 56)), QRect(10, 22, 280, 22),
-                          ChannelCodeTexts());
+    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAC3, QRect(10, 96, 396, 56)),
+                          QRect(10, 22, 280, 22), ChannelCodeTexts());
     GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAC3, QRect(214, 32, 192, 56));
     ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(Ac3BitRates()));
 
@@ -101,16 +97,15 @@ frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
     Finish(true);
 }
 
-void frmAC3::WriteChoice(convert::OutputChoice& c)
-{
-    ApplyAc3({ComboSampleRate->currentIndex(), ComboBitrate->currentIndex(), ComboChannels->currentIndex()}, c.params);
+void frmAC3::WriteChoice(convert::OutputChoice& c) {
+    ApplyAc3({ComboSampleRate->currentIndex(), ComboBitrate->currentIndex(), ComboChannels->currentIndex()},
+             c.params);
 }
 
 // ---- AMR --------------------------------------------------------------------------------
 
 frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 270)
-{
+    : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 270) {
     fraAMR = Container(QStringLiteral("AMR设置"), this, QRect(12, 34, 416, 184));
     auto* band = Frame(QStringLiteral("采样率"), fraAMR, QRect(10, 32, 196, 80));
     for (int i : {kAmrNarrow, kAmrWide}) {
@@ -133,8 +128,7 @@ frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
     Finish(true);
 }
 
-void frmAMR::ChooseBand(int band)
-{
+void frmAMR::ChooseBand(int band) {
     form_.band = band;
     cmbMode->clear();
     cmbMode->addItems(AmrModeTexts(band));
@@ -143,8 +137,7 @@ void frmAMR::ChooseBand(int band)
     Select(cmbMode, AmrShownMode(form_));
 }
 
-void frmAMR::WriteChoice(convert::OutputChoice& c)
-{
+void frmAMR::WriteChoice(convert::OutputChoice& c) {
     if (cmbMode->currentIndex() >= 0)
         form_.mode = cmbMode->currentIndex();
     ApplyAmr(form_, c.params);
@@ -153,8 +146,7 @@ void frmAMR::WriteChoice(convert::OutputChoice& c)
 // ---- VOX --------------------------------------------------------------------------------
 
 frmVox::frmVox(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Vox 格式选项"), 440, 290)
-{
+    : SettingsWindow(owner, host, QStringLiteral("Vox 格式选项"), 440, 290) {
     fraVOX = Container(QStringLiteral("VOX设置"), this, QRect(12, 34, 416, 178));
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraVOX, QRect(10, 32, 196, 56)),
                             QRect(10, 22, 176, 22), NumberTexts(SampleRates()));
@@ -164,29 +156,26 @@ frmVox::frmVox(QWidget* owner, FormatSettingsHost& host)
     Finish(true);
 }
 
-void frmVox::WriteChoice(convert::OutputChoice& c)
-{
+void frmVox::WriteChoice(convert::OutputChoice& c) {
     ApplyVox(ComboSampleRate->currentIndex(), c.params);
 }
 
 // ---- IMA ADPCM --------------------------------------------------------------------------
 
 frmIMAADPCM::frmIMAADPCM(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("IMA ADPCM 格式选项"), 440, 200)
-{
+    : SettingsWindow(owner, host, QStringLiteral("IMA ADPCM 格式选项"), 440, 200) {
     fraIMA = Container(QStringLiteral("IMA设置"), this, QRect(12, 34, 416, 100));
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraIMA, QRect(10, 32, 196, 56)),
                             QRect(10, 22, 176, 22), NumberTexts(ImaSampleRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraIMA, QRect(214, 32, 192, 56)), QRect(10, 22, 172, 22),
-                          ImaChannelTexts());
+    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraIMA, QRect(214, 32, 192, 56)),
+                          QRect(10, 22, 172, 22), ImaChannelTexts());
     const ImaForm f = ShowIma(host.Choice().params);
     Select(ComboSampleRate, f.sampleRate);
     Select(ComboChannels, f.channels);
     Finish(true);
 }
 
-void frmIMAADPCM::WriteChoice(convert::OutputChoice& c)
-{
+void frmIMAADPCM::WriteChoice(convert::OutputChoice& c) {
     ApplyIma({ComboSampleRate->currentIndex(), ComboChannels->currentIndex()}, c.params);
 }
 

@@ -23,8 +23,7 @@ public:
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
     bool available() const { return !label()->property(kUnavailableProperty).toBool(); }
 
-    QString text(QAccessible::Text t) const override
-    {
+    QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         QString name = label()->accessibleName();
@@ -35,8 +34,7 @@ public:
         return name;
     }
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.disabled = s.disabled || !available();
         if (role() == QAccessible::Link)
@@ -44,16 +42,14 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override
-    {
+    QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (available() && label()->isEnabled())
             names.prepend(pressAction());
         return names;
     }
 
-    void doAction(const QString& action) override
-    {
+    void doAction(const QString& action) override {
         if (action != pressAction() || !available()) {
             QAccessibleWidget::doAction(action);
             return;
@@ -62,15 +58,14 @@ public:
         // may close this window while the assistive request is still being answered.
         const QPointF centre = label()->rect().center();
         const QPointF global = label()->mapToGlobal(centre);
-        QCoreApplication::postEvent(label(), new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                             Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(label(), new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(label(), new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
 };
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className != QLatin1String("QLabel"))
         return nullptr;
     const QVariant role = object->property(kRoleProperty);
@@ -81,8 +76,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 
 } // namespace
 
-void MarkClickable(QLabel* label, QAccessible::Role role, bool available)
-{
+void MarkClickable(QLabel* label, QAccessible::Role role, bool available) {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(&Factory); });
     label->setProperty(kRoleProperty, int(role));

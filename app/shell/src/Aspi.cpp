@@ -17,8 +17,7 @@ namespace {
 
 const QString kAspiFile = QStringLiteral("wnaspi32.dll");
 
-QString buttonStyle()
-{
+QString buttonStyle() {
     return QStringLiteral(
         "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 8px;"
         "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
@@ -32,13 +31,11 @@ QString buttonStyle()
 
 AspiLayer::AspiLayer(QString programFolder) : folder_(WithTrailingSlash(programFolder)) {}
 
-bool AspiLayer::IsOn() const
-{
+bool AspiLayer::IsOn() const {
     return FileExists(folder_ + kAspiFile);
 }
 
-AspiLayer::SwitchResult AspiLayer::SwitchOn()
-{
+AspiLayer::SwitchResult AspiLayer::SwitchOn() {
     const QString source = folder_ + QStringLiteral("ASPI/") + kAspiFile;
     if (!FileExists(source))
         return SwitchResult::SourceMissing;
@@ -50,30 +47,30 @@ AspiLayer::SwitchResult AspiLayer::SwitchOn()
     return QFile::copy(source, target) ? SwitchResult::Done : SwitchResult::CopyFailed;
 }
 
-void AspiLayer::SwitchOff()
-{
+void AspiLayer::SwitchOff() {
     const QString target = folder_ + kAspiFile;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner); // even when read-only
     QFile::remove(target);
 }
 
-QString AspiTipText(bool tipsWindow)
-{
+QString AspiTipText(bool tipsWindow) {
     const QString quoted = QStringLiteral("\"增强的ASPI驱动\"");
-    const QString first = tipsWindow
-                              ? QStringLiteral("为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 ") + quoted +
-                                    QStringLiteral(" 。")
-                              : QStringLiteral("为了能够让您更好的使用CD抓轨功能，您可以自由选择开启或关闭 ") + quoted +
-                                    QStringLiteral(" 。");
-    const QString second =
-        tipsWindow ? QStringLiteral("- 启动CD抓轨时出现错误而直接退出；") : QStringLiteral("- 启动时出现错误而直接退出；");
-    return first + QStringLiteral("\n\n如果您在使用CD抓轨中遇到如下问题：\n\n- 没有识别您的本地光驱，或者USB、1394外接光驱；\n") +
-           second + QStringLiteral("\n- 其余疑难问题。\n\n那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
+    const QString first =
+        tipsWindow ? QStringLiteral("为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 ") + quoted +
+                         QStringLiteral(" 。")
+                   : QStringLiteral("为了能够让您更好的使用CD抓轨功能，您可以自由选择开启或关闭 ") + quoted +
+                         QStringLiteral(" 。");
+    const QString second = tipsWindow ? QStringLiteral("- 启动CD抓轨时出现错误而直接退出；")
+                                      : QStringLiteral("- 启动时出现错误而直接退出；");
+    return first +
+           QStringLiteral("\n\n如果您在使用CD抓轨中遇到如下问题：\n\n- "
+                          "没有识别您的本地光驱，或者USB、1394外接光驱；\n") +
+           second +
+           QStringLiteral("\n- 其余疑难问题。\n\n那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
 }
 
 AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int height, bool tips)
-    : SkinnedWindow(owner, 460, height), tips_(tips)
-{
+    : SkinnedWindow(owner, 460, height), tips_(tips) {
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
     const QRect c = contentRect();
@@ -111,24 +108,26 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     const bool on = AspiLayer(ShellProgramFolder()).IsOn();
     showPressed(on);
     if (tips)
-        lblASPIState->setText(on ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI") : QStringLiteral("ASPI状态：关闭"));
+        lblASPIState->setText(on ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI")
+                                 : QStringLiteral("ASPI状态：关闭"));
     else
-        lblASPIState->setText(on ? QStringLiteral("状态：已经启用增强ASPI") : QStringLiteral("状态：没有启用增强ASPI"));
+        lblASPIState->setText(on ? QStringLiteral("状态：已经启用增强ASPI")
+                                 : QStringLiteral("状态：没有启用增强ASPI"));
 }
 
-void AspiWindowBase::showPressed(bool on)
-{
+void AspiWindowBase::showPressed(bool on) {
     cmdOpenASPI->setChecked(on);
     cmdCloseASPI->setChecked(!on);
 }
 
-void AspiWindowBase::OpenASPI()
-{
+void AspiWindowBase::OpenASPI() {
     AspiLayer layer(ShellProgramFolder());
     const AspiLayer::SwitchResult r = layer.SwitchOn();
     if (r == AspiLayer::SwitchResult::SourceMissing) {
-        brelkit::ShowBox(this, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"),
-                         QStringLiteral("关键文件丢失"), brelkit::BoxIcon::Critical);
+        brelkit::ShowBox(
+            this,
+            QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"),
+            QStringLiteral("关键文件丢失"), brelkit::BoxIcon::Critical);
         showPressed(false);
         return;
     }
@@ -145,34 +144,31 @@ void AspiWindowBase::OpenASPI()
     finishSwitch();
 }
 
-void AspiWindowBase::CloseASPI()
-{
+void AspiWindowBase::CloseASPI() {
     AspiLayer(ShellProgramFolder()).SwitchOff();
     showPressed(false);
-    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：没有启用增强ASPI") : QStringLiteral("状态：没有启用增强ASPI"));
+    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：没有启用增强ASPI")
+                                : QStringLiteral("状态：没有启用增强ASPI"));
     finishSwitch();
 }
 
-void AspiWindowBase::finishSwitch()
-{
-    brelkit::ShowBox(this, QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"),
-                     QStringLiteral("提示"), brelkit::BoxIcon::Information);
+void AspiWindowBase::finishSwitch() {
+    brelkit::ShowBox(
+        this, QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"),
+        QStringLiteral("提示"), brelkit::BoxIcon::Information);
     QWidget* below = parentWidget();
     Unload();
     UnloadWindow(below);
     EndProgram();
 }
 
-frmASPIOption::frmASPIOption(QWidget* owner)
-    : AspiWindowBase(owner, QStringLiteral("ASPI选项"), 310, false)
-{
+frmASPIOption::frmASPIOption(QWidget* owner) : AspiWindowBase(owner, QStringLiteral("ASPI选项"), 310, false) {
     SkinForm(this, true);
     CentreWindow(this, owner);
 }
 
 frmASPITips::frmASPITips(QWidget* owner)
-    : AspiWindowBase(owner, QStringLiteral("已经开启了ASPI"), 366, true)
-{
+    : AspiWindowBase(owner, QStringLiteral("已经开启了ASPI"), 366, true) {
     const QRect c = contentRect();
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
@@ -187,8 +183,8 @@ frmASPITips::frmASPITips(QWidget* owner)
     cmdOK->setGeometry(c.right() - 100, c.top() + 294, 88, 28);
     cmdOK->setStyleSheet(buttonStyle());
     connect(chkShowNextTime, &QCheckBox::toggled, this, [](bool ticked) {
-        WriteIniValue(settings::kGeneral, settings::kShowASPITips, ticked ? QStringLiteral("1") : QStringLiteral("0"),
-                      GeneralIni());
+        WriteIniValue(settings::kGeneral, settings::kShowASPITips,
+                      ticked ? QStringLiteral("1") : QStringLiteral("0"), GeneralIni());
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Unload(); });
     cmdOK->setFocus(); // Return acknowledges the notice; the switches need a deliberate Tab

@@ -25,8 +25,7 @@ const char* const kParentBase = "sonvaleFollowParentBase";
 
 // The widget whose growth w follows: its parent, or for a page of a stack the stack (pages
 // only get their size when they are first shown).
-QWidget* GrowthSource(QWidget* w)
-{
+QWidget* GrowthSource(QWidget* w) {
     QWidget* p = w->parentWidget();
     if (p && qobject_cast<QStackedWidget*>(p->parentWidget()))
         return p->parentWidget();
@@ -39,8 +38,7 @@ class FollowArea : public QWidget {
 public:
     explicit FollowArea(QWidget* parent) : QWidget(parent) {}
 
-    void RecordDesign()
-    {
+    void RecordDesign() {
         setMinimumSize(size());
         for (QWidget* w : findChildren<QWidget*>()) {
             if (!w->property(kFollow).isValid())
@@ -53,8 +51,7 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
+    void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (!recorded_)
             return;
@@ -69,7 +66,8 @@ protected:
             const QSize now = GrowthSource(w)->size();
             const int dx = std::max(0, now.width() - parentBase.width());
             const int dy = std::max(0, now.height() - parentBase.height());
-            w->setGeometry(base.x() + int(std::lround(share.x() * dx)), base.y() + int(std::lround(share.y() * dy)),
+            w->setGeometry(base.x() + int(std::lround(share.x() * dx)),
+                           base.y() + int(std::lround(share.y() * dy)),
                            base.width() + int(std::lround(share.width() * dx)),
                            base.height() + int(std::lround(share.height() * dy)));
         }
@@ -81,8 +79,7 @@ private:
 
 } // namespace
 
-void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around)
-{
+void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around) {
     if (!screen)
         screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -94,7 +91,8 @@ void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around)
     QSize want = w->size().boundedTo(area.size()).expandedTo(w->minimumSize());
     // a content that now scrolls up and down wants its scroll bar's width besides
     if (want.height() < w->height())
-        want.setWidth(std::min(area.width(), want.width() + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2));
+        want.setWidth(
+            std::min(area.width(), want.width() + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2));
     if (want != w->size() && w->minimumSize() != w->maximumSize())
         w->resize(want);
     // the frame is what must fit; before the first show it is the window's own size
@@ -103,18 +101,18 @@ void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around)
     const QSize outer = w->size() + margins;
     const QRect centreOn = around.isValid() ? around : area;
     QPoint topLeft = centreOn.center() - QPoint(outer.width() / 2, outer.height() / 2);
-    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
-    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
     w->move(topLeft);
 }
 
-void SetFollow(QWidget* w, Follow f)
-{
+void SetFollow(QWidget* w, Follow f) {
     w->setProperty(kFollow, QRectF(f.x, f.y, f.w, f.h));
 }
 
-void SetBuddy(QLabel* label, QWidget* input)
-{
+void SetBuddy(QLabel* label, QWidget* input) {
     label->setBuddy(input);
     QString name = label->text();
     // "光驱(&D)" names the box "光驱"; a lone "&D" marker becomes "D"
@@ -127,8 +125,7 @@ void SetBuddy(QLabel* label, QWidget* input)
     input->setAccessibleName(name);
 }
 
-void ChainTabOrder(const QList<QWidget*>& widgets)
-{
+void ChainTabOrder(const QList<QWidget*>& widgets) {
     if (widgets.isEmpty())
         return;
     QWidget* window = widgets.front()->window();
@@ -146,8 +143,7 @@ void ChainTabOrder(const QList<QWidget*>& widgets)
         QWidget::setTabOrder(ordered[i], ordered[i + 1]);
 }
 
-void SkinnedWindow::MakeResizable(const QSize& minimum)
-{
+void SkinnedWindow::MakeResizable(const QSize& minimum) {
     if (scroll_)
         return;
     const QRect c = contentRect();
@@ -185,8 +181,7 @@ void SkinnedWindow::MakeResizable(const QSize& minimum)
     imgWindowBottomRight->setCursor(Qt::SizeFDiagCursor);
 }
 
-void SkinnedWindow::ToggleMaximized()
-{
+void SkinnedWindow::ToggleMaximized() {
     if (!isResizable())
         return;
     // the window system may report the state later: our own record decides

@@ -7,8 +7,7 @@
 
 namespace sonvale {
 
-bool InstallInterfaceLanguage()
-{
+bool InstallInterfaceLanguage() {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     static QTranslator* qtbase = nullptr; // lives as long as the program

@@ -17,12 +17,9 @@ FolderError::FolderError(const QString& path, int err)
     : std::runtime_error(QStringLiteral("无法建立文件夹 %1: %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(err)))
                              .toStdString()),
-      path_(path), err_(err)
-{
-}
+      path_(path), err_(err) {}
 
-void CreateOutputFolders(const QString& path)
-{
+void CreateOutputFolders(const QString& path) {
     const QStringList parts = path.split(u'/');
     if (parts.size() < 2)
         return;
@@ -40,8 +37,7 @@ void CreateOutputFolders(const QString& path)
     }
 }
 
-QString PrepareOutputFolder(QString& out)
-{
+QString PrepareOutputFolder(QString& out) {
     if (!out.endsWith(u'/'))
         out += u'/';
     QString why;
@@ -59,29 +55,25 @@ QString PrepareOutputFolder(QString& out)
 
 namespace {
 
-FolderPicker& Picker()
-{
+FolderPicker& Picker() {
     static FolderPicker picker;
     return picker;
 }
 
 } // namespace
 
-void SetFolderPicker(FolderPicker picker)
-{
+void SetFolderPicker(FolderPicker picker) {
     Picker() = std::move(picker);
 }
 
-QString NormalisePickedFolder(const QString& picked)
-{
+QString NormalisePickedFolder(const QString& picked) {
     QString f = picked.trimmed();
     while (f.size() > 1 && f.endsWith(u'/'))
         f.chop(1);
     return f;
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title)
-{
+QString BrowseForFolder(QWidget* owner, const QString& title) {
     const QString prompt = title.isEmpty() ? QStringLiteral("请您选择文件夹：") : title;
     QString picked;
     if (Picker()) {
@@ -95,8 +87,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title)
     return NormalisePickedFolder(picked);
 }
 
-QString ChosenOutputFolder(const QString& picked, const QString& previous, const QString& fallback)
-{
+QString ChosenOutputFolder(const QString& picked, const QString& previous, const QString& fallback) {
     QString text = picked;
     if (text.isEmpty())
         text = previous.isEmpty() ? fallback : previous;
@@ -105,8 +96,7 @@ QString ChosenOutputFolder(const QString& picked, const QString& previous, const
     return text;
 }
 
-NewFolderOutcome ClassifyMkdirError(int err)
-{
+NewFolderOutcome ClassifyMkdirError(int err) {
     switch (err) {
     case EEXIST:
     case EACCES:
@@ -126,8 +116,7 @@ NewFolderOutcome ClassifyMkdirError(int err)
     }
 }
 
-NewFolderResult MakeNewFolder(const QString& base, const QString& name)
-{
+NewFolderResult MakeNewFolder(const QString& base, const QString& name) {
     NewFolderResult r;
     QString folder = base;
     if (!folder.endsWith(u'/'))
@@ -142,8 +131,7 @@ NewFolderResult MakeNewFolder(const QString& base, const QString& name)
     return r;
 }
 
-void ShowNewFolderFailure(QWidget* owner, const NewFolderResult& r, const QString& name)
-{
+void ShowNewFolderFailure(QWidget* owner, const NewFolderResult& r, const QString& name) {
     switch (r.outcome) {
     case NewFolderOutcome::Created:
         return;

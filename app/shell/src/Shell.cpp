@@ -17,28 +17,24 @@ namespace {
 bool g_ending = false;
 QString g_programFolder;
 
-std::function<void()>& EndAction()
-{
+std::function<void()>& EndAction() {
     static std::function<void()> action;
     return action;
 }
 
 } // namespace
 
-brelkit::ClsXPManifest& XPManifest()
-{
+brelkit::ClsXPManifest& XPManifest() {
     static brelkit::ClsXPManifest manifest;
     return manifest;
 }
 
-brelkit::ClsDialogBox& DialogBox()
-{
+brelkit::ClsDialogBox& DialogBox() {
     static brelkit::ClsDialogBox box;
     return box;
 }
 
-void EndProgram()
-{
+void EndProgram() {
     g_ending = true;
     if (EndAction())
         EndAction()();
@@ -46,38 +42,31 @@ void EndProgram()
         QCoreApplication::exit(0); // leaves every running event loop, modal ones included
 }
 
-bool ProgramEnding()
-{
+bool ProgramEnding() {
     return g_ending;
 }
 
-void SetEndProgramAction(std::function<void()> action)
-{
+void SetEndProgramAction(std::function<void()> action) {
     EndAction() = std::move(action);
 }
 
-void ResetProgramEnding()
-{
+void ResetProgramEnding() {
     g_ending = false;
 }
 
-QString ShellProgramFolder()
-{
+QString ShellProgramFolder() {
     return g_programFolder.isEmpty() ? ProgramFolder() : WithTrailingSlash(g_programFolder);
 }
 
-void SetShellProgramFolder(const QString& folder)
-{
+void SetShellProgramFolder(const QString& folder) {
     g_programFolder = folder;
 }
 
-QString GeneralIni()
-{
+QString GeneralIni() {
     return SettingsFolder(ShellProgramFolder()) + settings::kGeneralIni;
 }
 
-QString web::Address(const QString& key)
-{
+QString web::Address(const QString& key) {
     const QString stored = ReadIniValue(kSection, key, GeneralIni()).trimmed();
     if (!stored.isEmpty())
         return stored;
@@ -88,8 +77,7 @@ QString web::Address(const QString& key)
     return kDefaultHomePage;
 }
 
-void OpenWebPage(QWidget* owner, const QString& key)
-{
+void OpenWebPage(QWidget* owner, const QString& key) {
     XPManifest().OpenBrowser(owner, web::Address(key));
 }
 

@@ -20,8 +20,7 @@
 
 namespace sonvale {
 
-frmIMGS::frmIMGS()
-{
+frmIMGS::frmIMGS() {
     using assets::SkinPiece;
     auto pm = [](const QString& n) { return QPixmap::fromImage(SkinPiece(n)); };
     BackGround = pm(QStringLiteral("BackGround"));
@@ -41,14 +40,12 @@ frmIMGS::frmIMGS()
     icon = QPixmap::fromImage(assets::WindowIcon());
 }
 
-const frmIMGS& frmIMGS::instance()
-{
+const frmIMGS& frmIMGS::instance() {
     static const frmIMGS store;
     return store;
 }
 
-QPixmap frmIMGS::piece(const QString& name) const
-{
+QPixmap frmIMGS::piece(const QString& name) const {
     static const QMap<QString, QPixmap frmIMGS::*> members{
         {QStringLiteral("imgTitleMain"), &frmIMGS::imgTitleMain},
         {QStringLiteral("imgTitleLeft"), &frmIMGS::imgTitleLeft},
@@ -62,8 +59,7 @@ QPixmap frmIMGS::piece(const QString& name) const
     return it == members.end() ? QPixmap() : this->*(it.value());
 }
 
-QMap<QString, QRect> ComputeSkinLayout(int W, int H)
-{
+QMap<QString, QRect> ComputeSkinLayout(int W, int H) {
     const frmIMGS& s = frmIMGS::instance();
     QMap<QString, QRect> r;
     r[QStringLiteral("imgTitleLeft")] = QRect(QPoint(0, 0), s.imgTitleLeft.size());
@@ -82,32 +78,55 @@ QMap<QString, QRect> ComputeSkinLayout(int W, int H)
     return r;
 }
 
-std::int64_t TranslateColour(std::uint32_t colour)
-{
+std::int64_t TranslateColour(std::uint32_t colour) {
     if (!(colour & 0x80000000u))
         return colour & 0x00ffffffu;
     const QPalette pal = QApplication::palette();
     QColor c;
     switch (colour & 0xffu) {
-    case 5: c = pal.color(QPalette::Base); break;            // window background
-    case 8: c = pal.color(QPalette::Text); break;            // window text
-    case 13: c = pal.color(QPalette::Highlight); break;      // highlight
-    case 14: c = pal.color(QPalette::HighlightedText); break;
-    case 15: c = pal.color(QPalette::Button); break;         // button face
-    case 16: c = pal.color(QPalette::Mid); break;            // button shadow
-    case 17: c = pal.color(QPalette::PlaceholderText); break; // grey text
-    case 18: c = pal.color(QPalette::ButtonText); break;
-    case 20: c = pal.color(QPalette::Light); break;          // 3-D highlight
-    case 21: c = pal.color(QPalette::Shadow); break;         // 3-D dark shadow
-    case 23: c = pal.color(QPalette::ToolTipText); break;
-    case 24: c = pal.color(QPalette::ToolTipBase); break;
-    default: return -1;
+    case 5:
+        c = pal.color(QPalette::Base);
+        break; // window background
+    case 8:
+        c = pal.color(QPalette::Text);
+        break; // window text
+    case 13:
+        c = pal.color(QPalette::Highlight);
+        break; // highlight
+    case 14:
+        c = pal.color(QPalette::HighlightedText);
+        break;
+    case 15:
+        c = pal.color(QPalette::Button);
+        break; // button face
+    case 16:
+        c = pal.color(QPalette::Mid);
+        break; // button shadow
+    case 17:
+        c = pal.color(QPalette::PlaceholderText);
+        break; // grey text
+    case 18:
+        c = pal.color(QPalette::ButtonText);
+        break;
+    case 20:
+        c = pal.color(QPalette::Light);
+        break; // 3-D highlight
+    case 21:
+        c = pal.color(QPalette::Shadow);
+        break; // 3-D dark shadow
+    case 23:
+        c = pal.color(QPalette::ToolTipText);
+        break;
+    case 24:
+        c = pal.color(QPalette::ToolTipBase);
+        break;
+    default:
+        return -1;
     }
     return std::int64_t(c.red()) | std::int64_t(c.green()) << 8 | std::int64_t(c.blue()) << 16;
 }
 
-std::uint32_t BlendColour(std::uint32_t colourA, std::uint32_t colourB, int alpha)
-{
+std::uint32_t BlendColour(std::uint32_t colourA, std::uint32_t colourB, int alpha) {
     const std::int64_t ta = TranslateColour(colourA), tb = TranslateColour(colourB);
     const std::uint32_t a = ta < 0 ? 0xffffffu : std::uint32_t(ta);
     const std::uint32_t b = tb < 0 ? 0xffffffu : std::uint32_t(tb);
@@ -127,8 +146,7 @@ const char* const kPieceNames[] = {"imgTitleMain",        "imgTitleLeft",       
                                    "imgWindowBottomLeft", "imgWindowBottomRight", "imgTitleClose",
                                    "imgTitleMinimize",    "imgTitleMaxRestore",   "imgTitleIcon"};
 
-QLabel* Need(QWidget* form, const QString& name)
-{
+QLabel* Need(QWidget* form, const QString& name) {
     auto* l = form->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
     if (!l)
         throw std::logic_error("skinned window without " + name.toStdString());
@@ -137,8 +155,7 @@ QLabel* Need(QWidget* form, const QString& name)
 
 } // namespace
 
-bool SkinnedWindow::IsFramePiece(const QObject* o)
-{
+bool SkinnedWindow::IsFramePiece(const QObject* o) {
     const QString name = o->objectName();
     if (name == QLatin1String("lblTitle"))
         return true;
@@ -149,8 +166,7 @@ bool SkinnedWindow::IsFramePiece(const QObject* o)
 }
 
 SkinnedWindow::SkinnedWindow(QWidget* parent, int width, int height)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
-{
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setFixedSize(width, height);
     auto make = [this](const char* name) {
         auto* l = new QLabel(this);
@@ -191,13 +207,11 @@ SkinnedWindow::SkinnedWindow(QWidget* parent, int width, int height)
     setWindowIcon(QIcon(frmIMGS::instance().icon));
 }
 
-QRect SkinnedWindow::contentRect() const
-{
+QRect SkinnedWindow::contentRect() const {
     return QRect(5, 24, width() - 10, height() - 29);
 }
 
-void SkinnedWindow::Unload()
-{
+void SkinnedWindow::Unload() {
     if (unloading_)
         return;
     unloading_ = true;
@@ -207,14 +221,12 @@ void SkinnedWindow::Unload()
     deleteLater();
 }
 
-void SkinnedWindow::reject()
-{
+void SkinnedWindow::reject() {
     if (!mainWindow_)
         TitleClose();
 }
 
-void SkinnedWindow::closeEvent(QCloseEvent* e)
-{
+void SkinnedWindow::closeEvent(QCloseEvent* e) {
     if (unloading_ || ProgramEnding()) {
         e->accept();
         return;
@@ -223,16 +235,14 @@ void SkinnedWindow::closeEvent(QCloseEvent* e)
     TitleClose(); // a system close acts like the title-bar close image
 }
 
-void SkinnedWindow::resizeEvent(QResizeEvent* e)
-{
+void SkinnedWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     LayoutSkin(this);
     if (scroll_)
         scroll_->setGeometry(contentRect());
 }
 
-void SkinnedWindow::setHover(bool overClose, bool overMinimize)
-{
+void SkinnedWindow::setHover(bool overClose, bool overMinimize) {
     const frmIMGS& s = frmIMGS::instance();
     if (closeHot_ != overClose) {
         closeHot_ = overClose;
@@ -244,15 +254,14 @@ void SkinnedWindow::setHover(bool overClose, bool overMinimize)
     }
 }
 
-void SkinnedWindow::mouseMoveEvent(QMouseEvent* e)
-{
+void SkinnedWindow::mouseMoveEvent(QMouseEvent* e) {
     setHover(false, false);
     QDialog::mouseMoveEvent(e);
 }
 
-bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
-{
-    const bool dragPiece = obj == lblTitle || obj == imgTitleLeft || obj == imgTitleMain || obj == imgTitleRight;
+bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e) {
+    const bool dragPiece =
+        obj == lblTitle || obj == imgTitleLeft || obj == imgTitleMain || obj == imgTitleRight;
     switch (e->type()) {
     case QEvent::MouseMove:
     case QEvent::Enter:
@@ -278,7 +287,8 @@ bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
             manualDrag_ = true;
             manualDragOffset_ = me->globalPosition().toPoint() - pos();
         }
-        if (obj == imgWindowBottomRight && me->button() == Qt::LeftButton && isResizable() && !normal_.isValid()) {
+        if (obj == imgWindowBottomRight && me->button() == Qt::LeftButton && isResizable() &&
+            !normal_.isValid()) {
             QWindow* w = windowHandle();
             if (!w || !w->startSystemResize(Qt::RightEdge | Qt::BottomEdge)) {
                 gripDrag_ = true; // no window manager to ask: resize it ourselves
@@ -322,8 +332,7 @@ bool SkinnedWindow::eventFilter(QObject* obj, QEvent* e)
     return QDialog::eventFilter(obj, e);
 }
 
-void SkinForm(SkinnedWindow* form, bool xpControls)
-{
+void SkinForm(SkinnedWindow* form, bool xpControls) {
     const frmIMGS& s = frmIMGS::instance();
     // 1. background picture
     QPalette pal = form->palette();
@@ -354,8 +363,7 @@ void SkinForm(SkinnedWindow* form, bool xpControls)
             b->setAccessibleName(b->toolTip());
 }
 
-void LayoutSkin(SkinnedWindow* form)
-{
+void LayoutSkin(SkinnedWindow* form) {
     const int W = form->width(), H = form->height();
     QPalette pal = form->palette();
     pal.setColor(QPalette::Window, QColor(222, 222, 222));
@@ -368,13 +376,12 @@ void LayoutSkin(SkinnedWindow* form)
         Need(form, name)->setGeometry(layout.value(name));
     }
     Need(form, QStringLiteral("lblTitle"))->setGeometry(layout.value(QStringLiteral("lblTitle")));
-    for (const char* n : {"imgTitleClose", "imgTitleMaxRestore", "imgTitleMinimize", "imgTitleIcon", "lblTitle",
-                          "imgWindowBottomRight"})
+    for (const char* n : {"imgTitleClose", "imgTitleMaxRestore", "imgTitleMinimize", "imgTitleIcon",
+                          "lblTitle", "imgWindowBottomRight"})
         Need(form, QString::fromLatin1(n))->raise();
 }
 
-void SetRoundRegion(QWidget* form)
-{
+void SetRoundRegion(QWidget* form) {
     const int W = form->width(), H = form->height();
     QBitmap mask(W, H);
     mask.fill(Qt::color0);
@@ -386,8 +393,7 @@ void SetRoundRegion(QWidget* form)
     form->setMask(mask);
 }
 
-bool DragForm(QWidget* form)
-{
+bool DragForm(QWidget* form) {
     if (!form || form->isMaximized())
         return false;
     QWindow* w = form->windowHandle();

@@ -21,24 +21,20 @@
 
 namespace sonvale {
 
-void SetFormAlpha(QWidget* form, int alpha)
-{
+void SetFormAlpha(QWidget* form, int alpha) {
     if (form)
         form->setWindowOpacity(static_cast<std::uint8_t>(alpha) / 255.0);
 }
 
-double SecondsSinceMidnight()
-{
+double SecondsSinceMidnight() {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-double ElapsedSeconds(double start, double now)
-{
+double ElapsedSeconds(double start, double now) {
     return now < start ? now + 86400.0 - start : now - start;
 }
 
-void Delay(double seconds, const std::function<double()>& clock)
-{
+void Delay(double seconds, const std::function<double()>& clock) {
     const double start = clock();
     if (ElapsedSeconds(start, clock()) > seconds)
         return;
@@ -54,8 +50,7 @@ void Delay(double seconds, const std::function<double()>& clock)
     loop.exec();
 }
 
-SplashFade::Step SplashFade::tick()
-{
+SplashFade::Step SplashFade::tick() {
     if (fadingIn_) {
         alpha_ += 8;
         if (alpha_ > 254) {
@@ -72,16 +67,14 @@ SplashFade::Step SplashFade::tick()
     return {Action::FinishAndClose, alpha_};
 }
 
-bool SplashFade::closeRequest()
-{
+bool SplashFade::closeRequest() {
     if (finished_)
         return true;
     fadingIn_ = false;
     return false;
 }
 
-void RunWindowSwitch(const SwitchSteps& s)
-{
+void RunWindowSwitch(const SwitchSteps& s) {
     if (s.showWait)
         s.showWait();
     if (s.hideOld)
@@ -98,8 +91,7 @@ void RunWindowSwitch(const SwitchSteps& s)
 
 namespace {
 
-QString RuntimeFolder()
-{
+QString RuntimeFolder() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
@@ -110,27 +102,24 @@ constexpr char kMailboxAck = 1;
 
 } // namespace
 
-QString SingleInstanceGuard::DefaultLockPath()
-{
+QString SingleInstanceGuard::DefaultLockPath() {
     return RuntimeFolder() + QStringLiteral("/sonvale5-main.lock");
 }
 
-SingleInstanceGuard::SingleInstanceGuard(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath))
-{
+SingleInstanceGuard::SingleInstanceGuard(const QString& lockPath)
+    : lock_(std::make_unique<QLockFile>(lockPath)) {
     lock_->setStaleLockTime(0); // a lock left by a crashed copy is taken over (its process is gone)
     acquired_ = lock_->tryLock(0);
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
 
-QString InstanceMailbox::DefaultSocketPath()
-{
+QString InstanceMailbox::DefaultSocketPath() {
     return RuntimeFolder() + QStringLiteral("/sonvale5-main.socket");
 }
 
 InstanceMailbox::InstanceMailbox(const QString& socketPath, QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this))
-{
+    : QObject(parent), server_(new QLocalServer(this)) {
     // Only the lock's holder makes a mailbox, so a socket file left by a crashed copy can go.
     QLocalServer::removeServer(socketPath);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -140,13 +129,11 @@ InstanceMailbox::InstanceMailbox(const QString& socketPath, QObject* parent)
 
 InstanceMailbox::~InstanceMailbox() = default;
 
-bool InstanceMailbox::listening() const
-{
+bool InstanceMailbox::listening() const {
     return server_->isListening();
 }
 
-void InstanceMailbox::onConnection()
-{
+void InstanceMailbox::onConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
@@ -165,8 +152,7 @@ void InstanceMailbox::onConnection()
     }
 }
 
-bool InstanceMailbox::Send(const QStringList& files, const QString& socketPath, int timeoutMs)
-{
+bool InstanceMailbox::Send(const QStringList& files, const QString& socketPath, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     auto left = [&] { return std::max(1, timeoutMs - int(clock.elapsed())); };
@@ -195,8 +181,7 @@ bool InstanceMailbox::Send(const QStringList& files, const QString& socketPath, 
     return socket.getChar(&ack) && ack == kMailboxAck;
 }
 
-QStringList FilesFromArguments(const QStringList& arguments)
-{
+QStringList FilesFromArguments(const QStringList& arguments) {
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -208,10 +193,9 @@ QStringList FilesFromArguments(const QStringList& arguments)
     return files;
 }
 
-void ShowAlreadyRunningBox()
-{
-    brelkit::ShowBox(nullptr, QStringLiteral("提醒您: Sonvale 5.0已经在运行了."), QStringLiteral("软件已经在运行"),
-                     brelkit::BoxIcon::Information);
+void ShowAlreadyRunningBox() {
+    brelkit::ShowBox(nullptr, QStringLiteral("提醒您: Sonvale 5.0已经在运行了."),
+                     QStringLiteral("软件已经在运行"), brelkit::BoxIcon::Information);
 }
 
 } // namespace sonvale

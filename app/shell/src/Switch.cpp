@@ -1,13 +1,13 @@
+#include "sonvale/assets/Pictures.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
-#include "sonvale/assets/Pictures.h"
+#include "tools/ToolWindow.h"
 #include "tools/frmCDRip.h"
 #include "tools/frmConvert.h"
 #include "tools/frmDiet.h"
-#include "tools/ToolWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,21 +22,18 @@ namespace sonvale {
 
 namespace {
 
-WindowFactory& Factory()
-{
+WindowFactory& Factory() {
     static WindowFactory factory;
     return factory;
 }
 
 } // namespace
 
-void SetWindowFactory(WindowFactory factory)
-{
+void SetWindowFactory(WindowFactory factory) {
     Factory() = std::move(factory);
 }
 
-QWidget* LoadMainWindow(MainWindowKind kind)
-{
+QWidget* LoadMainWindow(MainWindowKind kind) {
     if (Factory())
         return Factory()(kind);
     switch (kind) {
@@ -52,8 +49,7 @@ QWidget* LoadMainWindow(MainWindowKind kind)
     return nullptr;
 }
 
-void UnloadWindow(QWidget* w)
-{
+void UnloadWindow(QWidget* w) {
     if (!w)
         return;
     if (auto* s = qobject_cast<SkinnedWindow*>(w)) {
@@ -64,16 +60,14 @@ void UnloadWindow(QWidget* w)
     w->deleteLater();
 }
 
-void CentreWindow(QWidget* w, QWidget* owner)
-{
+void CentreWindow(QWidget* w, QWidget* owner) {
     if (owner && owner->isVisible())
         FitOnScreen(w, owner->window()->screen(), owner->window()->frameGeometry());
     else
         FitOnScreen(w, owner ? owner->window()->screen() : nullptr);
 }
 
-bool AspiTipCheck(QWidget* owner)
-{
+bool AspiTipCheck(QWidget* owner) {
     const QString flag = ReadIniValue(settings::kGeneral, settings::kShowASPITips, GeneralIni());
     if (!flag.startsWith(u'1')) {
         auto* tips = new frmASPITips(owner);
@@ -84,24 +78,20 @@ bool AspiTipCheck(QWidget* owner)
 
 namespace {
 
-template <class Window>
-Window* Shown()
-{
+template <class Window> Window* Shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* c = qobject_cast<Window*>(w); c && c->isVisible())
             return c;
     return nullptr;
 }
 
-bool IsDiscImage(const QString& file)
-{
+bool IsDiscImage(const QString& file) {
     return file.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
 }
 
 // Audio files go to the conversion window's list, disc images (CUE sheets) to
 // the CD ripping window as drives.
-void DeliverFiles(const QStringList& files, MainWindowKind to, int tries)
-{
+void DeliverFiles(const QStringList& files, MainWindowKind to, int tries) {
     static constexpr int kRetryMs = 100, kTries = 300; // a splash, a switch or a box is gone long before
     QWidget* current = nullptr;
     bool busy = QApplication::activeModalWidget() != nullptr;
@@ -149,15 +139,14 @@ void DeliverFiles(const QStringList& files, MainWindowKind to, int tries)
 
 } // namespace
 
-MainWindowKind WindowForFiles(const QStringList& files)
-{
+MainWindowKind WindowForFiles(const QStringList& files) {
     if (files.isEmpty())
         return MainWindowKind::Title;
-    return std::all_of(files.begin(), files.end(), IsDiscImage) ? MainWindowKind::CDRip : MainWindowKind::Convert;
+    return std::all_of(files.begin(), files.end(), IsDiscImage) ? MainWindowKind::CDRip
+                                                                : MainWindowKind::Convert;
 }
 
-void OpenFilesInConverter(const QStringList& files)
-{
+void OpenFilesInConverter(const QStringList& files) {
     QStringList audio, images;
     for (const QString& f : files)
         (IsDiscImage(f) ? images : audio) << f;
@@ -167,8 +156,7 @@ void OpenFilesInConverter(const QStringList& files)
         DeliverFiles(images, MainWindowKind::CDRip, 0);
 }
 
-void SwitchWindow(QWidget* from, MainWindowKind to)
-{
+void SwitchWindow(QWidget* from, MainWindowKind to) {
     // a tool window with a run going asks first; no is no switch
     if (auto* tool = qobject_cast<ToolWindow*>(from); tool && !tool->ConfirmLeave())
         return;
@@ -200,9 +188,7 @@ void SwitchWindow(QWidget* from, MainWindowKind to)
     RunWindowSwitch(s);
 }
 
-frmWait::frmWait()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+frmWait::frmWait() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setFixedSize(2775 / 15, 1245 / 15);
     lblLoading = new QLabel(QStringLiteral("载入中，请稍候……"), this);
     QFont f(QStringLiteral("宋体"));
@@ -216,16 +202,15 @@ frmWait::frmWait()
     CentreWindow(this);
 }
 
-void frmWait::paintEvent(QPaintEvent*)
-{
+void frmWait::paintEvent(QPaintEvent*) {
     static const QImage picture = assets::WaitPicture();
     QPainter p(this);
     p.drawImage(0, 0, picture);
 }
 
 frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), hold_(holdSeconds)
-{
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      hold_(holdSeconds) {
     setFixedSize(5220 / 15, 1905 / 15);
     // load: invisible, then the navigation window is loaded without being shown
     SetFormAlpha(this, 0);
@@ -237,8 +222,7 @@ frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
     Timer1->start();
 }
 
-void frmSplash::paintEvent(QPaintEvent*)
-{
+void frmSplash::paintEvent(QPaintEvent*) {
     static const QImage picture = assets::SplashPicture();
     QPainter p(this);
     p.drawImage(0, 0, picture);
@@ -246,8 +230,7 @@ void frmSplash::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void frmSplash::onTick()
-{
+void frmSplash::onTick() {
     const SplashFade::Step step = fade_.tick();
     switch (step.action) {
     case SplashFade::Action::Apply:
@@ -274,8 +257,7 @@ void frmSplash::onTick()
     }
 }
 
-void frmSplash::closeEvent(QCloseEvent* e)
-{
+void frmSplash::closeEvent(QCloseEvent* e) {
     if (!fade_.closeRequest()) {
         e->ignore();
         Timer1->start();

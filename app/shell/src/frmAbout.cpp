@@ -8,8 +8,7 @@
 
 namespace sonvale {
 
-frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392)
-{
+frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392) {
     setWindowTitle(QStringLiteral("关于Sonvale 5.0"));
     setWindowModality(Qt::ApplicationModal);
     const QRect c = contentRect();
@@ -51,14 +50,12 @@ frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392)
     CentreWindow(this, owner);
 }
 
-int frmAbout::NextCreditsTop(int topPixels)
-{
+int frmAbout::NextCreditsTop(int topPixels) {
     // Top is set in twips and kept in whole pixels: 5.2 twips up truncates to one pixel.
     return static_cast<int>(std::floor((topPixels * 15 - 5.2) / 15.0));
 }
 
-void frmAbout::onScroll()
-{
+void frmAbout::onScroll() {
     const int top = NextCreditsTop(picCredits->y());
     picCredits->move(0, top);
     if (top <= kEndTop) {

@@ -13,8 +13,7 @@ namespace sonvale {
 frmNewFolder::frmNewFolder(QWidget* owner, QLineEdit* target)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
-      target_(target)
-{
+      target_(target) {
     setWindowTitle(QStringLiteral("在当前目录新建文件夹"));
     setFixedSize(320, 122);
     fraName = new QGroupBox(QStringLiteral("请输入新建文件夹名称"), this);
@@ -32,8 +31,7 @@ frmNewFolder::frmNewFolder(QWidget* owner, QLineEdit* target)
     CentreWindow(this, owner);
 }
 
-void frmNewFolder::New()
-{
+void frmNewFolder::New() {
     QLineEdit* box = target_;
     if (!box) {
         ToolWindow* tool = ToolWindow::ForActiveTool();

@@ -17,23 +17,20 @@ namespace {
 const QColor kLinkColour(51, 122, 231);
 const QColor kPanelBase(255, 255, 255);
 
-QFont UiFont(int px, bool bold = false, const QString& family = QStringLiteral("宋体"))
-{
+QFont UiFont(int px, bool bold = false, const QString& family = QStringLiteral("宋体")) {
     QFont f(family);
     f.setPixelSize(px);
     f.setBold(bold);
     return f;
 }
 
-void SetTextColour(QLabel* l, const QColor& c)
-{
+void SetTextColour(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
 
-QString GroupStyle()
-{
+QString GroupStyle() {
     return QStringLiteral(
         "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
         "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
@@ -60,14 +57,14 @@ const Description kDescriptions[4] = {
       "您以后再也不用为存储空间紧张而发愁了:)"}},
     {"全能录音机",
      {"Sonvale 5.0 的实用工具：全能录音机",
-      "全能录音机能够将声卡里发出的所有声音录制下来，无论是外来信号，还是电脑通过声卡的发声，都可以完完整整的轻松录制。",
+      "全能录音机能够将声卡里发出的所有声音录制下来，无论是外来信号，还是电脑通过声卡的发声，都可以完完整整的"
+      "轻松录制。",
       "利用它，您可以录制网页中的手机铃声、将磁带转换成您喜欢的格式等等。"}},
 };
 
 } // namespace
 
-frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
-{
+frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
     mainWindow_ = true;
     setWindowTitle(QStringLiteral("Sonvale 5.0"));
     const QString folder = ShellProgramFolder();
@@ -182,7 +179,8 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     lblUserGuide = link(QStringLiteral("用户手册"), 134);
     imgUserGuide->setAccessibleName(lblUserGuide->text());
 
-    lblASPIHint = new QLabel(QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"), fraAbout);
+    lblASPIHint =
+        new QLabel(QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"), fraAbout);
     lblASPIHint->setWordWrap(true);
     lblASPIHint->setFont(UiFont(12));
     lblASPIHint->setStyleSheet(QStringLiteral(
@@ -213,8 +211,8 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     imgTitle->setObjectName(QStringLiteral("imgTitle"));
     imgTitle->setStyleSheet(QStringLiteral("QLabel#imgTitle:focus{border:1px dotted rgb(31,79,158);}"));
     imgTitle->setAccessibleName(QStringLiteral("Sonvale主页"));
-    ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz, lblUserGuide,
-                   lblASPIOpt, imgTitle});
+    ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz,
+                   lblUserGuide, lblASPIOpt, imgTitle});
     cmdCDRipper->setFocus(); // the keyboard starts on the first tool
     // a picture beside its text link is the same link: one stop for Tab
     imgAbout->setFocusProxy(lblAbout);
@@ -227,59 +225,52 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446)
     CentreWindow(this);
 }
 
-void frmTitle::TitleClose()
-{
+void frmTitle::TitleClose() {
     Unload();
     EndProgram();
 }
 
-void frmTitle::ShowDescription(int index)
-{
+void frmTitle::ShowDescription(int index) {
     for (int i = 0; i < 4; ++i)
         fraDescription[std::size_t(i)]->setVisible(i == index);
 }
 
-int frmTitle::visibleDescription() const
-{
+int frmTitle::visibleDescription() const {
     for (int i = 0; i < 4; ++i)
         if (!fraDescription[std::size_t(i)]->isHidden())
             return i;
     return -1;
 }
 
-void frmTitle::OpenTool(MainWindowKind kind)
-{
+void frmTitle::OpenTool(MainWindowKind kind) {
     SwitchWindow(this, kind);
 }
 
-void frmTitle::RecorderNotice()
-{
+void frmTitle::RecorderNotice() {
     const brelkit::BoxAnswer a = brelkit::ShowBox(
         this,
-        QStringLiteral("该工具将在下个更新中放出，请您关注Sonvale的版本更新。\n\n是否登录Sonvale社区查看更新信息？"),
+        QStringLiteral(
+            "该工具将在下个更新中放出，请您关注Sonvale的版本更新。\n\n是否登录Sonvale社区查看更新信息？"),
         QStringLiteral("提示"), brelkit::BoxIcon::Information, brelkit::BoxButtons::YesNo);
     if (a == brelkit::BoxAnswer::Yes)
         OpenWebPage(this, web::kHomePage);
 }
 
-void frmTitle::UserGuideQuestion()
-{
+void frmTitle::UserGuideQuestion() {
     AskUserGuide(this);
 }
 
-void AskUserGuide(QWidget* owner)
-{
-    const brelkit::BoxAnswer a = brelkit::ShowBox(
-        owner,
-        QStringLiteral("该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
-                       "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
-        QStringLiteral("提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
+void AskUserGuide(QWidget* owner) {
+    const brelkit::BoxAnswer a =
+        brelkit::ShowBox(owner,
+                         QStringLiteral("该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
+                                        "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
+                         QStringLiteral("提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
     if (a == brelkit::BoxAnswer::Yes)
         OpenWebPage(owner, web::kServicePage);
 }
 
-void frmTitle::OpenAbout()
-{
+void frmTitle::OpenAbout() {
     lblAbout->setEnabled(false);
     imgAbout->setEnabled(false);
     QPointer<frmTitle> self(this);
@@ -291,19 +282,16 @@ void frmTitle::OpenAbout()
     }
 }
 
-void frmTitle::OpenAspiOptions()
-{
+void frmTitle::OpenAspiOptions() {
     auto* options = new frmASPIOption(this);
     options->exec();
 }
 
-bool frmTitle::linkHot(QLabel* link) const
-{
+bool frmTitle::linkHot(QLabel* link) const {
     return link->property("hot").toBool();
 }
 
-void frmTitle::setLinkHot(QLabel* link, bool hot)
-{
+void frmTitle::setLinkHot(QLabel* link, bool hot) {
     if (link->property("hot").toBool() == hot)
         return;
     link->setProperty("hot", hot);
@@ -318,23 +306,20 @@ void frmTitle::setLinkHot(QLabel* link, bool hot)
     SetTextColour(link, hot ? QColor(0, 0, 255) : kLinkColour);
 }
 
-void frmTitle::restoreLinks()
-{
-    for (QLabel* l : {lblAbout, lblWebServices, lblWebDiscuz, lblUserGuide, lblASPIOpt, imgAbout, imgWebDiscuz,
-                      imgUserGuide})
+void frmTitle::restoreLinks() {
+    for (QLabel* l : {lblAbout, lblWebServices, lblWebDiscuz, lblUserGuide, lblASPIOpt, imgAbout,
+                      imgWebDiscuz, imgUserGuide})
         setLinkHot(l, false);
 }
 
-void frmTitle::mouseMoveEvent(QMouseEvent* e)
-{
+void frmTitle::mouseMoveEvent(QMouseEvent* e) {
     restoreLinks();
     SkinnedWindow::mouseMoveEvent(e);
 }
 
-bool frmTitle::eventFilter(QObject* obj, QEvent* e)
-{
-    QLabel* links[] = {lblAbout, lblWebServices, lblWebDiscuz, lblUserGuide, lblASPIOpt,
-                       imgAbout, imgWebDiscuz,   imgUserGuide};
+bool frmTitle::eventFilter(QObject* obj, QEvent* e) {
+    QLabel* links[] = {lblAbout,   lblWebServices, lblWebDiscuz, lblUserGuide,
+                       lblASPIOpt, imgAbout,       imgWebDiscuz, imgUserGuide};
     const bool isLink = std::find(std::begin(links), std::end(links), obj) != std::end(links);
     if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
         if (isLink) {
@@ -353,13 +338,13 @@ bool frmTitle::eventFilter(QObject* obj, QEvent* e)
     } else if (e->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         auto* w = static_cast<QWidget*>(obj);
-        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) && w->isEnabled()
-            && ActivateLink(obj))
+        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) && w->isEnabled() &&
+            ActivateLink(obj))
             return true;
     } else if (e->type() == QEvent::KeyPress && (isLink || obj == imgTitle)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            && static_cast<QWidget*>(obj)->isEnabled() && ActivateLink(obj))
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            static_cast<QWidget*>(obj)->isEnabled() && ActivateLink(obj))
             return true;
     } else if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && isLink) {
         // the focused link looks like the one under the pointer
@@ -370,8 +355,7 @@ bool frmTitle::eventFilter(QObject* obj, QEvent* e)
     return SkinnedWindow::eventFilter(obj, e);
 }
 
-bool frmTitle::ActivateLink(QObject* obj)
-{
+bool frmTitle::ActivateLink(QObject* obj) {
     if (obj == lblAbout || obj == imgAbout)
         OpenAbout();
     else if (obj == lblWebServices)

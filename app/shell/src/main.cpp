@@ -14,8 +14,7 @@
 #include <QApplication>
 #include <QThreadPool>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SonvaleMain"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvale.Sonvale"));

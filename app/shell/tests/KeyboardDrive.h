@@ -21,8 +21,7 @@
 
 namespace keyboard {
 
-inline QString Describe(QWidget* w)
-{
+inline QString Describe(QWidget* w) {
     QString name = w->objectName();
     if (name.isEmpty())
         if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -33,8 +32,7 @@ inline QString Describe(QWidget* w)
 }
 
 // Shows the window and gives it the keyboard.
-inline void Activate(QWidget* w)
-{
+inline void Activate(QWidget* w) {
     w->show();
     w->activateWindow();
     QApplication::setActiveWindow(w);
@@ -43,8 +41,7 @@ inline void Activate(QWidget* w)
 
 // What Tab should reach: every visible, enabled button, link and input (the frame's own
 // title-bar pictures aside: the window manager's keys stand for them).
-inline QList<QWidget*> Operable(QWidget* window)
-{
+inline QList<QWidget*> Operable(QWidget* window) {
     QList<QWidget*> out;
     for (QWidget* c : window->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<lucent::LucentButton*>(c) ||
@@ -66,8 +63,7 @@ inline QList<QWidget*> Operable(QWidget* window)
 }
 
 // Presses Tab until the focus comes back to where it started; the widgets it passed, in order.
-inline QList<QWidget*> TabRound(QWidget* window, int limit = 200)
-{
+inline QList<QWidget*> TabRound(QWidget* window, int limit = 200) {
     QList<QWidget*> seen;
     QWidget* start = QApplication::focusWidget();
     if (!start) {
@@ -88,8 +84,7 @@ inline QList<QWidget*> TabRound(QWidget* window, int limit = 200)
 }
 
 // Every Operable control of the window is reached by Tab, and Tab comes round again.
-inline void ExpectTabReachesAll(QWidget* window, const char* where)
-{
+inline void ExpectTabReachesAll(QWidget* window, const char* where) {
     const QList<QWidget*> round = TabRound(window);
     ASSERT_FALSE(round.isEmpty()) << where << ": Tab gives no focus";
     EXPECT_LT(round.size(), 200) << where << ": Tab never comes round";
@@ -98,15 +93,15 @@ inline void ExpectTabReachesAll(QWidget* window, const char* where)
         bool reached = round.contains(c);
         if (auto* option = qobject_cast<QRadioButton*>(c); option && option->autoExclusive())
             for (QWidget* r : round)
-                reached = reached || (qobject_cast<QRadioButton*>(r) && r->parentWidget() == c->parentWidget());
+                reached =
+                    reached || (qobject_cast<QRadioButton*>(r) && r->parentWidget() == c->parentWidget());
         EXPECT_TRUE(reached) << where << ": Tab never reaches " << qPrintable(Describe(c));
     }
 }
 
 // Return and Space press the focused button: what a click does, with the button's own work
 // taken off so that nothing opens or leaves.
-inline void ExpectKeysPress(QWidget* button, const char* where)
-{
+inline void ExpectKeysPress(QWidget* button, const char* where) {
     int clicks = 0;
     auto* lucent = qobject_cast<lucent::LucentButton*>(button);
     auto* plain = qobject_cast<QAbstractButton*>(button);
@@ -134,23 +129,22 @@ inline void ExpectKeysPress(QWidget* button, const char* where)
 }
 
 // The label's text without its mnemonic marker, as a user reads it.
-inline QString Plain(QString text)
-{
+inline QString Plain(QString text) {
     text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
     text.remove(QLatin1Char('&'));
     return text.trimmed();
 }
 
 // No label shows a literal "&": each one with a mnemonic has an input that Alt+letter focuses.
-inline void ExpectMnemonicsWork(QWidget* window, const char* where)
-{
+inline void ExpectMnemonicsWork(QWidget* window, const char* where) {
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(window) || l->textFormat() == Qt::RichText)
             continue;
         const int amp = l->text().indexOf(QLatin1Char('&'));
         if (amp < 0 || amp + 1 >= l->text().size())
             continue;
-        ASSERT_NE(l->buddy(), nullptr) << where << ": \"" << qPrintable(l->text()) << "\" shows its & as text";
+        ASSERT_NE(l->buddy(), nullptr)
+            << where << ": \"" << qPrintable(l->text()) << "\" shows its & as text";
         if (!l->buddy()->isEnabled())
             continue;
         const QChar letter = l->text().at(amp + 1).toUpper();
@@ -163,8 +157,7 @@ inline void ExpectMnemonicsWork(QWidget* window, const char* where)
 
 // Every input a user can see says, by its own name, what it holds: its label's text when it
 // has one; two boxes never share a name.
-inline void ExpectInputsNamed(QWidget* window, const char* where)
-{
+inline void ExpectInputsNamed(QWidget* window, const char* where) {
     QHash<QString, QWidget*> names;
     for (QWidget* c : window->findChildren<QWidget*>()) {
         const bool input = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
@@ -190,12 +183,13 @@ inline void ExpectInputsNamed(QWidget* window, const char* where)
             bool labelled = false;
             for (const auto& r : iface->relations(QAccessible::Label))
                 labelled = labelled || r.first->object() == l;
-            EXPECT_TRUE(labelled) << where << ": " << qPrintable(Describe(c)) << " is not labelled by its label";
+            EXPECT_TRUE(labelled) << where << ": " << qPrintable(Describe(c))
+                                  << " is not labelled by its label";
         }
         if (qobject_cast<QLineEdit*>(c)) {
-            EXPECT_FALSE(names.contains(name)) << where << ": " << qPrintable(Describe(c)) << " and "
-                                               << qPrintable(Describe(names.value(name))) << " are both \""
-                                               << qPrintable(name) << "\"";
+            EXPECT_FALSE(names.contains(name))
+                << where << ": " << qPrintable(Describe(c)) << " and "
+                << qPrintable(Describe(names.value(name))) << " are both \"" << qPrintable(name) << "\"";
             names.insert(name, c);
         }
     }

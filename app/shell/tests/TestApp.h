@@ -19,8 +19,7 @@
 #include <functional>
 
 // Runs events until done() holds; false when ms passed first.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-{
+inline bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -31,8 +30,7 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 60000)
     return true;
 }
 
-inline QApplication& TestApp()
-{
+inline QApplication& TestApp() {
     static int argc = 1;
     static char arg0[] = "shell_tests";
     static char* argv[] = {arg0, nullptr};
@@ -47,8 +45,7 @@ inline QApplication& TestApp()
 
 // Calls act with the modal window that open() shows, once it is up (a window's load may let
 // events run before it shows); false when none came. A window act leaves open is closed.
-inline bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
-{
+inline bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(20);
@@ -72,8 +69,7 @@ inline bool WithModal(const std::function<void()>& open, const std::function<voi
 
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TestApp();
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QStringLiteral("/");
@@ -84,8 +80,7 @@ protected:
         sonvale::ResetProgramEnding();
         sonvale::SetFolderPicker(nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -98,8 +93,7 @@ protected:
         sonvale::ResetProgramEnding();
     }
     // Copies the built button images so the program folder looks like the real one.
-    void copyProgramFiles()
-    {
+    void copyProgramFiles() {
         QString bin = qEnvironmentVariable("SONVALE_BIN_DIR");
         if (bin.isEmpty())
             bin = QStringLiteral(SONVALE_TEST_BIN_DIR);

@@ -26,10 +26,10 @@ struct WayOut {
 // The ways every tool window has: its title-bar close, the window manager's
 // close (Alt+F4, the task bar's close) and a file opened with the program,
 // which switches to the window that takes it.
-inline std::vector<WayOut> CommonWaysOut(const QString& fileForSwitch)
-{
+inline std::vector<WayOut> CommonWaysOut(const QString& fileForSwitch) {
     return {
-        {"title-bar close", [](ToolWindow* w) { QTest::mouseClick(w->imgTitleClose, Qt::LeftButton); }, nullptr},
+        {"title-bar close", [](ToolWindow* w) { QTest::mouseClick(w->imgTitleClose, Qt::LeftButton); },
+         nullptr},
         {"Alt+F4", [](ToolWindow* w) { w->close(); }, nullptr},
         {"open with", [fileForSwitch](ToolWindow*) { OpenFilesInConverter({fileForSwitch}); }, nullptr},
     };
@@ -39,8 +39,7 @@ inline std::vector<WayOut> CommonWaysOut(const QString& fileForSwitch)
 // partial file in the output, empty when there is none.
 inline void CheckWaysOut(brelkit::RecordingMessageService& boxes, int& ends, const QString& verb,
                          const std::vector<WayOut>& ways, const std::function<ToolWindow*()>& start,
-                         const std::function<QString()>& partsLeft)
-{
+                         const std::function<QString()>& partsLeft) {
     const QString question = QStringLiteral("正在%1，是否停止？").arg(verb);
     // a switch loads a stand-in for the window it goes to
     QList<QPointer<QWidget>> loaded;

@@ -21,42 +21,35 @@ using namespace sonvale;
 
 namespace {
 
-QAccessibleInterface* Acc(QObject* o)
-{
+QAccessibleInterface* Acc(QObject* o) {
     return QAccessible::queryAccessibleInterface(o);
 }
 
-bool CanPress(QAccessibleInterface* iface)
-{
+bool CanPress(QAccessibleInterface* iface) {
     return iface->actionInterface() &&
            iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
 }
 
-void Press(QObject* o)
-{
+void Press(QObject* o) {
     QAccessibleInterface* iface = Acc(o);
     ASSERT_TRUE(iface && CanPress(iface));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
-template <class W>
-W* Shown()
-{
+template <class W> W* Shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* x = qobject_cast<W*>(w); x && x->isVisible())
             return x;
     return nullptr;
 }
 
-std::string KindName(const ::testing::TestParamInfo<MainWindowKind>& i)
-{
+std::string KindName(const ::testing::TestParamInfo<MainWindowKind>& i) {
     static const char* const names[] = {"Title", "CDRip", "Convert", "Diet"};
     return names[int(i.param)];
 }
 
 // Every interface below the window, as an assistive client walks it.
-void Walk(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out)
-{
+void Walk(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {
     for (int i = 0; i < iface->childCount(); ++i)
         if (QAccessibleInterface* c = iface->child(i)) {
             out.push_back(c);
@@ -66,8 +59,7 @@ void Walk(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out)
 
 class Accessibility : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
         // no ASPI notice before the CD ripper
@@ -77,11 +69,12 @@ protected:
 
 class NavigationButtons : public Accessibility, public ::testing::WithParamInterface<int> {
 public:
-    bool recorderNotice() const { return boxes.boxes.size() == 1 && boxes.boxes[0].title == QStringLiteral("提示"); }
+    bool recorderNotice() const {
+        return boxes.boxes.size() == 1 && boxes.boxes[0].title == QStringLiteral("提示");
+    }
 };
 
-TEST_P(NavigationButtons, ArePushButtonsNamedByTheirToolAndPressLikeAClick)
-{
+TEST_P(NavigationButtons, ArePushButtonsNamedByTheirToolAndPressLikeAClick) {
     struct Case {
         lucent::LucentButton* frmTitle::*button;
         const char* name;
@@ -114,8 +107,7 @@ class TitleBar : public Accessibility, public ::testing::WithParamInterface<Main
 
 // The skinned title bar's pictures are buttons: minimise, maximise and close press like the
 // mouse; on the navigation window, whose size is fixed, maximise says it is unavailable.
-TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames)
-{
+TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames) {
     auto* w = static_cast<SkinnedWindow*>(LoadMainWindow(GetParam()));
     w->show();
     const bool fixed = GetParam() == MainWindowKind::Title;
@@ -131,7 +123,8 @@ TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames)
         QAccessibleInterface* iface = Acc(b.label);
         EXPECT_EQ(iface->role(), QAccessible::PushButton) << b.name;
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(b.name));
-        EXPECT_NE(std::find(tree.begin(), tree.end(), iface), tree.end()) << b.name << " reachable from the window";
+        EXPECT_NE(std::find(tree.begin(), tree.end(), iface), tree.end())
+            << b.name << " reachable from the window";
     }
     EXPECT_EQ(Acc(w->imgTitleMaxRestore)->state().disabled, fixed);
     EXPECT_EQ(CanPress(Acc(w->imgTitleMaxRestore)), !fixed);
@@ -147,20 +140,20 @@ TEST_P(TitleBar, PicturesAreButtonsWithTheirTipsAsNames)
     EXPECT_EQ(ends, 0);
     w->showNormal();
     Press(w->imgTitleClose);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 3000)); // close ends the program from a main window
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return ends == 1; }, 3000)); // close ends the program from a main window
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TitleBar,
-                         ::testing::Values(MainWindowKind::Title, MainWindowKind::Convert, MainWindowKind::Diet,
-                                           MainWindowKind::CDRip),
+                         ::testing::Values(MainWindowKind::Title, MainWindowKind::Convert,
+                                           MainWindowKind::Diet, MainWindowKind::CDRip),
                          KindName);
 
 class Operable : public Accessibility, public ::testing::WithParamInterface<MainWindowKind> {};
 
 // A sweep over a whole window: every button or link a user can see is reachable from the window,
 // named, and pressable unless it says it is unavailable.
-TEST_P(Operable, EveryVisibleButtonAndLinkIsNamedAndPressable)
-{
+TEST_P(Operable, EveryVisibleButtonAndLinkIsNamedAndPressable) {
     QWidget* w = LoadMainWindow(GetParam());
     w->show();
     std::vector<QAccessibleInterface*> tree;
@@ -180,7 +173,8 @@ TEST_P(Operable, EveryVisibleButtonAndLinkIsNamedAndPressable)
     }
     EXPECT_GE(operable, 3);
     for (QWidget* c : w->findChildren<QWidget*>()) {
-        if (!c->isVisibleTo(w) || !(qobject_cast<QAbstractButton*>(c) || qobject_cast<lucent::LucentButton*>(c)))
+        if (!c->isVisibleTo(w) ||
+            !(qobject_cast<QAbstractButton*>(c) || qobject_cast<lucent::LucentButton*>(c)))
             continue;
         EXPECT_TRUE(reached.count(c)) << qPrintable(c->objectName()) << " cannot be reached";
         auto* plain = qobject_cast<QAbstractButton*>(c);
@@ -194,12 +188,11 @@ TEST_P(Operable, EveryVisibleButtonAndLinkIsNamedAndPressable)
 INSTANTIATE_TEST_SUITE_P(Windows, Operable, ::testing::Values(MainWindowKind::Title, MainWindowKind::Convert),
                          KindName);
 
-TEST_F(Accessibility, NavigationLinksAreLinksThatOpenTheirPages)
-{
+TEST_F(Accessibility, NavigationLinksAreLinksThatOpenTheirPages) {
     frmTitle t;
     t.show();
-    for (QLabel* link : {t.lblAbout, t.imgAbout, t.lblWebServices, t.lblWebDiscuz, t.imgWebDiscuz, t.lblUserGuide,
-                         t.imgUserGuide, t.lblASPIOpt, t.imgTitle})
+    for (QLabel* link : {t.lblAbout, t.imgAbout, t.lblWebServices, t.lblWebDiscuz, t.imgWebDiscuz,
+                         t.lblUserGuide, t.imgUserGuide, t.lblASPIOpt, t.imgTitle})
         EXPECT_EQ(Acc(link)->role(), QAccessible::Link) << qPrintable(Acc(link)->text(QAccessible::Name));
     EXPECT_EQ(Acc(t.imgWebDiscuz)->text(QAccessible::Name), QStringLiteral("音乐社区"));
     Press(t.imgWebDiscuz);

@@ -9,8 +9,8 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
-#include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 #include "tools/frmCDRip.h"
 #include "tools/frmSelectMatch.h"
@@ -37,8 +37,7 @@ namespace st = sonvale::testing;
 
 namespace {
 
-QStringList FilesUnder(const QString& folder)
-{
+QStringList FilesUnder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -47,8 +46,7 @@ QStringList FilesUnder(const QString& folder)
     return files;
 }
 
-void Key(QWidget* to, int key, const QString& text = QString())
-{
+void Key(QWidget* to, int key, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(to, &press);
 }
@@ -60,12 +58,12 @@ const QByteArray kTwoMatches = "210 Found exact matches, list follows (until ter
 const QByteArray kNoMatch = "202 No match found\r\n";
 const QByteArray kRead = "210 misc 1a02d403\r\nTTITLE0=独上西楼\r\nTTITLE1=AC/DC: ../..\r\nTTITLE2=\r\n"
                          "TTITLE3=beyond the last row\r\n.\r\n";
-const QByteArray kReadRock = "210 rock 1a02d403\r\nTTITLE0=Opener\r\nTTITLE1=Second\r\nTTITLE2=Third\r\n.\r\n";
+const QByteArray kReadRock =
+    "210 rock 1a02d403\r\nTTITLE0=Opener\r\nTTITLE1=Second\r\nTTITLE2=Third\r\n.\r\n";
 
 class CdRipWindow : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -80,16 +78,15 @@ protected:
         // made after the application exists, or its socket never gets events
         server = std::make_unique<CddbTestServer>();
         server->handler = [this](const QByteArray& target) { return Answer(target); };
-        WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server->Base(), folder + settings::kGeneralIni);
+        WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server->Base(),
+                      folder + settings::kGeneralIni);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete w;
         ShellTest::TearDown();
     }
     // The disc image, named in the program folder's cdrip.ini, then the window.
-    void Open(const std::vector<int>& sectors = {75, 113, 90})
-    {
+    void Open(const std::vector<int>& sectors = {75, 113, 90}) {
         img = MakeDiscImage(folder + QStringLiteral("disc"), sectors);
         WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"), QStringLiteral("disc/disc.cue"),
                       folder + settings::kCdripIni);
@@ -98,15 +95,13 @@ protected:
         w->show();
         PickImage();
     }
-    void PickImage()
-    {
+    void PickImage() {
         const int image = w->cboDrives->findText(QStringLiteral("[镜像] disc.cue"));
         ASSERT_GE(image, 0) << "the image of cdrip.ini is not offered";
         w->cboDrives->setCurrentIndex(image);
         emit w->cboDrives->activated(image);
     }
-    QByteArray Answer(const QByteArray& target)
-    {
+    QByteArray Answer(const QByteArray& target) {
         const QByteArray t = QByteArray::fromPercentEncoding(target).replace('+', ' ');
         if (t.contains("cddb query"))
             return query;
@@ -117,8 +112,7 @@ protected:
         return QByteArray();
     }
     QString Name(int row) const { return w->grdTracks->item(row, frmCDRip::kColName)->text(); }
-    LookupResult Lookup()
-    {
+    LookupResult Lookup() {
         QSignalSpy done(w, &frmCDRip::lookupFinished);
         w->cmdQueryCDDB->click();
         EXPECT_TRUE(WaitFor([&] { return done.size() == 1 || w->MatchWindow(); }, 20000));
@@ -126,22 +120,19 @@ protected:
             return LookupResult();
         return done[0][0].value<LookupResult>();
     }
-    convert::JobOutcome Rip()
-    {
+    convert::JobOutcome Rip() {
         QSignalSpy finished(w, &frmCDRip::ripFinished);
         w->cmbRip->click();
         EXPECT_TRUE(WaitFor([&] { return finished.size() == 1; })) << "the rip never finished";
         return finished.isEmpty() ? convert::JobOutcome() : finished[0][0].value<convert::JobOutcome>();
     }
-    QStringList BoxTexts() const
-    {
+    QStringList BoxTexts() const {
         QStringList t;
         for (const auto& b : boxes.boxes)
             t << b.text;
         return t;
     }
-    void Choose(int row)
-    {
+    void Choose(int row) {
         w->fraOutFormat->cboOutFormat->setCurrentIndex(row);
         emit w->fraOutFormat->cboOutFormat->activated(row);
     }
@@ -155,8 +146,7 @@ protected:
 
 } // namespace
 
-TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
-{
+TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh) {
     Open();
     ASSERT_EQ(w->grdTracks->rowCount(), 3);
     EXPECT_EQ(w->windowTitle(), "Sonvale 5.0 - CD抓轨");
@@ -225,8 +215,7 @@ TEST_F(CdRipWindow, ListsTheImageTracksAndKeepsThemOnRefresh)
 // With the keyboard alone: Tab comes round through every control and leaves the grid (the
 // arrows move inside it), Alt+D/T/A/C reach their boxes, each box has its own name, and every
 // button answers Return and Space.
-TEST_F(CdRipWindow, KeyboardReachesPressesAndNamesEveryControl)
-{
+TEST_F(CdRipWindow, KeyboardReachesPressesAndNamesEveryControl) {
     Open();
     keyboard::Activate(w);
     ASSERT_EQ(w->grdTracks->rowCount(), 3);
@@ -250,11 +239,10 @@ TEST_F(CdRipWindow, KeyboardReachesPressesAndNamesEveryControl)
             keyboard::ExpectKeysPress(c, "CD rip");
 }
 
-TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
-{
+TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet) {
     sonvale::testing::AudioCueLayout layout;
     layout.tracks = {{75, 0, 0, QStringLiteral("甜蜜蜜")},
-                   {90, 15, 0, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君 & 张学友")}};
+                     {90, 15, 0, QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君 & 张学友")}};
     layout.performer = QStringLiteral("邓丽君");
     layout.album = QStringLiteral("甜蜜蜜");
     layout.genre = QStringLiteral("Pop");
@@ -287,8 +275,8 @@ TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
     Choose(convert::kRowWAV);
     const convert::JobOutcome o = Rip();
     EXPECT_EQ(o.Done(), 2) << BoxTexts().join('|').toStdString();
-    EXPECT_EQ(FilesUnder(out),
-              (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav", "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
+    EXPECT_EQ(FilesUnder(out), (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav",
+                                            "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
 
     // the sheet now names a file that is not there
     QFile::remove(cue.audioFiles.front());
@@ -302,8 +290,7 @@ TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet)
     w = nullptr;
 }
 
-TEST_F(CdRipWindow, RenamesTracksInTheEditBox)
-{
+TEST_F(CdRipWindow, RenamesTracksInTheEditBox) {
     Open();
     // a printable key on a name cell starts the edit with that character alone
     w->grdTracks->setCurrentCell(0, frmCDRip::kColName);
@@ -349,8 +336,7 @@ TEST_F(CdRipWindow, RenamesTracksInTheEditBox)
     EXPECT_FALSE(w->txtEdit->isEnabled());
 }
 
-TEST_F(CdRipWindow, WithoutADriveStartSaysWhyAndAnImageCanBeOpened)
-{
+TEST_F(CdRipWindow, WithoutADriveStartSaysWhyAndAnImageCanBeOpened) {
     img = MakeDiscImage(folder + QStringLiteral("disc"), {75, 113});
     w = new frmCDRip; // no drive here and no image in cdrip.ini
     w->labOutPath->setText(out);
@@ -379,8 +365,7 @@ TEST_F(CdRipWindow, WithoutADriveStartSaysWhyAndAnImageCanBeOpened)
     EXPECT_EQ(o.Done(), 2);
 }
 
-TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
-{
+TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch) {
     Open();
     // one match: no question, artist, album, category and titles filled; extra titles skipped
     LookupResult r = Lookup();
@@ -394,8 +379,9 @@ TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
     EXPECT_EQ(Name(2), "");
     EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
     ASSERT_EQ(server->targets.size(), 2);
-    EXPECT_TRUE(QByteArray::fromPercentEncoding(server->targets[0]).replace('+', ' ').contains(
-        w->CddbQuery().toUtf8()));
+    EXPECT_TRUE(QByteArray::fromPercentEncoding(server->targets[0])
+                    .replace('+', ' ')
+                    .contains(w->CddbQuery().toUtf8()));
 
     // several: the match window asks, the second is read
     query = kTwoMatches;
@@ -431,8 +417,7 @@ TEST_F(CdRipWindow, LookupFillsTheBoxesFromOneOrTheChosenMatch)
     EXPECT_TRUE(boxes.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
-TEST_F(CdRipWindow, LookupWithoutAMatchSaysWhy)
-{
+TEST_F(CdRipWindow, LookupWithoutAMatchSaysWhy) {
     Open();
     const std::pair<QByteArray, QString> cases[] = {
         {"211 close matches found\r\n.\r\n", QStringLiteral("没有找到合适的唱片信息。")},
@@ -456,8 +441,7 @@ TEST_F(CdRipWindow, LookupWithoutAMatchSaysWhy)
     EXPECT_NE(icons[0], icons[1]);
 }
 
-TEST_F(CdRipWindow, RefreshAbortsALookupInFlight)
-{
+TEST_F(CdRipWindow, RefreshAbortsALookupInFlight) {
     Open();
     query.clear(); // the server never answers
     QSignalSpy done(w, &frmCDRip::lookupFinished);
@@ -484,8 +468,7 @@ TEST_F(CdRipWindow, RefreshAbortsALookupInFlight)
 
 class CdRipWindowRoutes : public CdRipWindow, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames)
-{
+TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames) {
     const int row = GetParam();
     const QString ext = row == convert::kRowWAV ? QStringLiteral(".wav") : QStringLiteral(".mp3");
     Open();
@@ -549,8 +532,7 @@ INSTANTIATE_TEST_SUITE_P(, CdRipWindowRoutes, ::testing::Values(convert::kRowWAV
                              return i.param == convert::kRowWAV ? std::string("Wav") : std::string("Mp3");
                          });
 
-TEST_F(CdRipWindow, CancelStopsTheRipAndGivesTheControlsBackWhenItReturns)
-{
+TEST_F(CdRipWindow, CancelStopsTheRipAndGivesTheControlsBackWhenItReturns) {
     Open({75 * 40, 75 * 40});
     QSignalSpy finished(w, &frmCDRip::ripFinished);
     bool cancelled = false, enabledTooEarly = false;
@@ -580,15 +562,15 @@ TEST_F(CdRipWindow, CancelStopsTheRipAndGivesTheControlsBackWhenItReturns)
     EXPECT_TRUE(w->fraRip->isHidden());
 }
 
-TEST_F(CdRipWindow, EveryWayOutDuringARipAsksFirst)
-{
+TEST_F(CdRipWindow, EveryWayOutDuringARipAsksFirst) {
     img = MakeDiscImage(folder + QStringLiteral("disc"), {75 * 40, 75 * 40});
     WriteIniValue(QStringLiteral("Images"), QStringLiteral("Image1"), QStringLiteral("disc/disc.cue"),
                   folder + settings::kCdripIni);
     const QString song = folder + QStringLiteral("song.wav");
     QFile::copy(img.binFile, song); // only its name matters: it goes to the converter
     auto link = [](const char* key) {
-        return [key](ToolWindow* t) { static_cast<frmCDRip*>(t)->expGuide->Item(QLatin1String(key))->click(); };
+        return
+            [key](ToolWindow* t) { static_cast<frmCDRip*>(t)->expGuide->Item(QLatin1String(key))->click(); };
     };
     std::vector<st::WayOut> ways = {
         {"task bar 全能音频转换", link("CONVERT"), nullptr},
@@ -629,8 +611,7 @@ TEST_F(CdRipWindow, EveryWayOutDuringARipAsksFirst)
         });
 }
 
-TEST_F(CdRipWindow, ExitDuringARipCancelsWaitsAndSavesTheFolder)
-{
+TEST_F(CdRipWindow, ExitDuringARipCancelsWaitsAndSavesTheFolder) {
     Open({75 * 40, 75 * 40});
     w->cmbRip->click();
     ASSERT_TRUE(w->IsRipping());

@@ -7,10 +7,10 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Catalogue.h"
+#include "sonvale/tags/TagSet.h"
 #include "sonvale/ui/AcmChooserDialog.h"
 #include "sonvale/ui/FileListWidget.h"
 #include "sonvale/ui/OutputFormatPanel.h"
-#include "sonvale/tags/TagSet.h"
 #include "sonvale/ui/TaskBar.h"
 #include "tools/frmConvert.h"
 
@@ -37,16 +37,14 @@ namespace st = sonvale::testing;
 
 namespace {
 
-void Choose(frmConvert& w, int row)
-{
+void Choose(frmConvert& w, int row) {
     w.fraOutFormat->cboOutFormat->setCurrentIndex(row);
     emit w.fraOutFormat->cboOutFormat->activated(row);
 }
 
 class ConvertWindow : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
 #ifdef SONVALE_HAVE_APE_ADAPTER
@@ -63,27 +61,25 @@ protected:
         w->labOutPath->setText(out);
         w->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete w;
         ShellTest::TearDown();
     }
-    QString Tone(const QString& name, double seconds = 0.5, int rate = 44100)
-    {
+    QString Tone(const QString& name, double seconds = 0.5, int rate = 44100) {
         const QString p = in + name;
         st::WriteFile(p, st::WavBytes(st::Tone(rate, 2, seconds), rate, 2));
         return p;
     }
-    QStringList Outputs() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+    QStringList Outputs() const {
+        return QDir(out).entryList(QDir::Files, QDir::Name);
+    }
     // Starts the batch and waits for the window's own end of it.
-    void Run()
-    {
+    void Run() {
         QSignalSpy finished(w, &frmConvert::convertFinished);
         w->cmdStartConvert->click();
         ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << "the batch never finished";
     }
-    QStringList BoxTexts() const
-    {
+    QStringList BoxTexts() const {
         QStringList t;
         for (const auto& b : boxes.boxes)
             t << b.text;
@@ -95,18 +91,18 @@ protected:
 
 } // namespace
 
-TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
-{
+TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar) {
     EXPECT_EQ(w->fraList->model()->rowCount(), 0);
     EXPECT_EQ(w->fraOutFormat->cboOutFormat->currentText(), "MP3");
     EXPECT_TRUE(w->fraOutFormat->labOutInfo->text().startsWith("MP3 (LAME)"));
     EXPECT_TRUE(w->fraRip->isHidden());
     EXPECT_EQ(w->cmdStartConvert->text(), "开始转换");
     EXPECT_EQ(w->expGuide->Keys(),
-              (QStringList{"CDRIP", "MP3COMPRESS", "ADDFILES", "ADDFOLDER", "ALL", "NONE", "INV", "DEL", "CLEAR",
-                           "CONVERT", "OPENOUT", "MAIN", "EXIT", "HELP", "WEB"}));
+              (QStringList{"CDRIP", "MP3COMPRESS", "ADDFILES", "ADDFOLDER", "ALL", "NONE", "INV", "DEL",
+                           "CLEAR", "CONVERT", "OPENOUT", "MAIN", "EXIT", "HELP", "WEB"}));
     EXPECT_EQ(w->expGuide->Item("DEL")->toolTip(), "从列表中删除您勾选的文件。");
-    EXPECT_EQ(w->fraList->cmdAddFiles->toolTip(), "向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)");
+    EXPECT_EQ(w->fraList->cmdAddFiles->toolTip(),
+              "向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)");
     // hovering a list button shows its hint, and the add-files hint closes the type panel
     w->fraList->ShowChooseType();
     QEvent enter(QEvent::Enter), leave(QEvent::Leave);
@@ -129,8 +125,7 @@ TEST_F(ConvertWindow, OpensEmptyOnMp3WithItsTaskBar)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(ConvertWindow, AddsChosenFilesFoldersAndDrops)
-{
+TEST_F(ConvertWindow, AddsChosenFilesFoldersAndDrops) {
     const QString a = Tone("a.wav"), b = Tone("b.WAV");
     Tone("c.ape");
     QStringList filters;
@@ -202,8 +197,7 @@ struct RowRun {
 class ConvertRows : public ConvertWindow, public ::testing::WithParamInterface<RowRun> {};
 
 // Each output row converts the checked row and leaves the unchecked one alone.
-TEST_P(ConvertRows, RunWritesTheRowsFormat)
-{
+TEST_P(ConvertRows, RunWritesTheRowsFormat) {
     const int row = GetParam().row;
     if (row == kRowACM)
         w->fraOutFormat->SetAcmPicker([](QWidget*, const QList<audio::AcmFormat>& f, int) {
@@ -235,18 +229,18 @@ TEST_P(ConvertRows, RunWritesTheRowsFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConvertRows,
-    ::testing::Values(RowRun{kRowWAV, "wav"}, RowRun{kRowMP3, "mp3"}, RowRun{kRowOGG, "ogg"}, RowRun{kRowWMA, "wma"},
-                      RowRun{kRowAAC, "aac"}, RowRun{kRowAPE, "ape"}, RowRun{kRowACM, "ACM.wav"},
-                      RowRun{kRowAC3, "ac3"}, RowRun{kRowAMR, "awb"}, RowRun{kRowVOX, "vox"},
-                      RowRun{kRowIMA, "IMA.wav"}),
+    ::testing::Values(RowRun{kRowWAV, "wav"}, RowRun{kRowMP3, "mp3"}, RowRun{kRowOGG, "ogg"},
+                      RowRun{kRowWMA, "wma"}, RowRun{kRowAAC, "aac"}, RowRun{kRowAPE, "ape"},
+                      RowRun{kRowACM, "ACM.wav"}, RowRun{kRowAC3, "ac3"}, RowRun{kRowAMR, "awb"},
+                      RowRun{kRowVOX, "vox"}, RowRun{kRowIMA, "IMA.wav"}),
     [](const ::testing::TestParamInfo<RowRun>& i) { return RowText(i.param.row).toStdString(); });
 
-TEST_F(ConvertWindow, Mp3InputsAndTwoStageRoutesShowTheirProgress)
-{
+TEST_F(ConvertWindow, Mp3InputsAndTwoStageRoutesShowTheirProgress) {
     // an MP3 made by an independent encoder
     const QString mp3 = in + QStringLiteral("tune.mp3");
     QProcess ff;
-    ff.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ac", "2", mp3});
+    ff.start("ffmpeg",
+             {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ac", "2", mp3});
     ASSERT_TRUE(ff.waitForFinished(30000));
     ASSERT_TRUE(QFile::exists(mp3));
     if (!GetApeEngine())
@@ -260,10 +254,11 @@ TEST_F(ConvertWindow, Mp3InputsAndTwoStageRoutesShowTheirProgress)
     ASSERT_TRUE(w->IsConverting());
     EXPECT_TRUE(w->fraRip->isVisible());
     QObject::connect(w->RunningJob(), &Job::progress, w, [&](const JobProgress& p) {
-        controlsOff = controlsOff && !w->cmdStartConvert->isEnabled() && !w->expGuide->isEnabled()
-                      && !w->fraOutFormat->cboOutFormat->isEnabled() && !w->cmbOutPath->isEnabled();
+        controlsOff = controlsOff && !w->cmdStartConvert->isEnabled() && !w->expGuide->isEnabled() &&
+                      !w->fraOutFormat->cboOutFormat->isEnabled() && !w->cmbOutPath->isEnabled();
         batchBarShown = w->prgSelected->isVisible();
-        if (p.stageCount == 2 && w->prgConvert2->isVisible() && w->prgConvert->width() < w->prgConvert2->width())
+        if (p.stageCount == 2 && w->prgConvert2->isVisible() &&
+            w->prgConvert->width() < w->prgConvert2->width())
             ++twoStageSeen;
     });
     ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }));
@@ -274,8 +269,7 @@ TEST_F(ConvertWindow, Mp3InputsAndTwoStageRoutesShowTheirProgress)
     EXPECT_EQ(w->fraList->model()->rowCount(), 0);
 }
 
-TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures)
-{
+TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures) {
     const QString good = Tone("good.wav");
     const QString noise = in + QStringLiteral("noise.mp3");
     st::WriteFile(noise, QByteArray(20000, '\x5a'));
@@ -287,7 +281,8 @@ TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures)
     // no box stopped the batch at each bad file: the last one names them
     ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
     const QString last = boxes.boxes.back().text;
-    EXPECT_TRUE(last.startsWith("转换结束, 1 个文件已转换, 2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。\n\n"))
+    EXPECT_TRUE(last.startsWith(
+        "转换结束, 1 个文件已转换, 2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。\n\n"))
         << last.toStdString();
     EXPECT_TRUE(last.contains("\nnoise.mp3：") && last.contains("\ntorn.wav：")) << last.toStdString();
     ui::FileListModel* m = w->fraList->model();
@@ -309,8 +304,7 @@ TEST_F(ConvertWindow, ABatchWithBadFilesCountsWhatHappenedAndKeepsTheFailures)
     EXPECT_TRUE(texts[2].startsWith("转换结束, 0 个文件已转换, 2 个文件转换失败。"));
 }
 
-TEST_F(ConvertWindow, CancelKeepsControlsOffUntilTheJobReturns)
-{
+TEST_F(ConvertWindow, CancelKeepsControlsOffUntilTheJobReturns) {
     QStringList files;
     for (int i = 0; i < 6; ++i)
         files << Tone(QStringLiteral("long%1.wav").arg(i), 20);
@@ -339,8 +333,7 @@ TEST_F(ConvertWindow, CancelKeepsControlsOffUntilTheJobReturns)
         EXPECT_NEAR(st::DecodeWithFfmpeg(out + f).seconds(), 20.0, 0.2) << f.toStdString();
 }
 
-TEST_F(ConvertWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
-{
+TEST_F(ConvertWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile) {
     QStringList files;
     for (int i = 0; i < 4; ++i)
         files << Tone(QStringLiteral("part%1.wav").arg(i), 30);
@@ -360,21 +353,25 @@ TEST_F(ConvertWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
     w = nullptr; // Unload freed it
 }
 
-TEST_F(ConvertWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
-{
+TEST_F(ConvertWindow, EveryWayOutDuringARunIsOffOrAsksFirst) {
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << Tone(QStringLiteral("way%1.wav").arg(i), 30);
     // a disc image opened with the program switches to the ripper, without its notice
-    WriteIniValue(settings::kGeneral, settings::kShowASPITips, QStringLiteral("1"), folder + settings::kGeneralIni);
+    WriteIniValue(settings::kGeneral, settings::kShowASPITips, QStringLiteral("1"),
+                  folder + settings::kGeneralIni);
     const QString cue = in + QStringLiteral("disc.cue");
     st::WriteFile(cue, "FILE \"way0.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
     delete w;
     w = nullptr;
     std::vector<st::WayOut> ways = {
-        {"task bar 音乐减肥", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->click(); },
-         [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->isEnabled(); }},
-        {"task bar 主界面", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MAIN")->click(); },
+        {"task bar 音乐减肥",
+         [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->click(); },
+         [](ToolWindow* t) {
+             return static_cast<frmConvert*>(t)->expGuide->Item("MP3COMPRESS")->isEnabled();
+         }},
+        {"task bar 主界面",
+         [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("MAIN")->click(); },
          [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("MAIN")->isEnabled(); }},
         {"task bar 退出", [](ToolWindow* t) { static_cast<frmConvert*>(t)->expGuide->Item("EXIT")->click(); },
          [](ToolWindow* t) { return static_cast<frmConvert*>(t)->expGuide->Item("EXIT")->isEnabled(); }},
@@ -403,8 +400,7 @@ TEST_F(ConvertWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
         });
 }
 
-TEST_F(ConvertWindow, OpenOutputFolderOpensItOrSaysWhyNot)
-{
+TEST_F(ConvertWindow, OpenOutputFolderOpensItOrSaysWhyNot) {
     QStringList asked;
     bool opens = true;
     ToolWindow::SetFolderOpener([&](const QString& f) {
@@ -426,8 +422,7 @@ TEST_F(ConvertWindow, OpenOutputFolderOpensItOrSaysWhyNot)
     EXPECT_TRUE(boxes.boxes[1].text.startsWith("无法打开文件夹"));
 }
 
-TEST_F(ConvertWindow, AnOutputFolderThatCannotBeMadeStopsTheRunBeforeItStarts)
-{
+TEST_F(ConvertWindow, AnOutputFolderThatCannotBeMadeStopsTheRunBeforeItStarts) {
     st::WriteFile(folder + QStringLiteral("plain"), "x");
     w->labOutPath->setText(folder + QStringLiteral("plain/sub/"));
     w->AddFiles({Tone("a.wav")});
@@ -439,8 +434,7 @@ TEST_F(ConvertWindow, AnOutputFolderThatCannotBeMadeStopsTheRunBeforeItStarts)
     EXPECT_TRUE(w->fraRip->isHidden());
 }
 
-TEST_F(ConvertWindow, CancellingTheAcmDialogReturnsToTheRowBefore)
-{
+TEST_F(ConvertWindow, CancellingTheAcmDialogReturnsToTheRowBefore) {
     Choose(*w, kRowOGG);
     bool seen = false;
     auto* poll = new QTimer(w);
@@ -461,8 +455,7 @@ TEST_F(ConvertWindow, CancellingTheAcmDialogReturnsToTheRowBefore)
 
 // The "回放增益" check box writes the gains; a tagged source into a form
 // without tags ends the batch with the notice in its one final box.
-TEST_F(ConvertWindow, ReplayGainBoxAndTagNotice)
-{
+TEST_F(ConvertWindow, ReplayGainBoxAndTagNotice) {
     const QString song = Tone("song.wav", 1.0);
     tags::TagSet set;
     set.Set(QStringLiteral("TITLE"), {QStringLiteral("晴天")});

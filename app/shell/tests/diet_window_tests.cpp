@@ -9,10 +9,10 @@
 
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,8 +28,7 @@ namespace {
 
 class DietWindow : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
         QString bin = qEnvironmentVariable("SONVALE_BIN_DIR");
@@ -43,39 +42,33 @@ protected:
         w->labOutPath->setText(out);
         w->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete w;
         ShellTest::TearDown();
     }
-    QString Tone(const QString& name, double seconds = 1.0)
-    {
+    QString Tone(const QString& name, double seconds = 1.0) {
         const QString p = in + name;
         st::WriteFile(p, st::WavBytes(st::Tone(44100, 2, seconds), 44100, 2));
         return p;
     }
     QStringList Outputs() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
     // Files listed, "全部转换成MP3" chosen, the method page in front.
-    void ToMethodPage(const QStringList& files)
-    {
+    void ToMethodPage(const QStringList& files) {
         w->fraList->AddFiles(files);
         w->ShowStep(2);
         w->optChoice[3]->click();
         w->cmdNext->click();
         ASSERT_EQ(w->GuideStep, 3);
     }
-    bool NavigationShown() const
-    {
-        return w->cmdBack->isVisible() && w->cmdNext->isVisible() && w->cmdHome->isVisible()
-               && w->cmdTitle->isVisible() && !w->lblDietingTip->isVisible();
+    bool NavigationShown() const {
+        return w->cmdBack->isVisible() && w->cmdNext->isVisible() && w->cmdHome->isVisible() &&
+               w->cmdTitle->isVisible() && !w->lblDietingTip->isVisible();
     }
-    bool NavigationHidden() const
-    {
-        return !w->cmdBack->isVisible() && !w->cmdNext->isVisible() && !w->cmdHome->isVisible()
-               && !w->cmdTitle->isVisible() && w->lblDietingTip->isVisible();
+    bool NavigationHidden() const {
+        return !w->cmdBack->isVisible() && !w->cmdNext->isVisible() && !w->cmdHome->isVisible() &&
+               !w->cmdTitle->isVisible() && w->lblDietingTip->isVisible();
     }
-    QStringList BoxTexts() const
-    {
+    QStringList BoxTexts() const {
         QStringList t;
         for (const auto& b : boxes.boxes)
             t << b.text;
@@ -87,8 +80,7 @@ protected:
 
 } // namespace
 
-TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
-{
+TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod) {
     EXPECT_EQ(w->windowTitle(), "Sonvale 5.0 - 音乐减肥");
     EXPECT_EQ(w->GuideStep, 0);
     EXPECT_EQ(w->fraStep->currentIndex(), 0);
@@ -146,8 +138,7 @@ TEST_F(DietWindow, WizardPagesRefuseToGoOnWithoutFilesChoiceOrMethod)
     EXPECT_EQ(w->lblGuideTips->text(), "返回音乐减肥欢迎界面");
 }
 
-TEST_F(DietWindow, NothingCheckedOrNoFolderMeansNoRun)
-{
+TEST_F(DietWindow, NothingCheckedOrNoFolderMeansNoRun) {
     ToMethodPage({Tone("a.wav")});
     w->fraList->SelectNone();
     w->cmdMethod[1]->click();
@@ -167,8 +158,7 @@ TEST_F(DietWindow, NothingCheckedOrNoFolderMeansNoRun)
     EXPECT_TRUE(NavigationShown());
 }
 
-TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
-{
+TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows) {
     const QString a = Tone("a.wav", 2), b = Tone("b.wav", 2);
     const QString torn = in + QStringLiteral("torn.wav");
     st::WriteFile(torn, st::WavBytes(st::Tone(44100, 2, 0.5), 44100, 2).left(30));
@@ -233,7 +223,8 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     EXPECT_EQ(names, (QStringList{"a.wav", "b.wav", "torn.wav"})); // list order
     // the last word counts the failure
     ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_TRUE(boxes.boxes.back().text.contains("1 个文件减肥失败")) << boxes.boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes.boxes.back().text.contains("1 个文件减肥失败"))
+        << boxes.boxes.back().text.toStdString();
     EXPECT_TRUE(boxes.boxes.back().text.contains("2 个文件减肥成功"));
 
     // next on the results page starts over with empty lists
@@ -243,8 +234,7 @@ TEST_F(DietWindow, RunMakesSmallerMp3sAndFillsTheResultRows)
     EXPECT_EQ(w->fraList->model()->rowCount(), 0);
 }
 
-TEST_F(DietWindow, CancelKeepsNavigationHiddenUntilTheJobReturns)
-{
+TEST_F(DietWindow, CancelKeepsNavigationHiddenUntilTheJobReturns) {
     QStringList files;
     for (int i = 0; i < 4; ++i)
         files << Tone(QStringLiteral("long%1.wav").arg(i), 20);
@@ -277,8 +267,7 @@ TEST_F(DietWindow, CancelKeepsNavigationHiddenUntilTheJobReturns)
         EXPECT_FALSE(t.contains("减肥失败")) << t.toStdString();
 }
 
-TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
-{
+TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile) {
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << Tone(QStringLiteral("part%1.wav").arg(i), 30);
@@ -295,8 +284,7 @@ TEST_F(DietWindow, LeavingDuringARunCancelsWaitsAndLeavesNoPartFile)
     w = nullptr; // Unload freed it
 }
 
-TEST_F(DietWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
-{
+TEST_F(DietWindow, EveryWayOutDuringARunIsOffOrAsksFirst) {
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << Tone(QStringLiteral("way%1.wav").arg(i), 30);
@@ -339,24 +327,24 @@ TEST_F(DietWindow, EveryWayOutDuringARunIsOffOrAsksFirst)
 namespace {
 
 // A file made by the ffmpeg command line from a generated tone.
-QString Encoded(const QString& path, const QStringList& outputArgs)
-{
+QString Encoded(const QString& path, const QStringList& outputArgs) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                  "sine=frequency=440:sample_rate=44100:duration=4"}
-                                          + outputArgs + QStringList{path});
+                                                  "sine=frequency=440:sample_rate=44100:duration=4"} +
+                                          outputArgs + QStringList{path});
     p.waitForFinished(60000);
     return p.exitCode() == 0 && QFileInfo(path).size() > 0 ? path : QString();
 }
 
 } // namespace
 
-TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted)
-{
+TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted) {
     // a low-rate Ogg, a 64 kbit/s MP3 and a 22 kHz mono MP3, kept in their own form
-    const QString ogg = Encoded(in + "low.ogg", {"-c:a", "libvorbis", "-ac", "1", "-ar", "22050", "-q:a", "-1"});
+    const QString ogg =
+        Encoded(in + "low.ogg", {"-c:a", "libvorbis", "-ac", "1", "-ar", "22050", "-q:a", "-1"});
     const QString mp3 = Encoded(in + "low.mp3", {"-c:a", "libmp3lame", "-ac", "2", "-b:a", "64k"});
-    const QString mono = Encoded(in + "mono.mp3", {"-c:a", "libmp3lame", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
+    const QString mono =
+        Encoded(in + "mono.mp3", {"-c:a", "libmp3lame", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
     const QString big = Tone("big.wav", 4);
     ASSERT_FALSE(ogg.isEmpty() || mp3.isEmpty() || mono.isEmpty()) << "ffmpeg could not make the sources";
     w->fraList->AddFiles({ogg, mp3, mono, big});
@@ -386,7 +374,8 @@ TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted)
         }
     }
     for (const QString& kept : {ogg, mp3, mono}) {
-        const auto it = std::find_if(o.items.begin(), o.items.end(), [&](const ItemResult& r) { return r.input == kept; });
+        const auto it = std::find_if(o.items.begin(), o.items.end(),
+                                     [&](const ItemResult& r) { return r.input == kept; });
         ASSERT_NE(it, o.items.end());
         EXPECT_TRUE(it->kept) << kept.toStdString();
     }
@@ -401,8 +390,7 @@ TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted)
     EXPECT_FALSE(w->lblRealSize->text().contains("增大")) << w->lblRealSize->text().toStdString();
 }
 
-TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
-{
+TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal) {
     const QString a = Tone("a.wav", 6), b = Tone("b.wav", 3), c = Tone("c.wav", 4);
     w->fraList->AddFiles({a, b, c});
     ui::FileListModel* model = w->fraList->model();
@@ -419,8 +407,8 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
     EXPECT_FALSE(w->IsMeasuring());
     // 9 s of CD audio at 320, 128 (top of 112-128), 96 and 64 (top of 32-64) kbit/s; c is not checked
-    const QStringList expected = {"预计 0.34 MB，节省 77.3 %", "预计 0.14 MB，节省 90.9 %", "预计 0.10 MB，节省 93.2 %",
-                                  "预计 0.07 MB，节省 95.5 %"};
+    const QStringList expected = {"预计 0.34 MB，节省 77.3 %", "预计 0.14 MB，节省 90.9 %",
+                                  "预计 0.10 MB，节省 93.2 %", "预计 0.07 MB，节省 95.5 %"};
     for (int m = 0; m < 4; ++m) {
         const QLabel* l = w->lblMethodSize[m];
         EXPECT_EQ(l->text(), expected[m]);
@@ -462,8 +450,9 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal)
     EXPECT_EQ(Outputs(), (QStringList{"a.mp3", "b.mp3"}));
     const qint64 before = QFileInfo(a).size() + QFileInfo(b).size();
     const qint64 after = QFileInfo(out + "a.mp3").size() + QFileInfo(out + "b.mp3").size();
-    EXPECT_EQ(w->lblRealSize->text(), QString::asprintf("实际 %.2f MB，节省 %.1f %%（预计 0.14 MB）", after / 1048576.0,
-                                                        (1.0 - double(after) / double(before)) * 100.0));
+    EXPECT_EQ(w->lblRealSize->text(),
+              QString::asprintf("实际 %.2f MB，节省 %.1f %%（预计 0.14 MB）", after / 1048576.0,
+                                (1.0 - double(after) / double(before)) * 100.0));
     EXPECT_TRUE(w->lblRealSize->isVisible());
     EXPECT_LE(w->lblRealSize->sizeHint().width(), w->lblRealSize->width());
     // next starts over: no figures left from this run

@@ -18,8 +18,7 @@ namespace {
 
 class Folders : public ShellTest {};
 
-TEST_F(Folders, CreateOutputFoldersMakesEveryLevelFollowedByASlash)
-{
+TEST_F(Folders, CreateOutputFoldersMakesEveryLevelFollowedByASlash) {
     CreateOutputFolders(folder + QStringLiteral("a/b/c/"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("a/b/c")).isDir());
     CreateOutputFolders(folder + QStringLiteral("x/y/last")); // no slash after "last"
@@ -30,8 +29,7 @@ TEST_F(Folders, CreateOutputFoldersMakesEveryLevelFollowedByASlash)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".hidden/d")).isDir());
 }
 
-TEST_F(Folders, CreateOutputFoldersRaisesWhenALevelCannotBeMade)
-{
+TEST_F(Folders, CreateOutputFoldersRaisesWhenALevelCannotBeMade) {
     QFile f(folder + QStringLiteral("file"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -51,8 +49,7 @@ TEST_F(Folders, CreateOutputFoldersRaisesWhenALevelCannotBeMade)
     }
 }
 
-TEST(FolderChoice, PickerAnswerAndFallbacks)
-{
+TEST(FolderChoice, PickerAnswerAndFallbacks) {
     EXPECT_EQ(NormalisePickedFolder(QStringLiteral("  /music/pop/ ")), QStringLiteral("/music/pop"));
     EXPECT_EQ(NormalisePickedFolder(QStringLiteral("/")), QStringLiteral("/")); // the root keeps its slash
     EXPECT_EQ(ChosenOutputFolder(QStringLiteral("/"), QStringLiteral("/old/"), QStringLiteral("/def/")),
@@ -64,8 +61,7 @@ TEST(FolderChoice, PickerAnswerAndFallbacks)
     EXPECT_EQ(ChosenOutputFolder(QString(), QString(), QStringLiteral("/def/")), QStringLiteral("/def/"));
 }
 
-TEST_F(Folders, BrowseForFolderUsesThePromptAndNormalises)
-{
+TEST_F(Folders, BrowseForFolderUsesThePromptAndNormalises) {
     QString prompt;
     SetFolderPicker([&](QWidget*, const QString& p) {
         prompt = p;
@@ -86,20 +82,22 @@ struct FailureCase {
     int icon;
 };
 
-std::string FailureName(const FailureCase& c)
-{
+std::string FailureName(const FailureCase& c) {
     switch (c.outcome) {
-    case NewFolderOutcome::PathNotFound: return "PathNotFound";
-    default: return c.makeExisting ? "AccessErrorExisting" : "AccessErrorEmptyName";
+    case NewFolderOutcome::PathNotFound:
+        return "PathNotFound";
+    default:
+        return c.makeExisting ? "AccessErrorExisting" : "AccessErrorEmptyName";
     }
 }
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << FailureName(c); }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << FailureName(c);
+}
 
 class NewFolderFailures : public ShellTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(NewFolderFailures, ShowTheirBoxAndKeepTheFolder)
-{
+TEST_P(NewFolderFailures, ShowTheirBoxAndKeepTheFolder) {
     const FailureCase c = GetParam();
     const QString name = QString::fromUtf8(c.name);
     if (c.makeExisting)
@@ -120,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, NewFolderFailures,
     ::testing::Values(
         FailureCase{"", false, NewFolderOutcome::AccessError, "请您输入要建立的文件夹名称。", "提醒您。", 42},
-        FailureCase{"已有", true, NewFolderOutcome::AccessError, "您所输入的路径已经存在或设备未准备好", "提醒您。", 42},
+        FailureCase{"已有", true, NewFolderOutcome::AccessError, "您所输入的路径已经存在或设备未准备好",
+                    "提醒您。", 42},
         FailureCase{"missing/child", false, NewFolderOutcome::PathNotFound,
                     "路径名错误\n您输入的文件夹名中存在非法字符如\n\\ / ? : * < > |", "提醒您。", 41}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return FailureName(info.param); });
 
-TEST_F(Folders, NewFolderCreatesOneLevelAndBecomesTheOutputFolder)
-{
+TEST_F(Folders, NewFolderCreatesOneLevelAndBecomesTheOutputFolder) {
     QLineEdit box(folder.chopped(1)); // without its slash: one is added
     frmNewFolder dlg(nullptr, &box);
     dlg.txtFolder->setText(QStringLiteral("新专辑"));
@@ -140,8 +138,7 @@ TEST_F(Folders, NewFolderCreatesOneLevelAndBecomesTheOutputFolder)
     EXPECT_EQ(ClassifyMkdirError(ENAMETOOLONG), NewFolderOutcome::OtherError);
 }
 
-TEST_F(Folders, ToolWindowsShareTheOutputFolderThroughGeneralIni)
-{
+TEST_F(Folders, ToolWindowsShareTheOutputFolderThroughGeneralIni) {
     {
         frmConvert w;
         EXPECT_EQ(ActiveTool, kToolConvert);
@@ -169,8 +166,7 @@ TEST_F(Folders, ToolWindowsShareTheOutputFolderThroughGeneralIni)
     EXPECT_EQ(boxes.boxes[0].xpIcon, 42);
 }
 
-TEST_F(Folders, ATypedOutputFolderIsTakenAndOfferedToBeMade)
-{
+TEST_F(Folders, ATypedOutputFolderIsTakenAndOfferedToBeMade) {
     frmConvert w;
     w.show();
     w.activateWindow();

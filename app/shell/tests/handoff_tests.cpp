@@ -18,28 +18,27 @@ using namespace sonvale;
 
 namespace {
 
-frmConvert* ShownConverter()
-{
+frmConvert* ShownConverter() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* c = qobject_cast<frmConvert*>(w); c && c->isVisible())
             return c;
     return nullptr;
 }
 
-int Shown(const char* className)
-{
+int Shown(const char* className) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         n += w->isVisible() && w->inherits(className);
     return n;
 }
 
-TEST(CommandLine, FilesAreMadeAbsoluteAndUrisLocal)
-{
+TEST(CommandLine, FilesAreMadeAbsoluteAndUrisLocal) {
     const QString cwd = QDir::currentPath();
     EXPECT_EQ(FilesFromArguments({"SonvaleMain"}), QStringList());
-    EXPECT_EQ(FilesFromArguments({"SonvaleMain", "a.wav", "", "/m/歌曲 1.mp3", "file:///m/%E6%AD%8C.ogg", "歌单"}),
-              (QStringList{cwd + "/a.wav", "/m/歌曲 1.mp3", QStringLiteral("/m/歌.ogg"), cwd + QStringLiteral("/歌单")}));
+    EXPECT_EQ(
+        FilesFromArguments({"SonvaleMain", "a.wav", "", "/m/歌曲 1.mp3", "file:///m/%E6%AD%8C.ogg", "歌单"}),
+        (QStringList{cwd + "/a.wav", "/m/歌曲 1.mp3", QStringLiteral("/m/歌.ogg"),
+                     cwd + QStringLiteral("/歌单")}));
 }
 
 class HandOff : public ShellTest {
@@ -47,8 +46,7 @@ protected:
     QString socket() const { return folder + QStringLiteral("mailbox"); }
 };
 
-TEST_F(HandOff, ASocketLeftByACrashedCopyIsReplaced)
-{
+TEST_F(HandOff, ASocketLeftByACrashedCopyIsReplaced) {
     QFile left(socket());
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.close();
@@ -57,8 +55,7 @@ TEST_F(HandOff, ASocketLeftByACrashedCopyIsReplaced)
 }
 
 // Every path in the conversion window's list, sorted.
-QStringList Listed(frmConvert* w)
-{
+QStringList Listed(frmConvert* w) {
     QStringList paths;
     for (int r = 0; r < w->fraList->model()->rowCount(); ++r)
         paths << w->fraList->model()->Row(r).path;
@@ -67,8 +64,7 @@ QStringList Listed(frmConvert* w)
 }
 
 // A file with some bytes in it, and its folders.
-QString Touch(const QString& path)
-{
+QString Touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -76,14 +72,12 @@ QString Touch(const QString& path)
     return path;
 }
 
-TEST_F(HandOff, NoRunningCopyMeansTheFilesAreNotTaken)
-{
+TEST_F(HandOff, NoRunningCopyMeansTheFilesAreNotTaken) {
     EXPECT_FALSE(InstanceMailbox::Send({QStringLiteral("/m/a.wav")}, socket(), 300));
 }
 
 // The program's start with files: the splash runs, then the conversion window shows with them.
-TEST_F(HandOff, FilesGivenAtStartWaitForTheSplashAndOpenTheConverter)
-{
+TEST_F(HandOff, FilesGivenAtStartWaitForTheSplashAndOpenTheConverter) {
     copyProgramFiles();
     auto* splash = new frmSplash(0, MainWindowKind::Convert);
     splash->show();
@@ -102,8 +96,7 @@ TEST_F(HandOff, FilesGivenAtStartWaitForTheSplashAndOpenTheConverter)
 // A real second SonvaleMain with a file: it hands the file to this copy (holding the lock and the
 // mailbox as the first SonvaleMain does), whose navigation window switches to the conversion window,
 // and ends with 0. A later hand-off goes to the same conversion window.
-TEST_F(HandOff, SecondStartHandsItsFilesToTheRunningCopyAndEnds)
-{
+TEST_F(HandOff, SecondStartHandsItsFilesToTheRunningCopyAndEnds) {
     copyProgramFiles();
     QTemporaryDir runtime; // 0700, as a user's runtime folder must be
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -154,7 +147,8 @@ TEST_F(HandOff, SecondStartHandsItsFilesToTheRunningCopyAndEnds)
     frmConvert* converter = ShownConverter();
     EXPECT_EQ(secondStart(folder + QStringLiteral("音乐")), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Listed(converter).size() == 2; }, 5000));
-    EXPECT_EQ(Listed(converter), (QStringList{folder + QStringLiteral("a.wav"), folder + QStringLiteral("音乐/c.wav")}));
+    EXPECT_EQ(Listed(converter),
+              (QStringList{folder + QStringLiteral("a.wav"), folder + QStringLiteral("音乐/c.wav")}));
     EXPECT_EQ(ShownConverter(), converter);
     converter->Unload();
 }

@@ -21,16 +21,14 @@ namespace {
 
 class Keyboard : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
         WriteIniValue(settings::kGeneral, settings::kShowASPITips, QStringLiteral("1"), GeneralIni());
     }
     // Runs open(), which shows a modal window, and presses Escape in that window; true when
     // Escape closed it (a window that stays is closed after a while, and the answer is false).
-    bool EscapeCloses(const std::function<void()>& open)
-    {
+    bool EscapeCloses(const std::function<void()>& open) {
         bool closedByEscape = false;
         const bool seen = WithModal(open, [&](QWidget* m) {
             QPointer<QWidget> modal(m);
@@ -48,8 +46,7 @@ class KeyboardWindow : public Keyboard, public ::testing::WithParamInterface<Mai
 
 // Per window (and per page of the diet's wizard): Tab comes round through every control, each
 // button answers Return and Space, mnemonics reach their boxes, inputs carry their names.
-TEST_P(KeyboardWindow, ReachesPressesAndNamesEveryControl)
-{
+TEST_P(KeyboardWindow, ReachesPressesAndNamesEveryControl) {
     QWidget* w = LoadMainWindow(GetParam());
     keyboard::Activate(w);
     auto check = [&](const char* where) {
@@ -73,7 +70,8 @@ TEST_P(KeyboardWindow, ReachesPressesAndNamesEveryControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KeyboardWindow,
-                         ::testing::Values(MainWindowKind::Title, MainWindowKind::Convert, MainWindowKind::Diet),
+                         ::testing::Values(MainWindowKind::Title, MainWindowKind::Convert,
+                                           MainWindowKind::Diet),
                          [](const ::testing::TestParamInfo<MainWindowKind>& i) {
                              return std::string(i.param == MainWindowKind::Title     ? "Title"
                                                 : i.param == MainWindowKind::Convert ? "Convert"
@@ -82,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeyboardWindow,
 
 // The navigation window's links answer Return and Space as they answer a click; the windows
 // they open close on Escape.
-TEST_F(Keyboard, NavigationLinksOpenByKeyAndTheirWindowsCloseOnEscape)
-{
+TEST_F(Keyboard, NavigationLinksOpenByKeyAndTheirWindowsCloseOnEscape) {
     auto* t = new frmTitle;
     keyboard::Activate(t);
     EXPECT_TRUE(t->cmdCDRipper->hasFocus()) << "the first tool has the focus when the window opens";
@@ -96,7 +93,8 @@ TEST_F(Keyboard, NavigationLinksOpenByKeyAndTheirWindowsCloseOnEscape)
     QTest::keyClick(t->lblWebServices, Qt::Key_Space);
     t->imgTitle->setFocus(Qt::TabFocusReason);
     QTest::keyClick(t->imgTitle, Qt::Key_Enter);
-    EXPECT_EQ(opened, (QStringList{web::kDefaultCommunityPage, web::kDefaultServicePage, web::kDefaultHomePage}));
+    EXPECT_EQ(opened,
+              (QStringList{web::kDefaultCommunityPage, web::kDefaultServicePage, web::kDefaultHomePage}));
 
     t->lblUserGuide->setFocus(Qt::TabFocusReason);
     QTest::keyClick(t->lblUserGuide, Qt::Key_Return);
@@ -117,13 +115,13 @@ TEST_F(Keyboard, NavigationLinksOpenByKeyAndTheirWindowsCloseOnEscape)
 }
 
 // Escape closes the format settings windows and the new-folder dialog, with nothing applied.
-TEST_F(Keyboard, EscapeClosesSettingsAndNewFolder)
-{
+TEST_F(Keyboard, EscapeClosesSettingsAndNewFolder) {
     auto* w = new frmConvert;
     keyboard::Activate(w);
     bool applied = true;
     for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAMR}) {
-        EXPECT_TRUE(EscapeCloses([&] { applied = formats::OpenFormatSettings(w, row, *w); })) << "row " << row;
+        EXPECT_TRUE(EscapeCloses([&] { applied = formats::OpenFormatSettings(w, row, *w); }))
+            << "row " << row;
         EXPECT_FALSE(applied) << "row " << row;
     }
     w->labOutPath->setText(folder);
@@ -132,8 +130,7 @@ TEST_F(Keyboard, EscapeClosesSettingsAndNewFolder)
 }
 
 // Qt's own dialogs speak Chinese, and dates take the Chinese short form, not "15 Dec 2026".
-TEST(InterfaceLanguage, QtDialogsAndDatesAreChinese)
-{
+TEST(InterfaceLanguage, QtDialogsAndDatesAreChinese) {
     TestApp();
     const QLocale before;
     ASSERT_TRUE(InstallInterfaceLanguage()) << "Qt's Chinese translations are not installed";

@@ -9,19 +9,18 @@
 #include "tools/frmConvert.h"
 #include "tools/frmDiet.h"
 
+#include "tarvoslider/cpvSlider.h"
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
-#include "tarvoslider/cpvSlider.h"
 
 using namespace sonvale;
 
 namespace {
 
-void Shot(QWidget* w, const QString& path)
-{
+void Shot(QWidget* w, const QString& path) {
     w->show();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -30,8 +29,7 @@ void Shot(QWidget* w, const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     assets::InstallFontSubstitutions();
     QFont font(QStringLiteral("宋体"));
@@ -103,7 +101,8 @@ int main(int argc, char** argv)
     Shot(&panel, out.filePath(QStringLiteral("controls.png")));
     {
         const QPointF at(120, 8);
-        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, {});
         QApplication::sendEvent(slider, &press);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();

@@ -10,8 +10,7 @@ using namespace sonvale;
 
 namespace {
 
-TEST(SplashFade, RunsUpHoldsAndRunsDown)
-{
+TEST(SplashFade, RunsUpHoldsAndRunsDown) {
     SplashFade f;
     std::vector<int> up;
     SplashFade::Step s{};
@@ -34,8 +33,7 @@ TEST(SplashFade, RunsUpHoldsAndRunsDown)
     EXPECT_TRUE(f.closeRequest());
 }
 
-TEST(SplashFade, CloseDuringFadeInTurnsIntoFadeOut)
-{
+TEST(SplashFade, CloseDuringFadeInTurnsIntoFadeOut) {
     SplashFade f;
     f.tick();
     f.tick();
@@ -48,14 +46,12 @@ TEST(SplashFade, CloseDuringFadeInTurnsIntoFadeOut)
     EXPECT_TRUE(f.finished());
 }
 
-TEST(DelayWait, ElapsedAcrossMidnight)
-{
+TEST(DelayWait, ElapsedAcrossMidnight) {
     EXPECT_DOUBLE_EQ(ElapsedSeconds(100, 101.5), 1.5);
     EXPECT_DOUBLE_EQ(ElapsedSeconds(86399.5, 0.25), 0.75);
 }
 
-TEST(DelayWait, ReturnsAfterTheTimeNotAfterADay)
-{
+TEST(DelayWait, ReturnsAfterTheTimeNotAfterADay) {
     TestApp();
     // A clock that starts half a second before midnight and moves 1/8 s per reading.
     double now = 86399.5;
@@ -73,8 +69,7 @@ TEST(DelayWait, ReturnsAfterTheTimeNotAfterADay)
     EXPECT_EQ(readings, 10);
 }
 
-TEST(DelayWait, KeepsEventsRunning)
-{
+TEST(DelayWait, KeepsEventsRunning) {
     TestApp();
     bool fired = false;
     QTimer::singleShot(10, [&] { fired = true; });
@@ -85,8 +80,7 @@ TEST(DelayWait, KeepsEventsRunning)
     EXPECT_GE(t.elapsed(), 90);
 }
 
-TEST(WindowSwitch, StepsRunInOrder)
-{
+TEST(WindowSwitch, StepsRunInOrder) {
     std::vector<std::string> log;
     SwitchSteps s;
     s.showWait = [&] { log.push_back("show wait"); };
@@ -109,8 +103,7 @@ TEST(WindowSwitch, StepsRunInOrder)
 
 class StartupWindows : public ShellTest {};
 
-TEST_F(StartupWindows, SwitchShowsWaitThenNewWindowAndUnloadsOld)
-{
+TEST_F(StartupWindows, SwitchShowsWaitThenNewWindowAndUnloadsOld) {
     std::vector<std::string> log;
     QPointer<QWidget> oldWindow = new QWidget;
     oldWindow->show();
@@ -131,8 +124,7 @@ TEST_F(StartupWindows, SwitchShowsWaitThenNewWindowAndUnloadsOld)
         EXPECT_FALSE(qobject_cast<frmWait*>(w)) << "the wait window is unloaded";
 }
 
-TEST_F(StartupWindows, SplashFadesAndShowsTheTitleWindow)
-{
+TEST_F(StartupWindows, SplashFadesAndShowsTheTitleWindow) {
     SetWindowFactory([](MainWindowKind) { return new QWidget; });
     auto* splash = new frmSplash(0);
     QPointer<frmSplash> guard(splash);
@@ -154,8 +146,7 @@ TEST_F(StartupWindows, SplashFadesAndShowsTheTitleWindow)
     delete title;
 }
 
-TEST_F(StartupWindows, SecondGuardOnTheSameLockIsRefused)
-{
+TEST_F(StartupWindows, SecondGuardOnTheSameLockIsRefused) {
     const QString lock = folder + QStringLiteral("main.lock");
     SingleInstanceGuard first(lock);
     EXPECT_TRUE(first.acquired());

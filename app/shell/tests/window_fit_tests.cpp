@@ -8,17 +8,17 @@
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 #include "sonvale/shell/Fit.h"
+#include "sonvale/ui/FileListWidget.h"
 #include "tools/frmCDRip.h"
 #include "tools/frmConvert.h"
 #include "tools/frmDiet.h"
-#include "sonvale/ui/FileListWidget.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,8 +34,10 @@ namespace {
 const bool kScreenSet = [] {
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
         return false;
-    const QStringList size = qEnvironmentVariable("SONVALE_TEST_SCREEN", QStringLiteral("1920x1080")).split(u'x');
-    const QString path = QDir::tempPath() + QStringLiteral("/sonvale-screen-%1.json").arg(QCoreApplication::applicationPid());
+    const QStringList size =
+        qEnvironmentVariable("SONVALE_TEST_SCREEN", QStringLiteral("1920x1080")).split(u'x');
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/sonvale-screen-%1.json").arg(QCoreApplication::applicationPid());
     QFile f(path);
     if (size.size() != 2 || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -47,25 +49,21 @@ const bool kScreenSet = [] {
     return true;
 }();
 
-template <class W>
-W* Shown()
-{
+template <class W> W* Shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* x = qobject_cast<W*>(w); x && x->isVisible())
             return x;
     return nullptr;
 }
 
-QWidget* ShownMain()
-{
+QWidget* ShownMain() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && (qobject_cast<frmTitle*>(w) || qobject_cast<ToolWindow*>(w)))
             return w;
     return nullptr;
 }
 
-void Click(QWidget* w, QPoint at = QPoint(-1, -1))
-{
+void Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
     if (at.x() < 0)
         at = w->rect().center();
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
@@ -74,8 +72,7 @@ void Click(QWidget* w, QPoint at = QPoint(-1, -1))
 
 class WindowFit : public ShellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellTest::SetUp();
         copyProgramFiles();
         WriteIniValue(settings::kGeneral, settings::kShowASPITips, QStringLiteral("1"), GeneralIni());
@@ -85,18 +82,16 @@ protected:
         QFile::copy(bin + QStringLiteral("/WAVStream.dll"), folder + QStringLiteral("WAVStream.dll"));
     }
     QRect Area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
-    void ExpectInside(QWidget* w, const QString& what)
-    {
+    void ExpectInside(QWidget* w, const QString& what) {
         ASSERT_NE(w, nullptr) << qPrintable(what);
         const QRect frame = w->frameGeometry();
         const QRect area = w->screen()->availableGeometry();
-        EXPECT_TRUE(area.contains(frame)) << qPrintable(what) << " at " << frame.x() << "," << frame.y() << " "
-                                          << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
-                                          << area.height();
+        EXPECT_TRUE(area.contains(frame))
+            << qPrintable(what) << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " on " << area.width() << "x" << area.height();
     }
     // Opens a modal window with open(), notes whether it lay inside the screen, closes it.
-    void ExpectModalInside(const std::function<void()>& open, const QString& what)
-    {
+    void ExpectModalInside(const std::function<void()>& open, const QString& what) {
         const bool seen = WithModal(open, [&](QWidget* m) {
             ExpectInside(m, what);
             m->close();
@@ -106,8 +101,7 @@ protected:
 };
 
 // Every window a user can open, opened as the program opens it.
-TEST_F(WindowFit, EveryWindowOpensWhollyOnTheNavigationWindowsScreen)
-{
+TEST_F(WindowFit, EveryWindowOpensWhollyOnTheNavigationWindowsScreen) {
     auto* title = static_cast<frmTitle*>(LoadMainWindow(MainWindowKind::Title));
     CentreWindow(title);
     title->show();
@@ -139,8 +133,7 @@ TEST_F(WindowFit, EveryWindowOpensWhollyOnTheNavigationWindowsScreen)
 
 // The extra room of a larger window goes to the list and the grid; the commands keep their
 // corners; below the design size the content scrolls, and what lies outside can be scrolled to.
-TEST_F(WindowFit, ListsTakeTheRoomAndSmallWindowsScroll)
-{
+TEST_F(WindowFit, ListsTakeTheRoomAndSmallWindowsScroll) {
     const QSize more(240, 120);
     {
         frmConvert w;
@@ -160,7 +153,8 @@ TEST_F(WindowFit, ListsTakeTheRoomAndSmallWindowsScroll)
         EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
         scroll->ensureWidgetVisible(w.cmdStartConvert);
         const QRect seen = scroll->viewport()->rect();
-        const QRect start(w.cmdStartConvert->mapTo(scroll->viewport(), QPoint(0, 0)), w.cmdStartConvert->size());
+        const QRect start(w.cmdStartConvert->mapTo(scroll->viewport(), QPoint(0, 0)),
+                          w.cmdStartConvert->size());
         EXPECT_TRUE(seen.contains(start)) << "the start command can be scrolled into view";
         w.Unload();
     }
@@ -191,8 +185,7 @@ TEST_F(WindowFit, ListsTakeTheRoomAndSmallWindowsScroll)
 
 // The maximise picture fills the screen's free area and restores; the grip resizes, never below
 // the minimum; the navigation window keeps its fixed size.
-TEST_F(WindowFit, MaximiseAndGripResize)
-{
+TEST_F(WindowFit, MaximiseAndGripResize) {
     auto* w = new frmConvert;
     FitOnScreen(w);
     w->show();
@@ -210,12 +203,14 @@ TEST_F(WindowFit, MaximiseAndGripResize)
     const QPoint at = grip->rect().center();
     const QSize before = w->size();
     QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at - QPoint(50, 40)), grip->mapToGlobal(QPointF(at - QPoint(50, 40))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at - QPoint(50, 40)),
+                     grip->mapToGlobal(QPointF(at - QPoint(50, 40))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(grip, &move);
     EXPECT_EQ(w->size(), before - QSize(50, 40));
     QMouseEvent far(QEvent::MouseMove, QPointF(at - QPoint(2000, 2000)),
-                    grip->mapToGlobal(QPointF(at - QPoint(2000, 2000))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                    grip->mapToGlobal(QPointF(at - QPoint(2000, 2000))), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(grip, &far);
     EXPECT_EQ(w->size(), w->minimumSize());
     QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, at);

@@ -19,8 +19,7 @@ using namespace sonvale;
 
 namespace {
 
-void Click(QWidget* w)
-{
+void Click(QWidget* w) {
     const QPointF p(2, 2);
     QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
     QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, {});
@@ -28,8 +27,7 @@ void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
-void Hover(QWidget* w)
-{
+void Hover(QWidget* w) {
     const QPointF p(2, 2);
     QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(w, &move);
@@ -37,8 +35,7 @@ void Hover(QWidget* w)
 
 // Closes the next modal window from the event loop, after running a check on it. Polls, since a
 // window may run pending events while it is still being built.
-void WhenModal(std::function<void(QWidget*)> check)
-{
+void WhenModal(std::function<void(QWidget*)> check) {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries, check] {
@@ -59,8 +56,7 @@ void WhenModal(std::function<void(QWidget*)> check)
 
 class Navigation : public ShellTest {};
 
-TEST_F(Navigation, SetUpTextsAndButtons)
-{
+TEST_F(Navigation, SetUpTextsAndButtons) {
     copyProgramFiles();
     frmTitle t;
     EXPECT_EQ(t.windowTitle(), QStringLiteral("Sonvale 5.0"));
@@ -90,8 +86,7 @@ TEST_F(Navigation, SetUpTextsAndButtons)
     EXPECT_EQ(t.visibleDescription(), 3);
 }
 
-TEST_F(Navigation, RecorderNoticeAndUserGuideOpenPagesOnYes)
-{
+TEST_F(Navigation, RecorderNoticeAndUserGuideOpenPagesOnYes) {
     frmTitle t;
     boxes.answers = {brelkit::BoxAnswer::Yes, brelkit::BoxAnswer::No, brelkit::BoxAnswer::Yes};
     Click(t.cmdRecoder);
@@ -106,9 +101,9 @@ TEST_F(Navigation, RecorderNoticeAndUserGuideOpenPagesOnYes)
     EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("该版本暂时没有提供本地帮助")));
 }
 
-TEST_F(Navigation, WebLinksUseTheStoredAddresses)
-{
-    WriteIniValue(web::kSection, web::kCommunityPage, QStringLiteral("https://community.example.org/"), GeneralIni());
+TEST_F(Navigation, WebLinksUseTheStoredAddresses) {
+    WriteIniValue(web::kSection, web::kCommunityPage, QStringLiteral("https://community.example.org/"),
+                  GeneralIni());
     frmTitle t;
     Click(t.lblWebDiscuz);
     Click(t.lblWebServices);
@@ -117,8 +112,7 @@ TEST_F(Navigation, WebLinksUseTheStoredAddresses)
                                    web::kDefaultHomePage}));
 }
 
-TEST_F(Navigation, LinkHoverAndAspiHint)
-{
+TEST_F(Navigation, LinkHoverAndAspiHint) {
     frmTitle t;
     Hover(t.lblWebDiscuz);
     EXPECT_TRUE(t.linkHot(t.lblWebDiscuz));
@@ -130,13 +124,13 @@ TEST_F(Navigation, LinkHoverAndAspiHint)
     EXPECT_FALSE(t.linkHot(t.imgAbout));
     Hover(t.imgASPIHelp);
     EXPECT_FALSE(t.lblASPIHint->isHidden());
-    EXPECT_EQ(t.lblASPIHint->text(), QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"));
+    EXPECT_EQ(t.lblASPIHint->text(),
+              QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"));
     Hover(t.lblASPIOpt);
     EXPECT_TRUE(t.lblASPIHint->isHidden());
 }
 
-TEST_F(Navigation, AboutDisablesItsLinksWhileOpen)
-{
+TEST_F(Navigation, AboutDisablesItsLinksWhileOpen) {
     frmTitle t;
     bool disabledMeanwhile = false;
     QString caption;
@@ -151,8 +145,7 @@ TEST_F(Navigation, AboutDisablesItsLinksWhileOpen)
     EXPECT_TRUE(t.imgAbout->isEnabled());
 }
 
-TEST_F(Navigation, AboutClosedDuringTheCreditsPauseGivesItsLinksBackAtOnce)
-{
+TEST_F(Navigation, AboutClosedDuringTheCreditsPauseGivesItsLinksBackAtOnce) {
     frmTitle t;
     QElapsedTimer clock;
     bool pausing = false;
@@ -172,15 +165,13 @@ TEST_F(Navigation, AboutClosedDuringTheCreditsPauseGivesItsLinksBackAtOnce)
     EXPECT_TRUE(t.imgAbout->isEnabled());
 }
 
-TEST_F(Navigation, TitleCloseEndsTheProgram)
-{
+TEST_F(Navigation, TitleCloseEndsTheProgram) {
     auto* t = new frmTitle;
     t->TitleClose();
     EXPECT_EQ(ends, 1);
 }
 
-TEST(AboutCredits, MoveOnePixelPerTickAndWrap)
-{
+TEST(AboutCredits, MoveOnePixelPerTickAndWrap) {
     EXPECT_EQ(frmAbout::NextCreditsTop(245), 244);
     EXPECT_EQ(frmAbout::NextCreditsTop(0), -1);
     EXPECT_EQ(frmAbout::kStartTop, 245);
@@ -189,8 +180,7 @@ TEST(AboutCredits, MoveOnePixelPerTickAndWrap)
 
 class Switching : public ShellTest {};
 
-TEST_F(Switching, ToolWindowReturnsToAFreshTitleWindowAndSavesItsFolder)
-{
+TEST_F(Switching, ToolWindowReturnsToAFreshTitleWindowAndSavesItsFolder) {
     copyProgramFiles();
     WriteIniValue(settings::kGeneral, settings::kOutPutPath, QStringLiteral("/srv/music/"), GeneralIni());
     QPointer<frmTitle> first = new frmTitle;
@@ -225,8 +215,7 @@ struct ToolCase {
 class ToolWindows : public ShellTest, public ::testing::WithParamInterface<ToolCase> {};
 
 // The shared parts of every tool window, found by their names; "退出" saves the folder and ends.
-TEST_P(ToolWindows, SharedControlsAndExit)
-{
+TEST_P(ToolWindows, SharedControlsAndExit) {
     const ToolCase& c = GetParam();
     WriteIniValue(settings::kGeneral, settings::kOutPutPath, QStringLiteral("/srv/音乐/"), GeneralIni());
     QWidget* w = LoadMainWindow(c.kind);
@@ -248,16 +237,18 @@ TEST_P(ToolWindows, SharedControlsAndExit)
     path->setText(QStringLiteral("/tmp/保存/"));
     exit->click();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni()), QStringLiteral("/tmp/保存/"));
+    EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kOutPutPath, GeneralIni()),
+              QStringLiteral("/tmp/保存/"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Each, ToolWindows,
-    ::testing::Values(ToolCase{MainWindowKind::Convert, nullptr,
-                               "选择存放转换后的音乐文件的文件夹", "在当前所选的输出文件夹下建立新的文件夹"},
-                      ToolCase{MainWindowKind::Diet, "Sonvale 5.0 - 音乐减肥", "选择输出文件夹", "新建文件夹"},
-                      ToolCase{MainWindowKind::CDRip, "Sonvale 5.0 - CD抓轨", "选择存放抓取后的音乐文件的文件夹",
-                               "在当前所选的输出文件夹下建立新的文件夹"}),
+    ::testing::Values(ToolCase{MainWindowKind::Convert, nullptr, "选择存放转换后的音乐文件的文件夹",
+                               "在当前所选的输出文件夹下建立新的文件夹"},
+                      ToolCase{MainWindowKind::Diet, "Sonvale 5.0 - 音乐减肥", "选择输出文件夹",
+                               "新建文件夹"},
+                      ToolCase{MainWindowKind::CDRip, "Sonvale 5.0 - CD抓轨",
+                               "选择存放抓取后的音乐文件的文件夹", "在当前所选的输出文件夹下建立新的文件夹"}),
     [](const ::testing::TestParamInfo<ToolCase>& i) {
         return std::string(i.param.kind == MainWindowKind::Convert ? "Convert"
                            : i.param.kind == MainWindowKind::Diet  ? "Diet"
@@ -266,8 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Aspi : public ShellTest {};
 
-TEST_F(Aspi, TipCheckFollowsTheFirstCharacterOfTheSetting)
-{
+TEST_F(Aspi, TipCheckFollowsTheFirstCharacterOfTheSetting) {
     int shown = 0;
     auto count = [&] {
         WhenModal([&](QWidget* m) {
@@ -287,8 +277,7 @@ TEST_F(Aspi, TipCheckFollowsTheFirstCharacterOfTheSetting)
     EXPECT_EQ(shown, 2);
 }
 
-TEST_F(Aspi, TickingTheBoxWritesTheSetting)
-{
+TEST_F(Aspi, TickingTheBoxWritesTheSetting) {
     frmASPITips tips(nullptr);
     tips.chkShowNextTime->setChecked(true);
     EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kShowASPITips, GeneralIni()), QStringLiteral("1"));
@@ -299,8 +288,7 @@ TEST_F(Aspi, TickingTheBoxWritesTheSetting)
         QStringLiteral("为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 \"增强的ASPI驱动\" 。\n\n")));
 }
 
-TEST_F(Aspi, SwitchOnCopiesTheFileAndEndsTheProgram)
-{
+TEST_F(Aspi, SwitchOnCopiesTheFileAndEndsTheProgram) {
     copyProgramFiles();
     auto* owner = new QWidget;
     QPointer<QWidget> below(owner);
@@ -310,7 +298,8 @@ TEST_F(Aspi, SwitchOnCopiesTheFileAndEndsTheProgram)
     w->cmdOpenASPI->click();
     EXPECT_TRUE(AspiLayer(folder).IsOn());
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"));
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"));
     EXPECT_EQ(ends, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(below.isNull()); // the window below is unloaded too
@@ -322,8 +311,7 @@ TEST_F(Aspi, SwitchOnCopiesTheFileAndEndsTheProgram)
     EXPECT_EQ(ends, 2);
 }
 
-TEST_F(Aspi, SwitchOffDeletesEvenAReadOnlyCopy)
-{
+TEST_F(Aspi, SwitchOffDeletesEvenAReadOnlyCopy) {
     copyProgramFiles();
     ASSERT_EQ(AspiLayer(folder).SwitchOn(), AspiLayer::SwitchResult::Done);
     QFile::setPermissions(folder + QStringLiteral("wnaspi32.dll"), QFile::ReadOwner);
@@ -337,13 +325,13 @@ TEST_F(Aspi, SwitchOffDeletesEvenAReadOnlyCopy)
     EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
-TEST_F(Aspi, MissingShippedCopyChangesNothing)
-{
+TEST_F(Aspi, MissingShippedCopyChangesNothing) {
     frmASPITips tips(nullptr);
     tips.cmdOpenASPI->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("关键文件丢失"));
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"));
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"));
     EXPECT_TRUE(tips.cmdCloseASPI->isChecked());
     EXPECT_FALSE(tips.cmdOpenASPI->isChecked());
     EXPECT_EQ(ends, 0);

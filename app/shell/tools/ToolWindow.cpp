@@ -11,46 +11,41 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QUrl>
 
 namespace sonvale {
 
 namespace {
 
-QMap<std::int16_t, ToolWindow*>& Loaded()
-{
+QMap<std::int16_t, ToolWindow*>& Loaded() {
     static QMap<std::int16_t, ToolWindow*> loaded;
     return loaded;
 }
 
-QString PanelStyle()
-{
+QString PanelStyle() {
     return QStringLiteral(
         "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
         "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
         "font-weight:bold;}");
 }
 
-QString ButtonStyle()
-{
-    return QStringLiteral(
-        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 6px;"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
-        "QPushButton:hover{border-color:rgb(230,160,40);}"
-        "QPushButton:pressed{background:#d6dce9;}");
+QString ButtonStyle() {
+    return QStringLiteral("QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 6px;"
+                          "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+                          "QPushButton:hover{border-color:rgb(230,160,40);}"
+                          "QPushButton:pressed{background:#d6dce9;}");
 }
 
 } // namespace
 
 ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWidth, int windowHeight)
-    : SkinnedWindow(nullptr, windowWidth, windowHeight), toolId_(toolId)
-{
+    : SkinnedWindow(nullptr, windowWidth, windowHeight), toolId_(toolId) {
     mainWindow_ = true;
     ActiveTool = toolId;
     Loaded()[toolId] = this;
@@ -121,58 +116,49 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     labOutPath->setText(stored.isEmpty() ? settings::DefaultOutputFolder() : stored);
 }
 
-ToolWindow::~ToolWindow()
-{
+ToolWindow::~ToolWindow() {
     if (Loaded().value(toolId_) == this)
         Loaded().remove(toolId_);
 }
 
-ToolWindow* ToolWindow::ForActiveTool()
-{
+ToolWindow* ToolWindow::ForActiveTool() {
     return Loaded().value(ActiveTool, nullptr);
 }
 
-void ToolWindow::SaveOutputFolder() const
-{
+void ToolWindow::SaveOutputFolder() const {
     WriteIniValue(settings::kGeneral, settings::kOutPutPath, labOutPath->text(), GeneralIni());
 }
 
-void ToolWindow::Unload()
-{
+void ToolWindow::Unload() {
     SaveOutputFolder();
     SkinnedWindow::Unload();
 }
 
-void ToolWindow::TitleClose()
-{
+void ToolWindow::TitleClose() {
     if (!ConfirmLeave())
         return;
     Unload();
     EndProgram();
 }
 
-void ToolWindow::ExitProgram()
-{
+void ToolWindow::ExitProgram() {
     if (!ConfirmLeave())
         return;
     Unload();
     EndProgram();
 }
 
-void ToolWindow::BackToTitle()
-{
+void ToolWindow::BackToTitle() {
     SwitchWindow(this, MainWindowKind::Title);
 }
 
-void ToolWindow::ChooseOutputFolder()
-{
+void ToolWindow::ChooseOutputFolder() {
     const QString previous = labOutPath->text();
     const QString picked = BrowseForFolder(this, QString());
     labOutPath->setText(ChosenOutputFolder(picked, previous, settings::DefaultOutputFolder()));
 }
 
-void ToolWindow::OutputFolderTyped()
-{
+void ToolWindow::OutputFolderTyped() {
     // only what the user typed: focus merely passing through the box asks nothing
     if (askingFolder_ || !labOutPath->isModified())
         return;
@@ -194,10 +180,10 @@ void ToolWindow::OutputFolderTyped()
     if (folder.isDir())
         return;
     askingFolder_ = true;
-    const bool make = brelkit::ShowBox(this, QStringLiteral("输出文件夹不存在：\n%1\n\n是否现在创建它？").arg(typed),
-                                       QStringLiteral("输出文件夹"), brelkit::BoxIcon::Question,
-                                       brelkit::BoxButtons::YesNo)
-                      == brelkit::BoxAnswer::Yes;
+    const bool make =
+        brelkit::ShowBox(this, QStringLiteral("输出文件夹不存在：\n%1\n\n是否现在创建它？").arg(typed),
+                         QStringLiteral("输出文件夹"), brelkit::BoxIcon::Question,
+                         brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
     if (make) {
         QString out = typed;
         if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty())
@@ -206,24 +192,23 @@ void ToolWindow::OutputFolderTyped()
     askingFolder_ = false;
 }
 
-void ToolWindow::NewFolder()
-{
+void ToolWindow::NewFolder() {
     const QFileInfo folder(labOutPath->text());
     if (folder.isDir()) {
         frmNewFolder dlg(this);
         dlg.exec();
         return;
     }
-    DialogBox().MsgBoxXP(QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
-                         QStringLiteral("输出文件夹不存在"), 0, 42, 0, {}, nullptr, false, this);
+    DialogBox().MsgBoxXP(
+        QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
+        QStringLiteral("输出文件夹不存在"), 0, 42, 0, {}, nullptr, false, this);
 }
 
 } // namespace sonvale
 
 namespace sonvale {
 
-bool ToolWindow::Box(const QString& text, const QString& title, int icon)
-{
+bool ToolWindow::Box(const QString& text, const QString& title, int icon) {
     ++boxDepth_;
     const bool answer = DialogBox().MsgBoxXP(text, title, 0, icon, 0, {}, nullptr, false, this);
     --boxDepth_;
@@ -237,21 +222,18 @@ bool ToolWindow::Box(const QString& text, const QString& title, int icon)
 
 namespace {
 
-ToolWindow::FolderOpener& Opener()
-{
+ToolWindow::FolderOpener& Opener() {
     static ToolWindow::FolderOpener opener;
     return opener;
 }
 
 } // namespace
 
-void ToolWindow::SetFolderOpener(FolderOpener opener)
-{
+void ToolWindow::SetFolderOpener(FolderOpener opener) {
     Opener() = std::move(opener);
 }
 
-void ToolWindow::OpenOutputFolder()
-{
+void ToolWindow::OpenOutputFolder() {
     const QString folder = labOutPath->text();
     if (!QFileInfo(folder).isDir()) {
         Box(QStringLiteral("输出文件夹不存在：\n%1").arg(folder), QStringLiteral("打开输出文件夹"), 42);
@@ -263,8 +245,7 @@ void ToolWindow::OpenOutputFolder()
             QStringLiteral("打开输出文件夹"), 42);
 }
 
-QString ToolWindow::FailureLines(const convert::JobOutcome& outcome)
-{
+QString ToolWindow::FailureLines(const convert::JobOutcome& outcome) {
     static constexpr int kShown = 10;
     QStringList lines;
     int failed = 0;
@@ -272,7 +253,8 @@ QString ToolWindow::FailureLines(const convert::JobOutcome& outcome)
         if (r.state != convert::ItemState::Failed)
             continue;
         if (++failed <= kShown)
-            lines << QFileInfo(r.input).fileName() + QStringLiteral("：") + r.reason.section(QLatin1Char('\n'), 0, 0);
+            lines << QFileInfo(r.input).fileName() + QStringLiteral("：") +
+                         r.reason.section(QLatin1Char('\n'), 0, 0);
     }
     if (failed == 0)
         return {};
@@ -281,16 +263,15 @@ QString ToolWindow::FailureLines(const convert::JobOutcome& outcome)
     return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
-bool ToolWindow::ConfirmLeave()
-{
+bool ToolWindow::ConfirmLeave() {
     if (!ActiveRun())
         return true;
     const auto [verb, unit] = RunWords();
     // the run goes on under the question; one that ends meanwhile is wound up when it closes
     ++boxDepth_;
-    const bool stop = brelkit::ShowBox(this, QStringLiteral("正在%1，是否停止？").arg(verb), windowTitle(),
-                                       brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo)
-                      == brelkit::BoxAnswer::Yes;
+    const bool stop =
+        brelkit::ShowBox(this, QStringLiteral("正在%1，是否停止？").arg(verb), windowTitle(),
+                         brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
     --boxDepth_;
     if (boxDepth_ == 0 && pendingFinish_) {
         const convert::JobOutcome outcome = *pendingFinish_;
@@ -304,15 +285,15 @@ bool ToolWindow::ConfirmLeave()
     const convert::JobOutcome outcome = StopRun();
     const int kept = outcome.Done();
     QString text = QStringLiteral("已停止%1。").arg(verb);
-    text += kept > 0 ? QStringLiteral("已完成的 %1 个%2保留在 %3 中；").arg(kept).arg(unit, labOutPath->text())
-                     : QStringLiteral("没有已完成的%1；").arg(unit);
+    text += kept > 0
+                ? QStringLiteral("已完成的 %1 个%2保留在 %3 中；").arg(kept).arg(unit, labOutPath->text())
+                : QStringLiteral("没有已完成的%1；").arg(unit);
     text += QStringLiteral("未完成的%1已删除。").arg(unit);
     Box(text, windowTitle(), 43);
     return true;
 }
 
-void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome)
-{
+void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome) {
     if (boxDepth_ > 0) {
         pendingFinish_ = outcome;
         return;

@@ -1,13 +1,13 @@
 #include "tools/frmCDRip.h"
 
 #include "brelkit/ClsDialogBox.h"
+#include "sonvale/cdrip/CueSheet.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/ripper/DiscChoice.h"
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
 #include "sonvale/ripper/TrackRows.h"
-#include "sonvale/cdrip/CueSheet.h"
 #include "sonvale/shell/Fit.h"
 #include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
@@ -18,8 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -42,9 +42,7 @@ constexpr int kTrackBarWidth = 319;
 constexpr int kConvertBarWidth = 181;
 constexpr int kWholeBarWidth = 500;
 
-
-QProgressBar* MakeBar(QWidget* parent, const char* name)
-{
+QProgressBar* MakeBar(QWidget* parent, const char* name) {
     auto* b = new QProgressBar(parent);
     b->setObjectName(QLatin1String(name));
     b->setRange(0, 100);
@@ -57,8 +55,7 @@ QProgressBar* MakeBar(QWidget* parent, const char* name)
     return b;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
-{
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(tip);
@@ -66,8 +63,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 }
 
 // Weight w of 255 of the highlight over the background, per channel, halves to even.
-QColor Blend(const QColor& highlight, const QColor& background, int w)
-{
+QColor Blend(const QColor& highlight, const QColor& background, int w) {
     auto mix = [w](int h, int b) {
         return static_cast<int>(std::nearbyint(w * h / 255.0 + (255 - w) * b / 255.0));
     };
@@ -75,8 +71,7 @@ QColor Blend(const QColor& highlight, const QColor& background, int w)
                   mix(highlight.blue(), background.blue()));
 }
 
-QString StartButtonStyle()
-{
+QString StartButtonStyle() {
     return QStringLiteral(
         "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
         "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
@@ -87,18 +82,16 @@ QString StartButtonStyle()
 
 } // namespace
 
-frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600)
-{
+frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600) {
     qRegisterMetaType<cFreeDbQueryResponse>();
     qRegisterMetaType<LookupResult>();
     const QRect c = contentRect();
 
-    plugins_ = std::make_unique<cPluginManager>(ShellProgramFolder() + QStringLiteral("plugins/"),
-                                                [this](MessageIcon icon, const QString& text, const QString& title) {
-                                                    Box(text, title, icon == MessageIcon::Information
-                                                                         ? ui::kIconInformation
-                                                                         : ui::kIconExclamation);
-                                                });
+    plugins_ = std::make_unique<cPluginManager>(
+        ShellProgramFolder() + QStringLiteral("plugins/"),
+        [this](MessageIcon icon, const QString& text, const QString& title) {
+            Box(text, title, icon == MessageIcon::Information ? ui::kIconInformation : ui::kIconExclamation);
+        });
     plugins_->SetSelectedPluginIndex(1);
 
     // the navigation bar
@@ -115,7 +108,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
     group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
-    item("TOOLS", "CONVERT", QStringLiteral("全能音频转换"), QStringLiteral("音频格式转换工具，支持众多流行格式。"));
+    item("TOOLS", "CONVERT", QStringLiteral("全能音频转换"),
+         QStringLiteral("音频格式转换工具，支持众多流行格式。"));
     item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
          QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
     group("TRACK", QStringLiteral("音轨操作"), QStringLiteral("可以对音轨进行的操作"));
@@ -126,7 +120,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     item("TRACK", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的音轨"));
     item("TRACK", "INV", QStringLiteral("反选音轨"), QStringLiteral("反向选择当前选定的音轨"));
     item("TRACK", "FREEDB", QStringLiteral("从FreeDB获取唱片信息"),
-         QStringLiteral("从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
+         QStringLiteral(
+             "从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
     group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
     item("DO", "RIP", QStringLiteral("抓取选定音轨"), QStringLiteral("开始抓取您选择的音轨"));
     item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
@@ -155,7 +150,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", QStringLiteral("打开映像"),
                               QStringLiteral("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
     cmdOpenImage->setGeometry(width - 88 - 86, 23, 80, 24);
-    cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前驱动器中CD的音轨列表"));
+    cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"),
+                            QStringLiteral("刷新当前驱动器中CD的音轨列表"));
     cmdRefresh->setGeometry(width - 88, 23, 78, 24);
     const int third = (width - 20) / 3;
     auto box = [this](const char* name, int x, int y, int w) {
@@ -190,8 +186,10 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     txtEdit->setEnabled(false);
     txtEdit->installEventFilter(this);
     cmbSelAll = MakeButton(fraWork, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择全部的音轨"));
-    cmbUnSelAll = MakeButton(fraWork, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("一个音轨也不选"));
-    cmbInvSel = MakeButton(fraWork, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选音轨"));
+    cmbUnSelAll =
+        MakeButton(fraWork, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("一个音轨也不选"));
+    cmbInvSel =
+        MakeButton(fraWork, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选音轨"));
     cmdQueryCDDB = MakeButton(fraWork, "cmdQueryCDDB", QStringLiteral("从FreeDB获取唱片信息"),
                               QStringLiteral("通过FreeDB获取这张唱片的曲目信息"));
     cmbSelAll->setGeometry(10, 108, 70, 24);
@@ -204,9 +202,9 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     grdTracks = new QTableWidget(0, 6, fraWork);
     grdTracks->setObjectName(QStringLiteral("grdTracks"));
     grdTracks->setGeometry(gridRect);
-    grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"), QStringLiteral("音轨编号"),
-                                          QStringLiteral("起始时间"), QStringLiteral("音轨长度"),
-                                          QStringLiteral("音轨大小 (MB)")});
+    grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"),
+                                          QStringLiteral("音轨编号"), QStringLiteral("起始时间"),
+                                          QStringLiteral("音轨长度"), QStringLiteral("音轨大小 (MB)")});
     grdTracks->setFont(QFont(QStringLiteral("Tahoma"), 8));
     grdTracks->setFrameShape(QFrame::NoFrame);
     grdTracks->horizontalHeader()->setHighlightSections(false);
@@ -274,7 +272,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
     cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
-    cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"), QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
+    cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"),
+                        QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
     cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
     cmbRip->setStyleSheet(StartButtonStyle());
 
@@ -316,35 +315,29 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     FillDrives();
 }
 
-frmCDRip::~frmCDRip()
-{
+frmCDRip::~frmCDRip() {
     StopRun();
     disconnect(lookup_, nullptr, this, nullptr);
     lookup_->Abort();
 }
 
-convert::OutputChoice& frmCDRip::Choice()
-{
+convert::OutputChoice& frmCDRip::Choice() {
     return fraOutFormat->Choice();
 }
 
-void frmCDRip::ChoiceApplied()
-{
+void frmCDRip::ChoiceApplied() {
     fraOutFormat->ChoiceApplied();
 }
 
-QString frmCDRip::ProgramFolder() const
-{
+QString frmCDRip::ProgramFolder() const {
     return ShellProgramFolder();
 }
 
-void frmCDRip::OpenSettings(int row)
-{
+void frmCDRip::OpenSettings(int row) {
     formats::OpenFormatSettings(this, row, *this);
 }
 
-void frmCDRip::TaskItem(const QString& key)
-{
+void frmCDRip::TaskItem(const QString& key) {
     if (key == QLatin1String("MAIN"))
         BackToTitle();
     else if (key == QLatin1String("OPENOUT"))
@@ -377,7 +370,6 @@ void frmCDRip::TaskItem(const QString& key)
         StartRip();
 }
 
-
 // --- drives and the track list
 
 namespace {
@@ -385,49 +377,44 @@ namespace {
 // Where a name cell keeps its track's own artist (from a disc image's sheet).
 constexpr int kTrackArtistRole = Qt::UserRole + 1;
 
-QStringList& SessionImageList()
-{
+QStringList& SessionImageList() {
     static QStringList images;
     return images;
 }
 
 } // namespace
 
-QStringList frmCDRip::SessionImages()
-{
+QStringList frmCDRip::SessionImages() {
     return SessionImageList();
 }
 
 namespace {
 
-frmCDRip::ImagePicker& Picker()
-{
+frmCDRip::ImagePicker& Picker() {
     static frmCDRip::ImagePicker picker;
     return picker;
 }
 
 } // namespace
 
-void frmCDRip::SetImagePicker(ImagePicker picker)
-{
+void frmCDRip::SetImagePicker(ImagePicker picker) {
     Picker() = std::move(picker);
 }
 
-void frmCDRip::ChooseImage()
-{
+void frmCDRip::ChooseImage() {
     if (job_)
         return;
-    const QString image =
-        Picker() ? Picker()(this)
-                 : QFileDialog::getOpenFileName(this, QStringLiteral("打开CUE或光盘映像"), QString(),
-                                                QStringLiteral("CUE或光盘映像 (*.cue *.toc *.nrg *.CUE *.TOC *.NRG);;"
-                                                               "所有文件 (*)"));
+    const QString image = Picker()
+                              ? Picker()(this)
+                              : QFileDialog::getOpenFileName(
+                                    this, QStringLiteral("打开CUE或光盘映像"), QString(),
+                                    QStringLiteral("CUE或光盘映像 (*.cue *.toc *.nrg *.CUE *.TOC *.NRG);;"
+                                                   "所有文件 (*)"));
     if (!image.isEmpty())
         OpenImage(image);
 }
 
-void frmCDRip::OpenImage(const QString& path)
-{
+void frmCDRip::OpenImage(const QString& path) {
     if (job_)
         return;
     const QString image = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -445,8 +432,7 @@ void frmCDRip::OpenImage(const QString& path)
     RefreshTracks();
 }
 
-void frmCDRip::FillDrives()
-{
+void frmCDRip::FillDrives() {
     cboDrives->clear();
     drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     for (int i = 1; i <= drives_.DriveCount(); ++i)
@@ -456,8 +442,7 @@ void frmCDRip::FillDrives()
     RefreshTracks();
 }
 
-void frmCDRip::RefreshTracks()
-{
+void frmCDRip::RefreshTracks() {
     if (job_)
         return;
     AbortLookup();
@@ -481,7 +466,7 @@ void frmCDRip::RefreshTracks()
         if (toc->DiscPresent() == 0) {
             // a CUE sheet over audio files says which line is wrong
             noDisc(drive.Source().image && cdrip::IsAudioCue(drive.Source().location) ? toc->ReadError()
-                                                                                        : QString());
+                                                                                      : QString());
             return;
         }
     }
@@ -518,7 +503,8 @@ void frmCDRip::RefreshTracks()
         } catch (const std::overflow_error&) {
             grdTracks->setRowCount(0);
             toc_.reset();
-            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"), ui::kIconInformation);
+            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"),
+                ui::kIconInformation);
             return;
         } catch (const std::exception&) {
             grdTracks->setRowCount(0);
@@ -532,16 +518,16 @@ void frmCDRip::RefreshTracks()
     EnableLookup();
 }
 
-void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry)
-{
+void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry) {
     const double megabytes = entry.ByteSize() / 1048576.0; // may throw before the row exists
     const int row = grdTracks->rowCount();
     grdTracks->insertRow(row);
     auto* mark = new QTableWidgetItem;
     mark->setTextAlignment(Qt::AlignCenter);
     grdTracks->setItem(row, kColSelected, mark);
-    grdTracks->setItem(row, kColName,
-                       new QTableWidgetItem(QStringLiteral("Track %1").arg(entry.Number(), 2, 10, QLatin1Char('0'))));
+    grdTracks->setItem(
+        row, kColName,
+        new QTableWidgetItem(QStringLiteral("Track %1").arg(entry.Number(), 2, 10, QLatin1Char('0'))));
     const QStringList values{QString::number(entry.Number()), entry.StartText(), entry.LengthText(),
                              QString::number(megabytes, 'f', 2) + QStringLiteral(" MB")};
     for (int i = 0; i < values.size(); ++i) {
@@ -551,14 +537,12 @@ void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry)
     }
 }
 
-bool frmCDRip::RowSelected(int row) const
-{
+bool frmCDRip::RowSelected(int row) const {
     const QTableWidgetItem* mark = grdTracks->item(row, kColSelected);
     return mark && mark->data(Qt::UserRole).toInt() == -1;
 }
 
-void frmCDRip::SetRowSelected(int row, bool selected)
-{
+void frmCDRip::SetRowSelected(int row, bool selected) {
     QTableWidgetItem* mark = grdTracks->item(row, kColSelected);
     if (!mark) {
         mark = new QTableWidgetItem;
@@ -572,8 +556,7 @@ void frmCDRip::SetRowSelected(int row, bool selected)
     grdTracks->setUpdatesEnabled(true);
 }
 
-void frmCDRip::PaintRow(int row)
-{
+void frmCDRip::PaintRow(int row) {
     const QPalette pal = QApplication::palette();
     const bool selected = RowSelected(row);
     const QColor back = Blend(pal.color(QPalette::Highlight), pal.color(QPalette::Base), 32);
@@ -587,26 +570,22 @@ void frmCDRip::PaintRow(int row)
     }
 }
 
-void frmCDRip::SelectAll()
-{
+void frmCDRip::SelectAll() {
     for (int r = 0; r < grdTracks->rowCount(); ++r)
         SetRowSelected(r, true);
 }
 
-void frmCDRip::SelectNone()
-{
+void frmCDRip::SelectNone() {
     for (int r = 0; r < grdTracks->rowCount(); ++r)
         SetRowSelected(r, false);
 }
 
-void frmCDRip::InvertSelection()
-{
+void frmCDRip::InvertSelection() {
     for (int r = 0; r < grdTracks->rowCount(); ++r)
         SetRowSelected(r, !RowSelected(r));
 }
 
-bool frmCDRip::EditCell(int row, int column, const QString& typed)
-{
+bool frmCDRip::EditCell(int row, int column, const QString& typed) {
     if (job_ || row < 0 || row >= grdTracks->rowCount())
         return false;
     if (column == kColSelected) {
@@ -630,8 +609,7 @@ bool frmCDRip::EditCell(int row, int column, const QString& typed)
     return true;
 }
 
-void frmCDRip::EndEdit(bool commit)
-{
+void frmCDRip::EndEdit(bool commit) {
     if (editRow_ < 0)
         return;
     const int row = editRow_;
@@ -643,8 +621,7 @@ void frmCDRip::EndEdit(bool commit)
     txtEdit->setEnabled(false);
 }
 
-bool frmCDRip::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmCDRip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtEdit) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -687,33 +664,29 @@ bool frmCDRip::eventFilter(QObject* watched, QEvent* event)
 
 // --- the CDDB lookup
 
-bool frmCDRip::LookupRunning() const
-{
+bool frmCDRip::LookupRunning() const {
     return lookup_->Running();
 }
 
-void frmCDRip::EnableLookup()
-{
-    cmdQueryCDDB->setEnabled(!job_ && !lookup_->Running() && !txtCDDBQuery_.isEmpty()
-                             && txtCDDBQuery_ != QLatin1String(cdrip::kNoDiscQuery));
+void frmCDRip::EnableLookup() {
+    cmdQueryCDDB->setEnabled(!job_ && !lookup_->Running() && !txtCDDBQuery_.isEmpty() &&
+                             txtCDDBQuery_ != QLatin1String(cdrip::kNoDiscQuery));
 }
 
-void frmCDRip::QueryCDDB()
-{
-    if (job_ || lookup_->Running() || txtCDDBQuery_.isEmpty() || txtCDDBQuery_ == QLatin1String(cdrip::kNoDiscQuery))
+void frmCDRip::QueryCDDB() {
+    if (job_ || lookup_->Running() || txtCDDBQuery_.isEmpty() ||
+        txtCDDBQuery_ == QLatin1String(cdrip::kNoDiscQuery))
         return; // one lookup at a time
     cmdQueryCDDB->setEnabled(false);
     lookup_->Start(txtCDDBQuery_);
 }
 
-void frmCDRip::AbortLookup()
-{
+void frmCDRip::AbortLookup() {
     if (lookup_->Running())
         lookup_->Abort(); // finished follows at once, cancelled
 }
 
-void frmCDRip::OnMatches(const cFreeDbQueryResponse& query)
-{
+void frmCDRip::OnMatches(const cFreeDbQueryResponse& query) {
     auto* dlg = new frmSelectMatch(query, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     matchWindow_ = dlg;
@@ -725,8 +698,7 @@ void frmCDRip::OnMatches(const cFreeDbQueryResponse& query)
     dlg->open();
 }
 
-void frmCDRip::OnLookupFinished(const LookupResult& result)
-{
+void frmCDRip::OnLookupFinished(const LookupResult& result) {
     if (matchWindow_) {
         // an aborted lookup takes its question away
         frmSelectMatch* dlg = matchWindow_;
@@ -748,7 +720,8 @@ void frmCDRip::OnLookupFinished(const LookupResult& result)
                 cell->setData(kTrackArtistRole, QVariant());
     } else if (!result.cancelled && !result.message.isEmpty()) {
         const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
-        Box(result.message, QStringLiteral("信息"), nothingFound ? ui::kIconInformation : ui::kIconExclamation);
+        Box(result.message, QStringLiteral("信息"),
+            nothingFound ? ui::kIconInformation : ui::kIconExclamation);
     }
     EnableLookup();
     emit lookupFinished(result);
@@ -756,8 +729,7 @@ void frmCDRip::OnLookupFinished(const LookupResult& result)
 
 // --- the rip run
 
-void frmCDRip::EnableControls(bool status)
-{
+void frmCDRip::EnableControls(bool status) {
     cmbRip->setEnabled(status);
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
@@ -779,8 +751,7 @@ void frmCDRip::EnableControls(bool status)
     EnableLookup();
 }
 
-void frmCDRip::SetBarsForRoute(bool wav)
-{
+void frmCDRip::SetBarsForRoute(bool wav) {
     if (wav) {
         prgTrack->setGeometry(8, 120, kWholeBarWidth, 20);
         prgConvert->hide();
@@ -793,8 +764,7 @@ void frmCDRip::SetBarsForRoute(bool wav)
     }
 }
 
-void frmCDRip::StartRip()
-{
+void frmCDRip::StartRip() {
     if (job_)
         return; // one rip at a time
     EndEdit(true);
@@ -830,8 +800,8 @@ void frmCDRip::StartRip()
     plugins_->SetSelectedPluginIndex(1);
     IWaveDataWriter* writer = plugins_->WaveWriter();
     if (!writer) {
-        Box(QStringLiteral("在抓取音轨的过程中出现错误: ") + QStringLiteral("没有可用的WAV写入插件"), QString(),
-            ui::kIconExclamation);
+        Box(QStringLiteral("在抓取音轨的过程中出现错误: ") + QStringLiteral("没有可用的WAV写入插件"),
+            QString(), ui::kIconExclamation);
         return;
     }
     RipSettings settings;
@@ -867,8 +837,7 @@ void frmCDRip::StartRip()
     job_->Start();
 }
 
-void frmCDRip::CancelRip()
-{
+void frmCDRip::CancelRip() {
     if (!job_)
         return;
     job_->Cancel();
@@ -878,13 +847,11 @@ void frmCDRip::CancelRip()
     prgConvert->setValue(0);
 }
 
-void frmCDRip::OnStatus(const QString& text)
-{
+void frmCDRip::OnStatus(const QString& text) {
     lblInfo->setText(text);
 }
 
-void frmCDRip::OnProgress(const convert::JobProgress& p)
-{
+void frmCDRip::OnProgress(const convert::JobProgress& p) {
     if (job_ && job_->IsCancelled())
         return;
     if (p.stage >= 2) {
@@ -898,26 +865,22 @@ void frmCDRip::OnProgress(const convert::JobProgress& p)
         prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
 }
 
-void frmCDRip::OnMessage(const convert::JobMessage& m)
-{
+void frmCDRip::OnMessage(const convert::JobMessage& m) {
     Box(m.text, m.title, ui::IconOf(m.kind));
 }
 
-void frmCDRip::OnItemFinished(int index, const convert::ItemResult&)
-{
+void frmCDRip::OnItemFinished(int index, const convert::ItemResult&) {
     prgTrack->setValue(0);
     prgConvert->setValue(0);
     if (runTracks_ > 0)
         prgSelected->setValue(qRound(100.0 * (index + 1) / runTracks_));
 }
 
-void frmCDRip::OnFinished(const convert::JobOutcome& outcome)
-{
+void frmCDRip::OnFinished(const convert::JobOutcome& outcome) {
     FinishWhenNoBox(outcome);
 }
 
-void frmCDRip::Finish(const convert::JobOutcome& outcome)
-{
+void frmCDRip::Finish(const convert::JobOutcome& outcome) {
     if (job_) {
         job_->deleteLater();
         job_ = nullptr;
@@ -929,8 +892,7 @@ void frmCDRip::Finish(const convert::JobOutcome& outcome)
     emit ripFinished(outcome);
 }
 
-convert::JobOutcome frmCDRip::StopRun()
-{
+convert::JobOutcome frmCDRip::StopRun() {
     if (!job_)
         return {};
     convert::Job* job = job_;
@@ -945,8 +907,7 @@ convert::JobOutcome frmCDRip::StopRun()
     return outcome;
 }
 
-void frmCDRip::Unload()
-{
+void frmCDRip::Unload() {
     StopRun();
     AbortLookup();
     fraRip->hide();

@@ -120,7 +120,9 @@ private:
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
     convert::Job* ActiveRun() const override { return job_; }
-    QPair<QString, QString> RunWords() const override { return {QStringLiteral("抓取"), QStringLiteral("音轨")}; }
+    QPair<QString, QString> RunWords() const override {
+        return {QStringLiteral("抓取"), QStringLiteral("音轨")};
+    }
     convert::JobOutcome StopRun() override;
 
     std::unique_ptr<cPluginManager> plugins_;

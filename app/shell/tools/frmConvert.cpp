@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-
 namespace sonvale {
 
 namespace {
@@ -32,8 +31,7 @@ constexpr int kFirstBarWidth = 149;
 constexpr int kSecondBarWidth = 353;
 constexpr int kWholeBarWidth = 497;
 
-QProgressBar* MakeBar(QWidget* parent, const char* name)
-{
+QProgressBar* MakeBar(QWidget* parent, const char* name) {
     auto* b = new QProgressBar(parent);
     b->setObjectName(QLatin1String(name));
     b->setRange(0, 100);
@@ -46,8 +44,7 @@ QProgressBar* MakeBar(QWidget* parent, const char* name)
     return b;
 }
 
-QString StartButtonStyle()
-{
+QString StartButtonStyle() {
     return QStringLiteral(
         "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
         "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
@@ -58,9 +55,7 @@ QString StartButtonStyle()
 
 } // namespace
 
-frmConvert::frmConvert()
-    : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600)
-{
+frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600) {
     qRegisterMetaType<convert::JobProgress>();
     qRegisterMetaType<convert::JobMessage>();
     qRegisterMetaType<convert::ItemResult>();
@@ -81,7 +76,8 @@ frmConvert::frmConvert()
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
     group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
-    item("TOOLS", "CDRIP", QStringLiteral("CD抓轨(CD压缩器)"), QStringLiteral("将您CD中的歌曲抓取下来，支持众多流行格式。"));
+    item("TOOLS", "CDRIP", QStringLiteral("CD抓轨(CD压缩器)"),
+         QStringLiteral("将您CD中的歌曲抓取下来，支持众多流行格式。"));
     item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
          QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
     group("LIST", QStringLiteral("文件列表操作"), QStringLiteral("可以对列表中的文件进行的操作"));
@@ -139,9 +135,10 @@ frmConvert::frmConvert()
     lblInfo->setGeometry(8, 8, listRect.width() - 16, 64);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote = new QLabel(QStringLiteral("转换文件的速度，主要取决于CPU的运算速度。当然与音频文件的长度也有关系。"
-                                        "在转换格式的时候关闭其余程序可以提高转换速度。"),
-                         fraRip);
+    lblNote =
+        new QLabel(QStringLiteral("转换文件的速度，主要取决于CPU的运算速度。当然与音频文件的长度也有关系。"
+                                  "在转换格式的时候关闭其余程序可以提高转换速度。"),
+                   fraRip);
     lblNote->setGeometry(8, 80, listRect.width() - 16, 40);
     lblNote->setWordWrap(true);
     lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
@@ -159,7 +156,8 @@ frmConvert::frmConvert()
     connect(cmdCancel, &QPushButton::clicked, this, &frmConvert::CancelConvert);
     chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraRip);
     chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
-    chkPauseOnError->setToolTip(QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中以红色标出，转换结束时一并告诉您"));
+    chkPauseOnError->setToolTip(QStringLiteral(
+        "每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中以红色标出，转换结束时一并告诉您"));
     chkPauseOnError->setGeometry(8, 244, 200, 26);
     SplitBars(false);
     fraRip->hide();
@@ -171,7 +169,8 @@ frmConvert::frmConvert()
     SkinForm(this, true);
 
     // Tab goes as the eye reads: the task bar, the list, the format, the folder, the start
-    ChainTabOrder({expGuide, fraList, cmdCancel, fraOutFormat, labOutPath, cmbOutPath, cmbNewFloder, cmdStartConvert});
+    ChainTabOrder(
+        {expGuide, fraList, cmdCancel, fraOutFormat, labOutPath, cmbOutPath, cmbNewFloder, cmdStartConvert});
     SetFollow(expGuide, kFollowHeight);
     SetFollow(fraList, kFollowAll);
     SetFollow(fraRip, kFollowAll);
@@ -181,38 +180,31 @@ frmConvert::frmConvert()
     fraList->cmdAddFiles->setFocus(); // the first thing to do here
 }
 
-frmConvert::~frmConvert()
-{
+frmConvert::~frmConvert() {
     StopRun();
 }
 
-void frmConvert::AddFiles(const QStringList& paths)
-{
+void frmConvert::AddFiles(const QStringList& paths) {
     fraList->AddFiles(paths);
 }
 
-convert::OutputChoice& frmConvert::Choice()
-{
+convert::OutputChoice& frmConvert::Choice() {
     return fraOutFormat->Choice();
 }
 
-void frmConvert::ChoiceApplied()
-{
+void frmConvert::ChoiceApplied() {
     fraOutFormat->ChoiceApplied();
 }
 
-QString frmConvert::ProgramFolder() const
-{
+QString frmConvert::ProgramFolder() const {
     return ShellProgramFolder();
 }
 
-void frmConvert::OpenSettings(int row)
-{
+void frmConvert::OpenSettings(int row) {
     formats::OpenFormatSettings(this, row, *this);
 }
 
-void frmConvert::TaskItem(const QString& key)
-{
+void frmConvert::TaskItem(const QString& key) {
     if (key == QLatin1String("CONVERT"))
         StartConvert();
     else if (key == QLatin1String("OPENOUT"))
@@ -245,9 +237,7 @@ void frmConvert::TaskItem(const QString& key)
         fraList->ClearList();
 }
 
-
-void frmConvert::EnableControls(bool status)
-{
+void frmConvert::EnableControls(bool status) {
     cmdStartConvert->setEnabled(status);
     fraOutFormat->SetControlsEnabled(status);
     cmbOutPath->setEnabled(status);
@@ -258,8 +248,7 @@ void frmConvert::EnableControls(bool status)
     fraList->setEnabled(status);
 }
 
-void frmConvert::SplitBars(bool twoStages)
-{
+void frmConvert::SplitBars(bool twoStages) {
     prgConvert->setGeometry(8, 152, twoStages ? kFirstBarWidth : kWholeBarWidth, 20);
     prgConvert2->setGeometry(8 + kFirstBarWidth, 152, kSecondBarWidth, 20);
     if (twoStages) {
@@ -271,8 +260,7 @@ void frmConvert::SplitBars(bool twoStages)
     }
 }
 
-void frmConvert::StartConvert()
-{
+void frmConvert::StartConvert() {
     if (job_)
         return; // one batch at a time
     Cancelled = false;
@@ -330,8 +318,7 @@ void frmConvert::StartConvert()
     job_->Start();
 }
 
-void frmConvert::CancelConvert()
-{
+void frmConvert::CancelConvert() {
     if (!job_)
         return;
     Cancelled = true;
@@ -339,19 +326,17 @@ void frmConvert::CancelConvert()
     cmdCancel->setEnabled(false); // the controls come back when the job has returned
 }
 
-void frmConvert::OnItemStarted(int index, const QString& input, const QString& output)
-{
+void frmConvert::OnItemStarted(int index, const QString& input, const QString& output) {
     const int row = fraList->model()->RowOfId(runIds_.value(index));
-    lblInfo->setText(QStringLiteral("正在转换文件") + input + QStringLiteral(" (总共 ")
-                     + QString::number(fraList->model()->rowCount()) + QStringLiteral(" 当前 ")
-                     + QString::number(row + 1) + QStringLiteral(")") + QLatin1Char('\n') + QStringLiteral("到文件 ")
-                     + output);
+    lblInfo->setText(QStringLiteral("正在转换文件") + input + QStringLiteral(" (总共 ") +
+                     QString::number(fraList->model()->rowCount()) + QStringLiteral(" 当前 ") +
+                     QString::number(row + 1) + QStringLiteral(")") + QLatin1Char('\n') +
+                     QStringLiteral("到文件 ") + output);
     prgConvert->setValue(0);
     prgConvert2->setValue(0);
 }
 
-void frmConvert::OnProgress(const convert::JobProgress& p)
-{
+void frmConvert::OnProgress(const convert::JobProgress& p) {
     const bool two = p.stageCount >= 2;
     if (prgConvert2->isVisible() != two)
         SplitBars(two);
@@ -365,15 +350,13 @@ void frmConvert::OnProgress(const convert::JobProgress& p)
         prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
 }
 
-void frmConvert::OnMessage(const convert::JobMessage& m)
-{
+void frmConvert::OnMessage(const convert::JobMessage& m) {
     // a bad file is marked in the list and told in the final box, unless a box for each is wanted
     // a run held on this error goes on once its box is closed (or at once without one)
     struct ResumeAfter {
         QPointer<convert::Job> job;
         bool error;
-        ~ResumeAfter()
-        {
+        ~ResumeAfter() {
             if (job && error)
                 job->Resume();
         }
@@ -383,8 +366,7 @@ void frmConvert::OnMessage(const convert::JobMessage& m)
     Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
 }
 
-void frmConvert::OnItemFinished(int index, const convert::ItemResult& result)
-{
+void frmConvert::OnItemFinished(int index, const convert::ItemResult& result) {
     if (result.state == convert::ItemState::Failed)
         fraList->model()->MarkFailed(runIds_.value(index), result.reason);
     prgConvert->setValue(0);
@@ -393,13 +375,11 @@ void frmConvert::OnItemFinished(int index, const convert::ItemResult& result)
         prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
 }
 
-void frmConvert::OnFinished(const convert::JobOutcome& outcome)
-{
+void frmConvert::OnFinished(const convert::JobOutcome& outcome) {
     FinishWhenNoBox(outcome);
 }
 
-void frmConvert::Finish(const convert::JobOutcome& outcome)
-{
+void frmConvert::Finish(const convert::JobOutcome& outcome) {
     if (job_) {
         job_->deleteLater();
         job_ = nullptr;
@@ -429,20 +409,21 @@ void frmConvert::Finish(const convert::JobOutcome& outcome)
         Box(QStringLiteral("转换被取消。"), QStringLiteral("任务取消"), 43);
     } else if (failed == 0) {
         lblInfo->setText(QStringLiteral("所有转换成功完成."));
-        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) + QStringLiteral(" 个文件已转换。") + tagNote,
+        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) +
+                QStringLiteral(" 个文件已转换。") + tagNote,
             QStringLiteral("成功完成"), 43);
     } else {
-        Box(QStringLiteral("转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
+        Box(QStringLiteral(
+                "转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
                     .arg(converted)
-                    .arg(failed)
-                + FailureLines(outcome) + tagNote,
+                    .arg(failed) +
+                FailureLines(outcome) + tagNote,
             QStringLiteral("转换结束"), 42);
     }
     emit convertFinished(outcome);
 }
 
-convert::JobOutcome frmConvert::StopRun()
-{
+convert::JobOutcome frmConvert::StopRun() {
     if (!job_)
         return {};
     convert::Job* job = job_;
@@ -459,8 +440,7 @@ convert::JobOutcome frmConvert::StopRun()
     return outcome;
 }
 
-void frmConvert::Unload()
-{
+void frmConvert::Unload() {
     StopRun();
     ToolWindow::Unload();
 }

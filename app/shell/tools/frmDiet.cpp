@@ -10,7 +10,6 @@
 #include "sonvale/ui/FileListWidget.h"
 #include "sonvale/ui/MessageIcon.h"
 
-#include <QPointer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
@@ -21,12 +20,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
-
 
 namespace sonvale {
 
@@ -34,8 +33,7 @@ namespace {
 
 constexpr int kTipRole = Qt::UserRole + 1;
 
-QProgressBar* MakeBar(QWidget* parent, const char* name)
-{
+QProgressBar* MakeBar(QWidget* parent, const char* name) {
     auto* b = new QProgressBar(parent);
     b->setObjectName(QLatin1String(name));
     b->setRange(0, 100);
@@ -44,8 +42,7 @@ QProgressBar* MakeBar(QWidget* parent, const char* name)
     return b;
 }
 
-QLabel* Heading(const QString& text, QWidget* parent, int width)
-{
+QLabel* Heading(const QString& text, QWidget* parent, int width) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(8, 4, width - 16, 22);
     QFont f = l->font();
@@ -56,8 +53,7 @@ QLabel* Heading(const QString& text, QWidget* parent, int width)
 
 } // namespace
 
-frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐减肥"), 800, 560)
-{
+frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐减肥"), 800, 560) {
     const QRect c = contentRect();
     const int left = fraWork->x(), width = c.right() - 8 - left;
     fraWork->setGeometry(left, c.top() + 8, width, c.height() - 16);
@@ -79,14 +75,15 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale 5.0 音乐减肥功能！"), welcome);
     title->setObjectName(QStringLiteral("lblWelcomeTitle"));
     title->setGeometry(16, 24, pageWidth - 32, 24);
-    auto* w1 = new QLabel(QStringLiteral("Sonvale 5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
-                                         "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
-                                         "尽享欣赏更多音的乐趣！"),
-                          welcome);
+    auto* w1 =
+        new QLabel(QStringLiteral("Sonvale 5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
+                                  "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
+                                  "尽享欣赏更多音的乐趣！"),
+                   welcome);
     w1->setWordWrap(true);
     w1->setGeometry(16, 52, pageWidth - 32, 56);
-    auto* w2 = new QLabel(QStringList{QStringLiteral("只需简简单单的三步，即可实现音乐文件的减肥："), QString(),
-                                      QStringLiteral("1、添加您要减肥的文件；"),
+    auto* w2 = new QLabel(QStringList{QStringLiteral("只需简简单单的三步，即可实现音乐文件的减肥："),
+                                      QString(), QStringLiteral("1、添加您要减肥的文件；"),
                                       QStringLiteral("2、选择您喜欢的文件减肥方式；"),
                                       QStringLiteral("3、减肥成功！"), QString(),
                                       QStringLiteral("还等什么，赶快开始您的音乐减肥之旅吧！")}
@@ -144,7 +141,8 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
         QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹的专辑增益"));
     chkReplayGain->setGeometry(fraChooseOutputType->width() - 110, 22 + 6 * 24, 100, 22);
     auto* formatTip = new QLabel(
-        QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"), output);
+        QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"),
+        output);
     formatTip->setObjectName(QStringLiteral("lblOutputFormatTip"));
     formatTip->setGeometry(8, fraChooseOutputType->geometry().bottom() + 4, pageWidth - 16, 20);
     // the tool windows' output folder box lives on this page
@@ -192,9 +190,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
         cmdMethod[i]->setGeometry(12, 44 + i * rowHeight, buttonWidth, 26);
         lblMethodSize[i] = new QLabel(method);
         lblMethodSize[i]->setObjectName(QStringLiteral("lblM%1Size").arg(i + 1));
-        lblMethodSize[i]->setGeometry(12 + buttonWidth + 10, 44 + i * rowHeight, pageWidth - 34 - buttonWidth, 26);
+        lblMethodSize[i]->setGeometry(12 + buttonWidth + 10, 44 + i * rowHeight, pageWidth - 34 - buttonWidth,
+                                      26);
         lblMethodSize[i]->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
-        auto* tip = new QLabel(QString::fromUtf8(kMethods[i][1]) + QLatin1Char('\n') + QString::fromUtf8(kMethods[i][2]),
+        auto* tip = new QLabel(QString::fromUtf8(kMethods[i][1]) + QLatin1Char('\n') +
+                                   QString::fromUtf8(kMethods[i][2]),
                                method);
         tip->setObjectName(QStringLiteral("lblM%1Tip").arg(i + 1));
         tip->setWordWrap(true);
@@ -217,7 +217,8 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     lstResult->setObjectName(QStringLiteral("lstResult"));
     lstResult->setRootIsDecorated(false);
     lstResult->setHeaderLabels({QStringLiteral("源文件名"), QStringLiteral("格式"), QStringLiteral("源尺寸"),
-                                QStringLiteral("减肥后尺寸"), QStringLiteral("压缩率"), QStringLiteral("转换后完整路径")});
+                                QStringLiteral("减肥后尺寸"), QStringLiteral("压缩率"),
+                                QStringLiteral("转换后完整路径")});
     const int widths[6] = {123, 40, 62, 77, 54, 247}; // twips over 15
     for (int i = 0; i < 6; ++i)
         lstResult->header()->resizeSection(i, widths[i]);
@@ -233,10 +234,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     cmdOpenOutput->move(pageWidth - 8 - cmdOpenOutput->width(), lblRealSize->y() - 2);
     lblRealSize->resize(cmdOpenOutput->x() - 16, lblRealSize->height());
     connect(cmdOpenOutput, &QPushButton::clicked, this, &frmDiet::OpenOutputFolder);
-    auto* rateTip = new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
-                                              "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
-                                              "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
-                               results);
+    auto* rateTip =
+        new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
+                                  "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
+                                  "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
+                   results);
     rateTip->setObjectName(QStringLiteral("lblResultCompressRateTip"));
     rateTip->setWordWrap(true);
     rateTip->setGeometry(8, pageHeight - 60, pageWidth - 16, 54);
@@ -253,9 +255,10 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     lblInfo->setGeometry(8, 24, pageWidth - 16, 48);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignCenter);
-    auto* alert = new QLabel(QStringLiteral("音乐减肥的速度，主要取决于CPU的运算速度。当然与您要减肥的音频文件的长度也有关系。"
-                                            "在减肥的时候关闭其余程序可以提高转换速度。"),
-                             fraDietProgress);
+    auto* alert = new QLabel(
+        QStringLiteral("音乐减肥的速度，主要取决于CPU的运算速度。当然与您要减肥的音频文件的长度也有关系。"
+                       "在减肥的时候关闭其余程序可以提高转换速度。"),
+        fraDietProgress);
     alert->setObjectName(QStringLiteral("lblAlert"));
     alert->setWordWrap(true);
     alert->setGeometry(8, 80, pageWidth - 16, 40);
@@ -276,7 +279,8 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     connect(cmdCancel, &QPushButton::clicked, this, &frmDiet::CancelDiet);
     chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraDietProgress);
     chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
-    chkPauseOnError->setToolTip(QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
+    chkPauseOnError->setToolTip(
+        QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
     chkPauseOnError->setGeometry(8, 236, 200, 26);
 
     // navigation strip under the pages
@@ -332,22 +336,18 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     cmdStartDiet->setFocus();
 }
 
-frmDiet::~frmDiet()
-{
+frmDiet::~frmDiet() {
     StopRun();
     StopMeasuring();
 }
 
-bool frmDiet::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmDiet::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Enter && watched->property("guideTip").isValid())
         lblGuideTips->setText(watched->property("guideTip").toString());
     return ToolWindow::eventFilter(watched, event);
 }
 
-
-void frmDiet::ShowStep(int step)
-{
+void frmDiet::ShowStep(int step) {
     GuideStep = step;
     fraStep->setCurrentIndex(step);
     cmdBack->setEnabled(step > 0); // nothing lies before the welcome page
@@ -355,8 +355,7 @@ void frmDiet::ShowStep(int step)
         UpdateProjections();
 }
 
-void frmDiet::ClearLists()
-{
+void frmDiet::ClearLists() {
     fraList->ClearList();
     lstResult->clear();
     lblRealSize->clear();
@@ -364,23 +363,20 @@ void frmDiet::ClearLists()
 
 namespace {
 
-QString MeasureKey(const QString& path, qint64 bytes, const QDateTime& modified)
-{
-    return path + QLatin1Char('|') + QString::number(bytes) + QLatin1Char('|')
-           + QString::number(modified.toMSecsSinceEpoch());
+QString MeasureKey(const QString& path, qint64 bytes, const QDateTime& modified) {
+    return path + QLatin1Char('|') + QString::number(bytes) + QLatin1Char('|') +
+           QString::number(modified.toMSecsSinceEpoch());
 }
 
 } // namespace
 
-const diet::MeasuredFile* frmDiet::Measured(int row) const
-{
+const diet::MeasuredFile* frmDiet::Measured(int row) const {
     const ui::FileRow& r = fraList->model()->Row(row);
     auto it = measures_.constFind(MeasureKey(r.path, r.bytes, r.modified));
     return it == measures_.constEnd() ? nullptr : &it.value();
 }
 
-void frmDiet::UpdateProjections()
-{
+void frmDiet::UpdateProjections() {
     ui::FileListModel* model = fraList->model();
     QList<diet::MeasuredFile> files;
     QList<QPair<QString, QString>> missing; // key and path
@@ -409,7 +405,8 @@ void frmDiet::UpdateProjections()
                     return;
                 done.append({key, diet::MeasuredFile{path, QFileInfo(path).size(), diet::Measure(path)}});
             }
-            QMetaObject::invokeMethod(this, [this, done] { OnMeasured(done); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, done] { OnMeasured(done); }, Qt::QueuedConnection);
         });
         return;
     }
@@ -424,8 +421,7 @@ void frmDiet::UpdateProjections()
     emit projectionsShown();
 }
 
-void frmDiet::OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files)
-{
+void frmDiet::OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files) {
     if (measurer_.joinable())
         measurer_.join(); // its last act was to post this
     measuring_ = false;
@@ -435,8 +431,7 @@ void frmDiet::OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files)
         UpdateProjections();
 }
 
-void frmDiet::StopMeasuring()
-{
+void frmDiet::StopMeasuring() {
     if (measureStop_)
         *measureStop_ = true;
     if (measurer_.joinable())
@@ -444,8 +439,7 @@ void frmDiet::StopMeasuring()
     measuring_ = false;
 }
 
-void frmDiet::Next()
-{
+void frmDiet::Next() {
     if (job_)
         return;
     const QString tip = QStringLiteral("提示");
@@ -467,23 +461,20 @@ void frmDiet::Next()
     ShowStep(step > 3 ? 0 : step);
 }
 
-void frmDiet::Back()
-{
+void frmDiet::Back() {
     if (job_)
         return;
     ShowStep(qMax(0, GuideStep - 1));
 }
 
-void frmDiet::Home()
-{
+void frmDiet::Home() {
     if (job_)
         return;
     ClearLists();
     ShowStep(0);
 }
 
-void frmDiet::EnableControls(bool status)
-{
+void frmDiet::EnableControls(bool status) {
     for (QPushButton* b : {cmdBack, cmdNext, cmdHome, cmdTitle})
         b->setVisible(status);
     lblDietingTip->setVisible(!status);
@@ -494,8 +485,7 @@ void frmDiet::EnableControls(bool status)
     labOutPath->setReadOnly(!status);
 }
 
-void frmDiet::StartDiet(int method)
-{
+void frmDiet::StartDiet(int method) {
     if (job_)
         return; // one run at a time
     ui::FileListModel* model = fraList->model();
@@ -532,7 +522,8 @@ void frmDiet::StartDiet(int method)
     request.jobs = 1;
     request.id3v2Version =
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
-    request.replayGain = chkReplayGain->isChecked() ? convert::ReplayGainMode::Album : convert::ReplayGainMode::Off;
+    request.replayGain =
+        chkReplayGain->isChecked() ? convert::ReplayGainMode::Album : convert::ReplayGainMode::Off;
 
     Cancelled = false;
     lstResult->clear();
@@ -561,8 +552,7 @@ void frmDiet::StartDiet(int method)
     job_->Start();
 }
 
-void frmDiet::CancelDiet()
-{
+void frmDiet::CancelDiet() {
     if (!job_)
         return;
     Cancelled = true;
@@ -571,22 +561,19 @@ void frmDiet::CancelDiet()
     cmdCancel->setEnabled(false);
 }
 
-void frmDiet::OnProgress(const convert::JobProgress& p)
-{
+void frmDiet::OnProgress(const convert::JobProgress& p) {
     prgConvert->setValue(p.ItemPercent());
     if (p.itemCount > 0)
         prgSelected->setValue(qRound(100.0 * p.item / p.itemCount));
 }
 
-void frmDiet::OnMessage(const convert::JobMessage& m)
-{
+void frmDiet::OnMessage(const convert::JobMessage& m) {
     // a bad file is marked in the lists and told in the final box, unless a box for each is wanted
     // a run held on this error goes on once its box is closed (or at once without one)
     struct ResumeAfter {
         QPointer<convert::Job> job;
         bool error;
-        ~ResumeAfter()
-        {
+        ~ResumeAfter() {
             if (job && error)
                 job->Resume();
         }
@@ -596,8 +583,7 @@ void frmDiet::OnMessage(const convert::JobMessage& m)
     Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
 }
 
-void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
-{
+void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
     prgConvert->setValue(0);
     prgConvert2->setValue(0);
     if (!runIds_.isEmpty())
@@ -607,7 +593,8 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
     diet::DietRow row = diet::ResultRow(result.input, result.output);
     if (result.kept)
         row.outputPath = diet::KeptText() + QStringLiteral("  ") + row.outputPath;
-    auto* item = new QTreeWidgetItem(lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
+    auto* item = new QTreeWidgetItem(
+        lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
     if (result.kept)
         for (int c = 0; c < 6; ++c)
             item->setToolTip(c, diet::KeptText());
@@ -633,13 +620,11 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result)
     }
 }
 
-void frmDiet::OnFinished(const convert::JobOutcome& outcome)
-{
+void frmDiet::OnFinished(const convert::JobOutcome& outcome) {
     FinishWhenNoBox(outcome);
 }
 
-void frmDiet::Finish(const convert::JobOutcome& outcome)
-{
+void frmDiet::Finish(const convert::JobOutcome& outcome) {
     if (job_) {
         job_->deleteLater();
         job_ = nullptr;
@@ -667,18 +652,18 @@ void frmDiet::Finish(const convert::JobOutcome& outcome)
     // said once per run: in the failure box, or in a box of its own
     const QString tagNote = convert::TagsNotKeptText(outcome.formsWithoutTags);
     if (outcome.Failed() > 0)
-        Box(QStringLiteral("减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
+        Box(QStringLiteral(
+                "减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
                     .arg(outcome.Done())
-                    .arg(outcome.Failed())
-                + FailureLines(outcome) + (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
+                    .arg(outcome.Failed()) +
+                FailureLines(outcome) + (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
             QStringLiteral("减肥结束"), 42);
     else if (!tagNote.isEmpty())
         Box(tagNote, QStringLiteral("减肥结束"), 43);
     emit dietFinished(outcome);
 }
 
-convert::JobOutcome frmDiet::StopRun()
-{
+convert::JobOutcome frmDiet::StopRun() {
     if (!job_)
         return {};
     convert::Job* job = job_;
@@ -694,8 +679,7 @@ convert::JobOutcome frmDiet::StopRun()
     return outcome;
 }
 
-void frmDiet::Unload()
-{
+void frmDiet::Unload() {
     StopRun();
     StopMeasuring();
     ToolWindow::Unload();

@@ -65,7 +65,7 @@ public:
     QCheckBox* chkReplayGain = nullptr; // ReplayGain: track and album gain
     QPushButton* cmdMethod[4];
     QLabel* lblMethodSize[4]; // projected size and saving under each method
-    QGroupBox* fraResult; // page 4: its caption and heading follow the run's outcome
+    QGroupBox* fraResult;     // page 4: its caption and heading follow the run's outcome
     QLabel* lblResultTip;
     QPushButton* cmdOpenOutput;
     QTreeWidget* lstResult;
@@ -95,7 +95,9 @@ private:
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
     convert::Job* ActiveRun() const override { return job_; }
-    QPair<QString, QString> RunWords() const override { return {QStringLiteral("减肥"), QStringLiteral("文件")}; }
+    QPair<QString, QString> RunWords() const override {
+        return {QStringLiteral("减肥"), QStringLiteral("文件")};
+    }
     convert::JobOutcome StopRun() override;
     // Projections of the checked files, measuring those not yet measured off this thread.
     void UpdateProjections();
@@ -112,7 +114,7 @@ private:
     std::thread measurer_;
     std::shared_ptr<std::atomic<bool>> measureStop_;
     bool measuring_ = false;
-    QList<qint64> runProjected_;         // projected bytes of each run item, -1 when unknown
+    QList<qint64> runProjected_; // projected bytes of each run item, -1 when unknown
     diet::DietTotals runReal_;
     qint64 runProjectedSum_ = 0;
     bool runProjectionKnown_ = true;

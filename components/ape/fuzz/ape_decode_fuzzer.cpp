@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> wav;
     // Real files may claim far more audio than a fuzz run should spend time on.
     // Frames first without the MD5 (which would turn away nearly every mutation),

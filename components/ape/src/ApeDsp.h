@@ -25,28 +25,34 @@
 
 namespace sonvale::apelib::detail {
 
-inline std::int32_t Add(std::int32_t a, std::int32_t b) { return std::int32_t(std::uint32_t(a) + std::uint32_t(b)); }
-inline std::int32_t Sub(std::int32_t a, std::int32_t b) { return std::int32_t(std::uint32_t(a) - std::uint32_t(b)); }
-inline std::int32_t Mul(std::int32_t a, std::int32_t b) { return std::int32_t(std::uint32_t(a) * std::uint32_t(b)); }
-inline int Sign(std::int32_t v) { return (v > 0) - (v < 0); }
+inline std::int32_t Add(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
+}
+inline std::int32_t Sub(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
+}
+inline std::int32_t Mul(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) * std::uint32_t(b));
+}
+inline int Sign(std::int32_t v) {
+    return (v > 0) - (v < 0);
+}
 
 // Frames hold this many blocks (one sample per channel).
-inline std::uint32_t BlocksPerFrame(int level) { return level == 4000 ? 294912u : 73728u; }
+inline std::uint32_t BlocksPerFrame(int level) {
+    return level == 4000 ? 294912u : 73728u;
+}
 
 // Stages 1 and 2: a scaled first-order filter, then an adaptive predictor that
 // also looks at the other channel's signal (B; zero for mono).
 class Predictor {
 public:
-    void Reset()
-    {
-        *this = Predictor();
-    }
+    void Reset() { *this = Predictor(); }
 
     // Encoder over a block: samples s and B inputs other (kHasB false: B is
     // always zero, as for mono) give residuals e.
     template <bool kHasB>
-    void EncodeBlock(const std::int32_t* s, const std::int32_t* other, std::int32_t* e, std::size_t n)
-    {
+    void EncodeBlock(const std::int32_t* s, const std::int32_t* other, std::int32_t* e, std::size_t n) {
         Regs r = Load();
         for (std::size_t i = 0; i < n; ++i)
             e[i] = Step<kHasB>(r, s[i], kHasB ? other[i] : 0);
@@ -54,8 +60,7 @@ public:
     }
 
     // Decoder: the residual e and the B input give the sample.
-    std::int32_t Decode(std::int32_t e, std::int32_t other)
-    {
+    std::int32_t Decode(std::int32_t e, std::int32_t other) {
         const std::int32_t prediction = Prepare(other);
         const std::int32_t a = Add(e, prediction);
         Adapt(e, a);
@@ -70,13 +75,11 @@ public:
         std::int32_t b0, b1, b2, b3, b4;
         std::int32_t m0, m1, m2, m3, m4, m5, m6, m7, m8;
     };
-    Regs Load() const
-    {
-        return Regs{lastS_, lastB_, tA_[0], tA_[1], tA_[2], tA_[3], tB_[0], tB_[1], tB_[2], tB_[3], tB_[4],
-                    m_[0],  m_[1],  m_[2],  m_[3],  m_[4],  m_[5],  m_[6],  m_[7],  m_[8]};
+    Regs Load() const {
+        return Regs{lastS_, lastB_, tA_[0], tA_[1], tA_[2], tA_[3], tB_[0], tB_[1], tB_[2], tB_[3],
+                    tB_[4], m_[0],  m_[1],  m_[2],  m_[3],  m_[4],  m_[5],  m_[6],  m_[7],  m_[8]};
     }
-    void Save(const Regs& r)
-    {
+    void Save(const Regs& r) {
         lastS_ = r.lastS;
         lastB_ = r.lastB;
         tA_[0] = r.a0, tA_[1] = r.a1, tA_[2] = r.a2, tA_[3] = r.a3;
@@ -85,8 +88,7 @@ public:
         m_[4] = r.m4, m_[5] = r.m5, m_[6] = r.m6, m_[7] = r.m7, m_[8] = r.m8;
     }
     // Decode() on the state as locals.
-    APE_ALWAYS_INLINE static std::int32_t DecodeStep(Regs& r, std::int32_t e, std::int32_t other)
-    {
+    APE_ALWAYS_INLINE static std::int32_t DecodeStep(Regs& r, std::int32_t e, std::int32_t other) {
         const std::int32_t pB = TakeB(r, other);
         const std::int32_t a = Add(e, Add(PartA(r), pB >> 1) >> 10);
         Follow<true>(r, Sign(e), a);
@@ -96,8 +98,7 @@ public:
 
     // The same numbers as Prepare() and Adapt() below, for one sample.
     template <bool kHasB>
-    APE_ALWAYS_INLINE static std::int32_t Step(Regs& r, std::int32_t s, std::int32_t other)
-    {
+    APE_ALWAYS_INLINE static std::int32_t Step(Regs& r, std::int32_t s, std::int32_t other) {
         const std::int32_t a = Sub(s, Mul(r.lastS, 31) >> 5);
         r.lastS = s;
         const std::int32_t pB = kHasB ? TakeB(r, other) : 0;
@@ -108,8 +109,7 @@ public:
 
 private:
     // The B input's filtered value joins its window; B's part of the prediction.
-    APE_ALWAYS_INLINE static std::int32_t TakeB(Regs& r, std::int32_t other)
-    {
+    APE_ALWAYS_INLINE static std::int32_t TakeB(Regs& r, std::int32_t other) {
         const std::int32_t b = Sub(other, Mul(r.lastB, 31) >> 5);
         r.lastB = other;
         r.b4 = r.b3;
@@ -117,16 +117,14 @@ private:
         r.b2 = r.b1;
         r.b1 = Sub(b, r.b0);
         r.b0 = b;
-        return Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))), Mul(r.b4, r.m8));
+        return Add(Add(Add(Mul(r.b0, r.m4), Mul(r.b1, r.m5)), Add(Mul(r.b2, r.m6), Mul(r.b3, r.m7))),
+                   Mul(r.b4, r.m8));
     }
-    APE_ALWAYS_INLINE static std::int32_t PartA(const Regs& r)
-    {
+    APE_ALWAYS_INLINE static std::int32_t PartA(const Regs& r) {
         return Add(Add(Mul(r.a0, r.m0), Mul(r.a1, r.m1)), Add(Mul(r.a2, r.m2), Mul(r.a3, r.m3)));
     }
     // The weights follow the residual's sign sg; then a joins its window.
-    template <bool kHasB>
-    APE_ALWAYS_INLINE static void Follow(Regs& r, int sg, std::int32_t a)
-    {
+    template <bool kHasB> APE_ALWAYS_INLINE static void Follow(Regs& r, int sg, std::int32_t a) {
         r.m0 += Sign(r.a0) * sg;
         r.m1 += Sign(r.a1) * sg;
         r.m2 += Sign(r.a2) * sg;
@@ -144,8 +142,7 @@ private:
         r.a0 = a;
     }
 
-    std::int32_t Prepare(std::int32_t other)
-    {
+    std::int32_t Prepare(std::int32_t other) {
         const std::int32_t b = Sub(other, Mul(lastB_, 31) >> 5);
         lastB_ = other;
         tB_[4] = tB_[3];
@@ -161,8 +158,7 @@ private:
         return Add(pA, pB >> 1) >> 10;
     }
 
-    void Adapt(std::int32_t e, std::int32_t a)
-    {
+    void Adapt(std::int32_t e, std::int32_t a) {
         const int s = Sign(e);
         if (s != 0) {
             for (int k = 0; k < 4; ++k)
@@ -204,13 +200,11 @@ public:
 
     NNFilter(int order, int shift, SimdPath path)
         : order_(order), coef_(order), hist_(kWindow + order), adapt_(kWindow + order),
-          kernels_(PickKernels(order, shift, path))
-    {
+          kernels_(PickKernels(order, shift, path)) {
         Reset();
     }
 
-    void Reset()
-    {
+    void Reset() {
         std::fill(coef_.begin(), coef_.end(), std::int16_t(0));
         std::fill(hist_.begin(), hist_.end(), std::int16_t(0));
         std::fill(adapt_.begin(), adapt_.end(), std::int16_t(0));
@@ -225,15 +219,13 @@ public:
 
     // The buffers and position, for loops that run the filter inline.
     State Get() { return State{coef_.data(), hist_.data(), adapt_.data(), pos_, avg_}; }
-    void Set(const State& state)
-    {
+    void Set(const State& state) {
         pos_ = state.pos;
         avg_ = state.avg;
     }
 
 private:
-    void Run(BlockFn fn, std::int32_t* data, std::size_t n)
-    {
+    void Run(BlockFn fn, std::int32_t* data, std::size_t n) {
         State state = Get();
         fn(state, data, n);
         Set(state);
@@ -252,43 +244,42 @@ private:
 // the decoder runs them backwards.
 class NNChain {
 public:
-    NNChain(int level, SimdPath path)
-    {
+    NNChain(int level, SimdPath path) {
         switch (level) {
-        case 2000: filters_.emplace_back(16, 11, path); break;
-        case 3000: filters_.emplace_back(64, 11, path); break;
+        case 2000:
+            filters_.emplace_back(16, 11, path);
+            break;
+        case 3000:
+            filters_.emplace_back(64, 11, path);
+            break;
         case 4000:
             filters_.emplace_back(256, 13, path);
             filters_.emplace_back(32, 10, path);
             break;
-        default: break;
+        default:
+            break;
         }
     }
-    void Reset()
-    {
+    void Reset() {
         for (auto& f : filters_)
             f.Reset();
     }
-    void EncodeBlock(std::int32_t* data, std::size_t n)
-    {
+    void EncodeBlock(std::int32_t* data, std::size_t n) {
         for (auto& f : filters_)
             f.EncodeBlock(data, n);
     }
-    void DecodeBlock(std::int32_t* data, std::size_t n)
-    {
+    void DecodeBlock(std::int32_t* data, std::size_t n) {
         for (auto it = filters_.rbegin(); it != filters_.rend(); ++it)
             it->DecodeBlock(data, n);
     }
     std::size_t Size() const { return filters_.size(); }
     NNFilter& Filter(std::size_t k) { return filters_[k]; }
     // The filters' states (encoder order) for a loop that runs them inline, and back.
-    void Lend(NNFilter::State* states)
-    {
+    void Lend(NNFilter::State* states) {
         for (std::size_t k = 0; k < filters_.size(); ++k)
             states[k] = filters_[k].Get();
     }
-    void TakeBack(const NNFilter::State* states)
-    {
+    void TakeBack(const NNFilter::State* states) {
         for (std::size_t k = 0; k < filters_.size(); ++k)
             filters_[k].Set(states[k]);
     }
@@ -304,10 +295,9 @@ struct SymbolModel {
     // cumulative[1..16] ^ 0x8000: unsigned 16-bit bounds as signed ones, for
     // comparing a value with all of them at once.
     alignas(16) std::int16_t firstBounds[16];
-    SymbolModel()
-    {
-        static constexpr std::uint32_t head[21] = {19578, 16582, 12257, 7906, 4576, 2366, 1170, 536, 261, 119, 65,
-                                                   31,    19,    10,    6,    3,    3,    2,    1,   1,   1};
+    SymbolModel() {
+        static constexpr std::uint32_t head[21] = {
+            19578, 16582, 12257, 7906, 4576, 2366, 1170, 536, 261, 119, 65, 31, 19, 10, 6, 3, 3, 2, 1, 1, 1};
         std::uint32_t sum = 0;
         for (int i = 0; i < 64; ++i) {
             width[i] = i < 21 ? head[i] : 1;
@@ -320,8 +310,7 @@ struct SymbolModel {
     }
 };
 
-inline const SymbolModel& Model()
-{
+inline const SymbolModel& Model() {
     static const SymbolModel model;
     return model;
 }
@@ -333,16 +322,14 @@ struct ResidualEncoder {
     explicit ResidualEncoder(std::vector<std::uint8_t>& bytes) : out(&bytes), used(bytes.size()) {}
 
     // Room for one block's bytes (at most 20) and the pending ones.
-    APE_ALWAYS_INLINE void Reserve()
-    {
+    APE_ALWAYS_INLINE void Reserve() {
         constexpr std::size_t kBlockRoom = 64;
         if (out->size() - used < kBlockRoom + help)
             out->resize(std::max<std::size_t>(out->size() * 2, used + kBlockRoom + help) + 4096);
         p = out->data();
     }
 
-    APE_ALWAYS_INLINE void Code(std::uint32_t& ksum, std::int32_t v)
-    {
+    APE_ALWAYS_INLINE void Code(std::uint32_t& ksum, std::int32_t v) {
         // 2v - 1 for v > 0, else -2v; without a branch, as the sign is as good as random.
         const std::uint32_t mask = std::uint32_t(v >> 31);
         const std::uint32_t u = ((std::uint32_t(v) ^ mask) - mask) * 2u - std::uint32_t(v > 0);
@@ -370,8 +357,7 @@ struct ResidualEncoder {
     }
 
     // The closing bytes; the stream is then complete in *out.
-    void Finish()
-    {
+    void Finish() {
         Reserve();
         Normalize();
         const std::uint32_t t = (low >> 23) + 1;
@@ -389,14 +375,12 @@ struct ResidualEncoder {
     std::uint32_t ksumX = 16384, ksumY = 16384;
 
 private:
-    APE_ALWAYS_INLINE void Flush(std::uint8_t first, std::uint8_t pending)
-    {
+    APE_ALWAYS_INLINE void Flush(std::uint8_t first, std::uint8_t pending) {
         p[used++] = first;
         for (; help > 0; --help)
             p[used++] = pending;
     }
-    APE_ALWAYS_INLINE void Normalize()
-    {
+    APE_ALWAYS_INLINE void Normalize() {
         while (range <= (1u << 23)) {
             // The next byte and, above it, the carry. A byte of 0xFF without
             // a carry waits until it is known whether a carry reaches it;
@@ -415,14 +399,12 @@ private:
             range <<= 8;
         }
     }
-    APE_ALWAYS_INLINE void Bits16(std::uint32_t v)
-    {
+    APE_ALWAYS_INLINE void Bits16(std::uint32_t v) {
         Normalize();
         range >>= 16;
         low += range * v;
     }
-    APE_ALWAYS_INLINE void Uniform(std::uint32_t b, std::uint32_t total)
-    {
+    APE_ALWAYS_INLINE void Uniform(std::uint32_t b, std::uint32_t total) {
         Normalize();
         const std::uint32_t r = range / total;
         range = r;
@@ -437,8 +419,7 @@ private:
 };
 
 // Residuals of a frame coded one stage after the other (mono, pseudo-stereo).
-inline void EncodeResiduals(const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out)
-{
+inline void EncodeResiduals(const std::int32_t* rx, std::size_t n, std::vector<std::uint8_t>& out) {
     ResidualEncoder rc(out);
     for (std::size_t i = 0; i < n; ++i) {
         rc.Reserve();
@@ -467,16 +448,14 @@ StereoFrameFn PickStereoFrameFn(int level, SimdPath path);
 // gives zero bytes and marks the frame as overrun.
 class RangeDecoder {
 public:
-    RangeDecoder(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
-    {
+    RangeDecoder(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {
         Next(); // the encoder's initial carry byte carries no data
         buffer_ = Next();
         low_ = buffer_ >> 1;
         range_ = 1u << 7;
     }
 
-    APE_ALWAYS_INLINE std::uint32_t DecodeSymbol()
-    {
+    APE_ALWAYS_INLINE std::uint32_t DecodeSymbol() {
         Normalize();
         const std::uint32_t r = range_ >> 16;
         const std::uint32_t cf = low_ / r;
@@ -488,9 +467,12 @@ public:
         // bounds at once instead: bit k of the mask says cumulative[k + 1] >
         // cf, and the lowest such k is the symbol. Past them (a few values in
         // ten thousand) the search below goes on.
-        const __m128i c = _mm_set1_epi16(std::int16_t(std::uint16_t(std::min<std::uint32_t>(cf, 0xFFFF) ^ 0x8000u)));
-        const __m128i above0 = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds)), c);
-        const __m128i above1 = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds + 8)), c);
+        const __m128i c =
+            _mm_set1_epi16(std::int16_t(std::uint16_t(std::min<std::uint32_t>(cf, 0xFFFF) ^ 0x8000u)));
+        const __m128i above0 =
+            _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds)), c);
+        const __m128i above1 =
+            _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.firstBounds + 8)), c);
         const unsigned above = unsigned(_mm_movemask_epi8(_mm_packs_epi16(above0, above1)));
         symbol = unsigned(__builtin_ctz(above | 0x10000u));
 #endif
@@ -500,8 +482,7 @@ public:
         range_ = r * m.width[symbol];
         return symbol;
     }
-    APE_ALWAYS_INLINE std::uint32_t DecodeBits16()
-    {
+    APE_ALWAYS_INLINE std::uint32_t DecodeBits16() {
         Normalize();
         range_ >>= 16;
         const std::uint32_t v = low_ / range_;
@@ -512,8 +493,7 @@ public:
     // 2^31: n * inverse >> 63 is n / total for every 32-bit n (the product's
     // error, below n / 2^63 < 1 / total, cannot cross an integer).
 #if defined(__SIZEOF_INT128__)
-    APE_ALWAYS_INLINE std::uint32_t DecodeUniformBy(std::uint64_t inverse)
-    {
+    APE_ALWAYS_INLINE std::uint32_t DecodeUniformBy(std::uint64_t inverse) {
         Normalize();
         const std::uint32_t r = std::uint32_t((static_cast<unsigned __int128>(range_) * inverse) >> 63);
         const std::uint32_t v = low_ / r;
@@ -522,8 +502,7 @@ public:
         return v;
     }
 #endif
-    APE_ALWAYS_INLINE std::uint32_t DecodeUniform(std::uint32_t total)
-    {
+    APE_ALWAYS_INLINE std::uint32_t DecodeUniform(std::uint32_t total) {
         Normalize();
         const std::uint32_t r = range_ / total;
         const std::uint32_t v = low_ / r;
@@ -531,12 +510,15 @@ public:
         range_ = r;
         return v;
     }
-    APE_ALWAYS_INLINE bool Overrun() const { return pos_ > size_ + 8; }
+    APE_ALWAYS_INLINE bool Overrun() const {
+        return pos_ > size_ + 8;
+    }
 
 private:
-    APE_ALWAYS_INLINE std::uint8_t Next() { return pos_ < size_ ? data_[pos_++] : (++pos_, std::uint8_t(0)); }
-    APE_ALWAYS_INLINE void Normalize()
-    {
+    APE_ALWAYS_INLINE std::uint8_t Next() {
+        return pos_ < size_ ? data_[pos_++] : (++pos_, std::uint8_t(0));
+    }
+    APE_ALWAYS_INLINE void Normalize() {
         while (range_ <= (1u << 23)) {
             low_ = (low_ << 8) | ((std::uint32_t(buffer_) << 7) & 0xFF);
             buffer_ = Next();
@@ -558,8 +540,7 @@ class ResidualCoder {
 public:
     void Reset() { ksum_ = 16384; }
 
-    APE_ALWAYS_INLINE std::int32_t Decode(RangeDecoder& rc)
-    {
+    APE_ALWAYS_INLINE std::int32_t Decode(RangeDecoder& rc) {
         const std::uint32_t pivot = std::max<std::uint32_t>(ksum_ >> 5, 1);
         std::uint32_t overflow = rc.DecodeSymbol();
         if (overflow == 63) {
@@ -588,8 +569,7 @@ public:
     }
 
 private:
-    static int BitLength(std::uint32_t v)
-    {
+    static int BitLength(std::uint32_t v) {
         int n = 0;
         while (v) {
             ++n;

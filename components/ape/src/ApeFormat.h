@@ -2,8 +2,8 @@
 // The APE 3990 container: descriptor, header, seek table and the packing of
 // frame bytes into little-endian 32-bit words.
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace sonvale::apelib::detail {
@@ -38,35 +38,32 @@ struct ApeInfo {
     std::uint16_t channels = 2;
     std::uint32_t sampleRate = 44100;
 
-    std::uint64_t FirstFrameOffset() const
-    {
+    std::uint64_t FirstFrameOffset() const {
         return std::uint64_t(descriptorBytes) + headerBytes + seekTableBytes + headerDataBytes;
     }
     std::uint64_t EndOfApeData() const { return FirstFrameOffset() + frameDataBytes + terminatingBytes; }
-    std::uint64_t TotalBlocks() const
-    {
+    std::uint64_t TotalBlocks() const {
         return totalFrames == 0 ? 0 : std::uint64_t(totalFrames - 1) * blocksPerFrame + finalFrameBlocks;
     }
 };
 
-inline void PutLe16(std::uint8_t* p, std::uint32_t v)
-{
+inline void PutLe16(std::uint8_t* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);
     p[1] = std::uint8_t(v >> 8);
 }
-inline void PutLe32(std::uint8_t* p, std::uint32_t v)
-{
+inline void PutLe32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = std::uint8_t(v >> (8 * i));
 }
-inline std::uint16_t GetLe16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-inline std::uint32_t GetLe32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+inline std::uint16_t GetLe16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+inline std::uint32_t GetLe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
-inline std::array<std::uint8_t, kDescriptorBytes> SerializeDescriptor(const ApeInfo& info)
-{
+inline std::array<std::uint8_t, kDescriptorBytes> SerializeDescriptor(const ApeInfo& info) {
     std::array<std::uint8_t, kDescriptorBytes> d{};
     d[0] = 'M';
     d[1] = 'A';
@@ -85,8 +82,7 @@ inline std::array<std::uint8_t, kDescriptorBytes> SerializeDescriptor(const ApeI
     return d;
 }
 
-inline std::array<std::uint8_t, kHeaderBytes> SerializeHeader(const ApeInfo& info)
-{
+inline std::array<std::uint8_t, kHeaderBytes> SerializeHeader(const ApeInfo& info) {
     std::array<std::uint8_t, kHeaderBytes> h{};
     PutLe16(&h[0], info.level);
     PutLe16(&h[2], info.formatFlags);
@@ -104,8 +100,7 @@ inline std::array<std::uint8_t, kHeaderBytes> SerializeHeader(const ApeInfo& inf
 class WordPacker {
 public:
     std::uint64_t StreamOffset() const { return written_ + used_; }
-    void Put(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& fileBytes)
-    {
+    void Put(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& fileBytes) {
         std::size_t i = 0;
         for (; i < size && used_ != 0; ++i) {
             word_[used_++] = data[i];
@@ -128,8 +123,7 @@ public:
             word_[used_++] = data[i];
     }
     // One more word closes the frame data: the partial word padded, or four zeros.
-    void Close(std::vector<std::uint8_t>& fileBytes)
-    {
+    void Close(std::vector<std::uint8_t>& fileBytes) {
         while (used_ < 4)
             word_[used_++] = 0;
         EmitWord(fileBytes);
@@ -137,8 +131,7 @@ public:
     std::uint64_t Written() const { return written_; }
 
 private:
-    void EmitWord(std::vector<std::uint8_t>& fileBytes)
-    {
+    void EmitWord(std::vector<std::uint8_t>& fileBytes) {
         fileBytes.push_back(word_[3]);
         fileBytes.push_back(word_[2]);
         fileBytes.push_back(word_[1]);

@@ -11,8 +11,7 @@
 namespace sonvale::apelib::detail {
 
 struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
+    void operator()(std::FILE* f) const {
         if (f)
             std::fclose(f);
     }
@@ -61,8 +60,7 @@ public:
     explicit ApeBody(Source& whole) : whole_(whole), start_(ApeStart(whole)) {}
     std::uint64_t Start() const { return start_; }
     std::uint64_t Size() const override { return whole_.Size() - start_; }
-    bool Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
-    {
+    bool Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
         return offset <= Size() && whole_.Read(start_ + offset, buffer, size);
     }
 

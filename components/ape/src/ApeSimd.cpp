@@ -11,8 +11,7 @@ namespace {
 // -1: not forced.
 std::atomic<int> gForced{-1};
 
-SimdPath DefaultPath()
-{
+SimdPath DefaultPath() {
     SimdPath best = SimdPath::Generic;
     if (SimdPathSupported(SimdPath::Avx2))
         best = SimdPath::Avx2;
@@ -28,23 +27,27 @@ SimdPath DefaultPath()
 
 } // namespace
 
-const char* SimdPathName(SimdPath path)
-{
+const char* SimdPathName(SimdPath path) {
     switch (path) {
-    case SimdPath::Sse41: return "sse4.1";
-    case SimdPath::Avx2: return "avx2";
-    case SimdPath::Generic: break;
+    case SimdPath::Sse41:
+        return "sse4.1";
+    case SimdPath::Avx2:
+        return "avx2";
+    case SimdPath::Generic:
+        break;
     }
     return "generic";
 }
 
-bool SimdPathSupported(SimdPath path)
-{
+bool SimdPathSupported(SimdPath path) {
 #if defined(__x86_64__) || defined(__i386__)
     switch (path) {
-    case SimdPath::Sse41: return __builtin_cpu_supports("sse4.1");
-    case SimdPath::Avx2: return __builtin_cpu_supports("avx2");
-    case SimdPath::Generic: return true;
+    case SimdPath::Sse41:
+        return __builtin_cpu_supports("sse4.1");
+    case SimdPath::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case SimdPath::Generic:
+        return true;
     }
     return false;
 #else
@@ -52,15 +55,13 @@ bool SimdPathSupported(SimdPath path)
 #endif
 }
 
-SimdPath ActiveSimdPath()
-{
+SimdPath ActiveSimdPath() {
     static const SimdPath byDefault = DefaultPath();
     const int forced = gForced.load(std::memory_order_relaxed);
     return forced >= 0 ? SimdPath(forced) : byDefault;
 }
 
-void ForceSimdPath(std::optional<SimdPath> path)
-{
+void ForceSimdPath(std::optional<SimdPath> path) {
     gForced.store(path && SimdPathSupported(*path) ? int(*path) : -1, std::memory_order_relaxed);
 }
 

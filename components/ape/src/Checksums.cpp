@@ -11,8 +11,7 @@ namespace {
 // eight input bytes take eight look-ups and no serial byte steps.
 struct CrcTable {
     std::uint32_t t[8][256];
-    CrcTable()
-    {
+    CrcTable() {
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
@@ -25,13 +24,14 @@ struct CrcTable {
     }
 };
 
-const CrcTable& Table()
-{
+const CrcTable& Table() {
     static const CrcTable table;
     return table;
 }
 
-inline std::uint32_t Rotl(std::uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
+inline std::uint32_t Rotl(std::uint32_t x, int c) {
+    return (x << c) | (x >> (32 - c));
+}
 
 constexpr std::uint32_t kK[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -42,14 +42,14 @@ constexpr std::uint32_t kK[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr int kR[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
-                        14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                        4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr int kR[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                        5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                        4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                        6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
 } // namespace
 
-std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
-{
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
     const auto& t = Table().t;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -65,12 +65,11 @@ std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
-void Md5::Block(const std::uint8_t* p)
-{
+void Md5::Block(const std::uint8_t* p) {
     std::uint32_t w[16];
     for (int i = 0; i < 16; ++i)
-        w[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 | std::uint32_t(p[i * 4 + 2]) << 16 |
-               std::uint32_t(p[i * 4 + 3]) << 24;
+        w[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 |
+               std::uint32_t(p[i * 4 + 2]) << 16 | std::uint32_t(p[i * 4 + 3]) << 24;
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (int i = 0; i < 64; ++i) {
         std::uint32_t f;
@@ -100,8 +99,7 @@ void Md5::Block(const std::uint8_t* p)
     state_[3] += d;
 }
 
-void Md5::Update(const std::uint8_t* data, std::size_t size)
-{
+void Md5::Update(const std::uint8_t* data, std::size_t size) {
     length_ += size;
     if (used_ > 0) {
         const std::size_t take = std::min<std::size_t>(64 - used_, size);
@@ -123,8 +121,7 @@ void Md5::Update(const std::uint8_t* data, std::size_t size)
     used_ = size;
 }
 
-std::array<std::uint8_t, 16> Md5::Final()
-{
+std::array<std::uint8_t, 16> Md5::Final() {
     const std::uint64_t bits = length_ * 8;
     const std::uint8_t pad = 0x80;
     Update(&pad, 1);

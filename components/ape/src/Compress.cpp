@@ -6,8 +6,8 @@
 #include "sonvale/apelib/ApeLib.h"
 #include "sonvale/outfile/OutputFile.h"
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -41,8 +41,7 @@ struct WavInput {
     int blockAlign = 0;
 };
 
-int ParseWav(std::FILE* f, std::uint64_t fileSize, WavInput& w)
-{
+int ParseWav(std::FILE* f, std::uint64_t fileSize, WavInput& w) {
     std::uint8_t riff[12];
     if (fileSize < 12 || std::fread(riff, 1, 12, f) != 12)
         return kErrorInvalidInputFile;
@@ -106,8 +105,7 @@ int ParseWav(std::FILE* f, std::uint64_t fileSize, WavInput& w)
     return kSuccess;
 }
 
-inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
+inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(std::uint8_t(v >> 24));
     out.push_back(std::uint8_t(v >> 16));
     out.push_back(std::uint8_t(v >> 8));
@@ -121,12 +119,9 @@ class FrameEncoder {
 public:
     FrameEncoder(int level, int channels)
         : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath()),
-          stereo_(PickStereoFrameFn(level, ActiveSimdPath()))
-    {
-    }
+          stereo_(PickStereoFrameFn(level, ActiveSimdPath())) {}
 
-    void Encode(const std::uint8_t* raw, std::uint32_t blocks, std::vector<std::uint8_t>& out)
-    {
+    void Encode(const std::uint8_t* raw, std::uint32_t blocks, std::vector<std::uint8_t>& out) {
         const std::size_t n = blocks;
         const std::uint32_t crc = Crc32Update(0xFFFFFFFFu, raw, n * channels_ * 2) ^ 0xFFFFFFFFu;
         // x[-1] is the first block's "last X": zero.
@@ -196,7 +191,8 @@ public:
         predY_.Reset();
         nnX_.Reset();
         nnY_.Reset();
-        const bool silent = channels_ == 1 ? flags == kFrameMonoSilence : (flags & kFrameStereoSilence) == kFrameStereoSilence;
+        const bool silent = channels_ == 1 ? flags == kFrameMonoSilence
+                                           : (flags & kFrameStereoSilence) == kFrameStereoSilence;
         std::int32_t* rx = rx_.data();
         if (silent) {
             EncodeResiduals(nullptr, 0, out); // the coder's closing bytes only
@@ -217,8 +213,7 @@ public:
     }
 
 private:
-    static std::int32_t Sample(const std::uint8_t* raw, std::size_t i)
-    {
+    static std::int32_t Sample(const std::uint8_t* raw, std::size_t i) {
         return std::int16_t(std::uint16_t(raw[2 * i] | raw[2 * i + 1] << 8));
     }
 
@@ -245,8 +240,7 @@ struct FrameSlot {
 // file's length.
 class EncoderPool {
 public:
-    EncoderPool(int threads, int level, int channels, std::size_t slots) : slots_(slots)
-    {
+    EncoderPool(int threads, int level, int channels, std::size_t slots) : slots_(slots) {
         try {
             for (int t = 0; t < threads; ++t)
                 workers_.emplace_back([this, level, channels] { Work(level, channels); });
@@ -254,8 +248,7 @@ public:
             // fewer threads than asked; the caller falls back to one when there are none
         }
     }
-    ~EncoderPool()
-    {
+    ~EncoderPool() {
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
@@ -267,8 +260,7 @@ public:
     bool Running() const { return !workers_.empty(); }
     FrameSlot& Slot(std::uint32_t frame) { return slots_[frame % slots_.size()]; }
     // The slot's raw and blocks must be filled in.
-    void Submit(std::uint32_t frame)
-    {
+    void Submit(std::uint32_t frame) {
         {
             std::lock_guard lock(mutex_);
             Slot(frame).ready = false;
@@ -279,8 +271,7 @@ public:
     // Waits until the frame is encoded, meanwhile encoding queued frames on
     // the calling thread with its own encoder; false when a worker ran out
     // of memory.
-    bool Wait(std::uint32_t frame, FrameEncoder& encoder)
-    {
+    bool Wait(std::uint32_t frame, FrameEncoder& encoder) {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (failed_)
@@ -303,8 +294,7 @@ public:
     }
 
 private:
-    void Work(int level, int channels)
-    {
+    void Work(int level, int channels) {
         try {
             FrameEncoder encoder(level, channels);
             for (;;) {
@@ -349,8 +339,7 @@ private:
 class OutputFile {
 public:
     explicit OutputFile(const char* name) : name_(name), file_(outfile::OpenStreamForWrite(name)) {}
-    ~OutputFile()
-    {
+    ~OutputFile() {
         if (file_ && !committed_) {
             file_.reset();
             std::error_code ec;
@@ -358,12 +347,10 @@ public:
         }
     }
     std::FILE* get() const { return file_.get(); }
-    bool Write(const void* data, std::size_t size)
-    {
+    bool Write(const void* data, std::size_t size) {
         return size == 0 || std::fwrite(data, 1, size, file_.get()) == size;
     }
-    bool Commit()
-    {
+    bool Commit() {
         committed_ = std::fclose(file_.release()) == 0;
         return committed_;
     }
@@ -374,8 +361,7 @@ private:
     bool committed_ = false;
 };
 
-void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value)
-{
+void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value) {
     if (percentDone)
         percentDone->store(value);
     if (progress)
@@ -390,8 +376,7 @@ namespace {
 constexpr int kMaxThreads = 64;
 
 int CompressFileImpl(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                     ProgressCallback progress, const std::atomic<int>* killFlag, int threads)
-{
+                     ProgressCallback progress, const std::atomic<int>* killFlag, int threads) {
     if (!wavName || !apeName)
         return kErrorBadParameter;
     if (level != 1000 && level != 2000 && level != 3000 && level != 4000)
@@ -417,7 +402,8 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
     info.blocksPerFrame = BlocksPerFrame(level);
     const std::uint64_t totalBlocks = wav.pcmBytes / std::uint64_t(wav.blockAlign);
     info.totalFrames = std::uint32_t((totalBlocks + info.blocksPerFrame - 1) / info.blocksPerFrame);
-    info.finalFrameBlocks = std::uint32_t(totalBlocks - std::uint64_t(info.totalFrames - 1) * info.blocksPerFrame);
+    info.finalFrameBlocks =
+        std::uint32_t(totalBlocks - std::uint64_t(info.totalFrames - 1) * info.blocksPerFrame);
     info.bitsPerSample = 16;
     info.channels = std::uint16_t(wav.channels);
     info.sampleRate = wav.sampleRate;
@@ -432,8 +418,8 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
     // Room for descriptor, header and seek table, filled in at the end.
     std::vector<std::uint8_t> seekTable(info.seekTableBytes, 0);
     const std::vector<std::uint8_t> placeholder(kDescriptorBytes + kHeaderBytes, 0);
-    if (!out.Write(placeholder.data(), placeholder.size()) || !out.Write(seekTable.data(), seekTable.size()) ||
-        !out.Write(wav.header.data(), wav.header.size()))
+    if (!out.Write(placeholder.data(), placeholder.size()) ||
+        !out.Write(seekTable.data(), seekTable.size()) || !out.Write(wav.header.data(), wav.header.size()))
         return kErrorIoWrite;
 
     Md5 md5;
@@ -463,7 +449,8 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
         return true;
     };
 
-    threads = int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), info.totalFrames));
+    threads =
+        int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), info.totalFrames));
     // The calling thread encodes too, between its reads and writes: a worker
     // for each further thread, so no more threads compete for the cores than
     // were asked for.
@@ -547,8 +534,7 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
 } // namespace
 
 int CompressFile(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                 ProgressCallback progress, const std::atomic<int>* killFlag, int threads)
-{
+                 ProgressCallback progress, const std::atomic<int>* killFlag, int threads) {
     try {
         return CompressFileImpl(wavName, apeName, level, percentDone, progress, killFlag, threads);
     } catch (const std::bad_alloc&) {
@@ -556,6 +542,8 @@ int CompressFile(const char* wavName, const char* apeName, int level, std::atomi
     }
 }
 
-int GetVersionNumber() { return kFileVersion; }
+int GetVersionNumber() {
+    return kFileVersion;
+}
 
 } // namespace sonvale::apelib

@@ -19,16 +19,14 @@ using namespace detail;
 
 namespace detail {
 
-FileSource::FileSource(std::FILE* file) : file_(file)
-{
+FileSource::FileSource(std::FILE* file) : file_(file) {
     if (std::fseek(file_, 0, SEEK_END) == 0) {
         const long end = std::ftell(file_);
         size_ = end > 0 ? std::uint64_t(end) : 0;
     }
 }
 
-bool FileSource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size)
-{
+bool FileSource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
     if (offset > size_ || size > size_ - offset)
         return false;
     if (std::fseek(file_, long(offset), SEEK_SET) != 0)
@@ -36,8 +34,7 @@ bool FileSource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t si
     return std::fread(buffer, 1, size, file_) == size;
 }
 
-bool MemorySource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size)
-{
+bool MemorySource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
     if (offset > size_ || size > size_ - offset)
         return false;
     if (size > 0)
@@ -45,8 +42,7 @@ bool MemorySource::Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t 
     return true;
 }
 
-std::uint64_t ApeStart(Source& source)
-{
+std::uint64_t ApeStart(Source& source) {
     // "ID3", version (2), flags, a 28-bit size in 7-bit bytes, a 10-byte
     // footer when flag 0x10 is set. Taggers may stack more than one.
     std::uint64_t at = 0;
@@ -55,7 +51,8 @@ std::uint64_t ApeStart(Source& source)
         if (!source.Read(at, h, sizeof h) || std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF ||
             ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
             break;
-        const std::uint64_t size = std::uint64_t(h[6]) << 21 | std::uint64_t(h[7]) << 14 | std::uint64_t(h[8]) << 7 | h[9];
+        const std::uint64_t size =
+            std::uint64_t(h[6]) << 21 | std::uint64_t(h[7]) << 14 | std::uint64_t(h[8]) << 7 | h[9];
         const std::uint64_t next = at + sizeof h + size + ((h[5] & 0x10) ? 10 : 0);
         if (next > source.Size())
             break;
@@ -64,8 +61,7 @@ std::uint64_t ApeStart(Source& source)
     return at;
 }
 
-int ReadApeInfo(Source& source, ApeInfo& info)
-{
+int ReadApeInfo(Source& source, ApeInfo& info) {
     std::uint8_t d[kDescriptorBytes];
     if (!source.Read(0, d, sizeof d) || std::memcmp(d, "MAC ", 4) != 0)
         return kErrorInvalidInputFile;
@@ -121,16 +117,14 @@ namespace {
 
 using Sink = std::function<bool(const std::uint8_t*, std::size_t)>;
 
-void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value)
-{
+void Report(std::atomic<int>* percentDone, ProgressCallback progress, int value) {
     if (percentDone)
         percentDone->store(value);
     if (progress)
         progress(value);
 }
 
-void MakeWavHeader(const ApeInfo& info, std::vector<std::uint8_t>& h)
-{
+void MakeWavHeader(const ApeInfo& info, std::vector<std::uint8_t>& h) {
     const std::uint64_t dataBytes = info.TotalBlocks() * info.channels * 2;
     const std::uint32_t data32 = dataBytes > 0xFFFFFFF0u ? 0xFFFFFFF0u : std::uint32_t(dataBytes);
     h.assign(44, 0);
@@ -154,13 +148,11 @@ class FrameDecoder {
 public:
     FrameDecoder(int level, int channels)
         : channels_(channels), nnX_(level, ActiveSimdPath()), nnY_(level, ActiveSimdPath()),
-          stereo_(PickStereoDecodeFn(level, ActiveSimdPath()))
-    {
-    }
+          stereo_(PickStereoDecodeFn(level, ActiveSimdPath())) {}
 
     // Decodes one frame's stream bytes into PCM bytes; checks the CRC.
-    int Decode(const std::uint8_t* stream, std::size_t size, std::uint32_t blocks, std::vector<std::uint8_t>& pcm)
-    {
+    int Decode(const std::uint8_t* stream, std::size_t size, std::uint32_t blocks,
+               std::vector<std::uint8_t>& pcm) {
         if (size < 4)
             return kErrorDecompressingFrame;
         std::uint32_t crcWord = GetBe32(stream);
@@ -221,12 +213,10 @@ public:
     }
 
 private:
-    static std::uint32_t GetBe32(const std::uint8_t* p)
-    {
+    static std::uint32_t GetBe32(const std::uint8_t* p) {
         return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
     }
-    static void Put(std::uint8_t*& out, std::int32_t v)
-    {
+    static void Put(std::uint8_t*& out, std::int32_t v) {
         *out++ = std::uint8_t(v);
         *out++ = std::uint8_t(std::uint32_t(v) >> 8);
     }
@@ -240,14 +230,14 @@ private:
 };
 
 // Checks the MD5 over header data, frame data, terminating data, header and seek table.
-int CheckMd5(Source& source, const ApeInfo& info)
-{
+int CheckMd5(Source& source, const ApeInfo& info) {
     if (info.md5 == std::array<std::uint8_t, 16>{})
         return kSuccess; // no MD5 stored
     Md5 md5;
     std::vector<std::uint8_t> chunk(1 << 16);
     const std::uint64_t start = std::uint64_t(info.descriptorBytes) + info.headerBytes + info.seekTableBytes;
-    const std::uint64_t length = std::uint64_t(info.headerDataBytes) + info.frameDataBytes + info.terminatingBytes;
+    const std::uint64_t length =
+        std::uint64_t(info.headerDataBytes) + info.frameDataBytes + info.terminatingBytes;
     for (std::uint64_t done = 0; done < length;) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(length - done, chunk.size()));
         if (!source.Read(start + done, chunk.data(), n))
@@ -270,8 +260,7 @@ int CheckMd5(Source& source, const ApeInfo& info)
 
 // Decodes every frame; the WAV (header, PCM, trailing bytes) goes to sink when given.
 int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone,
-               ProgressCallback progress, const std::atomic<int>* killFlag, std::uint64_t maxBlocks)
-{
+               ProgressCallback progress, const std::atomic<int>* killFlag, std::uint64_t maxBlocks) {
     Report(percentDone, nullptr, 0);
     ApeInfo info;
     if (const int rc = ReadApeInfo(source, info); rc != kSuccess)
@@ -285,7 +274,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
     // The seek table: frame i starts at entry i (frame 0 right after the header data).
     const std::uint64_t firstFrame = info.FirstFrameOffset();
     std::vector<std::uint8_t> seekBytes(std::size_t(info.totalFrames) * 4);
-    if (!source.Read(std::uint64_t(info.descriptorBytes) + info.headerBytes, seekBytes.data(), seekBytes.size()))
+    if (!source.Read(std::uint64_t(info.descriptorBytes) + info.headerBytes, seekBytes.data(),
+                     seekBytes.size()))
         return kErrorIoRead;
     std::vector<std::uint64_t> starts(info.totalFrames + 1);
     starts[0] = 0;
@@ -299,8 +289,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
 
     if (sink) {
         std::vector<std::uint8_t> header(info.headerDataBytes);
-        if (!source.Read(std::uint64_t(info.descriptorBytes) + info.headerBytes + info.seekTableBytes, header.data(),
-                         header.size()))
+        if (!source.Read(std::uint64_t(info.descriptorBytes) + info.headerBytes + info.seekTableBytes,
+                         header.data(), header.size()))
             return kErrorIoRead;
         if (header.empty())
             MakeWavHeader(info, header);
@@ -317,7 +307,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
         if (killFlag && killFlag->load() != 0)
             return kErrorUserStoppedProcessing;
         const std::uint64_t begin = starts[frame] & ~std::uint64_t(3);
-        const std::uint64_t end = std::min<std::uint64_t>((starts[frame + 1] + 3) & ~std::uint64_t(3), info.frameDataBytes);
+        const std::uint64_t end =
+            std::min<std::uint64_t>((starts[frame + 1] + 3) & ~std::uint64_t(3), info.frameDataBytes);
         if (end < starts[frame] || end - begin > maxFrameBytes)
             return kErrorInvalidInputFile;
         words.resize(std::size_t(end - begin));
@@ -329,7 +320,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
         }
         const std::size_t skip = std::size_t(starts[frame] - begin);
         const std::size_t length = std::size_t(starts[frame + 1] - begin) - skip;
-        const std::uint32_t blocks = frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
+        const std::uint32_t blocks =
+            frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
         if (const int rc = decoder.Decode(words.data() + skip, length, blocks, pcm); rc != kSuccess)
             return rc;
         if (sink && !(*sink)(pcm.data(), pcm.size()))
@@ -341,7 +333,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
         std::vector<std::uint8_t> chunk(1 << 16);
         const std::uint64_t start = firstFrame + info.frameDataBytes;
         for (std::uint64_t done = 0; done < info.terminatingBytes;) {
-            const std::size_t n = std::size_t(std::min<std::uint64_t>(info.terminatingBytes - done, chunk.size()));
+            const std::size_t n =
+                std::size_t(std::min<std::uint64_t>(info.terminatingBytes - done, chunk.size()));
             if (!source.Read(start + done, chunk.data(), n))
                 return kErrorIoRead;
             if (!(*sink)(chunk.data(), n))
@@ -352,9 +345,8 @@ int DecodeImpl(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>
     return kSuccess;
 }
 
-int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone, ProgressCallback progress,
-           const std::atomic<int>* killFlag, std::uint64_t maxBlocks = 0)
-{
+int Decode(Source& source, const Sink* sink, bool checkMd5, std::atomic<int>* percentDone,
+           ProgressCallback progress, const std::atomic<int>* killFlag, std::uint64_t maxBlocks = 0) {
     try {
         ApeBody body(source);
         return DecodeImpl(body, sink, checkMd5, percentDone, progress, killFlag, maxBlocks);
@@ -379,8 +371,7 @@ struct ApeFrameReader::State {
 ApeFrameReader::ApeFrameReader() = default;
 ApeFrameReader::~ApeFrameReader() = default;
 
-int ApeFrameReader::Open(const char* apeName)
-{
+int ApeFrameReader::Open(const char* apeName) {
     s_.reset();
     if (!apeName)
         return kErrorBadParameter;
@@ -395,7 +386,8 @@ int ApeFrameReader::Open(const char* apeName)
         return rc;
     const std::uint64_t firstFrame = info.FirstFrameOffset();
     std::vector<std::uint8_t> seekBytes(std::size_t(info.totalFrames) * 4);
-    if (!s->source->Read(std::uint64_t(info.descriptorBytes) + info.headerBytes, seekBytes.data(), seekBytes.size()))
+    if (!s->source->Read(std::uint64_t(info.descriptorBytes) + info.headerBytes, seekBytes.data(),
+                         seekBytes.size()))
         return kErrorIoRead;
     s->starts.assign(std::size_t(info.totalFrames) + 1, 0);
     for (std::uint32_t i = 1; i < info.totalFrames; ++i) {
@@ -410,13 +402,20 @@ int ApeFrameReader::Open(const char* apeName)
     return kSuccess;
 }
 
-int ApeFrameReader::SampleRate() const { return s_ ? int(s_->info.sampleRate) : 0; }
-int ApeFrameReader::Channels() const { return s_ ? int(s_->info.channels) : 0; }
-int ApeFrameReader::BitsPerSample() const { return s_ ? int(s_->info.bitsPerSample) : 0; }
-std::uint64_t ApeFrameReader::TotalBlocks() const { return s_ ? s_->info.TotalBlocks() : 0; }
+int ApeFrameReader::SampleRate() const {
+    return s_ ? int(s_->info.sampleRate) : 0;
+}
+int ApeFrameReader::Channels() const {
+    return s_ ? int(s_->info.channels) : 0;
+}
+int ApeFrameReader::BitsPerSample() const {
+    return s_ ? int(s_->info.bitsPerSample) : 0;
+}
+std::uint64_t ApeFrameReader::TotalBlocks() const {
+    return s_ ? s_->info.TotalBlocks() : 0;
+}
 
-int ApeFrameReader::ReadFrame(std::vector<std::uint8_t>& pcm)
-{
+int ApeFrameReader::ReadFrame(std::vector<std::uint8_t>& pcm) {
     pcm.clear();
     if (!s_ || s_->next >= s_->info.totalFrames)
         return kSuccess;
@@ -440,15 +439,15 @@ int ApeFrameReader::ReadFrame(std::vector<std::uint8_t>& pcm)
         }
         const std::size_t skip = std::size_t(s.starts[frame] - begin);
         const std::size_t length = std::size_t(s.starts[frame + 1] - begin) - skip;
-        const std::uint32_t blocks = frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
+        const std::uint32_t blocks =
+            frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
         return s.decoder->Decode(s.words.data() + skip, length, blocks, pcm);
     } catch (const std::bad_alloc&) {
         return kErrorInsufficientMemory;
     }
 }
 
-int FileVersion(const char* apeName)
-{
+int FileVersion(const char* apeName) {
     if (!apeName)
         return 0;
     FilePtr in(std::fopen(apeName, "rb"));
@@ -462,9 +461,8 @@ int FileVersion(const char* apeName)
     return GetLe16(d + 4);
 }
 
-int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* percentDone, ProgressCallback progress,
-                   const std::atomic<int>* killFlag)
-{
+int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* percentDone,
+                   ProgressCallback progress, const std::atomic<int>* killFlag) {
     if (!apeName || !wavName)
         return kErrorBadParameter;
     FilePtr in(std::fopen(apeName, "rb"));
@@ -493,8 +491,7 @@ int DecompressFile(const char* apeName, const char* wavName, std::atomic<int>* p
 }
 
 int VerifyFile(const char* apeName, std::atomic<int>* percentDone, ProgressCallback progress,
-               const std::atomic<int>* killFlag)
-{
+               const std::atomic<int>* killFlag) {
     if (!apeName)
         return kErrorBadParameter;
     FilePtr in(std::fopen(apeName, "rb"));
@@ -505,8 +502,7 @@ int VerifyFile(const char* apeName, std::atomic<int>* percentDone, ProgressCallb
 }
 
 int DecodeMemory(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* wavOut, bool checkMd5,
-                 std::uint64_t maxBlocks)
-{
+                 std::uint64_t maxBlocks) {
     if (!data && size > 0)
         return kErrorBadParameter;
     MemorySource source(data, size);

@@ -59,19 +59,22 @@ namespace nn_avx2 {
 
 // The same call in the namespace built for the path.
 #if defined(APE_NN_X86)
-#define APE_NN_ON_PATH(path, call)                                                                                    \
+#define APE_NN_ON_PATH(path, call)                                                                           \
     ((path) == SimdPath::Avx2 ? nn_avx2::call : (path) == SimdPath::Sse41 ? nn_sse41::call : nn_generic::call)
 #else
 #define APE_NN_ON_PATH(path, call) ((void)(path), nn_generic::call)
 #endif
 
-NNFilter::Kernels NNFilter::PickKernels(int order, int shift, SimdPath path)
-{
+NNFilter::Kernels NNFilter::PickKernels(int order, int shift, SimdPath path) {
     return APE_NN_ON_PATH(path, Pick(order, shift));
 }
 
-StereoFrameFn PickStereoFrameFn(int level, SimdPath path) { return APE_NN_ON_PATH(path, PickStereo(level)); }
+StereoFrameFn PickStereoFrameFn(int level, SimdPath path) {
+    return APE_NN_ON_PATH(path, PickStereo(level));
+}
 
-StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path) { return APE_NN_ON_PATH(path, PickStereoDecode(level)); }
+StereoDecodeFn PickStereoDecodeFn(int level, SimdPath path) {
+    return APE_NN_ON_PATH(path, PickStereoDecode(level));
+}
 
 } // namespace sonvale::apelib::detail

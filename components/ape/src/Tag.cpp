@@ -18,8 +18,7 @@ struct TagPlace {
     bool present = false;
 };
 
-int FindTag(std::FILE* f, TagPlace& place, ID3Tag* tag)
-{
+int FindTag(std::FILE* f, TagPlace& place, ID3Tag* tag) {
     FileSource source(f);
     ApeBody body(source);
     ApeInfo info;
@@ -40,8 +39,7 @@ int FindTag(std::FILE* f, TagPlace& place, ID3Tag* tag)
 
 // Copies text into a zero-padded field of width bytes, cut so that no UTF-8
 // character is split.
-void SetField(char* field, std::size_t width, const char* text)
-{
+void SetField(char* field, std::size_t width, const char* text) {
     std::memset(field, 0, width);
     if (!text)
         return;
@@ -56,8 +54,7 @@ void SetField(char* field, std::size_t width, const char* text)
 
 } // namespace
 
-int GetID3Tag(const char* apeName, ID3Tag* tag)
-{
+int GetID3Tag(const char* apeName, ID3Tag* tag) {
     if (!apeName || !tag)
         return kErrorBadParameter;
     FilePtr f(std::fopen(apeName, "rb"));
@@ -69,9 +66,9 @@ int GetID3Tag(const char* apeName, ID3Tag* tag)
     return place.present ? kSuccess : -1;
 }
 
-int TagFileSimple(const char* apeName, const char* artist, const char* album, const char* title, const char* comment,
-                  const unsigned char* genre, const char* year, const unsigned char* track, bool clearFirst)
-{
+int TagFileSimple(const char* apeName, const char* artist, const char* album, const char* title,
+                  const char* comment, const unsigned char* genre, const char* year,
+                  const unsigned char* track, bool clearFirst) {
     if (!apeName)
         return kErrorBadParameter;
     FilePtr f(std::fopen(apeName, "r+b"));
@@ -107,8 +104,7 @@ int TagFileSimple(const char* apeName, const char* artist, const char* album, co
     return kSuccess;
 }
 
-int RemoveTag(const char* apeName)
-{
+int RemoveTag(const char* apeName) {
     if (!apeName)
         return kErrorBadParameter;
     TagPlace place;

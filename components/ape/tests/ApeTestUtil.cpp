@@ -18,31 +18,27 @@ namespace apetest {
 
 namespace {
 
-void Le16(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
+void Le16(std::vector<std::uint8_t>& v, std::uint32_t x) {
     v.push_back(std::uint8_t(x));
     v.push_back(std::uint8_t(x >> 8));
 }
-void Le32(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
+void Le32(std::vector<std::uint8_t>& v, std::uint32_t x) {
     for (int i = 0; i < 4; ++i)
         v.push_back(std::uint8_t(x >> (8 * i)));
 }
-void Tag(std::vector<std::uint8_t>& v, const char* id)
-{
+void Tag(std::vector<std::uint8_t>& v, const char* id) {
     for (int i = 0; i < 4; ++i)
         v.push_back(std::uint8_t(id[i]));
 }
 
-std::int16_t Clamp(double v)
-{
+std::int16_t Clamp(double v) {
     return std::int16_t(std::lround(std::max(-32768.0, std::min(32767.0, v))));
 }
 
 } // namespace
 
-std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t blocks, int sampleRate, std::uint32_t seed)
-{
+std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t blocks, int sampleRate,
+                                  std::uint32_t seed) {
     std::vector<std::int16_t> pcm(blocks * channels, 0);
     if (signal == Signal::Silence)
         return pcm;
@@ -111,8 +107,7 @@ std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t block
 }
 
 std::vector<std::uint8_t> MakeWav(const std::vector<std::int16_t>& pcm, int channels, int sampleRate,
-                                  const WavOptions& options)
-{
+                                  const WavOptions& options) {
     std::vector<std::uint8_t> data;
     for (std::int16_t s : pcm) {
         if (options.bits == 8) {
@@ -154,20 +149,17 @@ std::vector<std::uint8_t> MakeWav(const std::vector<std::int16_t>& pcm, int chan
     return w;
 }
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
-{
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::string Sha256Hex(const std::vector<std::uint8_t>& bytes)
-{
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
     AVSHA* sha = av_sha_alloc();
     av_sha_init(sha, 256);
     // av_sha_update takes at most an unsigned int per call.
@@ -188,8 +180,7 @@ std::string Sha256Hex(const std::vector<std::uint8_t>& bytes)
     return hex;
 }
 
-FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path)
-{
+FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path) {
     FfmpegResult result;
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
@@ -219,7 +210,8 @@ FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path)
             if (frame->format == AV_SAMPLE_FMT_S16P) {
                 for (int i = 0; i < frame->nb_samples; ++i)
                     for (int c = 0; c < ch; ++c)
-                        result.pcm.push_back(reinterpret_cast<const std::int16_t*>(frame->extended_data[c])[i]);
+                        result.pcm.push_back(
+                            reinterpret_cast<const std::int16_t*>(frame->extended_data[c])[i]);
             } else if (frame->format == AV_SAMPLE_FMT_S16) {
                 const auto* p = reinterpret_cast<const std::int16_t*>(frame->data[0]);
                 result.pcm.insert(result.pcm.end(), p, p + std::size_t(frame->nb_samples) * ch);
@@ -273,17 +265,15 @@ FfmpegResult DecodeWithFfmpeg(const std::filesystem::path& path)
     return result;
 }
 
-std::filesystem::path TempDir(const std::string& name)
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("sonvale-ape-" + std::to_string(::getpid())) / name;
+std::filesystem::path TempDir(const std::string& name) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("sonvale-ape-" + std::to_string(::getpid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
 }
 
-void WriteMusicWav(const std::filesystem::path& path, std::size_t blocks)
-{
+void WriteMusicWav(const std::filesystem::path& path, std::size_t blocks) {
     WriteFile(path, MakeWav(MakePcm(Signal::Music, 2, blocks), 2, 44100));
 }
 

@@ -16,7 +16,7 @@ std::vector<std::int16_t> MakePcm(Signal signal, int channels, std::size_t block
 
 struct WavOptions {
     int bits = 16;
-    bool extraChunkBeforeData = false; // a LIST chunk between fmt and data
+    bool extraChunkBeforeData = false;  // a LIST chunk between fmt and data
     std::vector<std::uint8_t> trailing; // bytes after the data chunk
 };
 

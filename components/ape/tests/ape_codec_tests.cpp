@@ -36,8 +36,7 @@ struct Case {
 
 const std::vector<int> kAllLevels = {1000, 2000, 3000, 4000};
 
-std::vector<Case> Cases()
-{
+std::vector<Case> Cases() {
     return {
         {"StereoMusic", Signal::Music, 2, 3 * 44100, 44100, kAllLevels},
         {"MonoMusic", Signal::Music, 1, 2 * 48000, 48000, kAllLevels},
@@ -56,8 +55,7 @@ std::vector<Case> Cases()
 }
 
 // Every NN filter path this processor runs, the plain C++ one included.
-std::vector<SimdPath> Paths()
-{
+std::vector<SimdPath> Paths() {
     std::vector<SimdPath> out;
     for (SimdPath p : {SimdPath::Generic, SimdPath::Sse41, SimdPath::Avx2})
         if (detail::SimdPathSupported(p))
@@ -79,8 +77,7 @@ struct Param {
     int level;
 };
 
-std::vector<Param> Params()
-{
+std::vector<Param> Params() {
     std::vector<Param> out;
     for (const auto& c : Cases())
         for (int level : c.levels)
@@ -88,16 +85,16 @@ std::vector<Param> Params()
     return out;
 }
 
-void PrintTo(const Param& p, std::ostream* os) { *os << p.c.name << " at " << p.level; }
+void PrintTo(const Param& p, std::ostream* os) {
+    *os << p.c.name << " at " << p.level;
+}
 
-std::string ParamName(const ::testing::TestParamInfo<Param>& info)
-{
+std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
     return std::string(info.param.c.name) + "_" + std::to_string(info.param.level);
 }
 
 // The case's WAV: a LIST chunk before the data at 3000, trailing bytes at 2000.
-std::vector<std::uint8_t> CaseWav(const Param& p, const std::vector<std::int16_t>& pcm)
-{
+std::vector<std::uint8_t> CaseWav(const Param& p, const std::vector<std::int16_t>& pcm) {
     apetest::WavOptions options;
     options.extraChunkBeforeData = p.level == 3000;
     if (p.level == 2000)
@@ -107,8 +104,7 @@ std::vector<std::uint8_t> CaseWav(const Param& p, const std::vector<std::int16_t
 
 class ApeEncodeTest : public ::testing::TestWithParam<Param> {};
 
-TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
-{
+TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly) {
     const Param& p = GetParam();
     const auto dir = apetest::TempDir(std::string(p.c.name) + std::to_string(p.level));
     const auto pcm = apetest::MakePcm(p.c.signal, p.c.channels, p.c.blocks, p.c.sampleRate);
@@ -121,7 +117,8 @@ TEST_P(ApeEncodeTest, FfmpegDecodesInputAndWeRestoreTheWavExactly)
         const auto ape = dir / (std::string(detail::SimdPathName(path)) + ".ape");
         const auto back = dir / (std::string(detail::SimdPathName(path)) + ".wav");
         std::atomic<int> percent{-1};
-        ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), ape.c_str(), p.level, &percent, nullptr, nullptr), kSuccess);
+        ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), ape.c_str(), p.level, &percent, nullptr, nullptr),
+                  kSuccess);
         EXPECT_EQ(percent.load(), 100000);
 
         const auto decoded = apetest::DecodeWithFfmpeg(ape);
@@ -156,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApeEncodeTest, ::testing::ValuesIn(Params()), 
 
 // SHA-256 of the encoder's output for every case, recorded from the encoder
 // before any speed work: faster code must write the very same bytes.
-const std::map<std::string, std::string>& ReferenceHashes()
-{
+const std::map<std::string, std::string>& ReferenceHashes() {
     static const std::map<std::string, std::string> table = [] {
         std::map<std::string, std::string> t;
         std::ifstream in(APE_TEST_DATA_DIR "/reference_hashes.txt");
@@ -176,8 +172,7 @@ const std::map<std::string, std::string>& ReferenceHashes()
 
 class ApeIdentityTest : public ::testing::TestWithParam<Param> {};
 
-TEST_P(ApeIdentityTest, OutputIsByteIdenticalToTheRecordedEncoder)
-{
+TEST_P(ApeIdentityTest, OutputIsByteIdenticalToTheRecordedEncoder) {
     const Param& p = GetParam();
     const std::string name = std::string(p.c.name) + "_" + std::to_string(p.level);
     const auto dir = apetest::TempDir("identity" + name);
@@ -189,20 +184,21 @@ TEST_P(ApeIdentityTest, OutputIsByteIdenticalToTheRecordedEncoder)
         // Three threads leave one thread a frame more than the others.
         for (int threads : {1, 2, 3}) {
             const auto out = dir / ("out" + std::to_string(threads) + detail::SimdPathName(path) + ".ape");
-            ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), out.c_str(), p.level, nullptr, nullptr, nullptr, threads),
+            ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), out.c_str(), p.level, nullptr, nullptr, nullptr,
+                                   threads),
                       kSuccess);
             const std::string actual = apetest::Sha256Hex(apetest::ReadFile(out));
-            ASSERT_NE(it, ReferenceHashes().end()) << "no recorded hash; output is: " << name << ' ' << actual;
-            EXPECT_EQ(actual, it->second) << name << " on " << detail::SimdPathName(path) << " with " << threads
-                                          << " threads";
+            ASSERT_NE(it, ReferenceHashes().end())
+                << "no recorded hash; output is: " << name << ' ' << actual;
+            EXPECT_EQ(actual, it->second)
+                << name << " on " << detail::SimdPathName(path) << " with " << threads << " threads";
         }
     }
     std::filesystem::remove_all(dir);
 }
 
 // Every case at every level.
-std::vector<Param> IdentityParams()
-{
+std::vector<Param> IdentityParams() {
     std::vector<Param> out;
     for (const auto& c : Cases())
         for (int level : kAllLevels)
@@ -215,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApeIdentityTest, ::testing::ValuesIn(IdentityP
 // The stereo loop of each instruction set against the plain one, starting
 // from a predictor state that is not a fresh frame's (every history slot and
 // weight in use) and running over the vector predictor's chunk boundaries.
-TEST(ApeStereoFrame, EveryPathCodesAsThePlainOneFromAnyState)
-{
+TEST(ApeStereoFrame, EveryPathCodesAsThePlainOneFromAnyState) {
     using namespace sonvale::apelib::detail;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> wide(-30000, 30000), step(-300, 300);
@@ -267,21 +262,21 @@ TEST(ApeStereoFrame, EveryPathCodesAsThePlainOneFromAnyState)
 // One compressed music file shared by the damage tests.
 class ApeDamageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = apetest::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         const auto pcm = apetest::MakePcm(Signal::Music, 2, kFrame * 2 + 500, 44100, 7);
         apetest::WriteFile(dir_ / "in.wav", apetest::MakeWav(pcm, 2, 44100));
-        ASSERT_EQ(CompressFile((dir_ / "in.wav").c_str(), Ape().c_str(), 2000, nullptr, nullptr, nullptr), kSuccess);
+        ASSERT_EQ(CompressFile((dir_ / "in.wav").c_str(), Ape().c_str(), 2000, nullptr, nullptr, nullptr),
+                  kSuccess);
         bytes_ = apetest::ReadFile(Ape());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path Ape() const { return dir_ / "out.ape"; }
     // Offset of the first frame byte.
-    std::size_t FirstFrame() const
-    {
+    std::size_t FirstFrame() const {
         auto le32 = [&](std::size_t at) {
-            return std::uint32_t(bytes_[at]) | bytes_[at + 1] << 8 | bytes_[at + 2] << 16 | std::uint32_t(bytes_[at + 3]) << 24;
+            return std::uint32_t(bytes_[at]) | bytes_[at + 1] << 8 | bytes_[at + 2] << 16 |
+                   std::uint32_t(bytes_[at + 3]) << 24;
         };
         return le32(8) + le32(12) + le32(16) + le32(20);
     }
@@ -290,8 +285,7 @@ protected:
     std::vector<std::uint8_t> bytes_;
 };
 
-TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum)
-{
+TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum) {
     for (std::size_t offset : {FirstFrame() + 2, FirstFrame() + 5000, bytes_.size() - 200}) {
         auto damaged = bytes_;
         damaged[offset] ^= 0x10;
@@ -315,8 +309,7 @@ TEST_F(ApeDamageTest, FlippedBitInsideAFrameFailsTheChecksum)
     }
 }
 
-TEST_F(ApeDamageTest, FfmpegChecksTheSameFrameCrc)
-{
+TEST_F(ApeDamageTest, FfmpegChecksTheSameFrameCrc) {
     // Change only the stored CRC of the first frame (its lowest byte is the
     // first file byte of the byte-swapped word): the audio stays intact, so a
     // decoder that rejects it must be comparing our CRC.
@@ -327,18 +320,17 @@ TEST_F(ApeDamageTest, FfmpegChecksTheSameFrameCrc)
     EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), nullptr, false), kErrorInvalidChecksum);
 }
 
-TEST_F(ApeDamageTest, TruncatedFileIsAReadErrorAndLeavesNoOutput)
-{
+TEST_F(ApeDamageTest, TruncatedFileIsAReadErrorAndLeavesNoOutput) {
     auto cut = bytes_;
     cut.resize(bytes_.size() - 1000);
     apetest::WriteFile(Ape(), cut);
     EXPECT_EQ(VerifyFile(Ape().c_str(), nullptr, nullptr, nullptr), kErrorIoRead);
-    EXPECT_EQ(DecompressFile(Ape().c_str(), (dir_ / "out.wav").c_str(), nullptr, nullptr, nullptr), kErrorIoRead);
+    EXPECT_EQ(DecompressFile(Ape().c_str(), (dir_ / "out.wav").c_str(), nullptr, nullptr, nullptr),
+              kErrorIoRead);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
 }
 
-TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes)
-{
+TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes) {
     std::mt19937 rng(3);
     std::vector<std::uint8_t> random(5000);
     for (auto& b : random)
@@ -367,7 +359,8 @@ TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes)
         for (int i = 0; i < 4; ++i)
             damaged[patch.at + i] = std::uint8_t(patch.value >> (8 * i));
         std::vector<std::uint8_t> wav;
-        EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), &wav, false), patch.expected) << "patch at " << patch.at;
+        EXPECT_EQ(DecodeMemory(damaged.data(), damaged.size(), &wav, false), patch.expected)
+            << "patch at " << patch.at;
     }
     // Frame bytes replaced by noise.
     auto noisy = bytes_;
@@ -377,8 +370,7 @@ TEST_F(ApeDamageTest, HostileHeadersAndRandomBytesGiveErrorCodes)
     EXPECT_TRUE(rc == kErrorInvalidChecksum || rc == kErrorDecompressingFrame) << rc;
 }
 
-TEST(ApeRefusals, UnsupportedInputGivesTheLibraryCodeAndNoOutput)
-{
+TEST(ApeRefusals, UnsupportedInputGivesTheLibraryCodeAndNoOutput) {
     const auto dir = apetest::TempDir("refusals");
     const auto pcm = apetest::MakePcm(Signal::Music, 2, 4000);
     struct Input {
@@ -398,18 +390,21 @@ TEST(ApeRefusals, UnsupportedInputGivesTheLibraryCodeAndNoOutput)
     };
     for (const auto& in : inputs) {
         apetest::WriteFile(dir / "in.wav", in.bytes);
-        EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr, nullptr),
+        EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr,
+                               nullptr),
                   in.expected)
             << in.name;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.ape")) << in.name;
     }
     apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 2, 44100));
-    EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 5000, nullptr, nullptr, nullptr),
-              kErrorBadParameter);
+    EXPECT_EQ(
+        CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 5000, nullptr, nullptr, nullptr),
+        kErrorBadParameter);
     // An existing output is never overwritten.
     apetest::WriteFile(dir / "out.ape", {1, 2, 3});
-    EXPECT_EQ(CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr, nullptr),
-              kErrorInvalidOutputFile);
+    EXPECT_EQ(
+        CompressFile((dir / "in.wav").c_str(), (dir / "out.ape").c_str(), 2000, nullptr, nullptr, nullptr),
+        kErrorInvalidOutputFile);
     EXPECT_EQ(apetest::ReadFile(dir / "out.ape").size(), 3u);
     std::filesystem::remove_all(dir);
 }
@@ -422,8 +417,7 @@ std::atomic<bool> gOrdered{true};
 std::atomic<bool> gOnCaller{true};
 std::thread::id gCaller;
 int gStopAfter = 0;
-void CountingProgress(int percent)
-{
+void CountingProgress(int percent) {
     if (percent <= gLastPercent.exchange(percent))
         gOrdered = false;
     if (std::this_thread::get_id() != gCaller)
@@ -435,8 +429,7 @@ void CountingProgress(int percent)
 // Compression threads: progress must still come in order on the calling thread.
 class ApeProgress : public ::testing::TestWithParam<int> {};
 
-TEST_P(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
-{
+TEST_P(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame) {
     const int threads = GetParam();
     gCaller = std::this_thread::get_id();
     gLastPercent = 0;
@@ -451,14 +444,16 @@ TEST_P(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
     gCalls = 0;
     gKill = 0;
     gStopAfter = 0;
-    ASSERT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, nullptr, &CountingProgress, &gKill, threads), kSuccess);
+    ASSERT_EQ(CompressFile(in.c_str(), out.c_str(), 1000, nullptr, &CountingProgress, &gKill, threads),
+              kSuccess);
     EXPECT_GE(gCalls.load(), 5);
     EXPECT_EQ(gLastPercent.load(), 100000);
     EXPECT_TRUE(gOrdered.load()) << "progress went backwards";
     EXPECT_TRUE(gOnCaller.load()) << "progress came from another thread";
     gLastPercent = 0;
     gCalls = 0;
-    ASSERT_EQ(DecompressFile(out.c_str(), (dir / "back.wav").c_str(), nullptr, &CountingProgress, &gKill), kSuccess);
+    ASSERT_EQ(DecompressFile(out.c_str(), (dir / "back.wav").c_str(), nullptr, &CountingProgress, &gKill),
+              kSuccess);
     EXPECT_GE(gCalls.load(), 5);
     gCalls = 0;
     gLastPercent = 0;
@@ -480,8 +475,7 @@ TEST_P(ApeProgress, ReportsEveryFrameAndStopsAtTheNextFrame)
 
 INSTANTIATE_TEST_SUITE_P(Threads, ApeProgress, ::testing::Values(1, 2, 3));
 
-TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
-{
+TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag) {
     const auto dir = apetest::TempDir("tags");
     const auto pcm = apetest::MakePcm(Signal::Music, 2, 20000);
     apetest::WriteFile(dir / "in.wav", apetest::MakeWav(pcm, 2, 44100));
@@ -496,16 +490,16 @@ TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
     const std::size_t audioSize = bytes.size();
     std::vector<std::uint8_t> footer(32, 0);
     std::memcpy(footer.data(), "APETAGEX", 8);
-    footer[8] = 0xD0;  // version 2000
+    footer[8] = 0xD0; // version 2000
     footer[9] = 0x07;
-    footer[12] = 32;   // size: the footer alone
+    footer[12] = 32; // size: the footer alone
     bytes.insert(bytes.end(), footer.begin(), footer.end());
     apetest::WriteFile(ape, bytes);
 
     const unsigned char genre = 17, track = 9;
     // 31 bytes: the 30-byte field would end inside the tenth character, so it keeps 28 bytes.
-    ASSERT_EQ(TagFileSimple(ape.c_str(), "Artist", "Album", "a中文标题很长的歌曲名", "Comment", &genre, "2024",
-                            &track, true),
+    ASSERT_EQ(TagFileSimple(ape.c_str(), "Artist", "Album", "a中文标题很长的歌曲名", "Comment", &genre,
+                            "2024", &track, true),
               kSuccess);
     ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
     EXPECT_EQ(std::string(tag.title, strnlen(tag.title, 30)), "a中文标题很长的歌曲");
@@ -517,8 +511,9 @@ TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
     EXPECT_EQ(apetest::ReadFile(ape).size(), audioSize + 32 + 128);
 
     // Rewriting replaces the tag in place; null fields keep their value.
-    ASSERT_EQ(TagFileSimple(ape.c_str(), "Other", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false),
-              kSuccess);
+    ASSERT_EQ(
+        TagFileSimple(ape.c_str(), "Other", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false),
+        kSuccess);
     ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
     EXPECT_EQ(std::string(tag.artist, strnlen(tag.artist, 30)), "Other");
     EXPECT_EQ(std::string(tag.album, strnlen(tag.album, 30)), "Album");
@@ -542,15 +537,21 @@ TEST(ApeTags, Id3v1WriteReadRemoveKeepsAudioAndApeV2Tag)
 namespace {
 
 // An ID3v2.4 tag with one text frame and padding; footer adds the 10-byte footer.
-std::vector<std::uint8_t> Id3v2Tag(const std::string& title, std::size_t padding, bool footer)
-{
+std::vector<std::uint8_t> Id3v2Tag(const std::string& title, std::size_t padding, bool footer) {
     std::vector<std::uint8_t> frame = {'T', 'I', 'T', '2', 0, 0, 0, 0, 0, 0, 3};
     frame.insert(frame.end(), title.begin(), title.end());
     frame[7] = std::uint8_t(frame.size() - 10); // a short frame: one 7-bit byte holds its size
     const std::size_t size = frame.size() + padding;
-    std::vector<std::uint8_t> tag = {'I', 'D', '3', 4, 0, std::uint8_t(footer ? 0x10 : 0),
-                                     std::uint8_t((size >> 21) & 0x7F), std::uint8_t((size >> 14) & 0x7F),
-                                     std::uint8_t((size >> 7) & 0x7F), std::uint8_t(size & 0x7F)};
+    std::vector<std::uint8_t> tag = {'I',
+                                     'D',
+                                     '3',
+                                     4,
+                                     0,
+                                     std::uint8_t(footer ? 0x10 : 0),
+                                     std::uint8_t((size >> 21) & 0x7F),
+                                     std::uint8_t((size >> 14) & 0x7F),
+                                     std::uint8_t((size >> 7) & 0x7F),
+                                     std::uint8_t(size & 0x7F)};
     tag.insert(tag.end(), frame.begin(), frame.end());
     tag.insert(tag.end(), padding, 0);
     if (footer) {
@@ -564,14 +565,14 @@ std::vector<std::uint8_t> Id3v2Tag(const std::string& title, std::size_t padding
 } // namespace
 
 // Taggers put ID3v2 tags in front of APE files: every reader starts after them.
-TEST(ApeTags, Id3v2TagsInFrontAreSkippedByEveryReader)
-{
+TEST(ApeTags, Id3v2TagsInFrontAreSkippedByEveryReader) {
     const auto dir = apetest::TempDir("id3v2-front");
     const auto pcm = apetest::MakePcm(Signal::Music, 2, 80000);
     const auto wav = apetest::MakeWav(pcm, 2, 44100);
     apetest::WriteFile(dir / "in.wav", wav);
     const auto plain = (dir / "plain.ape").string();
-    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), plain.c_str(), 2000, nullptr, nullptr, nullptr), kSuccess);
+    ASSERT_EQ(CompressFile((dir / "in.wav").c_str(), plain.c_str(), 2000, nullptr, nullptr, nullptr),
+              kSuccess);
 
     // Two stacked tags, the second with a footer: the seek table still counts from "MAC ".
     auto bytes = Id3v2Tag("晴天", 300, false);
@@ -606,7 +607,8 @@ TEST(ApeTags, Id3v2TagsInFrontAreSkippedByEveryReader)
 
     // The ID3v1 tag at the end works the same; the tags in front stay untouched.
     const unsigned char track = 3;
-    ASSERT_EQ(TagFileSimple(ape.c_str(), "周杰伦", "叶惠美", "晴天", nullptr, nullptr, "2003", &track, true), kSuccess);
+    ASSERT_EQ(TagFileSimple(ape.c_str(), "周杰伦", "叶惠美", "晴天", nullptr, nullptr, "2003", &track, true),
+              kSuccess);
     ID3Tag tag{};
     ASSERT_EQ(GetID3Tag(ape.c_str(), &tag), kSuccess);
     EXPECT_EQ(std::string(tag.album, strnlen(tag.album, 30)), "叶惠美");
@@ -625,8 +627,7 @@ TEST(ApeTags, Id3v2TagsInFrontAreSkippedByEveryReader)
     std::filesystem::remove_all(dir);
 }
 
-TEST(ApeChecksums, KnownVectors)
-{
+TEST(ApeChecksums, KnownVectors) {
     auto hex = [](const std::array<std::uint8_t, 16>& d) {
         std::string s;
         for (auto b : d) {
@@ -646,9 +647,10 @@ TEST(ApeChecksums, KnownVectors)
         million.Update(a.data(), std::min<std::size_t>(step, 1000000 - done));
     EXPECT_EQ(hex(million.Final()), "7707d6ae4e027c70eea2a935c2296f21");
     const char* text = "123456789";
-    EXPECT_EQ(sonvale::apelib::detail::Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(text), 9) ^
-                  0xFFFFFFFFu,
-              0xCBF43926u);
+    EXPECT_EQ(
+        sonvale::apelib::detail::Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(text), 9) ^
+            0xFFFFFFFFu,
+        0xCBF43926u);
 }
 
 } // namespace

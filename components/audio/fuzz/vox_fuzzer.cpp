@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static const QString vox = QDir::tempPath() + QStringLiteral("/sonvale-vox-fuzz-%1.vox").arg(qint64(::getpid()));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const QString vox =
+        QDir::tempPath() + QStringLiteral("/sonvale-vox-fuzz-%1.vox").arg(qint64(::getpid()));
     if (size < 5)
         return 0;
     std::int32_t rate = 0;

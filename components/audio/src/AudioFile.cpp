@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,8 +16,7 @@ namespace sonvale::audio {
 
 using detail::SetupKind;
 
-QString ChannelsText(int channels)
-{
+QString ChannelsText(int channels) {
     if (channels == 1)
         return QStringLiteral("单声道");
     if (channels == 2)
@@ -27,10 +26,10 @@ QString ChannelsText(int channels)
 
 namespace {
 
-const int kAc3Rates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+const int kAc3Rates[] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                         192, 224, 256, 320, 384, 448, 512, 576, 640};
 
-int SnapAc3Bitrate(int kbps)
-{
+int SnapAc3Bitrate(int kbps) {
     if (kbps <= 0)
         return 192;
     for (int r : kAc3Rates)
@@ -39,63 +38,70 @@ int SnapAc3Bitrate(int kbps)
     return 640;
 }
 
-int SnapAc3SampleRate(int rate)
-{
+int SnapAc3SampleRate(int rate) {
     if (rate <= 36000)
         return 32000;
     return rate <= 46000 ? 44100 : 48000;
 }
 
-QString AmrModeText(bool wide, int mode)
-{
+QString AmrModeText(bool wide, int mode) {
     static const char* const kNarrow[] = {"4.75", "5.15", "5.90", "6.70", "7.40", "7.95", "10.20", "12.20"};
-    static const char* const kWide[] = {"6.60", "8.85", "12.65", "14.25", "15.85", "18.25", "19.85", "23.05", "23.85"};
+    static const char* const kWide[] = {"6.60",  "8.85",  "12.65", "14.25", "15.85",
+                                        "18.25", "19.85", "23.05", "23.85"};
     mode = std::clamp(mode, 0, wide ? 8 : 7);
     return QString::fromLatin1(wide ? kWide[mode] : kNarrow[mode]);
 }
 
-QString AacTypeName(int type)
-{
+QString AacTypeName(int type) {
     switch (type) {
-    case 0: return QStringLiteral("Main");
-    case 2: return QStringLiteral("SSR");
-    case 3: return QStringLiteral("LTP");
-    default: return QStringLiteral("LC");
+    case 0:
+        return QStringLiteral("Main");
+    case 2:
+        return QStringLiteral("SSR");
+    case 3:
+        return QStringLiteral("LTP");
+    default:
+        return QStringLiteral("LC");
     }
 }
 
-QString Mp3Mode(const MP3Settings& s)
-{
+QString Mp3Mode(const MP3Settings& s) {
     if (s.Channels == 1)
         return QStringLiteral("单声道");
     switch (s.ChannelMode) {
-    case 1: return QStringLiteral("立体声");
-    case 3: return QStringLiteral("强制联合立体声");
-    case 4: return QStringLiteral("双通道");
-    default: return QStringLiteral("联合立体声");
+    case 1:
+        return QStringLiteral("立体声");
+    case 3:
+        return QStringLiteral("强制联合立体声");
+    case 4:
+        return QStringLiteral("双通道");
+    default:
+        return QStringLiteral("联合立体声");
     }
 }
 
-QString Mp3RateText(const MP3Settings& s)
-{
+QString Mp3RateText(const MP3Settings& s) {
     switch (s.VBRMethod) {
-    case 4: return QStringLiteral("ABR %1 kbit/s").arg(s.ABRBitrate);
+    case 4:
+        return QStringLiteral("ABR %1 kbit/s").arg(s.ABRBitrate);
     case 0:
     case 1:
     case 2:
-    case 3: return QStringLiteral("VBR %1-%2 kbit/s, V%3").arg(s.Bitrate).arg(s.VBRMaxBitrate).arg(s.VBRQuality);
-    default: return s.Bitrate > 0 ? QStringLiteral("CBR %1 kbit/s").arg(s.Bitrate) : QStringLiteral("CBR 128 kbit/s");
+    case 3:
+        return QStringLiteral("VBR %1-%2 kbit/s, V%3").arg(s.Bitrate).arg(s.VBRMaxBitrate).arg(s.VBRQuality);
+    default:
+        return s.Bitrate > 0 ? QStringLiteral("CBR %1 kbit/s").arg(s.Bitrate)
+                             : QStringLiteral("CBR 128 kbit/s");
     }
 }
 
 // Bit rate of a WAV-family format in kbit/s, for its description.
-int AcmBitrate(const AcmFormat& f)
-{
+int AcmBitrate(const AcmFormat& f) {
     if (f.codec == QLatin1String("libgsm_ms"))
         return 13;
     if (f.codec == QLatin1String("g726"))
         return 32; // the rate CreateWrite asks for
-    int bits = 4; // the ADPCM family
+    int bits = 4;  // the ADPCM family
     if (f.codec == QLatin1String("pcm_s16le"))
         bits = 16;
     else if (f.codec.startsWith(QLatin1String("pcm_")))
@@ -106,8 +112,7 @@ int AcmBitrate(const AcmFormat& f)
 } // namespace
 
 AudioFile::AudioFile() : setup_(std::make_unique<detail::WriterSetup>()) {}
-AudioFile::~AudioFile()
-{
+AudioFile::~AudioFile() {
     try {
         Close();
     } catch (...) {
@@ -117,23 +122,22 @@ AudioFile::~AudioFile()
 
 void AudioFile::SetOption(int) {}
 
-bool AudioFile::IsOpen() const { return reader_ || writer_; }
+bool AudioFile::IsOpen() const {
+    return reader_ || writer_;
+}
 
-const FormatInfo& AudioFile::Format() const
-{
+const FormatInfo& AudioFile::Format() const {
     if (reader_)
         return reader_->format;
     return format_;
 }
 
-void AudioFile::OpenRead(const QString& path)
-{
+void AudioFile::OpenRead(const QString& path) {
     Close();
     reader_ = detail::OpenDecoder(path, voxRate_);
 }
 
-QByteArray AudioFile::ReadBlock(qint64 count)
-{
+QByteArray AudioFile::ReadBlock(qint64 count) {
     if (!reader_)
         throw AudioError(QStringLiteral("没有打开要读取的文件"));
     if (count <= 0)
@@ -141,29 +145,35 @@ QByteArray AudioFile::ReadBlock(qint64 count)
     return reader_->Read(std::min<qint64>(count, qint64(1) << 24));
 }
 
-void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames)
-{
+void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames) {
     sourceRate_ = sampleRate;
     sourceChannels_ = channels;
     sourceFrames_ = std::max<qint64>(frames, 0);
 }
 
-void AudioFile::CreateWrite(const QString& path, int formatCode)
-{
+void AudioFile::CreateWrite(const QString& path, int formatCode) {
     Close();
     const detail::WriterSetup& s = *setup_;
     // Tags belong to one file: the next one starts without them.
     const LeadingTags leading = std::exchange(leading_, LeadingTags{});
     std::unique_ptr<detail::Encoder> enc;
     switch (formatCode) {
-    case kCodeWAV: enc = detail::MakePcmWavEncoder(path, s.pcmRate, s.pcmChannels, s.pcmBits); break;
-    case kCodeMP3: enc = detail::MakeMp3Encoder(path, s.mp3, leading.id3v2Space); break;
-    case kCodeOGG:
-        enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax, s.oggQuality,
-                                        leading.comments, leading.commentRoom);
+    case kCodeWAV:
+        enc = detail::MakePcmWavEncoder(path, s.pcmRate, s.pcmChannels, s.pcmBits);
         break;
-    case kCodeVOX: enc = detail::MakeVoxEncoder(path, voxRate_); break;
-    case kCodeAMR: enc = detail::MakeAmrEncoder(path, s.amrRate, s.amrMode); break;
+    case kCodeMP3:
+        enc = detail::MakeMp3Encoder(path, s.mp3, leading.id3v2Space);
+        break;
+    case kCodeOGG:
+        enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax,
+                                        s.oggQuality, leading.comments, leading.commentRoom);
+        break;
+    case kCodeVOX:
+        enc = detail::MakeVoxEncoder(path, voxRate_);
+        break;
+    case kCodeAMR:
+        enc = detail::MakeAmrEncoder(path, s.amrRate, s.amrMode);
+        break;
     case kCodeIMAADPCM: {
         detail::FFEncoderSetup setup;
         setup.codec = QStringLiteral("adpcm_ima_wav");
@@ -225,15 +235,14 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         setup.codec = QStringLiteral("aac");
         setup.muxer = s.aac.Container == AacContainer::M4A ? QStringLiteral("ipod") : QStringLiteral("adts");
         setup.sampleRate = s.aac.SampleRate > 0 ? s.aac.SampleRate : 44100;
-        setup.profile = s.aac.ObjectType == 0 ? FF_PROFILE_AAC_MAIN
-                       : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
-                                               : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
+        setup.profile = s.aac.ObjectType == 0   ? FF_PROFILE_AAC_MAIN
+                        : s.aac.ObjectType == 3 ? FF_PROFILE_AAC_LTP
+                                                : FF_PROFILE_AAC_LOW; // no SSR encoder: LC
         // With a bit rate, Quality (0 fast ... 500 careful) picks the coder's effort.
         if (s.aac.Bitrate > 0) {
             setup.bitrate = s.aac.Bitrate * 1000LL;
             setup.aacCoder = s.aac.Quality >= 250 ? QStringLiteral("twoloop") : QStringLiteral("fast");
-        }
-        else if (s.aac.Quality > 0)
+        } else if (s.aac.Quality > 0)
             setup.globalQuality = static_cast<int>(FF_QP2LAMBDA * std::max(0.1, s.aac.Quality / 250.0));
         else
             setup.bitrate = 128000;
@@ -251,7 +260,8 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
         }
         break;
     }
-    default: throw AudioError(QStringLiteral("未知的输出格式代码 %1").arg(formatCode), formatCode);
+    default:
+        throw AudioError(QStringLiteral("未知的输出格式代码 %1").arg(formatCode), formatCode);
     }
     writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_);
     if (sourceFrames_ > 0)
@@ -263,18 +273,20 @@ void AudioFile::CreateWrite(const QString& path, int formatCode)
     format_.Length = 0;
 }
 
-void AudioFile::SetLeadingTags(LeadingTags tags) { leading_ = std::move(tags); }
+void AudioFile::SetLeadingTags(LeadingTags tags) {
+    leading_ = std::move(tags);
+}
 
-void AudioFile::SetReplayGain(double trackGain, double trackPeak)
-{
+void AudioFile::SetReplayGain(double trackGain, double trackPeak) {
     if (writer_)
         writer_->SetReplayGain(trackGain, trackPeak);
 }
 
-void AudioFile::WriteBlock(const QByteArray& pcm) { WriteBlock(pcm.constData(), pcm.size()); }
+void AudioFile::WriteBlock(const QByteArray& pcm) {
+    WriteBlock(pcm.constData(), pcm.size());
+}
 
-void AudioFile::WriteBlock(const char* data, qint64 bytes)
-{
+void AudioFile::WriteBlock(const char* data, qint64 bytes) {
     if (!writer_)
         throw AudioError(QStringLiteral("没有创建要写入的文件"));
     writer_->Write(data, bytes);
@@ -283,8 +295,7 @@ void AudioFile::WriteBlock(const char* data, qint64 bytes)
     format_.Length = format_.Position;
 }
 
-void AudioFile::Close()
-{
+void AudioFile::Close() {
     reader_.reset();
     if (writer_) {
         // Drop the writer even when finishing fails, then report.
@@ -293,8 +304,7 @@ void AudioFile::Close()
     }
 }
 
-void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int)
-{
+void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int) {
     auto& s = *setup_;
     s.last = SetupKind::PCM;
     s.pcmRate = sampleRate > 0 ? sampleRate : 44100;
@@ -305,11 +315,13 @@ void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int)
     format_.BitsPerSample = s.pcmBits;
     format_.BlockAlign = s.pcmChannels * s.pcmBits / 8;
     format_.Bitrate = static_cast<int>(qint64(s.pcmRate) * format_.BlockAlign * 8 / 1000);
-    format_.Description = QStringLiteral("PCM WAV, %1 Hz, %2, %3 位").arg(s.pcmRate).arg(ChannelsText(s.pcmChannels)).arg(s.pcmBits);
+    format_.Description = QStringLiteral("PCM WAV, %1 Hz, %2, %3 位")
+                              .arg(s.pcmRate)
+                              .arg(ChannelsText(s.pcmChannels))
+                              .arg(s.pcmBits);
 }
 
-void AudioFile::SetMP3Settings(const MP3Settings& settings)
-{
+void AudioFile::SetMP3Settings(const MP3Settings& settings) {
     auto& s = *setup_;
     s.last = SetupKind::MP3;
     s.mp3 = settings;
@@ -317,15 +329,16 @@ void AudioFile::SetMP3Settings(const MP3Settings& settings)
     format_.Channels = settings.Channels == 1 ? 1 : 2;
     format_.BitsPerSample = 16;
     format_.Bitrate = settings.VBRMethod == 4 ? settings.ABRBitrate : settings.Bitrate;
-    QString text = QStringLiteral("MP3 (LAME), %1 Hz, %2, %3").arg(settings.SampleRate).arg(Mp3Mode(settings), Mp3RateText(settings));
+    QString text = QStringLiteral("MP3 (LAME), %1 Hz, %2, %3")
+                       .arg(settings.SampleRate)
+                       .arg(Mp3Mode(settings), Mp3RateText(settings));
     const QString preset = MP3Settings::PresetName(settings.Preset);
     if (!preset.isEmpty())
         text += QStringLiteral(", 预置 %1").arg(preset);
     format_.Description = text;
 }
 
-void AudioFile::SetAACSettings(const AACSettings& settings)
-{
+void AudioFile::SetAACSettings(const AACSettings& settings) {
     auto& s = *setup_;
     s.last = SetupKind::AAC;
     s.aac = settings;
@@ -343,8 +356,8 @@ void AudioFile::SetAACSettings(const AACSettings& settings)
                                                         : QStringLiteral("质量 %1").arg(settings.Quality));
 }
 
-void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate, int quality)
-{
+void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate,
+                             int quality) {
     auto& s = *setup_;
     s.last = SetupKind::OGG;
     s.oggRate = sampleRate;
@@ -363,11 +376,11 @@ void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minB
         mode = QStringLiteral("VBR %1 kbit/s (%2-%3)").arg(bitrate).arg(minBitrate).arg(maxBitrate);
     else
         mode = QStringLiteral("%1 kbit/s").arg(bitrate);
-    format_.Description = QStringLiteral("Ogg Vorbis, %1 Hz, %2, %3").arg(sampleRate).arg(ChannelsText(format_.Channels), mode);
+    format_.Description =
+        QStringLiteral("Ogg Vorbis, %1 Hz, %2, %3").arg(sampleRate).arg(ChannelsText(format_.Channels), mode);
 }
 
-void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode)
-{
+void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode) {
     auto& s = *setup_;
     s.last = SetupKind::AC3;
     s.ac3Rate = sampleRate;
@@ -382,8 +395,7 @@ void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode)
                               .arg(format_.Bitrate);
 }
 
-void AudioFile::SetAMRFormat(int sampleRate, int mode)
-{
+void AudioFile::SetAMRFormat(int sampleRate, int mode) {
     auto& s = *setup_;
     s.last = SetupKind::AMR;
     const bool wide = sampleRate >= 16000;
@@ -398,8 +410,7 @@ void AudioFile::SetAMRFormat(int sampleRate, int mode)
                               .arg(s.amrMode);
 }
 
-void AudioFile::SetVOXSampleRate(int sampleRate)
-{
+void AudioFile::SetVOXSampleRate(int sampleRate) {
     voxRate_ = sampleRate > 0 ? sampleRate : 8000;
     auto& s = *setup_;
     s.last = SetupKind::VOX;
@@ -412,8 +423,7 @@ void AudioFile::SetVOXSampleRate(int sampleRate)
     }
 }
 
-void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int)
-{
+void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int) {
     auto& s = *setup_;
     s.last = SetupKind::IMA;
     s.imaRate = sampleRate > 0 ? sampleRate : 44100;
@@ -421,11 +431,11 @@ void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int)
     format_.SampleRate = s.imaRate;
     format_.Channels = s.imaChannels;
     format_.Bitrate = static_cast<int>(qint64(s.imaRate) * s.imaChannels * 4 / 1000);
-    format_.Description = QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
+    format_.Description =
+        QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
 }
 
-void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description)
-{
+void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description) {
     auto& s = *setup_;
     s.last = SetupKind::WMA;
     s.wmaRate = sampleRate;
@@ -438,8 +448,7 @@ void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QS
     format_.Description = QStringLiteral("Windows Media Audio 9, %1").arg(description);
 }
 
-void AudioFile::SetACMFormat(const AcmFormatChooser& chooser)
-{
+void AudioFile::SetACMFormat(const AcmFormatChooser& chooser) {
     const auto chosen = chooser.Chosen();
     if (!chosen)
         throw AudioError(QStringLiteral("没有选择 ACM 格式"));

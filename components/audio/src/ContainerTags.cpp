@@ -12,29 +12,32 @@ namespace sonvale::audio {
 
 namespace {
 
-void CopyDictionary(const AVDictionary* dict, std::vector<std::pair<QString, QString>>& out)
-{
+void CopyDictionary(const AVDictionary* dict, std::vector<std::pair<QString, QString>>& out) {
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr)
         out.emplace_back(QString::fromUtf8(e->key), QString::fromUtf8(e->value));
 }
 
-QString MimeOf(AVCodecID id)
-{
+QString MimeOf(AVCodecID id) {
     switch (id) {
-    case AV_CODEC_ID_MJPEG: return QStringLiteral("image/jpeg");
-    case AV_CODEC_ID_PNG: return QStringLiteral("image/png");
-    case AV_CODEC_ID_BMP: return QStringLiteral("image/bmp");
-    case AV_CODEC_ID_GIF: return QStringLiteral("image/gif");
-    case AV_CODEC_ID_WEBP: return QStringLiteral("image/webp");
-    default: return {};
+    case AV_CODEC_ID_MJPEG:
+        return QStringLiteral("image/jpeg");
+    case AV_CODEC_ID_PNG:
+        return QStringLiteral("image/png");
+    case AV_CODEC_ID_BMP:
+        return QStringLiteral("image/bmp");
+    case AV_CODEC_ID_GIF:
+        return QStringLiteral("image/gif");
+    case AV_CODEC_ID_WEBP:
+        return QStringLiteral("image/webp");
+    default:
+        return {};
     }
 }
 
 } // namespace
 
-ContainerTags ReadContainerTags(const QString& path)
-{
+ContainerTags ReadContainerTags(const QString& path) {
     ContainerTags result;
     AVFormatContext* fmt = nullptr;
     av_log_set_level(AV_LOG_QUIET); // as the decoder: our own messages only

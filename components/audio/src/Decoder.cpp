@@ -14,8 +14,7 @@ extern "C" {
 
 namespace sonvale::audio::detail {
 
-QString AvErrorText(int err)
-{
+QString AvErrorText(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, buf, sizeof buf);
     return QString::fromUtf8(buf);
@@ -24,8 +23,7 @@ QString AvErrorText(int err)
 namespace {
 
 // Size field of the "data" chunk of a RIFF WAVE file; 0 when unknown or unset.
-qint64 DeclaredWavDataBytes(const QString& path)
-{
+qint64 DeclaredWavDataBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -33,7 +31,8 @@ qint64 DeclaredWavDataBytes(const QString& path)
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return 0;
     auto le32 = [](const QByteArray& b) {
-        return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 | quint32(quint8(b[3])) << 24;
+        return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
+               quint32(quint8(b[3])) << 24;
     };
     for (int guard = 0; guard < 64; ++guard) {
         const QByteArray chunk = f.read(8);
@@ -64,20 +63,18 @@ struct SwrFree {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-QString KindName(const AVCodecParameters* par, const AVFormatContext* fmt)
-{
+QString KindName(const AVCodecParameters* par, const AVFormatContext* fmt) {
     const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
     QString codec = desc ? QString::fromLatin1(desc->name).toUpper() : QStringLiteral("?");
-    if (par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT
-        && QString::fromLatin1(fmt->iformat->name) == QLatin1String("wav"))
+    if (par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT &&
+        QString::fromLatin1(fmt->iformat->name) == QLatin1String("wav"))
         return QStringLiteral("WAV PCM");
     return codec;
 }
 
 class FFDecoder : public Decoder {
 public:
-    explicit FFDecoder(const QString& path)
-    {
+    explicit FFDecoder(const QString& path) {
         const QFileInfo fi(path);
         if (!fi.exists() || !fi.isFile())
             throw AudioError(QStringLiteral("文件不存在: %1").arg(path));
@@ -91,7 +88,8 @@ public:
         fmt_.reset(raw);
         err = avformat_find_stream_info(raw, nullptr);
         if (err < 0)
-            throw AudioError(QStringLiteral("无法读取文件的格式信息: %1 (%2)").arg(path, AvErrorText(err)), err);
+            throw AudioError(QStringLiteral("无法读取文件的格式信息: %1 (%2)").arg(path, AvErrorText(err)),
+                             err);
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream_ < 0 || !codec)
@@ -127,7 +125,8 @@ public:
             // No duration in the container: count the frames once.
             format.Length = CountFrames();
         }
-        if (isPcm_ && QString::fromLatin1(raw->iformat->name) == QLatin1String("wav") && par->block_align > 0) {
+        if (isPcm_ && QString::fromLatin1(raw->iformat->name) == QLatin1String("wav") &&
+            par->block_align > 0) {
             // A WAV cut short still declares its full data size: keep that as
             // the length, so the end of the data shows the file is incomplete.
             const qint64 declared = DeclaredWavDataBytes(path);
@@ -146,8 +145,7 @@ public:
         SetupSwr();
     }
 
-    QByteArray Read(qint64 frames) override
-    {
+    QByteArray Read(qint64 frames) override {
         const qint64 want = frames * frameBytes_;
         while (static_cast<qint64>(buffer_.size()) - offset_ < want && !eof_)
             Pump();
@@ -173,13 +171,13 @@ public:
     }
 
 private:
-    void SetupSwr()
-    {
+    void SetupSwr() {
         AVChannelLayout outLayout;
         av_channel_layout_default(&outLayout, format.Channels);
         SwrContext* s = nullptr;
         AVChannelLayout inLayout;
-        if (av_channel_layout_copy(&inLayout, &dec_->ch_layout) < 0 || inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
+        if (av_channel_layout_copy(&inLayout, &dec_->ch_layout) < 0 ||
+            inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, format.Channels);
         int err = swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, format.SampleRate, &inLayout,
                                       dec_->sample_fmt, format.SampleRate, 0, nullptr);
@@ -193,8 +191,7 @@ private:
         swrFormat_ = dec_->sample_fmt;
     }
 
-    void Append(const AVFrame* f)
-    {
+    void Append(const AVFrame* f) {
         if (f->sample_rate != format.SampleRate || f->ch_layout.nb_channels != format.Channels)
             return; // a stream that changes its format mid-way: keep the first
         if (f->format != swrFormat_) {
@@ -204,14 +201,13 @@ private:
         const size_t old = buffer_.size();
         buffer_.resize(old + static_cast<size_t>(f->nb_samples) * frameBytes_);
         uint8_t* outp = buffer_.data() + old;
-        const int got = swr_convert(swr_.get(), &outp, f->nb_samples, const_cast<const uint8_t**>(f->extended_data),
-                                    f->nb_samples);
+        const int got = swr_convert(swr_.get(), &outp, f->nb_samples,
+                                    const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         buffer_.resize(old + static_cast<size_t>(std::max(got, 0)) * frameBytes_);
         decodedAny_ = decodedAny_ || got > 0;
     }
 
-    void Drain()
-    {
+    void Drain() {
         for (;;) {
             const int r = avcodec_receive_frame(dec_.get(), frame_.get());
             if (r < 0)
@@ -221,8 +217,7 @@ private:
         }
     }
 
-    void Pump()
-    {
+    void Pump() {
         const int r = av_read_frame(fmt_.get(), packet_.get());
         if (r < 0) {
             avcodec_send_packet(dec_.get(), nullptr);
@@ -241,8 +236,7 @@ private:
         av_packet_unref(packet_.get());
     }
 
-    qint64 CountFrames()
-    {
+    qint64 CountFrames() {
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
         qint64 total = 0;
@@ -286,8 +280,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate)
-{
+std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate) {
     if (QFileInfo(path).suffix().compare(QLatin1String("vox"), Qt::CaseInsensitive) == 0)
         return OpenVoxDecoder(path, voxRate);
     av_log_set_level(AV_LOG_QUIET);

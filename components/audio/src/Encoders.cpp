@@ -32,13 +32,11 @@ namespace sonvale::audio::detail {
 
 namespace {
 
-AudioError CreateFailed(const QString& path, const QString& why)
-{
+AudioError CreateFailed(const QString& path, const QString& why) {
     return AudioError(QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, why));
 }
 
-EncoderInput MakeInput(int rate, int channels, AVSampleFormat fmt)
-{
+EncoderInput MakeInput(int rate, int channels, AVSampleFormat fmt) {
     EncoderInput in;
     in.sampleRate = rate;
     av_channel_layout_default(&in.layout, channels);
@@ -51,23 +49,21 @@ EncoderInput MakeInput(int rate, int channels, AVSampleFormat fmt)
 class PcmWavEncoder : public Encoder {
 public:
     PcmWavEncoder(const QString& path, int rate, int channels, int bits)
-        : file_(path), rate_(rate), channels_(channels), bits_(bits)
-    {
+        : file_(path), rate_(rate), channels_(channels), bits_(bits) {
         file_.Write(Header(0));
     }
-    EncoderInput Input() const override
-    {
-        const AVSampleFormat f = bits_ == 8 ? AV_SAMPLE_FMT_U8 : bits_ == 32 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+    EncoderInput Input() const override {
+        const AVSampleFormat f = bits_ == 8    ? AV_SAMPLE_FMT_U8
+                                 : bits_ == 32 ? AV_SAMPLE_FMT_S32
+                                               : AV_SAMPLE_FMT_S16;
         return MakeInput(rate_, channels_, f);
     }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         const qint64 n = qint64(frames) * channels_ * (bits_ / 8);
         file_.Write(data[0], n);
         dataBytes_ += n;
     }
-    void Finish() override
-    {
+    void Finish() override {
         if (dataBytes_ & 1)
             file_.Write("\0", 1);
         const QByteArray h = Header(dataBytes_);
@@ -76,8 +72,7 @@ public:
     }
 
 private:
-    QByteArray Header(qint64 dataBytes) const
-    {
+    QByteArray Header(qint64 dataBytes) const {
         auto le32 = [](QByteArray& b, uint32_t v) {
             for (int i = 0; i < 4; ++i)
                 b.append(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -110,8 +105,7 @@ private:
 
 // ---- MP3 through LAME -------------------------------------------------------
 
-int NearestMp3Rate(int kbps)
-{
+int NearestMp3Rate(int kbps) {
     static const int rates[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     int best = 128;
     int dist = 1 << 30;
@@ -123,8 +117,7 @@ int NearestMp3Rate(int kbps)
     return best;
 }
 
-int LegalMp3SampleRate(int rate)
-{
+int LegalMp3SampleRate(int rate) {
     static const int rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
     for (int r : rates)
         if (r == rate)
@@ -133,8 +126,7 @@ int LegalMp3SampleRate(int rate)
 }
 
 // The CRC-16 the LAME frame guards itself with (polynomial 0x8005, reflected).
-quint16 LameCrc(const unsigned char* p, size_t n)
-{
+quint16 LameCrc(const unsigned char* p, size_t n) {
     quint16 crc = 0;
     for (size_t i = 0; i < n; ++i) {
         crc ^= p[i];
@@ -149,8 +141,7 @@ quint16 LameCrc(const unsigned char* p, size_t n)
 // Puts the track gain and peak into the LAME part of an Info frame (the radio
 // gain field, "set automatically", and the 9.23 fixed-point peak) and renews
 // the frame's CRC. A frame that does not check out as LAME wrote it is left alone.
-bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double peak)
-{
+bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double peak) {
     size_t xing = 0;
     for (size_t at = 4; at + 8 <= std::min<size_t>(size, 48); ++at)
         if (std::memcmp(frame + at, "Info", 4) == 0 || std::memcmp(frame + at, "Xing", 4) == 0) {
@@ -191,8 +182,8 @@ namespace {
 
 class Mp3Encoder : public Encoder {
 public:
-    Mp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace) : tagSpace_(std::max<qint64>(0, tagSpace))
-    {
+    Mp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace)
+        : tagSpace_(std::max<qint64>(0, tagSpace)) {
         rate_ = LegalMp3SampleRate(s.SampleRate);
         channels_ = s.Channels == 1 ? 1 : 2;
         gf_ = lame_init();
@@ -205,13 +196,19 @@ public:
             lame_set_mode(gf_, MONO);
         } else {
             switch (s.ChannelMode) {
-            case 1: lame_set_mode(gf_, STEREO); break;
+            case 1:
+                lame_set_mode(gf_, STEREO);
+                break;
             case 3:
                 lame_set_mode(gf_, JOINT_STEREO);
                 lame_set_force_ms(gf_, 1);
                 break;
-            case 4: lame_set_mode(gf_, DUAL_CHANNEL); break;
-            default: lame_set_mode(gf_, JOINT_STEREO); break;
+            case 4:
+                lame_set_mode(gf_, DUAL_CHANNEL);
+                break;
+            default:
+                lame_set_mode(gf_, JOINT_STEREO);
+                break;
             }
         }
         lame_set_quality(gf_, std::clamp(s.Quality, 0, 9));
@@ -221,12 +218,22 @@ public:
         if (minRate > 0 && maxRate < minRate)
             maxRate = minRate;
         switch (s.VBRMethod) {
-        case 0: lame_set_VBR(gf_, vbr_default); break;
-        case 1: lame_set_VBR(gf_, vbr_rh); break;
+        case 0:
+            lame_set_VBR(gf_, vbr_default);
+            break;
+        case 1:
+            lame_set_VBR(gf_, vbr_rh);
+            break;
         case 2:
-        case 3: lame_set_VBR(gf_, vbr_mtrh); break;
-        case 4: lame_set_VBR(gf_, vbr_abr); break;
-        default: lame_set_VBR(gf_, vbr_off); break;
+        case 3:
+            lame_set_VBR(gf_, vbr_mtrh);
+            break;
+        case 4:
+            lame_set_VBR(gf_, vbr_abr);
+            break;
+        default:
+            lame_set_VBR(gf_, vbr_off);
+            break;
         }
         vbr_ = s.VBRMethod >= 0 && s.VBRMethod <= 4;
         if (!vbr_) {
@@ -252,10 +259,17 @@ public:
         lame_set_no_short_blocks(gf_, s.ShortBlocks ? 0 : 1);
         lame_set_strict_ISO(gf_, s.StrictISO ? 1 : 0);
         switch (s.ATHControl) {
-        case 1: lame_set_ATHonly(gf_, 1); break;
-        case 2: lame_set_noATH(gf_, 1); break;
-        case 3: lame_set_ATHshort(gf_, 1); break;
-        default: break;
+        case 1:
+            lame_set_ATHonly(gf_, 1);
+            break;
+        case 2:
+            lame_set_noATH(gf_, 1);
+            break;
+        case 3:
+            lame_set_ATHshort(gf_, 1);
+            break;
+        default:
+            break;
         }
         // The header field has 0 none, 1 50/15 us, 3 CCITT J.17; 2 is reserved.
         lame_set_emphasis(gf_, s.Emphasis == 1 ? 1 : s.Emphasis == 2 ? 3 : 0);
@@ -271,7 +285,8 @@ public:
         }
         if (lame_init_params(gf_) < 0) {
             lame_close(gf_);
-            throw AudioError(QStringLiteral("MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(minRate));
+            throw AudioError(
+                QStringLiteral("MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(minRate));
         }
         try {
             file_ = std::make_unique<OutFile>(path);
@@ -283,23 +298,21 @@ public:
             throw;
         }
     }
-    ~Mp3Encoder() override
-    {
+    ~Mp3Encoder() override {
         if (gf_)
             lame_close(gf_);
     }
     EncoderInput Input() const override { return MakeInput(rate_, channels_, AV_SAMPLE_FMT_S16); }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         buf_.resize(static_cast<size_t>(frames) * 5 / 4 + 7200);
         auto* pcm = reinterpret_cast<short*>(const_cast<uint8_t*>(data[0]));
-        const int n = channels_ == 2
-                          ? lame_encode_buffer_interleaved(gf_, pcm, frames, buf_.data(), static_cast<int>(buf_.size()))
-                          : lame_encode_buffer(gf_, pcm, pcm, frames, buf_.data(), static_cast<int>(buf_.size()));
+        const int n =
+            channels_ == 2
+                ? lame_encode_buffer_interleaved(gf_, pcm, frames, buf_.data(), static_cast<int>(buf_.size()))
+                : lame_encode_buffer(gf_, pcm, pcm, frames, buf_.data(), static_cast<int>(buf_.size()));
         Put(n);
     }
-    void Finish() override
-    {
+    void Finish() override {
         buf_.resize(7200 * 2);
         Put(lame_encode_flush(gf_, buf_.data(), static_cast<int>(buf_.size())));
         // The Info/LAME frame goes back over the first frame, which LAME left for
@@ -315,16 +328,14 @@ public:
         }
         file_->Close();
     }
-    void SetReplayGain(double gain, double peak) override
-    {
+    void SetReplayGain(double gain, double peak) override {
         haveGain_ = std::isfinite(gain) && std::isfinite(peak);
         gain_ = gain;
         peak_ = peak;
     }
 
 private:
-    void Put(int n)
-    {
+    void Put(int n) {
         if (n < 0)
             throw AudioError(QStringLiteral("MP3 编码失败 (%1)").arg(n), n);
         if (n > 0)
@@ -345,14 +356,14 @@ private:
 class VorbisEncoder : public Encoder {
 public:
     VorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBr, int maxBr, int quality,
-                  const std::vector<QByteArray>& comments, int commentRoom)
-    {
+                  const std::vector<QByteArray>& comments, int commentRoom) {
         rate_ = rate > 0 ? std::clamp(rate, 8000, 192000) : 44100;
         channels_ = std::clamp(channels, 1, 2);
         vorbis_info_init(&vi_);
         if (!Setup(bitrate, minBr, maxBr, quality)) {
             vorbis_info_clear(&vi_);
-            throw AudioError(QStringLiteral("Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(bitrate));
+            throw AudioError(
+                QStringLiteral("Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(bitrate));
         }
         try {
             file_ = std::make_unique<OutFile>(path);
@@ -388,8 +399,7 @@ public:
         }
     }
     ~VorbisEncoder() override { Clear(); }
-    void Clear()
-    {
+    void Clear() {
         if (open_) {
             open_ = false;
             ogg_stream_clear(&os_);
@@ -400,16 +410,14 @@ public:
         }
     }
     EncoderInput Input() const override { return MakeInput(rate_, channels_, AV_SAMPLE_FMT_FLTP); }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         float** buf = vorbis_analysis_buffer(&vd_, frames);
         for (int c = 0; c < channels_; ++c)
             std::memcpy(buf[c], data[c], sizeof(float) * static_cast<size_t>(frames));
         vorbis_analysis_wrote(&vd_, frames);
         Drain();
     }
-    void Finish() override
-    {
+    void Finish() override {
         vorbis_analysis_wrote(&vd_, 0);
         Drain();
         file_->Close();
@@ -417,8 +425,8 @@ public:
 
 private:
     // A comment header with the library's vendor text and these fields, then ours.
-    static QByteArray CommentPacket(const ogg_packet& library, const std::vector<QByteArray>& comments, int room)
-    {
+    static QByteArray CommentPacket(const ogg_packet& library, const std::vector<QByteArray>& comments,
+                                    int room) {
         auto le32 = [](QByteArray& out, quint32 v) {
             for (int i = 0; i < 4; ++i)
                 out.append(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -426,7 +434,8 @@ private:
         const auto* p = library.packet;
         quint32 vendorLength = 0;
         if (library.bytes >= 11)
-            vendorLength = quint32(p[7]) | (quint32(p[8]) << 8) | (quint32(p[9]) << 16) | (quint32(p[10]) << 24);
+            vendorLength =
+                quint32(p[7]) | (quint32(p[8]) << 8) | (quint32(p[9]) << 16) | (quint32(p[10]) << 24);
         if (11 + qint64(vendorLength) > library.bytes)
             vendorLength = 0;
         QByteArray out("\x03vorbis", 7);
@@ -448,8 +457,7 @@ private:
 
     // Managed bit rate first; values the library refuses (a minimum above the
     // nominal rate, 0 kbit/s, rates outside the mode's range) fall back step by step.
-    bool Setup(int bitrate, int minBr, int maxBr, int quality)
-    {
+    bool Setup(int bitrate, int minBr, int maxBr, int quality) {
         auto tryInit = [&](auto&& fn) {
             vorbis_info_clear(&vi_);
             vorbis_info_init(&vi_);
@@ -480,8 +488,7 @@ private:
                 return true;
         return false;
     }
-    void Drain()
-    {
+    void Drain() {
         while (vorbis_analysis_blockout(&vd_, &vb_) == 1) {
             vorbis_analysis(&vb_, nullptr);
             vorbis_bitrate_addblock(&vb_);
@@ -498,8 +505,7 @@ private:
             while (ogg_stream_flush(&os_, &og))
                 WritePage(og);
     }
-    void WritePage(const ogg_page& og)
-    {
+    void WritePage(const ogg_page& og) {
         file_->Write(og.header, og.header_len);
         file_->Write(og.body, og.body_len);
     }
@@ -517,8 +523,7 @@ private:
 
 class AmrEncoder : public Encoder {
 public:
-    AmrEncoder(const QString& path, int rate, int mode) : file_(path), wide_(rate >= 16000)
-    {
+    AmrEncoder(const QString& path, int rate, int mode) : file_(path), wide_(rate >= 16000) {
         mode_ = std::clamp(mode, 0, wide_ ? 8 : 7);
         frame_ = wide_ ? 320 : 160;
         state_ = wide_ ? E_IF_init() : Encoder_Interface_init(0);
@@ -526,8 +531,7 @@ public:
             throw AudioError(QStringLiteral("无法初始化 AMR 编码器"));
         file_.Write(wide_ ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n"));
     }
-    ~AmrEncoder() override
-    {
+    ~AmrEncoder() override {
         if (state_) {
             if (wide_)
                 E_IF_exit(state_);
@@ -536,8 +540,7 @@ public:
         }
     }
     EncoderInput Input() const override { return MakeInput(wide_ ? 16000 : 8000, 1, AV_SAMPLE_FMT_S16); }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         const auto* s = reinterpret_cast<const int16_t*>(data[0]);
         pending_.insert(pending_.end(), s, s + frames);
         size_t at = 0;
@@ -547,8 +550,7 @@ public:
         }
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(at));
     }
-    void Finish() override
-    {
+    void Finish() override {
         if (!pending_.empty()) {
             pending_.resize(static_cast<size_t>(frame_), 0);
             EncodeFrame(pending_.data());
@@ -558,8 +560,7 @@ public:
     }
 
 private:
-    void EncodeFrame(int16_t* s)
-    {
+    void EncodeFrame(int16_t* s) {
         unsigned char out[64];
         const int n = wide_ ? E_IF_encode(state_, mode_, s, out, 0)
                             : Encoder_Interface_Encode(state_, static_cast<Mode>(mode_), s, out, 0);
@@ -587,8 +588,7 @@ struct FdIo {
     // holes, read back as zeros; the tags fill them later.
     bool roomHoles = false;
     std::vector<std::pair<off_t, off_t>> holes;
-    ~FdIo()
-    {
+    ~FdIo() {
         if (readFd >= 0)
             ::close(readFd);
     }
@@ -628,15 +628,13 @@ struct FdIo {
     }
     static constexpr int kMinHole = 4096;
     // Bytes of "\x20\x00" pairs at p (an even count).
-    static int SpaceRun(const uint8_t* p, int n)
-    {
+    static int SpaceRun(const uint8_t* p, int n) {
         int k = 0;
         while (k + 1 < n && p[k] == 0x20 && p[k + 1] == 0x00)
             k += 2;
         return k;
     }
-    int Append(const uint8_t* buf, int size)
-    {
+    int Append(const uint8_t* buf, int size) {
         int done = 0;
         while (done < size) {
             const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(size - done));
@@ -653,8 +651,7 @@ struct FdIo {
     }
     // Over bytes the file has already: the runs that differ, and true; false
     // at the end of the file or when the old bytes cannot be read.
-    bool Rewrite(const uint8_t* buf, int size)
-    {
+    bool Rewrite(const uint8_t* buf, int size) {
         struct stat st {};
         const off_t at = ::lseek(fd, 0, SEEK_CUR);
         if (size <= 0 || at < 0 || ::fstat(fd, &st) != 0 || at + size > st.st_size)
@@ -690,8 +687,7 @@ struct FdIo {
         }
         return ::lseek(fd, at + size, SEEK_SET) >= 0;
     }
-    static int64_t Seek(void* opaque, int64_t offset, int whence)
-    {
+    static int64_t Seek(void* opaque, int64_t offset, int whence) {
         const int fd = static_cast<FdIo*>(opaque)->fd;
         if (whence & AVSEEK_SIZE) {
             struct stat st {};
@@ -702,8 +698,7 @@ struct FdIo {
     }
 };
 
-AVIOContext* OpenFdIo(const QString& path, int& err)
-{
+AVIOContext* OpenFdIo(const QString& path, int& err) {
     const int fd = outfile::OpenForWrite(QFile::encodeName(path).constData());
     if (fd < 0) {
         err = AVERROR(errno);
@@ -712,7 +707,8 @@ AVIOContext* OpenFdIo(const QString& path, int& err)
     constexpr int kSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kSize));
     auto* io = new FdIo{fd, -1, QFile::encodeName(path), false, {}};
-    AVIOContext* pb = buffer ? avio_alloc_context(buffer, kSize, 1, io, nullptr, &FdIo::Write, &FdIo::Seek) : nullptr;
+    AVIOContext* pb =
+        buffer ? avio_alloc_context(buffer, kSize, 1, io, nullptr, &FdIo::Write, &FdIo::Seek) : nullptr;
     if (!pb) {
         av_free(buffer);
         ::close(fd);
@@ -725,8 +721,7 @@ AVIOContext* OpenFdIo(const QString& path, int& err)
 }
 
 // Flushes and closes; the stream's first error, or a failing close, or 0.
-int CloseFdIo(AVIOContext** pb)
-{
+int CloseFdIo(AVIOContext** pb) {
     if (!*pb)
         return 0;
     avio_flush(*pb);
@@ -742,8 +737,7 @@ int CloseFdIo(AVIOContext** pb)
 
 class FFmpegEncoder : public Encoder {
 public:
-    FFmpegEncoder(const QString& path, const FFEncoderSetup& setup) : path_(path)
-    {
+    FFmpegEncoder(const QString& path, const FFEncoderSetup& setup) : path_(path) {
         try {
             Open(setup);
         } catch (...) {
@@ -754,8 +748,7 @@ public:
     ~FFmpegEncoder() override { Cleanup(); }
 
 private:
-    void Open(const FFEncoderSetup& setup)
-    {
+    void Open(const FFEncoderSetup& setup) {
         const QString& path = path_;
         av_log_set_level(AV_LOG_QUIET);
         const AVCodec* codec = avcodec_find_encoder_by_name(setup.codec.toLatin1().constData());
@@ -764,7 +757,8 @@ private:
         int err = avformat_alloc_output_context2(&oc_, nullptr, setup.muxer.toLatin1().constData(),
                                                  QFile::encodeName(path).constData());
         if (err < 0 || !oc_)
-            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(setup.muxer, AvErrorText(err)), err);
+            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(setup.muxer, AvErrorText(err)),
+                             err);
         cc_ = avcodec_alloc_context3(codec);
         cc_->sample_rate = setup.sampleRate;
         if (setup.channelMask)
@@ -822,7 +816,8 @@ private:
             for (int i = 0; chars > 0; ++i) {
                 const qint64 n = std::min<qint64>(chars, 30000);
                 const QByteArray key = QByteArray(kAsfRoomKey) + QByteArray::number(i);
-                av_dict_set(&oc_->metadata, key.constData(), QByteArray(static_cast<qsizetype>(n), ' ').constData(), 0);
+                av_dict_set(&oc_->metadata, key.constData(),
+                            QByteArray(static_cast<qsizetype>(n), ' ').constData(), 0);
                 chars -= n;
             }
         }
@@ -855,8 +850,7 @@ private:
     }
 
     // Silence into the queue, as if it came from the source.
-    void PushSilence(int frames)
-    {
+    void PushSilence(int frames) {
         if (frames <= 0)
             return;
         av_frame_unref(frame_);
@@ -866,15 +860,15 @@ private:
         if (av_frame_get_buffer(frame_, 0) < 0)
             throw AudioError(QStringLiteral("内存不足"));
         av_samples_set_silence(frame_->extended_data, 0, frames, cc_->ch_layout.nb_channels, cc_->sample_fmt);
-        const int written = av_audio_fifo_write(fifo_, reinterpret_cast<void**>(frame_->extended_data), frames);
+        const int written =
+            av_audio_fifo_write(fifo_, reinterpret_cast<void**>(frame_->extended_data), frames);
         av_frame_unref(frame_);
         if (written < frames)
             throw AudioError(QStringLiteral("内存不足"));
     }
 
 public:
-    void Cleanup()
-    {
+    void Cleanup() {
         if (oc_) {
             if (oc_->pb)
                 CloseFdIo(&oc_->pb);
@@ -888,16 +882,14 @@ public:
         av_frame_free(&frame_);
         av_packet_free(&pkt_);
     }
-    EncoderInput Input() const override
-    {
+    EncoderInput Input() const override {
         EncoderInput in;
         in.sampleRate = cc_->sample_rate;
         av_channel_layout_copy(&in.layout, &cc_->ch_layout);
         in.sampleFormat = cc_->sample_fmt;
         return in;
     }
-    void ExpectFrames(qint64 frames) override
-    {
+    void ExpectFrames(qint64 frames) override {
         // The decoder cuts the edit list's start exactly but keeps every sample
         // of the last frame: silence in front that fills the last frame up lets
         // the file end exactly where the source ends.
@@ -907,18 +899,17 @@ public:
         lead_ = static_cast<int>((frameSize_ - frames % frameSize_) % frameSize_);
         Guarded([&] { PushSilence(lead_); });
     }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         started_ = true;
         Guarded([&] {
-            if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) < frames)
+            if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) <
+                frames)
                 throw AudioError(QStringLiteral("内存不足"));
             while (av_audio_fifo_size(fifo_) >= frameSize_)
                 SendFrame(frameSize_);
         });
     }
-    void Finish() override
-    {
+    void Finish() override {
         Guarded([&] {
             // A frame never takes more than its size, whatever is left.
             while (av_audio_fifo_size(fifo_) > 0)
@@ -938,8 +929,7 @@ public:
 private:
     // After one failure the muxer and its stream are never touched again but
     // to free them.
-    template <typename Fn> void Guarded(Fn&& fn)
-    {
+    template <typename Fn> void Guarded(Fn&& fn) {
         if (failed_)
             throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
         try {
@@ -949,18 +939,15 @@ private:
             throw;
         }
     }
-    AudioError WriteError(int err) const
-    {
+    AudioError WriteError(int err) const {
         return AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err)), err);
     }
     // The byte stream keeps its first write error; muxers do not always pass it on.
-    void CheckStream()
-    {
+    void CheckStream() {
         if (oc_->pb && oc_->pb->error < 0)
             throw WriteError(oc_->pb->error);
     }
-    void SendFrame(int n)
-    {
+    void SendFrame(int n) {
         av_frame_unref(frame_);
         frame_->nb_samples = smallLast_ ? n : frameSize_;
         frame_->format = cc_->sample_fmt;
@@ -969,14 +956,14 @@ private:
         if (av_frame_get_buffer(frame_, 0) < 0)
             throw AudioError(QStringLiteral("内存不足"));
         if (!smallLast_ && n < frameSize_)
-            av_samples_set_silence(frame_->extended_data, 0, frameSize_, cc_->ch_layout.nb_channels, cc_->sample_fmt);
+            av_samples_set_silence(frame_->extended_data, 0, frameSize_, cc_->ch_layout.nb_channels,
+                                   cc_->sample_fmt);
         av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame_->extended_data), n);
         frame_->pts = pts_;
         pts_ += frame_->nb_samples;
         Send(frame_);
     }
-    void Send(AVFrame* f)
-    {
+    void Send(AVFrame* f) {
         int err = avcodec_send_frame(cc_, f);
         if (err < 0)
             throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
@@ -1021,28 +1008,24 @@ private:
 
 } // namespace
 
-std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits)
-{
+std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits) {
     if (bits != 8 && bits != 16 && bits != 32)
         bits = 16;
     return std::make_unique<PcmWavEncoder>(path, rate > 0 ? rate : 44100, std::clamp(channels, 1, 8), bits);
 }
-std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace)
-{
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace) {
     return std::make_unique<Mp3Encoder>(path, s, tagSpace);
 }
-std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
-                                           int maxBitrate, int quality, const std::vector<QByteArray>& comments, int commentRoom)
-{
-    return std::make_unique<VorbisEncoder>(path, rate, channels, bitrate, minBitrate, maxBitrate, quality, comments,
-                                           commentRoom);
+std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate,
+                                           int minBitrate, int maxBitrate, int quality,
+                                           const std::vector<QByteArray>& comments, int commentRoom) {
+    return std::make_unique<VorbisEncoder>(path, rate, channels, bitrate, minBitrate, maxBitrate, quality,
+                                           comments, commentRoom);
 }
-std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode)
-{
+std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode) {
     return std::make_unique<AmrEncoder>(path, rate, mode);
 }
-std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup)
-{
+std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderSetup& setup) {
     return std::make_unique<FFmpegEncoder>(path, setup);
 }
 

@@ -27,8 +27,7 @@ struct Libraries {
     void* handle[kLibCount];
 };
 
-const Libraries& Opened()
-{
+const Libraries& Opened() {
     static const Libraries libraries = [] {
         Libraries l{};
         // The names the headers were built against; dependencies first.
@@ -51,8 +50,7 @@ const Libraries& Opened()
     return libraries;
 }
 
-void* Symbol(Lib lib, const char* name)
-{
+void* Symbol(Lib lib, const char* name) {
     void* f = dlsym(Opened().handle[lib], name);
     if (!f) {
         std::fprintf(stderr, "sonvale: FFmpeg has no %s: %s\n", name, dlerror());
@@ -66,13 +64,10 @@ void* Symbol(Lib lib, const char* name)
 
 // Return and parameter types taken from the headers' own declarations, so a
 // definition below cannot differ from the function it stands for.
-template <class F>
-struct Sig;
-template <class R, class... A>
-struct Sig<R(A...)> {
+template <class F> struct Sig;
+template <class R, class... A> struct Sig<R(A...)> {
     using Ret = R;
-    template <std::size_t I>
-    using Arg = std::tuple_element_t<I, std::tuple<A...>>;
+    template <std::size_t I> using Arg = std::tuple_element_t<I, std::tuple<A...>>;
 };
 
 } // namespace
@@ -98,11 +93,10 @@ struct Sig<R(A...)> {
 #define SV_A7 SV_A6, a6
 #define SV_A8 SV_A7, a7
 #define SV_A9 SV_A8, a8
-#define SV_FF(lib, name, n)                                                                                          \
-    Sig<decltype(::name)>::Ret name(SV_P##n(name))                                                                   \
-    {                                                                                                                \
-        static const auto real = reinterpret_cast<decltype(&::name)>(Symbol(lib, #name));                           \
-        return real(SV_A##n);                                                                                        \
+#define SV_FF(lib, name, n)                                                                                  \
+    Sig<decltype(::name)>::Ret name(SV_P##n(name)) {                                                         \
+        static const auto real = reinterpret_cast<decltype(&::name)>(Symbol(lib, #name));                    \
+        return real(SV_A##n);                                                                                \
     }
 
 extern "C" {
@@ -180,6 +174,8 @@ SV_FF(kSwresample, swr_init, 1)
 
 namespace sonvale::audio {
 
-void LoadCodecLibraries() { Opened(); }
+void LoadCodecLibraries() {
+    Opened();
+}
 
 } // namespace sonvale::audio

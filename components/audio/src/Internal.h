@@ -38,7 +38,7 @@ public:
     void WriteAt(qint64 offset, const void* data, qint64 bytes); // then back to the end
     // Leaves bytes unwritten at the end (a hole, filled later with WriteAt or by another writer).
     void Skip(qint64 bytes);
-    void Close();                                                 // flushes; throws on failure
+    void Close(); // flushes; throws on failure
     const QString& Path() const { return path_; }
 
 private:
@@ -99,22 +99,22 @@ bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double pe
 // Encoders (Encoders.cpp, Vox.cpp). Each creates its file and throws AudioError.
 std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits);
 std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace = 0);
-std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate, int minBitrate,
-                                           int maxBitrate, int quality, const std::vector<QByteArray>& comments = {},
-                                           int commentRoom = 0);
+std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate,
+                                           int minBitrate, int maxBitrate, int quality,
+                                           const std::vector<QByteArray>& comments = {}, int commentRoom = 0);
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
 std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
 
 struct FFEncoderSetup {
-    QString codec;       // encoder name
-    QString muxer;       // "wav", "adts", "ac3", "asf"
+    QString codec; // encoder name
+    QString muxer; // "wav", "adts", "ac3", "asf"
     int sampleRate = 44100;
     uint64_t channelMask = 0;
     int channels = 2;
     int64_t bitrate = 0; // bit/s, 0 = codec default
     int profile = -99;   // FF_PROFILE_UNKNOWN when -99
     int globalQuality = -1;
-    QString aacCoder;    // the AAC encoder's coder ("fast", "twoloop"); empty = its default
+    QString aacCoder; // the AAC encoder's coder ("fast", "twoloop"); empty = its default
     // The decoder drops its first frame's output (WMA): one silent frame goes
     // in first so that no sample of the source is lost.
     bool primeOneFrame = false;

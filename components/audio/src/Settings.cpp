@@ -1,6 +1,6 @@
 // MP3 preset table, the ACM chooser's model and channel codes.
-#include "sonvale/audio/AudioFile.h"
 #include "sonvale/audio/Settings.h"
+#include "sonvale/audio/AudioFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,8 +38,7 @@ constexpr PresetRow kPresets[] = {
     {105, "Insane", 44100, 2, 2, -1, 320, 320, 0, 3, -1},
 };
 
-const PresetRow* FindPreset(int preset)
-{
+const PresetRow* FindPreset(int preset) {
     for (const auto& row : kPresets)
         if (row.preset == preset)
             return &row;
@@ -48,8 +47,7 @@ const PresetRow* FindPreset(int preset)
 
 } // namespace
 
-void MP3Settings::SetPreset(int preset)
-{
+void MP3Settings::SetPreset(int preset) {
     Preset = preset;
     const PresetRow* row = FindPreset(preset);
     if (!row)
@@ -73,29 +71,26 @@ void MP3Settings::SetPreset(int preset)
     ATHControl = 0;
 }
 
-QString MP3Settings::PresetName(int preset)
-{
+QString MP3Settings::PresetName(int preset) {
     const PresetRow* row = FindPreset(preset);
     return row ? QString::fromLatin1(row->name) : QString();
 }
 
-QString AcmFormat::Describe() const
-{
+QString AcmFormat::Describe() const {
     return QStringLiteral("%1, %2 Hz, %3").arg(title).arg(sampleRate).arg(ChannelsText(channels));
 }
 
-AcmFormatChooser::AcmFormatChooser()
-{
+AcmFormatChooser::AcmFormatChooser() {
     struct Family {
         const char* codec;
         const char* title;
         bool monoOnly8k;
     };
     static const Family kFamilies[] = {
-        {"pcm_s16le", "PCM 16 位", false},     {"pcm_u8", "PCM 8 位", false},
-        {"pcm_alaw", "CCITT A-Law", false},    {"pcm_mulaw", "CCITT u-Law", false},
+        {"pcm_s16le", "PCM 16 位", false},      {"pcm_u8", "PCM 8 位", false},
+        {"pcm_alaw", "CCITT A-Law", false},     {"pcm_mulaw", "CCITT u-Law", false},
         {"adpcm_ms", "Microsoft ADPCM", false}, {"adpcm_ima_wav", "IMA ADPCM", false},
-        {"libgsm_ms", "GSM 6.10", true},       {"g726", "G.726 ADPCM", true},
+        {"libgsm_ms", "GSM 6.10", true},        {"g726", "G.726 ADPCM", true},
     };
     static const int kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
     for (const auto& fam : kFamilies) {
@@ -105,64 +100,69 @@ AcmFormatChooser::AcmFormatChooser()
             for (int ch = 1; ch <= 2; ++ch) {
                 if (fam.monoOnly8k && (rate != 8000 || ch != 1))
                     continue;
-                formats_.append(AcmFormat{QString::fromLatin1(fam.codec), QString::fromUtf8(fam.title), rate, ch});
+                formats_.append(
+                    AcmFormat{QString::fromLatin1(fam.codec), QString::fromUtf8(fam.title), rate, ch});
             }
         }
     }
 }
 
-bool AcmFormatChooser::Choose(int index)
-{
+bool AcmFormatChooser::Choose(int index) {
     if (index < 0 || index >= formats_.size())
         return false;
     chosen_ = formats_[index];
     return true;
 }
 
-bool AcmFormatChooser::ChooseFormat(const std::function<int(const QList<AcmFormat>&, int)>& picker)
-{
+bool AcmFormatChooser::ChooseFormat(const std::function<int(const QList<AcmFormat>&, int)>& picker) {
     int current = -1;
     if (chosen_)
         for (int i = 0; i < formats_.size(); ++i)
-            if (formats_[i].codec == chosen_->codec && formats_[i].sampleRate == chosen_->sampleRate
-                && formats_[i].channels == chosen_->channels)
+            if (formats_[i].codec == chosen_->codec && formats_[i].sampleRate == chosen_->sampleRate &&
+                formats_[i].channels == chosen_->channels)
                 current = i;
     const int picked = picker ? picker(formats_, current) : -1;
     return picked >= 0 && Choose(picked);
 }
 
-bool AcmFormatChooser::Choose(const QString& codec, int sampleRate, int channels)
-{
+bool AcmFormatChooser::Choose(const QString& codec, int sampleRate, int channels) {
     for (int i = 0; i < formats_.size(); ++i)
-        if (formats_[i].codec.compare(codec, Qt::CaseInsensitive) == 0 && formats_[i].sampleRate == sampleRate
-            && formats_[i].channels == channels)
+        if (formats_[i].codec.compare(codec, Qt::CaseInsensitive) == 0 &&
+            formats_[i].sampleRate == sampleRate && formats_[i].channels == channels)
             return Choose(i);
     return false;
 }
 
-unsigned long long ChannelCodeLayout(int code)
-{
+unsigned long long ChannelCodeLayout(int code) {
     switch (code) {
-    case 1: return AV_CH_LAYOUT_MONO;
-    case 2: return AV_CH_LAYOUT_STEREO;
-    case 3: return AV_CH_LAYOUT_2POINT1;
-    case 4: return AV_CH_LAYOUT_SURROUND;
-    case 5: return AV_CH_LAYOUT_3POINT1;
-    case 6: return AV_CH_LAYOUT_QUAD;
-    case 7: return AV_CH_LAYOUT_QUAD | AV_CH_LOW_FREQUENCY;
-    case 8: return AV_CH_LAYOUT_5POINT0_BACK;
-    case 9: return AV_CH_LAYOUT_5POINT1_BACK;
-    default: return AV_CH_LAYOUT_STEREO;
+    case 1:
+        return AV_CH_LAYOUT_MONO;
+    case 2:
+        return AV_CH_LAYOUT_STEREO;
+    case 3:
+        return AV_CH_LAYOUT_2POINT1;
+    case 4:
+        return AV_CH_LAYOUT_SURROUND;
+    case 5:
+        return AV_CH_LAYOUT_3POINT1;
+    case 6:
+        return AV_CH_LAYOUT_QUAD;
+    case 7:
+        return AV_CH_LAYOUT_QUAD | AV_CH_LOW_FREQUENCY;
+    case 8:
+        return AV_CH_LAYOUT_5POINT0_BACK;
+    case 9:
+        return AV_CH_LAYOUT_5POINT1_BACK;
+    default:
+        return AV_CH_LAYOUT_STEREO;
     }
 }
 
-int ChannelCodeCount(int code)
-{
+int ChannelCodeCount(int code) {
     return __builtin_popcountll(ChannelCodeLayout(code));
 }
 
-QString ChannelCodeName(int code)
-{
+QString ChannelCodeName(int code) {
     static const char* const kNames[] = {"单声道 Mono",
                                          "立体声 Stereo",
                                          "立体声+低音 Stereo+low",
@@ -177,8 +177,7 @@ QString ChannelCodeName(int code)
     return QString::fromUtf8(kNames[code - 1]);
 }
 
-bool IsKnownFormatCode(int code)
-{
+bool IsKnownFormatCode(int code) {
     switch (code) {
     case kCodeACM:
     case kCodeMP3:
@@ -189,8 +188,10 @@ bool IsKnownFormatCode(int code)
     case kCodeWMA:
     case kCodeWAV:
     case kCodeAAC:
-    case kCodeAMR: return true;
-    default: return false;
+    case kCodeAMR:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -9,14 +9,14 @@
 namespace sonvale::audio::detail {
 
 namespace {
-constexpr int kSteps[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
-                            80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,  371,
-                            408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+constexpr int kSteps[49] = {16,  17,  19,  21,  23,  25,   28,   31,   34,   37,  41,  45,  50,
+                            55,  60,  66,  73,  80,  88,   97,   107,  118,  130, 143, 157, 173,
+                            190, 209, 230, 253, 279, 307,  337,  371,  408,  449, 494, 544, 598,
+                            658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr int kIndexShift[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 } // namespace
 
-int16_t VoxCodec::DecodeNibble(uint8_t nibble)
-{
+int16_t VoxCodec::DecodeNibble(uint8_t nibble) {
     const int step = kSteps[index];
     int diff = step >> 3;
     if (nibble & 4)
@@ -31,8 +31,7 @@ int16_t VoxCodec::DecodeNibble(uint8_t nibble)
     return static_cast<int16_t>(predictor * 16);
 }
 
-uint8_t VoxCodec::EncodeSample(int16_t sample)
-{
+uint8_t VoxCodec::EncodeSample(int16_t sample) {
     const int target = sample >> 4;
     int diff = target - predictor;
     uint8_t code = 0;
@@ -62,16 +61,14 @@ namespace {
 class VoxEncoder : public Encoder {
 public:
     VoxEncoder(const QString& path, int rate) : file_(path), rate_(rate) {}
-    EncoderInput Input() const override
-    {
+    EncoderInput Input() const override {
         EncoderInput in;
         in.sampleRate = rate_;
         av_channel_layout_default(&in.layout, 1);
         in.sampleFormat = AV_SAMPLE_FMT_S16;
         return in;
     }
-    void Encode(const uint8_t* const* data, int frames) override
-    {
+    void Encode(const uint8_t* const* data, int frames) override {
         const auto* s = reinterpret_cast<const int16_t*>(data[0]);
         QByteArray out;
         out.reserve(frames / 2 + 1);
@@ -87,8 +84,7 @@ public:
         }
         Write(out);
     }
-    void Finish() override
-    {
+    void Finish() override {
         if (half_) {
             Write(QByteArray(1, static_cast<char>(pending_ << 4)));
             half_ = false;
@@ -97,8 +93,7 @@ public:
     }
 
 private:
-    void Write(const QByteArray& b)
-    {
+    void Write(const QByteArray& b) {
         if (!b.isEmpty())
             file_.Write(b);
     }
@@ -111,8 +106,7 @@ private:
 
 class VoxDecoder : public Decoder {
 public:
-    VoxDecoder(const QString& path, int rate) : file_(path)
-    {
+    VoxDecoder(const QString& path, int rate) : file_(path) {
         if (!QFileInfo(path).isFile())
             throw AudioError(QStringLiteral("文件不存在: %1").arg(path));
         if (!file_.open(QIODevice::ReadOnly))
@@ -125,10 +119,10 @@ public:
         format.BlockAlign = 2;
         format.Bitrate = static_cast<int>(qint64(format.SampleRate) * 4 / 1000); // any int rate is taken
         format.Length = file_.size() * 2;
-        format.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(format.SampleRate);
+        format.Description =
+            QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(format.SampleRate);
     }
-    QByteArray Read(qint64 frames) override
-    {
+    QByteArray Read(qint64 frames) override {
         if (frames <= 0)
             return {};
         // A byte holds two frames: a block that ends after the first keeps the
@@ -169,13 +163,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate)
-{
+std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate) {
     return std::make_unique<VoxEncoder>(path, rate);
 }
 
-std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate)
-{
+std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate) {
     return std::make_unique<VoxDecoder>(path, rate);
 }
 

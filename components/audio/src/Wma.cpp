@@ -9,16 +9,14 @@
 
 namespace sonvale::audio {
 
-QString WmaProfileFile(const QString& programFolder)
-{
+QString WmaProfileFile(const QString& programFolder) {
     QString folder = programFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + QStringLiteral("WAVStream.dll");
 }
 
-void WmaProfileList::Load(const QString& path)
-{
+void WmaProfileList::Load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw AudioError(QStringLiteral("无法读取 WMA 配置文件: %1 (%2)").arg(path, f.errorString()));
@@ -45,25 +43,26 @@ void WmaProfileList::Load(const QString& path)
     selected_ = 1;
 }
 
-void WmaProfileList::Select(int index)
-{
+void WmaProfileList::Select(int index) {
     if (profiles_.isEmpty())
         throw AudioError(QStringLiteral("WMA 配置列表是空的"));
     selected_ = std::clamp(index, 1, Count());
 }
 
-const WmaProfile& WmaProfileList::Current() const
-{
+const WmaProfile& WmaProfileList::Current() const {
     if (profiles_.isEmpty())
         throw AudioError(QStringLiteral("WMA 配置列表是空的"));
     return profiles_[selected_ - 1];
 }
 
-QString WmaProfileList::Description() const { return Current().description; }
+QString WmaProfileList::Description() const {
+    return Current().description;
+}
 
-WmaFile::WmaFile() { profile_.description = QStringLiteral("128 kbit/s, 44 kHz, 立体声 CD 音质"); }
-WmaFile::~WmaFile()
-{
+WmaFile::WmaFile() {
+    profile_.description = QStringLiteral("128 kbit/s, 44 kHz, 立体声 CD 音质");
+}
+WmaFile::~WmaFile() {
     try {
         Close();
     } catch (...) {
@@ -73,24 +72,25 @@ WmaFile::~WmaFile()
 
 void WmaFile::SetOption(int) {}
 
-void WmaFile::SetProfile(const WmaProfileList& list) { profile_ = list.Current(); }
+void WmaFile::SetProfile(const WmaProfileList& list) {
+    profile_ = list.Current();
+}
 
-void WmaFile::OpenRead(const QString& path)
-{
+void WmaFile::OpenRead(const QString& path) {
     Close();
     reader_.OpenRead(path);
 }
 
-QByteArray WmaFile::ReadBlock(qint64 count) { return reader_.ReadBlock(count); }
+QByteArray WmaFile::ReadBlock(qint64 count) {
+    return reader_.ReadBlock(count);
+}
 
-void WmaFile::SetSourcePCM(int sampleRate, int channels)
-{
+void WmaFile::SetSourcePCM(int sampleRate, int channels) {
     sourceRate_ = sampleRate;
     sourceChannels_ = channels;
 }
 
-void WmaFile::CreateWrite(const QString& path)
-{
+void WmaFile::CreateWrite(const QString& path) {
     Close();
     detail::FFEncoderSetup setup;
     setup.codec = QStringLiteral("wmav2");
@@ -99,7 +99,8 @@ void WmaFile::CreateWrite(const QString& path)
     setup.sampleRate = profile_.sampleRate;
     setup.channels = profile_.channels;
     setup.bitrate = profile_.bitrate * 1000LL;
-    writer_ = std::make_unique<detail::PcmWriter>(detail::MakeFFmpegEncoder(path, setup), sourceRate_, sourceChannels_);
+    writer_ = std::make_unique<detail::PcmWriter>(detail::MakeFFmpegEncoder(path, setup), sourceRate_,
+                                                  sourceChannels_);
     writeFormat_ = FormatInfo{};
     writeFormat_.SampleRate = profile_.sampleRate;
     writeFormat_.Channels = profile_.channels;
@@ -107,8 +108,7 @@ void WmaFile::CreateWrite(const QString& path)
     writeFormat_.BlockAlign = profile_.channels * 2;
 }
 
-void WmaFile::WriteBlock(const QByteArray& pcm)
-{
+void WmaFile::WriteBlock(const QByteArray& pcm) {
     if (!writer_)
         throw AudioError(QStringLiteral("没有创建要写入的 WMA 文件"));
     writer_->Write(pcm.constData(), pcm.size());
@@ -116,8 +116,7 @@ void WmaFile::WriteBlock(const QByteArray& pcm)
     writeFormat_.Length = writeFormat_.Position;
 }
 
-void WmaFile::Close()
-{
+void WmaFile::Close() {
     reader_.Close();
     if (writer_) {
         std::unique_ptr<detail::PcmWriter> w = std::move(writer_);
@@ -125,8 +124,7 @@ void WmaFile::Close()
     }
 }
 
-const FormatInfo& WmaFile::Format() const
-{
+const FormatInfo& WmaFile::Format() const {
     if (reader_.IsOpen())
         return reader_.Format();
     writeFormat_.Description = QStringLiteral("Windows Media Audio 9, %1").arg(profile_.description);

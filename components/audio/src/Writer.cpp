@@ -17,41 +17,38 @@ extern "C" {
 
 namespace sonvale::audio::detail {
 
-AudioError WriteFailed(const QString& path, int err)
-{
-    return AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
+AudioError WriteFailed(const QString& path, int err) {
+    return AudioError(
+        QStringLiteral("写入文件失败: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
 }
 
 namespace {
 constexpr size_t kOutBuffer = 1 << 16;
 } // namespace
 
-OutFile::OutFile(const QString& path) : path_(path)
-{
+OutFile::OutFile(const QString& path) : path_(path) {
     fd_ = outfile::OpenForWrite(QFile::encodeName(path).constData());
     if (fd_ < 0) {
         const int err = errno;
         throw AudioError(
-            QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
+            QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+            err);
     }
     buf_.reserve(kOutBuffer);
 }
 
-OutFile::~OutFile()
-{
+OutFile::~OutFile() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-void OutFile::Fail(int err)
-{
+void OutFile::Fail(int err) {
     failed_ = true;
     buf_.clear();
     throw WriteFailed(path_, err);
 }
 
-void OutFile::Raw(const char* p, qint64 n)
-{
+void OutFile::Raw(const char* p, qint64 n) {
     while (n > 0) {
         const ssize_t w = ::write(fd_, p, static_cast<size_t>(n));
         if (w < 0) {
@@ -66,8 +63,7 @@ void OutFile::Raw(const char* p, qint64 n)
     }
 }
 
-void OutFile::Flush()
-{
+void OutFile::Flush() {
     if (buf_.empty())
         return;
     const std::vector<char> pending = std::move(buf_);
@@ -76,8 +72,7 @@ void OutFile::Flush()
     Raw(pending.data(), static_cast<qint64>(pending.size()));
 }
 
-void OutFile::Write(const void* data, qint64 bytes)
-{
+void OutFile::Write(const void* data, qint64 bytes) {
     if (failed_ || fd_ < 0)
         throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
     const auto* p = static_cast<const char*>(data);
@@ -91,8 +86,7 @@ void OutFile::Write(const void* data, qint64 bytes)
     buf_.insert(buf_.end(), p, p + bytes);
 }
 
-void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes)
-{
+void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes) {
     if (failed_ || fd_ < 0)
         throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
     Flush();
@@ -104,8 +98,7 @@ void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes)
         Fail(errno);
 }
 
-void OutFile::Skip(qint64 bytes)
-{
+void OutFile::Skip(qint64 bytes) {
     if (failed_ || fd_ < 0)
         throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
     Flush();
@@ -113,8 +106,7 @@ void OutFile::Skip(qint64 bytes)
         Fail(errno);
 }
 
-void OutFile::Close()
-{
+void OutFile::Close() {
     if (failed_ || fd_ < 0)
         return;
     Flush();
@@ -125,13 +117,13 @@ void OutFile::Close()
 }
 
 PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels)
-    : encoder_(std::move(encoder)), target_(encoder_->Input()), sourceRate_(sourceRate > 0 ? sourceRate : 44100),
-      sourceChannels_(sourceChannels > 0 ? sourceChannels : 2)
-{
+    : encoder_(std::move(encoder)), target_(encoder_->Input()),
+      sourceRate_(sourceRate > 0 ? sourceRate : 44100),
+      sourceChannels_(sourceChannels > 0 ? sourceChannels : 2) {
     AVChannelLayout in;
     av_channel_layout_default(&in, sourceChannels_);
-    const bool same = sourceRate_ == target_.sampleRate && target_.sampleFormat == AV_SAMPLE_FMT_S16
-                      && av_channel_layout_compare(&in, &target_.layout) == 0;
+    const bool same = sourceRate_ == target_.sampleRate && target_.sampleFormat == AV_SAMPLE_FMT_S16 &&
+                      av_channel_layout_compare(&in, &target_.layout) == 0;
     if (!same) {
         int err = swr_alloc_set_opts2(&swr_, &target_.layout, target_.sampleFormat, target_.sampleRate, &in,
                                       AV_SAMPLE_FMT_S16, sourceRate_, 0, nullptr);
@@ -148,28 +140,27 @@ PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourc
     out_.resize(static_cast<size_t>(planes));
 }
 
-PcmWriter::~PcmWriter()
-{
+PcmWriter::~PcmWriter() {
     swr_free(&swr_);
     av_channel_layout_uninit(&target_.layout);
 }
 
-void PcmWriter::ExpectSourceFrames(qint64 frames)
-{
+void PcmWriter::ExpectSourceFrames(qint64 frames) {
     // The resampler gives out the source's duration rounded up, its delay
     // flushed at the end.
-    encoder_->ExpectFrames(swr_ ? av_rescale_rnd(frames, target_.sampleRate, sourceRate_, AV_ROUND_UP) : frames);
+    encoder_->ExpectFrames(swr_ ? av_rescale_rnd(frames, target_.sampleRate, sourceRate_, AV_ROUND_UP)
+                                : frames);
 }
 
-void PcmWriter::Convert(const uint8_t* in, int frames)
-{
+void PcmWriter::Convert(const uint8_t* in, int frames) {
     if (!swr_) {
         if (frames > 0)
             encoder_->Encode(&in, frames);
         return;
     }
     const int64_t delay = swr_get_delay(swr_, sourceRate_);
-    const int cap = static_cast<int>(av_rescale_rnd(delay + frames, target_.sampleRate, sourceRate_, AV_ROUND_UP)) + 16;
+    const int cap =
+        static_cast<int>(av_rescale_rnd(delay + frames, target_.sampleRate, sourceRate_, AV_ROUND_UP)) + 16;
     const int bytesPerSample = av_get_bytes_per_sample(target_.sampleFormat);
     const int perPlane = av_sample_fmt_is_planar(target_.sampleFormat) ? 1 : target_.layout.nb_channels;
     std::vector<uint8_t*> ptrs;
@@ -184,8 +175,7 @@ void PcmWriter::Convert(const uint8_t* in, int frames)
         encoder_->Encode(ptrs.data(), got);
 }
 
-void PcmWriter::Write(const char* data, qint64 bytes)
-{
+void PcmWriter::Write(const char* data, qint64 bytes) {
     if (closed_ || failed_)
         throw AudioError(QStringLiteral("写入已关闭的文件"));
     try {
@@ -196,8 +186,7 @@ void PcmWriter::Write(const char* data, qint64 bytes)
     }
 }
 
-void PcmWriter::WriteFrames(const char* data, qint64 bytes)
-{
+void PcmWriter::WriteFrames(const char* data, qint64 bytes) {
     const int frameBytes = sourceChannels_ * 2;
     const auto* p = reinterpret_cast<const uint8_t*>(data);
     // Finish a frame split over two blocks first.
@@ -222,8 +211,7 @@ void PcmWriter::WriteFrames(const char* data, qint64 bytes)
         carry_.insert(carry_.end(), p + frames * frameBytes, p + bytes);
 }
 
-void PcmWriter::Close()
-{
+void PcmWriter::Close() {
     if (closed_)
         return;
     closed_ = true;

@@ -14,39 +14,52 @@
 namespace sonvale::testing {
 
 // Interleaved 16-bit tone: channel c carries freqs[c] at amplitude 0.5.
-inline std::vector<int16_t> Tone(int rate, int channels, double seconds, std::vector<double> freqs = {440.0, 660.0})
-{
+inline std::vector<int16_t> Tone(int rate, int channels, double seconds,
+                                 std::vector<double> freqs = {440.0, 660.0}) {
     const auto frames = static_cast<size_t>(rate * seconds);
     std::vector<int16_t> s(frames * channels);
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             s[i * channels + c] = static_cast<int16_t>(
-                16000.0 * std::sin(2 * M_PI * freqs[static_cast<size_t>(c) % freqs.size()] * double(i) / rate));
+                16000.0 *
+                std::sin(2 * M_PI * freqs[static_cast<size_t>(c) % freqs.size()] * double(i) / rate));
     return s;
 }
 
-inline QByteArray WavBytes(const std::vector<int16_t>& s, int rate, int channels)
-{
+inline QByteArray WavBytes(const std::vector<int16_t>& s, int rate, int channels) {
     QByteArray b;
-    auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xff)); };
-    auto le16 = [&](uint16_t v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto le16 = [&](uint16_t v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8));
+    };
     const uint32_t data = static_cast<uint32_t>(s.size() * 2);
-    b.append("RIFF"); le32(36 + data); b.append("WAVEfmt "); le32(16); le16(1); le16(uint16_t(channels));
-    le32(uint32_t(rate)); le32(uint32_t(rate * channels * 2)); le16(uint16_t(channels * 2)); le16(16);
-    b.append("data"); le32(data);
+    b.append("RIFF");
+    le32(36 + data);
+    b.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(uint16_t(channels));
+    le32(uint32_t(rate));
+    le32(uint32_t(rate * channels * 2));
+    le16(uint16_t(channels * 2));
+    le16(16);
+    b.append("data");
+    le32(data);
     b.append(reinterpret_cast<const char*>(s.data()), qsizetype(data));
     return b;
 }
 
-inline void WriteFile(const QString& path, const QByteArray& bytes)
-{
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
 }
 
-inline QByteArray ReadAll(const QString& path)
-{
+inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -54,8 +67,7 @@ inline QByteArray ReadAll(const QString& path)
 }
 
 // Power at freq relative to the total power of one channel (0..1), Goertzel.
-inline double ToneShare(const std::vector<int16_t>& s, int channels, int channel, int rate, double freq)
-{
+inline double ToneShare(const std::vector<int16_t>& s, int channels, int channel, int rate, double freq) {
     const size_t frames = s.size() / channels;
     if (frames == 0)
         return 0;
@@ -82,25 +94,26 @@ struct Decoded {
     double seconds() const { return channels && rate ? double(samples.size()) / channels / rate : 0; }
 };
 
-inline Decoded DecodeWithFfmpeg(const QString& path, const QStringList& inputArgs = {})
-{
+inline Decoded DecodeWithFfmpeg(const QString& path, const QStringList& inputArgs = {}) {
     Decoded d;
     QProcess probe;
-    QStringList probeArgs{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                          QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=sample_rate,channels"), QStringLiteral("-of"), QStringLiteral("csv=p=0")};
+    QStringList probeArgs{
+        QStringLiteral("-v"),  QStringLiteral("error"),         QStringLiteral("-select_streams"),
+        QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate,channels"),
+        QStringLiteral("-of"), QStringLiteral("csv=p=0")};
     probe.start(QStringLiteral("ffprobe"), probeArgs + inputArgs + QStringList{path});
     probe.waitForFinished(30000);
-    const QStringList parts = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    const QStringList parts =
+        QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
     if (parts.size() < 2)
         return d;
     d.rate = parts[0].toInt();
     d.channels = parts[1].toInt();
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + inputArgs
-                                          + QStringList{QStringLiteral("-i"), path, QStringLiteral("-f"),
-                                                        QStringLiteral("s16le"), QStringLiteral("-acodec"),
-                                                        QStringLiteral("pcm_s16le"), QStringLiteral("-")});
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error")} + inputArgs +
+                QStringList{QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("s16le"),
+                            QStringLiteral("-acodec"), QStringLiteral("pcm_s16le"), QStringLiteral("-")});
     p.waitForFinished(60000);
     const QByteArray raw = p.readAllStandardOutput();
     d.samples.resize(static_cast<size_t>(raw.size() / 2));

@@ -18,14 +18,12 @@ using namespace sonvale::testing;
 
 namespace {
 
-QString BinDir()
-{
+QString BinDir() {
     const QString env = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
     return env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env;
 }
 
-std::vector<int16_t> ReadPcm(const QString& path, int* rate = nullptr, int* channels = nullptr)
-{
+std::vector<int16_t> ReadPcm(const QString& path, int* rate = nullptr, int* channels = nullptr) {
     AudioFile r;
     r.OpenRead(path);
     if (rate)
@@ -40,8 +38,7 @@ std::vector<int16_t> ReadPcm(const QString& path, int* rate = nullptr, int* chan
     return s;
 }
 
-double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
-{
+double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
     const size_t n = std::min(a.size(), b.size());
     double ab = 0, aa = 0, bb = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -53,9 +50,8 @@ double Correlation(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
 }
 
 // Encodes interleaved PCM block by block, as the conversion loop does.
-void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16_t>& pcm, int rate, int channels,
-            qint64 announcedFrames = 0)
-{
+void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16_t>& pcm, int rate,
+            int channels, qint64 announcedFrames = 0) {
     w.SetSourcePCM(rate, channels, announcedFrames);
     w.CreateWrite(path, code);
     const size_t block = static_cast<size_t>(rate) * channels / 3; // odd sizes on purpose
@@ -67,12 +63,12 @@ void Encode(AudioFile& w, const QString& path, int code, const std::vector<int16
 }
 
 // The two tones survive: stereo keeps 440 Hz left and 660 Hz right, mono holds both.
-void ExpectTones(const Decoded& d, double minShare)
-{
+void ExpectTones(const Decoded& d, double minShare) {
     ASSERT_TRUE(d.ok);
     // Skip the encoder's start-up (priming, pre-echo) and judge the steady part.
     const size_t skip = static_cast<size_t>(d.rate / 10) * d.channels;
-    std::vector<int16_t> body(d.samples.begin() + static_cast<long>(std::min(skip, d.samples.size())), d.samples.end());
+    std::vector<int16_t> body(d.samples.begin() + static_cast<long>(std::min(skip, d.samples.size())),
+                              d.samples.end());
     if (d.channels >= 2) {
         EXPECT_GT(ToneShare(body, d.channels, 0, d.rate, 440), minShare);
         EXPECT_GT(ToneShare(body, d.channels, 1, d.rate, 660), minShare);
@@ -91,14 +87,15 @@ struct RoundTrip {
     double minShare;
 };
 
-std::ostream& operator<<(std::ostream& os, const RoundTrip& r) { return os << r.name; }
+std::ostream& operator<<(std::ostream& os, const RoundTrip& r) {
+    return os << r.name;
+}
 
 class CodeRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 } // namespace
 
-TEST_P(CodeRoundTrip, DecodesAgainWithRateChannelsDurationAndSignal)
-{
+TEST_P(CodeRoundTrip, DecodesAgainWithRateChannelsDurationAndSignal) {
     const RoundTrip& p = GetParam();
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.") + QString::fromLatin1(p.ext));
@@ -132,8 +129,10 @@ TEST_P(CodeRoundTrip, DecodesAgainWithRateChannelsDurationAndSignal)
 INSTANTIATE_TEST_SUITE_P(
     EveryCode, CodeRoundTrip,
     ::testing::Values(
-        RoundTrip{"wav_44k_stereo", kCodeWAV, "wav", [](AudioFile& w) { w.SetPCMFormat(44100, 2, 16, 0); }, 44100, 2, 0.95},
-        RoundTrip{"mp3_cbr128", kCodeMP3, "mp3", [](AudioFile& w) { w.SetMP3Settings(MP3Settings{}); }, 44100, 2, 0.9},
+        RoundTrip{"wav_44k_stereo", kCodeWAV, "wav", [](AudioFile& w) { w.SetPCMFormat(44100, 2, 16, 0); },
+                  44100, 2, 0.95},
+        RoundTrip{"mp3_cbr128", kCodeMP3, "mp3", [](AudioFile& w) { w.SetMP3Settings(MP3Settings{}); }, 44100,
+                  2, 0.9},
         RoundTrip{"mp3_mono_vbr_22k", kCodeMP3, "mp3",
                   [](AudioFile& w) {
                       MP3Settings s;
@@ -145,14 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
                       w.SetMP3Settings(s);
                   },
                   22050, 1, 0.9},
-        RoundTrip{"ogg_cbr", kCodeOGG, "ogg", [](AudioFile& w) { w.SetOGGFormat(44100, 2, 128, 0, 0, -1); }, 44100, 2, 0.9},
-        RoundTrip{"ogg_quality_mono", kCodeOGG, "ogg", [](AudioFile& w) { w.SetOGGFormat(32000, 1, 128, 0, 0, 450); },
-                  32000, 1, 0.9},
-        RoundTrip{"ac3_stereo", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(44100, 192, 2); }, 44100, 2, 0.9},
-        RoundTrip{"ac3_dolby_48k", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(48000, 384, 9); }, 48000, 6, 0.0},
-        RoundTrip{"ima_stereo", kCodeIMAADPCM, "wav", [](AudioFile& w) { w.SetIMAADPCMFormat(44100, 2, 2); }, 44100, 2, 0.9},
-        RoundTrip{"ima_mono_22k", kCodeIMAADPCM, "wav", [](AudioFile& w) { w.SetIMAADPCMFormat(22050, 1, 2); }, 22050, 1, 0.9},
-        RoundTrip{"aac_lc", kCodeAAC, "aac", [](AudioFile& w) { w.SetAACSettings(AACSettings{}); }, 44100, 2, 0.9},
+        RoundTrip{"ogg_cbr", kCodeOGG, "ogg", [](AudioFile& w) { w.SetOGGFormat(44100, 2, 128, 0, 0, -1); },
+                  44100, 2, 0.9},
+        RoundTrip{"ogg_quality_mono", kCodeOGG, "ogg",
+                  [](AudioFile& w) { w.SetOGGFormat(32000, 1, 128, 0, 0, 450); }, 32000, 1, 0.9},
+        RoundTrip{"ac3_stereo", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(44100, 192, 2); }, 44100,
+                  2, 0.9},
+        RoundTrip{"ac3_dolby_48k", kCodeAC3, "ac3", [](AudioFile& w) { w.SetAC3Format(48000, 384, 9); },
+                  48000, 6, 0.0},
+        RoundTrip{"ima_stereo", kCodeIMAADPCM, "wav", [](AudioFile& w) { w.SetIMAADPCMFormat(44100, 2, 2); },
+                  44100, 2, 0.9},
+        RoundTrip{"ima_mono_22k", kCodeIMAADPCM, "wav",
+                  [](AudioFile& w) { w.SetIMAADPCMFormat(22050, 1, 2); }, 22050, 1, 0.9},
+        RoundTrip{"aac_lc", kCodeAAC, "aac", [](AudioFile& w) { w.SetAACSettings(AACSettings{}); }, 44100, 2,
+                  0.9},
         RoundTrip{"aac_main_mono_24k", kCodeAAC, "aac",
                   [](AudioFile& w) {
                       AACSettings s;
@@ -177,18 +182,18 @@ INSTANTIATE_TEST_SUITE_P(
 // 440 and 660 Hz are too close to tell apart in a 5.1 mix and VOX is mono
 // speech quality: those rows check format only (minShare 0); VOX is judged here
 // by an independent decoder instead.
-TEST(Vox, SoxDecodesOurVox)
-{
+TEST(Vox, SoxDecodesOurVox) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("tone.vox"));
     AudioFile w;
     w.SetVOXSampleRate(8000);
     Encode(w, out, kCodeVOX, Tone(8000, 1, 1.0, {440.0}), 8000, 1);
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
-                                      QStringLiteral("-c"), QStringLiteral("1"), out, QStringLiteral("-t"),
-                                      QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("signed"),
-                                      QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
+               QStringLiteral("-c"), QStringLiteral("1"), out, QStringLiteral("-t"), QStringLiteral("raw"),
+               QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
+               QStringLiteral("-")});
     ASSERT_TRUE(sox.waitForFinished(30000));
     ASSERT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().constData();
     const QByteArray raw = sox.readAllStandardOutput();
@@ -213,8 +218,7 @@ TEST(Vox, SoxDecodesOurVox)
 
 // Odd block sizes split a byte between two blocks: no block is longer than
 // asked for and the frames, their order and the position come out the same.
-TEST(Vox, OddBlocksNeverOverrunAndKeepEveryFrame)
-{
+TEST(Vox, OddBlocksNeverOverrunAndKeepEveryFrame) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("odd.vox"));
     const QByteArray bytes("\x12\x34\x56\x78\x9a\xbc\xde", 7);
@@ -248,8 +252,7 @@ TEST(Vox, OddBlocksNeverOverrunAndKeepEveryFrame)
 
 // Any positive rate is taken (sonvale-cli passes the user's number through):
 // the bit rate is worked out without overflowing.
-TEST(Formats, HugeSampleRatesGiveTheirBitRate)
-{
+TEST(Formats, HugeSampleRatesGiveTheirBitRate) {
     constexpr int kRate = 1'000'000'000;
     AudioFile a;
     a.SetVOXSampleRate(kRate);
@@ -273,8 +276,7 @@ TEST(Formats, HugeSampleRatesGiveTheirBitRate)
     EXPECT_EQ(r.Format().Bitrate, 4'000'000);
 }
 
-TEST(Wav, ExactRoundTripAtSourceFormat)
-{
+TEST(Wav, ExactRoundTripAtSourceFormat) {
     QTemporaryDir dir;
     const auto tone = Tone(44100, 2, 1.0);
     const QString out = dir.filePath(QStringLiteral("x.wav"));
@@ -285,25 +287,63 @@ TEST(Wav, ExactRoundTripAtSourceFormat)
 }
 
 // Values the diet passes must give a sensible file, never a crash.
-TEST(Writer, OddSettingsStillEncode)
-{
+TEST(Writer, OddSettingsStillEncode) {
     struct Case {
         const char* name;
         int code;
         std::function<void(AudioFile&)> setup;
     };
     const Case cases[] = {
-        {"mp3 cbr 0", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.Bitrate = 0; w.SetMP3Settings(s); }},
+        {"mp3 cbr 0", kCodeMP3,
+         [](AudioFile& w) {
+             MP3Settings s;
+             s.Bitrate = 0;
+             w.SetMP3Settings(s);
+         }},
         {"mp3 vbr min above max", kCodeMP3,
-         [](AudioFile& w) { MP3Settings s; s.VBRMethod = 3; s.Bitrate = 256; s.VBRMaxBitrate = 64; w.SetMP3Settings(s); }},
-        {"mp3 abr 0", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.VBRMethod = 4; s.ABRBitrate = 0; s.Bitrate = 0; w.SetMP3Settings(s); }},
-        {"mp3 odd rate 40", kCodeMP3, [](AudioFile& w) { MP3Settings s; s.Bitrate = 40; w.SetMP3Settings(s); }},
+         [](AudioFile& w) {
+             MP3Settings s;
+             s.VBRMethod = 3;
+             s.Bitrate = 256;
+             s.VBRMaxBitrate = 64;
+             w.SetMP3Settings(s);
+         }},
+        {"mp3 abr 0", kCodeMP3,
+         [](AudioFile& w) {
+             MP3Settings s;
+             s.VBRMethod = 4;
+             s.ABRBitrate = 0;
+             s.Bitrate = 0;
+             w.SetMP3Settings(s);
+         }},
+        {"mp3 odd rate 40", kCodeMP3,
+         [](AudioFile& w) {
+             MP3Settings s;
+             s.Bitrate = 40;
+             w.SetMP3Settings(s);
+         }},
         {"ogg 0 0 0", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(44100, 2, 0, 0, 0, -1); }},
         {"ogg min above nominal", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(44100, 2, 96, 112, 256, -1); }},
         {"ogg 8 kbit at 48k stereo", kCodeOGG, [](AudioFile& w) { w.SetOGGFormat(48000, 2, 8, 0, 0, -1); }},
-        {"aac bitrate 0 quality 0", kCodeAAC, [](AudioFile& w) { AACSettings s; s.Bitrate = 0; s.Quality = 0; w.SetAACSettings(s); }},
-        {"aac ssr", kCodeAAC, [](AudioFile& w) { AACSettings s; s.ObjectType = 2; w.SetAACSettings(s); }},
-        {"aac 5.1 code", kCodeAAC, [](AudioFile& w) { AACSettings s; s.Channels = 9; w.SetAACSettings(s); }},
+        {"aac bitrate 0 quality 0", kCodeAAC,
+         [](AudioFile& w) {
+             AACSettings s;
+             s.Bitrate = 0;
+             s.Quality = 0;
+             w.SetAACSettings(s);
+         }},
+        {"aac ssr", kCodeAAC,
+         [](AudioFile& w) {
+             AACSettings s;
+             s.ObjectType = 2;
+             w.SetAACSettings(s);
+         }},
+        {"aac 5.1 code", kCodeAAC,
+         [](AudioFile& w) {
+             AACSettings s;
+             s.Channels = 9;
+             w.SetAACSettings(s);
+         }},
         {"ac3 bitrate 0", kCodeAC3, [](AudioFile& w) { w.SetAC3Format(44100, 0, 2); }},
         {"ac3 8 kbit 5.1", kCodeAC3, [](AudioFile& w) { w.SetAC3Format(22050, 8, 9); }},
         {"amr mode 8 narrow", kCodeAMR, [](AudioFile& w) { w.SetAMRFormat(8000, 8); }},
@@ -311,7 +351,8 @@ TEST(Writer, OddSettingsStillEncode)
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString out =
+            dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         AudioFile w;
         c.setup(w);
         ASSERT_NO_THROW(Encode(w, out, c.code, Tone(44100, 2, 0.5), 44100, 2));
@@ -322,8 +363,7 @@ TEST(Writer, OddSettingsStillEncode)
     }
 }
 
-TEST(Mp3Settings, EveryPresetEncodesAtItsRate)
-{
+TEST(Mp3Settings, EveryPresetEncodesAtItsRate) {
     QTemporaryDir dir;
     for (int preset : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 101, 102, 103, 104, 105}) {
         SCOPED_TRACE(preset);
@@ -354,16 +394,15 @@ TEST(Mp3Settings, EveryPresetEncodesAtItsRate)
 namespace {
 
 // The first MPEG audio frame header of an MP3 file (after an ID3v2 tag).
-QByteArray FirstFrameHeader(const QByteArray& file)
-{
+QByteArray FirstFrameHeader(const QByteArray& file) {
     int i = 0;
     if (file.startsWith("ID3") && file.size() > 10)
         i = 10 + ((file[6] & 0x7f) << 21 | (file[7] & 0x7f) << 14 | (file[8] & 0x7f) << 7 | (file[9] & 0x7f));
     for (; i + 4 <= file.size(); ++i) {
         const auto b1 = static_cast<unsigned char>(file[i + 1]);
         const auto b2 = static_cast<unsigned char>(file[i + 2]);
-        if (static_cast<unsigned char>(file[i]) == 0xff && (b1 & 0xe0) == 0xe0 && (b1 & 0x06) == 0x02
-            && (b2 & 0xf0) != 0xf0)
+        if (static_cast<unsigned char>(file[i]) == 0xff && (b1 & 0xe0) == 0xe0 && (b1 & 0x06) == 0x02 &&
+            (b2 & 0xf0) != 0xf0)
             return file.mid(i, 4);
     }
     return {};
@@ -372,8 +411,7 @@ QByteArray FirstFrameHeader(const QByteArray& file)
 } // namespace
 
 // What the settings object asks for ends up in the frame headers.
-TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode)
-{
+TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode) {
     struct Case {
         int emphasis;
         bool crc;
@@ -382,7 +420,8 @@ TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode)
         int headerEmphasis; // 0 none, 1 50/15 us, 3 CCITT J.17 (2 is reserved)
         int headerMode;     // 0 stereo, 1 joint, 3 mono
     };
-    const Case cases[] = {{0, false, 2, 1, 0, 0}, {1, true, 2, 2, 1, 1}, {2, false, 1, 2, 3, 3}, {2, true, 2, 3, 3, 1}};
+    const Case cases[] = {
+        {0, false, 2, 1, 0, 0}, {1, true, 2, 2, 1, 1}, {2, false, 1, 2, 3, 3}, {2, true, 2, 3, 3, 1}};
     QTemporaryDir dir;
     int n = 0;
     for (const Case& c : cases) {
@@ -408,8 +447,7 @@ TEST(Mp3Settings, FrameHeaderFollowsEmphasisCrcAndChannelMode)
 }
 
 // The quality slider counts at a fixed bit rate too, and both ends decode.
-TEST(AacSettings, QualityChangesTheEncodingAtAFixedBitrate)
-{
+TEST(AacSettings, QualityChangesTheEncodingAtAFixedBitrate) {
     QTemporaryDir dir;
     QByteArray bytes[2];
     for (int i = 0; i < 2; ++i) {
@@ -428,8 +466,7 @@ TEST(AacSettings, QualityChangesTheEncodingAtAFixedBitrate)
     EXPECT_NE(bytes[0], bytes[1]);
 }
 
-TEST(AcmChooser, EveryOfferedFormatEncodes)
-{
+TEST(AcmChooser, EveryOfferedFormatEncodes) {
     AcmFormatChooser chooser;
     ASSERT_GE(chooser.Formats().size(), 20);
     EXPECT_FALSE(chooser.Chosen().has_value());
@@ -466,9 +503,11 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
         EXPECT_LE(seconds, 0.56);
         // The description names codec, rate, channels and bit rate.
         const QString text = w.Format().Description;
-        EXPECT_TRUE(text.contains(f.title) && text.contains(QString::number(f.sampleRate))) << text.toStdString();
+        EXPECT_TRUE(text.contains(f.title) && text.contains(QString::number(f.sampleRate)))
+            << text.toStdString();
         EXPECT_GT(w.Format().Bitrate, 0);
-        EXPECT_TRUE(text.contains(QStringLiteral(", %1 kbit/s").arg(w.Format().Bitrate))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(", %1 kbit/s").arg(w.Format().Bitrate)))
+            << text.toStdString();
     }
     AudioFile w;
     ASSERT_TRUE(chooser.Choose(QStringLiteral("adpcm_ms"), 8000, 1));
@@ -479,8 +518,7 @@ TEST(AcmChooser, EveryOfferedFormatEncodes)
     EXPECT_EQ(w.Format().Bitrate, 1411);
 }
 
-TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack)
-{
+TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack) {
     WmaProfileList list;
     list.Load(WmaProfileFile(BinDir()));
     ASSERT_GE(list.Count(), 17);
@@ -518,8 +556,7 @@ TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack)
     }
 }
 
-TEST(Wma, MissingOrEmptyProfileFileIsAnError)
-{
+TEST(Wma, MissingOrEmptyProfileFileIsAnError) {
     QTemporaryDir dir;
     WmaProfileList list;
     EXPECT_THROW(list.Load(dir.filePath(QStringLiteral("WAVStream.dll"))), AudioError);
@@ -527,8 +564,7 @@ TEST(Wma, MissingOrEmptyProfileFileIsAnError)
     EXPECT_THROW(list.Load(dir.filePath(QStringLiteral("WAVStream.dll"))), AudioError);
 }
 
-TEST(Reader, BadInputsGiveReadableErrors)
-{
+TEST(Reader, BadInputsGiveReadableErrors) {
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.mp3"));
     WriteFile(empty, {});
@@ -545,7 +581,8 @@ TEST(Reader, BadInputsGiveReadableErrors)
     const QString emptyVox = dir.filePath(QStringLiteral("empty.vox"));
     WriteFile(emptyVox, {});
 
-    for (const QString& path : {dir.filePath(QStringLiteral("missing.wav")), empty, noise, truncated, emptyVox}) {
+    for (const QString& path :
+         {dir.filePath(QStringLiteral("missing.wav")), empty, noise, truncated, emptyVox}) {
         SCOPED_TRACE(path.toStdString());
         AudioFile r;
         try {
@@ -555,21 +592,22 @@ TEST(Reader, BadInputsGiveReadableErrors)
             ADD_FAILURE() << "no error";
         } catch (const AudioError& e) {
             EXPECT_FALSE(e.description().isEmpty());
-            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName()) || e.description().contains(QStringLiteral("不完整")))
+            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName()) ||
+                        e.description().contains(QStringLiteral("不完整")))
                 << e.what();
         }
         r.Close(); // closing after a failed open is harmless
     }
 }
 
-TEST(Writer, UnwritableTargetIsAnErrorForEveryCode)
-{
+TEST(Writer, UnwritableTargetIsAnErrorForEveryCode) {
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("file"));
     WriteFile(blocker, "x");
     AcmFormatChooser acm;
     acm.Choose(0);
-    for (int code : {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR, kCodeACM}) {
+    for (int code :
+         {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR, kCodeACM}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -582,14 +620,13 @@ TEST(Writer, UnwritableTargetIsAnErrorForEveryCode)
 
 // Two runs never replace each other's files: a writer takes a free name or the
 // empty file claimed for it, and nothing else.
-TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim)
-{
+TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim) {
     QTemporaryDir dir;
     AcmFormatChooser acm;
     acm.Choose(0);
     const std::vector<int16_t> pcm = Tone(44100, 2, 0.5);
-    for (int code : {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3), int(kCodeIMAADPCM),
-                     int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA)}) {
+    for (int code : {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3),
+                     int(kCodeIMAADPCM), int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA)}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -609,7 +646,8 @@ TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim)
         EXPECT_EQ(f.readAll(), QByteArray("mine"));
 
         // Raw VOX has no header: the reader knows it by its name.
-        const QString claim = dir.filePath(QStringLiteral("claim%1%2").arg(code).arg(code == kCodeVOX ? ".vox" : ""));
+        const QString claim =
+            dir.filePath(QStringLiteral("claim%1%2").arg(code).arg(code == kCodeVOX ? ".vox" : ""));
         WriteFile(claim, "");
         Encode(w, claim, code, pcm, 44100, 2);
         EXPECT_GT(QFileInfo(claim).size(), 0);
@@ -627,7 +665,9 @@ struct InputKind {
     int channels;
 };
 
-std::ostream& operator<<(std::ostream& os, const InputKind& k) { return os << k.ext; }
+std::ostream& operator<<(std::ostream& os, const InputKind& k) {
+    return os << k.ext;
+}
 
 class ReaderInputs : public ::testing::TestWithParam<InputKind> {};
 
@@ -636,16 +676,16 @@ class ReaderInputs : public ::testing::TestWithParam<InputKind> {};
 // Files made by the ffmpeg command line (an independent encoder) read back
 // with the right format, duration and signal. (This ffmpeg has no AMR or MP1
 // encoder; AMR input is covered by the round trips above.)
-TEST_P(ReaderInputs, DecodesFilesOfEveryAcceptedKind)
-{
+TEST_P(ReaderInputs, DecodesFilesOfEveryAcceptedKind) {
     const InputKind& k = GetParam();
     QTemporaryDir dir;
     const QString src = dir.filePath(QStringLiteral("src.wav"));
     WriteFile(src, WavBytes(Tone(44100, 2, 2.0), 44100, 2));
     const QString in = dir.filePath(QStringLiteral("in.") + QString::fromLatin1(k.ext));
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), src}
-                                           + k.ffmpegArgs + QStringList{in});
+    ff.start(QStringLiteral("ffmpeg"),
+             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), src} +
+                 k.ffmpegArgs + QStringList{in});
     ASSERT_TRUE(ff.waitForFinished(60000));
     ASSERT_EQ(ff.exitCode(), 0) << ff.readAllStandardError().constData();
 
@@ -669,27 +709,45 @@ TEST_P(ReaderInputs, DecodesFilesOfEveryAcceptedKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReaderInputs,
-    ::testing::Values(
-        InputKind{"mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k")}, 2},
-        InputKind{"mp2", {QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"), QStringLiteral("192k")}, 2},
-        InputKind{"ogg", {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 2},
-        InputKind{"wma", {QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("128k")}, 2},
-        InputKind{"aac", {QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
-        InputKind{"ac3", {QStringLiteral("-c:a"), QStringLiteral("ac3")}, 2},
-        InputKind{"flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}, 2},
-        InputKind{"avi", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=black:s=64x48:d=2"),
-                          QStringLiteral("-shortest"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}, 2},
-        InputKind{"mov", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=black:s=64x48:d=2"),
-                          QStringLiteral("-shortest"), QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
-        InputKind{"3gp", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")}, 2}),
-    [](const ::testing::TestParamInfo<InputKind>& info) { return std::string(info.param.ext) == "3gp" ? std::string("three_gp") : std::string(info.param.ext); });
+    ::testing::Values(InputKind{"mp3",
+                                {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                                 QStringLiteral("128k")},
+                                2},
+                      InputKind{"mp2",
+                                {QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"),
+                                 QStringLiteral("192k")},
+                                2},
+                      InputKind{"ogg", {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 2},
+                      InputKind{"wma",
+                                {QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"),
+                                 QStringLiteral("128k")},
+                                2},
+                      InputKind{"aac", {QStringLiteral("-c:a"), QStringLiteral("aac")}, 2},
+                      InputKind{"ac3", {QStringLiteral("-c:a"), QStringLiteral("ac3")}, 2},
+                      InputKind{"flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}, 2},
+                      InputKind{"avi",
+                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=black:s=64x48:d=2"), QStringLiteral("-shortest"),
+                                 QStringLiteral("-c:a"), QStringLiteral("libmp3lame")},
+                                2},
+                      InputKind{"mov",
+                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=black:s=64x48:d=2"), QStringLiteral("-shortest"),
+                                 QStringLiteral("-c:a"), QStringLiteral("aac")},
+                                2},
+                      InputKind{"3gp",
+                                {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                                 QStringLiteral("96k")},
+                                2}),
+    [](const ::testing::TestParamInfo<InputKind>& info) {
+        return std::string(info.param.ext) == "3gp" ? std::string("three_gp") : std::string(info.param.ext);
+    });
 
 namespace {
 
 // Smoothed pseudo-random noise: no period, so a decoder that shifts the
 // signal by any number of samples loses the correlation with the source.
-std::vector<int16_t> Noise(size_t frames, int channels)
-{
+std::vector<int16_t> Noise(size_t frames, int channels) {
     std::vector<int16_t> s(frames * static_cast<size_t>(channels));
     uint32_t x = 12345;
     int prev = 0;
@@ -708,36 +766,39 @@ struct LengthCase {
     const char* ext;
     std::function<void(AudioFile&)> setup;
     qint64 frames;
-    int codecFrame;   // the codec's frame in samples
+    int codecFrame;     // the codec's frame in samples
     bool padsLastFrame; // the container cannot mark the end: the last frame comes whole
 };
 
-std::ostream& operator<<(std::ostream& os, const LengthCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LengthCase& c) {
+    return os << c.name;
+}
 
 class ExactLength : public ::testing::TestWithParam<LengthCase> {};
 
-void Mp3Cbr(AudioFile& w) { w.SetMP3Settings(MP3Settings{}); }
-void Mp3Abr(AudioFile& w)
-{
+void Mp3Cbr(AudioFile& w) {
+    w.SetMP3Settings(MP3Settings{});
+}
+void Mp3Abr(AudioFile& w) {
     MP3Settings s;
     s.VBRMethod = 4;
     s.ABRBitrate = 160;
     w.SetMP3Settings(s);
 }
-void Mp3Vbr(AudioFile& w)
-{
+void Mp3Vbr(AudioFile& w) {
     MP3Settings s;
     s.VBRMethod = 2;
     s.VBRQuality = 2;
     w.SetMP3Settings(s);
 }
-void M4a(AudioFile& w)
-{
+void M4a(AudioFile& w) {
     AACSettings s;
     s.Container = AacContainer::M4A;
     w.SetAACSettings(s);
 }
-void Wma(AudioFile& w) { w.SetWMAFormat(44100, 2, 128, QStringLiteral("128 kbps")); }
+void Wma(AudioFile& w) {
+    w.SetWMAFormat(44100, 2, 128, QStringLiteral("128 kbps"));
+}
 
 // Source frames decoded by ffmpeg, and how well they line up with the source.
 struct Arrival {
@@ -745,8 +806,7 @@ struct Arrival {
     double correlation = 0;
 };
 
-Arrival DecodeAgainst(const QString& path, const std::vector<int16_t>& source)
-{
+Arrival DecodeAgainst(const QString& path, const std::vector<int16_t>& source) {
     const Decoded d = DecodeWithFfmpeg(path);
     Arrival a;
     if (!d.ok || d.channels != 2)
@@ -760,8 +820,7 @@ Arrival DecodeAgainst(const QString& path, const std::vector<int16_t>& source)
 
 // Every sample arrives, in place, and (where the container can say where the
 // music ends) nothing more: for lengths on and off the codec's frame grid.
-TEST_P(ExactLength, DecodesToTheSourceSampleCount)
-{
+TEST_P(ExactLength, DecodesToTheSourceSampleCount) {
     const LengthCase& p = GetParam();
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.") + QString::fromLatin1(p.ext));
@@ -796,8 +855,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A tag written in front of the finished file (as the tag layer does, with
 // TagLib) leaves the Info frame working.
-TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront)
-{
+TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("tagged.mp3"));
     const qint64 frames = 44137;

@@ -33,8 +33,8 @@ int64_t WholeSectors(int64_t frames) {
 }
 
 bool LosslessKind(const QString& kind) {
-    static const QStringList lossless = {"WAV PCM", "FLAC", "APE", "WAVPACK", "TTA", "ALAC", "TAK",
-                                         "SHORTEN", "WMALOSSLESS", "MLP", "TRUEHD"};
+    static const QStringList lossless = {"WAV PCM", "FLAC",    "APE",         "WAVPACK", "TTA",   "ALAC",
+                                         "TAK",     "SHORTEN", "WMALOSSLESS", "MLP",     "TRUEHD"};
     return lossless.contains(kind) || kind.startsWith(QLatin1String("PCM_"));
 }
 
@@ -89,7 +89,8 @@ std::unique_ptr<PcmSource> OpenPcm(const QString& path) {
     if (QFileInfo(path).suffix().compare(QLatin1String("ape"), Qt::CaseInsensitive) == 0) {
         auto reader = std::make_unique<apelib::ApeFrameReader>();
         // Other versions and depths are left to the audio component's decoder.
-        if (reader->Open(QFile::encodeName(path).constData()) == apelib::kSuccess && reader->BitsPerSample() == 16)
+        if (reader->Open(QFile::encodeName(path).constData()) == apelib::kSuccess &&
+            reader->BitsPerSample() == 16)
             return std::make_unique<ApeSource>(std::move(reader));
     }
     return std::make_unique<AudioFileSource>(path);
@@ -111,8 +112,8 @@ public:
             AVChannelLayout in, out;
             av_channel_layout_default(&in, channels_);
             av_channel_layout_default(&out, 2);
-            const int err = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kCdRate, &in, AV_SAMPLE_FMT_S16,
-                                                rate_, 0, nullptr);
+            const int err = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kCdRate, &in,
+                                                AV_SAMPLE_FMT_S16, rate_, 0, nullptr);
             av_channel_layout_uninit(&in);
             av_channel_layout_uninit(&out);
             if (err < 0 || swr_init(swr_) < 0)
@@ -289,8 +290,9 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
         disc->fileFrames.push_back(ToCdFrames(probe->length, probe->rate));
     }
     if (!lossy.isEmpty())
-        disc->note = QStringLiteral("光盘镜像是有损格式: %1。音轨先解码，再编码为所选的格式，音质不会比镜像更好")
-                         .arg(lossy.join(QStringLiteral("、")));
+        disc->note =
+            QStringLiteral("光盘镜像是有损格式: %1。音轨先解码，再编码为所选的格式，音质不会比镜像更好")
+                .arg(lossy.join(QStringLiteral("、")));
     else if (!converted.isEmpty())
         disc->note = QStringLiteral("光盘镜像不是CD音频格式: %1。抓取时转换为 44100 Hz 16 位立体声")
                          .arg(converted.join(QStringLiteral("、")));

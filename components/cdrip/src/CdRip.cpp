@@ -116,7 +116,6 @@ int DigitSum(int32_t n) {
     return s;
 }
 
-
 } // namespace
 
 // ---- CdDiscText ----

@@ -17,8 +17,8 @@ namespace {
 constexpr qint64 kMaxCueBytes = 1 << 20;
 
 const QStringList& AudioSuffixes() {
-    static const QStringList s = {"wav", "wave", "flac", "fla", "ape", "wv", "tta", "tak", "mp3", "mp2",
-                                  "ogg", "oga", "opus", "m4a", "aac", "aif", "aiff", "wma", "ac3", "mpc"};
+    static const QStringList s = {"wav", "wave", "flac", "fla", "ape", "wv",  "tta",  "tak", "mp3", "mp2",
+                                  "ogg", "oga",  "opus", "m4a", "aac", "aif", "aiff", "wma", "ac3", "mpc"};
     return s;
 }
 
@@ -212,7 +212,9 @@ CueSheet ReadCueSheet(const QString& path) {
             if (!ok || t.number < 1 || t.number > 99)
                 fail(line, QStringLiteral("音轨编号无效: %1").arg(value));
             if (track && t.number <= track->number)
-                fail(line, QStringLiteral("音轨编号 %1 不大于前一个音轨的编号 %2").arg(t.number).arg(track->number));
+                fail(
+                    line,
+                    QStringLiteral("音轨编号 %1 不大于前一个音轨的编号 %2").arg(t.number).arg(track->number));
             t.type = w.size() >= 3 ? w[2].toUpper() : QStringLiteral("AUDIO");
             if (t.type != QLatin1String("AUDIO"))
                 fail(line, QStringLiteral("音轨 %1 不是音频轨 (%2)").arg(t.number).arg(t.type));

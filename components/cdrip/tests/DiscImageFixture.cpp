@@ -135,12 +135,14 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 
 QByteArray EncodeCueText(const QString& text, CueText encoding) {
     switch (encoding) {
-    case CueText::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case CueText::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case CueText::Gbk: {
         QStringEncoder gbk("GB18030");
         return gbk.encode(text);
     }
-    case CueText::Utf8: break;
+    case CueText::Utf8:
+        break;
     }
     return text.toUtf8();
 }
@@ -151,7 +153,8 @@ bool EncodeFlacWithFfmpeg(const QString& wav, const QString& flac) {
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout, const QString& baseName) {
+AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout,
+                                const QString& baseName) {
     QDir().mkpath(folder);
     AudioCueImage img;
     const size_t n = layout.tracks.size();
@@ -232,12 +235,15 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& lay
         cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + oneFileTracks;
     } else {
         for (size_t t = 0; t < n; ++t) {
-            const QString name =
-                QStringLiteral("%1-%2.%3").arg(baseName).arg(int(t) + 1, 2, 10, QLatin1Char('0')).arg(layout.extension);
+            const QString name = QStringLiteral("%1-%2.%3")
+                                     .arg(baseName)
+                                     .arg(int(t) + 1, 2, 10, QLatin1Char('0'))
+                                     .arg(layout.extension);
             QByteArray pcm = (t == 0 ? pre[0] : QByteArray()) + main[t];
             if (t > 0 && layout.tracks[t].pregap > 0) {
                 // The pregap ends the previous file: INDEX 00 before the FILE line.
-                cue += trackHead(t) + index(0, layout.tracks[t - 1].sectors + (t == 1 ? layout.tracks[0].pregap : 0));
+                cue += trackHead(t) +
+                       index(0, layout.tracks[t - 1].sectors + (t == 1 ? layout.tracks[0].pregap : 0));
                 cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + index(1, 0);
             } else {
                 cue += QStringLiteral("FILE %1 %2\n").arg(quoted(name), layout.fileType) + trackHead(t);

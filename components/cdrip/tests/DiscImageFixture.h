@@ -58,9 +58,10 @@ struct AudioCueLayout {
 struct AudioCueImage {
     QString cueFile;
     QStringList audioFiles;
-    QByteArray discPcm;               // the decoded audio of the files, in disc order, without generated gaps
-    std::vector<QByteArray> trackPcm; // what each track must read (generated gaps and sector padding included)
-    QString binCueFile;               // the same disc as a CUE/BIN image (generated gaps written out)
+    QByteArray discPcm; // the decoded audio of the files, in disc order, without generated gaps
+    std::vector<QByteArray>
+        trackPcm;       // what each track must read (generated gaps and sector padding included)
+    QString binCueFile; // the same disc as a CUE/BIN image (generated gaps written out)
 };
 
 AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& layout,

@@ -11,8 +11,7 @@ namespace sonvale::testing {
 
 // The track's bytes; lastPercent, when given, gets the percent the reader
 // showed after its last block.
-inline QByteArray ReadTrack(const cdrip::CdTocEntry& entry, int* lastPercent = nullptr)
-{
+inline QByteArray ReadTrack(const cdrip::CdTocEntry& entry, int* lastPercent = nullptr) {
     cdrip::CdTrackReader reader;
     reader.SetEntry(entry);
     if (!reader.Start())

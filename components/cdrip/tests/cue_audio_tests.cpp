@@ -24,7 +24,9 @@ using sonvale::testing::MakeAudioCueImage;
 using sonvale::testing::ReadTrack;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -40,8 +42,9 @@ bool ToFlac(const QString& wav, const QString& out) {
 }
 
 bool ToApe(const QString& wav, const QString& out) {
-    return sonvale::apelib::CompressFile(QFile::encodeName(wav).constData(), QFile::encodeName(out).constData(),
-                                         sonvale::apelib::kLevelNormal, nullptr, nullptr, nullptr) == 0;
+    return sonvale::apelib::CompressFile(QFile::encodeName(wav).constData(),
+                                         QFile::encodeName(out).constData(), sonvale::apelib::kLevelNormal,
+                                         nullptr, nullptr, nullptr) == 0;
 }
 
 std::shared_ptr<DiscSource> Image(const QString& path) {
@@ -57,7 +60,9 @@ struct ImageCase {
     CueText text;
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const QString kArtist = QStringLiteral("王菲");
 const QString kAlbum = QStringLiteral("唱游 (1998)");
@@ -172,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"FlacOneFilePregapsGbk", "flac", false, {{80, 20}, {113, 37}, {90, 75}}, 0, CueText::Gbk},
         ImageCase{"FlacPerTrackPregapsBom", "flac", true, {{80}, {113, 37}, {90, 10}}, 0, CueText::Utf8Bom},
         ImageCase{"ApeOneFileRemainder", "ape", false, {{75}, {60, 15}}, 300, CueText::Gbk},
-        ImageCase{"WavPerTrackGeneratedGaps", "wav", true, {{75}, {60, 15, 30}, {50, 0, 75}}, 0, CueText::Utf8},
+        ImageCase{
+            "WavPerTrackGeneratedGaps", "wav", true, {{75}, {60, 15, 30}, {50, 0, 75}}, 0, CueText::Utf8},
         ImageCase{"FlacHiddenFirstPregapRemainder", "flac", false, {{70, 40}, {60}}, 587, CueText::Utf8},
         ImageCase{"WavPackOneFile", "wv", false, {{75}, {80, 20}}, 0, CueText::Utf8},
         ImageCase{"TtaPerTrack", "tta", true, {{75}, {80, 20}}, 100, CueText::Gbk}),
@@ -204,20 +210,25 @@ TEST_F(AudioCueSheet, UnusableSheetsNameTheLineAndOfferNoDisc) {
         {"missing file", "TITLE x\nFILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
          "album.cue 第 2 行", "gone.wav"},
         {"no tracks", "PERFORMER \"a\"\nFILE \"album.wav\" WAVE\n", "album.cue: ", "没有音轨"},
-        {"decreasing", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
-                       "  INDEX 01 00:01:00\n TRACK 03 AUDIO\n  INDEX 00 00:01:10\n  INDEX 01 00:00:50\n",
+        {"decreasing",
+         "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+         "  INDEX 01 00:01:00\n TRACK 03 AUDIO\n  INDEX 00 00:01:10\n  INDEX 01 00:00:50\n",
          "album.cue 第 8 行", "00:00:50"},
-        {"pregap before previous track", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:01:00\n"
-                                         " TRACK 02 AUDIO\n  INDEX 00 00:00:70\n  INDEX 01 00:02:00\n",
+        {"pregap before previous track",
+         "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:01:00\n"
+         " TRACK 02 AUDIO\n  INDEX 00 00:00:70\n  INDEX 01 00:02:00\n",
          "album.cue 第 5 行", "重叠"},
-        {"same start", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:01:00\n TRACK 02 AUDIO\n"
-                       "  INDEX 01 00:01:00\n",
+        {"same start",
+         "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:01:00\n TRACK 02 AUDIO\n"
+         "  INDEX 01 00:01:00\n",
          "album.cue 第 5 行", "重叠"},
-        {"past the end", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
-                         "  INDEX 01 00:03:00\n",
+        {"past the end",
+         "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+         "  INDEX 01 00:03:00\n",
          "album.cue 第 5 行", "超出"},
-        {"no index 01", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
-                        "  INDEX 00 00:01:00\n",
+        {"no index 01",
+         "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+         "  INDEX 00 00:01:00\n",
          "album.cue 第 4 行", "INDEX 01"},
         {"bad time", "FILE \"album.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:61:00\n", "album.cue 第 3 行",
          "INDEX"},
@@ -238,7 +249,8 @@ TEST_F(AudioCueSheet, UnusableSheetsNameTheLineAndOfferNoDisc) {
 
 TEST_F(AudioCueSheet, FileNamesAreFoundDespiteCaseAndExtension) {
     // The folder holds album.wav.
-    const QString one = QStringLiteral(" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:01:00\n");
+    const QString one =
+        QStringLiteral(" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:01:00\n");
     for (const char* named : {"ALBUM.WAV", "album.flac", "Album.APE", "sub/../album.wav"}) {
         SCOPED_TRACE(named);
         const QString cue = Sheet(QStringLiteral("FILE \"%1\" WAVE\n").arg(QString::fromLatin1(named)) + one);

@@ -16,9 +16,9 @@ namespace {
 
 const char* const kExtensions[] = {"mp3", "flac", "ogg", "opus", "ape", "wv", "m4a", "wma", "wav", "mka"};
 
-QByteArray SmallWav()
-{
-    QByteArray b("RIFF\x00\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00"
+QByteArray SmallWav() {
+    QByteArray b("RIFF\x00\x00\x00\x00WAVEfmt "
+                 "\x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00"
                  "data\x00\x01\x00\x00",
                  44);
     b.append(QByteArray(256, '\0'));
@@ -28,16 +28,14 @@ QByteArray SmallWav()
     return b;
 }
 
-bool Put(const QString& path, const QByteArray& bytes)
-{
+bool Put(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     static const QString dir = QDir::tempPath() + QStringLiteral("/sonvale-tagfuzz-%1/").arg(::getpid());

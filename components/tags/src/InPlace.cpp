@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include <taglib/asffile.h>
-#include <taglib/tbytevectorstream.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,15 +27,13 @@ namespace {
 // A descriptor that closes itself.
 struct Fd {
     int fd = -1;
-    ~Fd()
-    {
+    ~Fd() {
         if (fd >= 0)
             ::close(fd);
     }
 };
 
-bool ReadAt(int fd, qint64 offset, char* out, qint64 size)
-{
+bool ReadAt(int fd, qint64 offset, char* out, qint64 size) {
     while (size > 0) {
         const ssize_t n = ::pread(fd, out, static_cast<size_t>(size), offset);
         if (n <= 0)
@@ -47,8 +45,7 @@ bool ReadAt(int fd, qint64 offset, char* out, qint64 size)
     return true;
 }
 
-bool WriteAt(int fd, qint64 offset, const char* data, qint64 size)
-{
+bool WriteAt(int fd, qint64 offset, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
         if (n <= 0)
@@ -60,15 +57,13 @@ bool WriteAt(int fd, qint64 offset, const char* data, qint64 size)
     return true;
 }
 
-qint64 FileSize(int fd)
-{
+qint64 FileSize(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 // Writes the runs of bytes where now differs from before, at offset.
-bool WriteChanges(int fd, qint64 offset, const QByteArray& before, const QByteArray& now)
-{
+bool WriteChanges(int fd, qint64 offset, const QByteArray& before, const QByteArray& now) {
     const qsizetype n = now.size();
     qsizetype i = 0;
     while (i < n) {
@@ -91,14 +86,12 @@ bool WriteChanges(int fd, qint64 offset, const QByteArray& before, const QByteAr
     return true;
 }
 
-quint32 SyncSafe(const char* p)
-{
+quint32 SyncSafe(const char* p) {
     return (quint32(uchar(p[0]) & 0x7f) << 21) | (quint32(uchar(p[1]) & 0x7f) << 14) |
            (quint32(uchar(p[2]) & 0x7f) << 7) | (quint32(uchar(p[3]) & 0x7f));
 }
 
-QByteArray Id3Header(int version, quint32 bodySize)
-{
+QByteArray Id3Header(int version, quint32 bodySize) {
     QByteArray h("ID3", 3);
     h.append(static_cast<char>(version));
     h.append('\0');
@@ -110,8 +103,7 @@ QByteArray Id3Header(int version, quint32 bodySize)
 
 // The frames of a tag TagLib rendered: from after its header to the first
 // padding byte, found by walking the frames' own sizes.
-QByteArray FramesOf(const TagLib::ByteVector& tag, int version)
-{
+QByteArray FramesOf(const TagLib::ByteVector& tag, int version) {
     const QByteArray t(tag.data(), static_cast<qsizetype>(tag.size()));
     qsizetype pos = 10;
     while (pos + 10 <= t.size() && t[pos] != '\0') {
@@ -124,14 +116,12 @@ QByteArray FramesOf(const TagLib::ByteVector& tag, int version)
     return t.mid(10, std::min(pos, t.size()) - 10);
 }
 
-QByteArray RenderFrames(TagLib::ID3v2::Tag& tag, int version)
-{
+QByteArray RenderFrames(TagLib::ID3v2::Tag& tag, int version) {
     return FramesOf(tag.render(version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4), version);
 }
 
 // The whole tag in exactly size bytes, the rest padding; empty when it does not fit.
-QByteArray FitTag(const QByteArray& frames, int version, qint64 size)
-{
+QByteArray FitTag(const QByteArray& frames, int version, qint64 size) {
     if (size < 10 || frames.size() > size - 10 || size - 10 > 0x0fffffff)
         return {};
     QByteArray out = Id3Header(version, static_cast<quint32>(size - 10));
@@ -141,8 +131,7 @@ QByteArray FitTag(const QByteArray& frames, int version, qint64 size)
 }
 
 // Ogg's page checksum: polynomial 0x04c11db7, not reflected, starting at 0.
-quint32 OggCrc(const QByteArray& page)
-{
+quint32 OggCrc(const QByteArray& page) {
     static const std::array<quint32, 256> table = [] {
         std::array<quint32, 256> t{};
         for (quint32 i = 0; i < 256; ++i) {
@@ -159,14 +148,12 @@ quint32 OggCrc(const QByteArray& page)
     return crc;
 }
 
-quint32 Le32(const QByteArray& b, qsizetype at)
-{
+quint32 Le32(const QByteArray& b, qsizetype at) {
     return quint32(uchar(b[at])) | (quint32(uchar(b[at + 1])) << 8) | (quint32(uchar(b[at + 2])) << 16) |
            (quint32(uchar(b[at + 3])) << 24);
 }
 
-void PutLe32(QByteArray& out, quint32 v)
-{
+void PutLe32(QByteArray& out, quint32 v) {
     for (int i = 0; i < 4; ++i)
         out.append(static_cast<char>((v >> (8 * i)) & 0xff));
 }
@@ -177,8 +164,7 @@ struct OggPage {
     qsizetype bodyAt = 0;
 };
 
-std::optional<OggPage> ReadPage(int fd, qint64 offset)
-{
+std::optional<OggPage> ReadPage(int fd, qint64 offset) {
     OggPage p;
     p.offset = offset;
     QByteArray head(27, '\0');
@@ -203,20 +189,17 @@ const QByteArray kAsfHeaderGuid("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xA
 const QByteArray kAsfDataGuid("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
 const QByteArray kAsfPaddingGuid("\x74\xD4\x06\x18\xDF\xCA\x09\x45\xA4\xBA\x9A\xAB\xCB\x96\xAA\xE8", 16);
 
-quint64 Le64(const QByteArray& b, qsizetype at)
-{
+quint64 Le64(const QByteArray& b, qsizetype at) {
     return quint64(Le32(b, at)) | (quint64(Le32(b, at + 4)) << 32);
 }
 
-void PutLe64(QByteArray& out, quint64 v)
-{
+void PutLe64(QByteArray& out, quint64 v) {
     PutLe32(out, static_cast<quint32>(v));
     PutLe32(out, static_cast<quint32>(v >> 32));
 }
 
 // The ASF header of a file that TagLib saved: its objects without padding.
-std::optional<std::vector<QByteArray>> AsfObjects(const QByteArray& header)
-{
+std::optional<std::vector<QByteArray>> AsfObjects(const QByteArray& header) {
     if (header.size() < 30 || !header.startsWith(kAsfHeaderGuid))
         return std::nullopt;
     const quint32 count = Le32(header, 24);
@@ -237,8 +220,7 @@ std::optional<std::vector<QByteArray>> AsfObjects(const QByteArray& header)
 }
 
 // Removes the attributes whose names start with key (the encoder's room).
-void DropRoom(TagLib::ASF::Tag& tag, const QString& key)
-{
+void DropRoom(TagLib::ASF::Tag& tag, const QString& key) {
     if (key.isEmpty())
         return;
     std::vector<TagLib::String> names;
@@ -251,8 +233,7 @@ void DropRoom(TagLib::ASF::Tag& tag, const QString& key)
 
 } // namespace
 
-QByteArray RenderId3v2(const TagSet& set, int version)
-{
+QByteArray RenderId3v2(const TagSet& set, int version) {
     version = version == 3 ? 3 : 4;
     TagLib::ID3v2::Tag tag;
     FillId3v2(tag, set, version);
@@ -260,8 +241,7 @@ QByteArray RenderId3v2(const TagSet& set, int version)
     return Id3Header(version, static_cast<quint32>(frames.size())) + frames;
 }
 
-bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qint64 size)
-{
+bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qint64 size) {
     try {
         version = version == 3 ? 3 : 4;
         TagLib::ID3v2::Tag tag;
@@ -276,8 +256,7 @@ bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qin
     }
 }
 
-bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int version)
-{
+bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int version) {
     const QByteArray name = QFile::encodeName(path);
     Fd f{::open(name.constData(), O_RDWR | O_CLOEXEC)};
     if (f.fd < 0)
@@ -307,8 +286,7 @@ bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int vers
     return !now.isEmpty() && WriteChanges(f.fd, 0, before, now);
 }
 
-bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
-{
+bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set) {
     Fd f{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
     if (f.fd < 0 || !set.pictures.empty())
         return false;
@@ -321,8 +299,8 @@ bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
         return false;
     QByteArray& b = page->bytes;
     const qsizetype body = page->bodyAt;
-    if (b.mid(body, 7) != QByteArray("\x03vorbis", 7) || OggCrc(b.left(22) + QByteArray(4, '\0') + b.mid(26)) !=
-                                                             Le32(b, 22))
+    if (b.mid(body, 7) != QByteArray("\x03vorbis", 7) ||
+        OggCrc(b.left(22) + QByteArray(4, '\0') + b.mid(26)) != Le32(b, 22))
         return false;
     qsizetype at = body + 7;
     if (at + 4 > b.size())
@@ -414,8 +392,7 @@ bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set)
     return WriteChanges(f.fd, page->offset, b, changed);
 }
 
-bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dropKey)
-{
+bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dropKey) {
     // TagLib saves a copy of the header alone (with an empty data object);
     // the new header then goes back over the old one, padded to its size.
     Fd f{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
@@ -439,7 +416,8 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     emptyData += data.mid(48, 2);
     // The header alone, in memory: TagLib saves into it, nothing is written to disk.
     const QByteArray stubBytes = before + emptyData;
-    TagLib::ByteVectorStream stub(TagLib::ByteVector(stubBytes.constData(), static_cast<unsigned>(stubBytes.size())));
+    TagLib::ByteVectorStream stub(
+        TagLib::ByteVector(stubBytes.constData(), static_cast<unsigned>(stubBytes.size())));
     try {
         TagLib::ASF::File asf(&stub, false);
         if (!asf.isValid() || !asf.tag())
@@ -458,7 +436,8 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     const quint64 savedSize = Le64(saved, 16);
     if (savedSize > quint64(saved.size()))
         return false;
-    const std::optional<std::vector<QByteArray>> objects = AsfObjects(saved.left(static_cast<qsizetype>(savedSize)));
+    const std::optional<std::vector<QByteArray>> objects =
+        AsfObjects(saved.left(static_cast<qsizetype>(savedSize)));
     if (!objects)
         return false;
     qint64 used = 30;
@@ -481,8 +460,7 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     return now.size() == before.size() && WriteChanges(f.fd, 0, before, now);
 }
 
-bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey)
-{
+bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey) {
     if (UpdateAsfInPlace(path, set, roomKey))
         return true;
     try {

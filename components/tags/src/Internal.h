@@ -12,20 +12,22 @@
 
 namespace sonvale::tags::detail {
 
-inline TagLib::String T(const QString& s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); }
+inline TagLib::String T(const QString& s) {
+    return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
+}
 
-inline QString Q(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+inline QString Q(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true));
+}
 
-inline TagLib::StringList TL(const QStringList& l)
-{
+inline TagLib::StringList TL(const QStringList& l) {
     TagLib::StringList out;
     for (const QString& s : l)
         out.append(T(s));
     return out;
 }
 
-inline QStringList QL(const TagLib::StringList& l)
-{
+inline QStringList QL(const TagLib::StringList& l) {
     QStringList out;
     for (const auto& s : l)
         out << Q(s);
@@ -43,8 +45,7 @@ const FieldRow* RowOfNative(Column c, const QString& name);
 
 // TRACKNUMBER, TRACKTOTAL, DISCNUMBER, DISCTOTAL: kept as one "n/total"
 // field by several formats.
-inline bool IsPairKey(const char* key)
-{
+inline bool IsPairKey(const char* key) {
     const QLatin1String k(key);
     return k == QLatin1String("TRACKNUMBER") || k == QLatin1String("TRACKTOTAL") ||
            k == QLatin1String("DISCNUMBER") || k == QLatin1String("DISCTOTAL");

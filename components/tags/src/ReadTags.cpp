@@ -33,21 +33,25 @@ namespace sonvale::tags {
 
 namespace detail {
 
-const char* NameIn(const FieldRow& row, Column c)
-{
+const char* NameIn(const FieldRow& row, Column c) {
     switch (c) {
-    case Column::Id3v2: return row.id3v2;
-    case Column::Ape: return row.ape;
-    case Column::Mp4: return row.mp4;
-    case Column::Asf: return row.asf;
-    case Column::RiffInfo: return row.riffInfo;
+    case Column::Id3v2:
+        return row.id3v2;
+    case Column::Ape:
+        return row.ape;
+    case Column::Mp4:
+        return row.mp4;
+    case Column::Asf:
+        return row.asf;
+    case Column::RiffInfo:
+        return row.riffInfo;
     }
     return nullptr;
 }
 
-const FieldRow* RowOfNative(Column c, const QString& name)
-{
-    const Qt::CaseSensitivity cs = c == Column::Id3v2 || c == Column::Mp4 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+const FieldRow* RowOfNative(Column c, const QString& name) {
+    const Qt::CaseSensitivity cs =
+        c == Column::Id3v2 || c == Column::Mp4 ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const FieldRow& r : FieldTable()) {
         const char* n = NameIn(r, c);
         // Latin-1: the MP4 atom names start with the copyright sign.
@@ -57,15 +61,28 @@ const FieldRow* RowOfNative(Column c, const QString& name)
     return nullptr;
 }
 
-QString ApePictureKey(int type)
-{
-    static const char* const names[] = {"Other",       "Png Icon",           "Icon",
-                                        "Front",       "Back",               "Leaflet",
-                                        "Media",       "Lead Artist",        "Artist",
-                                        "Conductor",   "Band",               "Composer",
-                                        "Lyricist",    "Recording Location", "During Recording",
-                                        "During Performance", "Video Capture", "Fish",
-                                        "Illustration", "Band Logotype",     "Publisher Logotype"};
+QString ApePictureKey(int type) {
+    static const char* const names[] = {"Other",
+                                        "Png Icon",
+                                        "Icon",
+                                        "Front",
+                                        "Back",
+                                        "Leaflet",
+                                        "Media",
+                                        "Lead Artist",
+                                        "Artist",
+                                        "Conductor",
+                                        "Band",
+                                        "Composer",
+                                        "Lyricist",
+                                        "Recording Location",
+                                        "During Recording",
+                                        "During Performance",
+                                        "Video Capture",
+                                        "Fish",
+                                        "Illustration",
+                                        "Band Logotype",
+                                        "Publisher Logotype"};
     const int t = type >= 0 && type < int(std::size(names)) ? type : 0;
     return QStringLiteral("Cover Art (%1)").arg(QLatin1String(names[t]));
 }
@@ -78,13 +95,28 @@ namespace {
 
 // Keys that describe how the source was encoded, not the music: carrying them
 // would misdescribe the new file.
-bool IsEncoderKey(const QString& key)
-{
-    static const char* const keys[] = {"ENCODER", "ENCODING", "ENCODED-BY-SOFTWARE", "iTunSMPB", "iTunNORM",
-                                       "WM/EncodingSettings", "WM/EncodingTime", "WMFSDKVersion", "WMFSDKNeeded",
-                                       "IsVBR", "DeviceConformanceTemplate", "WM/MediaPrimaryClassID",
-                                       "major_brand", "minor_version", "compatible_brands", "creation_time",
-                                       "handler_name", "vendor_id", "encoder", "duration", "language"};
+bool IsEncoderKey(const QString& key) {
+    static const char* const keys[] = {"ENCODER",
+                                       "ENCODING",
+                                       "ENCODED-BY-SOFTWARE",
+                                       "iTunSMPB",
+                                       "iTunNORM",
+                                       "WM/EncodingSettings",
+                                       "WM/EncodingTime",
+                                       "WMFSDKVersion",
+                                       "WMFSDKNeeded",
+                                       "IsVBR",
+                                       "DeviceConformanceTemplate",
+                                       "WM/MediaPrimaryClassID",
+                                       "major_brand",
+                                       "minor_version",
+                                       "compatible_brands",
+                                       "creation_time",
+                                       "handler_name",
+                                       "vendor_id",
+                                       "encoder",
+                                       "duration",
+                                       "language"};
     for (const char* k : keys)
         if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
             return true;
@@ -92,8 +124,7 @@ bool IsEncoderKey(const QString& key)
 }
 
 // "3/12" into TRACKNUMBER 3 and TRACKTOTAL 12 (or the disc pair).
-void AddPair(TagSet& set, const QString& numberKey, const QString& totalKey, const QString& value)
-{
+void AddPair(TagSet& set, const QString& numberKey, const QString& totalKey, const QString& value) {
     const int slash = value.indexOf(QLatin1Char('/'));
     const QString n = (slash < 0 ? value : value.left(slash)).trimmed();
     const QString t = slash < 0 ? QString() : value.mid(slash + 1).trimmed();
@@ -103,17 +134,17 @@ void AddPair(TagSet& set, const QString& numberKey, const QString& totalKey, con
         set.Set(totalKey, {t});
 }
 
-bool IsPairKey(const FieldRow* row) { return row && detail::IsPairKey(row->key); }
+bool IsPairKey(const FieldRow* row) {
+    return row && detail::IsPairKey(row->key);
+}
 
-void AddPairOfRow(TagSet& set, const FieldRow* row, const QString& value)
-{
+void AddPairOfRow(TagSet& set, const FieldRow* row, const QString& value) {
     const bool track = QLatin1String(row->key).startsWith(QLatin1String("TRACK"));
     AddPair(set, track ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER"),
             track ? QStringLiteral("TRACKTOTAL") : QStringLiteral("DISCTOTAL"), value);
 }
 
-void AddValues(TagSet& set, const QString& key, const QStringList& values)
-{
+void AddValues(TagSet& set, const QString& key, const QStringList& values) {
     if (IsEncoderKey(key))
         return;
     for (const QString& v : values)
@@ -121,8 +152,7 @@ void AddValues(TagSet& set, const QString& key, const QStringList& values)
             set.Add(key, v);
 }
 
-QString GenreName(const QString& v)
-{
+QString GenreName(const QString& v) {
     // ID3v1 genre numbers, bare or in brackets as ID3v2.3 writes them.
     QString s = v;
     if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
@@ -137,8 +167,7 @@ QString GenreName(const QString& v)
     return v;
 }
 
-Picture MakePicture(int type, const QString& mime, const QString& description, const QByteArray& data)
-{
+Picture MakePicture(int type, const QString& mime, const QString& description, const QByteArray& data) {
     Picture p;
     p.type = type;
     p.mime = mime.isEmpty() || mime == QLatin1String("-->") ? SniffImageMime(data) : mime;
@@ -147,17 +176,18 @@ Picture MakePicture(int type, const QString& mime, const QString& description, c
     return p;
 }
 
-QByteArray Bytes(const TagLib::ByteVector& v) { return QByteArray(v.data(), static_cast<int>(v.size())); }
+QByteArray Bytes(const TagLib::ByteVector& v) {
+    return QByteArray(v.data(), static_cast<int>(v.size()));
+}
 
-void ReadId3v2(TagLib::ID3v2::Tag& tag, TagSet& set)
-{
+void ReadId3v2(TagLib::ID3v2::Tag& tag, TagSet& set) {
     using namespace TagLib::ID3v2;
     for (Frame* frame : tag.frameList()) {
         const QString id = QString::fromLatin1(Bytes(frame->frameID()));
         if (auto* pic = dynamic_cast<AttachedPictureFrame*>(frame)) {
             if (!pic->picture().isEmpty())
-                set.pictures.push_back(MakePicture(int(pic->type()), Q(pic->mimeType()), Q(pic->description()),
-                                                   Bytes(pic->picture())));
+                set.pictures.push_back(MakePicture(int(pic->type()), Q(pic->mimeType()),
+                                                   Q(pic->description()), Bytes(pic->picture())));
         } else if (auto* txxx = dynamic_cast<UserTextIdentificationFrame*>(frame)) {
             const QString desc = Q(txxx->description());
             QStringList values = QL(txxx->fieldList());
@@ -196,8 +226,7 @@ void ReadId3v2(TagLib::ID3v2::Tag& tag, TagSet& set)
     }
 }
 
-void ReadXiph(TagLib::Ogg::XiphComment& xiph, TagSet& set)
-{
+void ReadXiph(TagLib::Ogg::XiphComment& xiph, TagSet& set) {
     const auto& map = xiph.fieldListMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         QString key = Q(it->first).toUpper();
@@ -212,8 +241,8 @@ void ReadXiph(TagLib::Ogg::XiphComment& xiph, TagSet& set)
             key = QStringLiteral("ALBUMARTIST");
         const FieldRow* row = RowOfKey(key);
         const QStringList values = QL(it->second);
-        if ((key == QLatin1String("TRACKNUMBER") || key == QLatin1String("DISCNUMBER")) && !values.isEmpty() &&
-            values.first().contains(QLatin1Char('/')))
+        if ((key == QLatin1String("TRACKNUMBER") || key == QLatin1String("DISCNUMBER")) &&
+            !values.isEmpty() && values.first().contains(QLatin1Char('/')))
             AddPairOfRow(set, row, values.first());
         else
             AddValues(set, row ? QString::fromLatin1(row->key) : key, values);
@@ -224,16 +253,14 @@ void ReadXiph(TagLib::Ogg::XiphComment& xiph, TagSet& set)
                 MakePicture(int(p->type()), Q(p->mimeType()), Q(p->description()), Bytes(p->data())));
 }
 
-void ReadFlacPictures(TagLib::FLAC::File& f, TagSet& set)
-{
+void ReadFlacPictures(TagLib::FLAC::File& f, TagSet& set) {
     for (TagLib::FLAC::Picture* p : f.pictureList())
         if (p && !p->data().isEmpty())
             set.pictures.push_back(
                 MakePicture(int(p->type()), Q(p->mimeType()), Q(p->description()), Bytes(p->data())));
 }
 
-void ReadApe(const TagLib::APE::Tag& tag, TagSet& set)
-{
+void ReadApe(const TagLib::APE::Tag& tag, TagSet& set) {
     const auto& map = tag.itemListMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = Q(it->second.key());
@@ -265,8 +292,7 @@ void ReadApe(const TagLib::APE::Tag& tag, TagSet& set)
     }
 }
 
-void ReadMp4(const TagLib::MP4::Tag& tag, TagSet& set)
-{
+void ReadMp4(const TagLib::MP4::Tag& tag, TagSet& set) {
     const auto& map = tag.itemMap();
     static const QString freeForm = QStringLiteral("----:com.apple.iTunes:");
     for (auto it = map.begin(); it != map.end(); ++it) {
@@ -287,8 +313,9 @@ void ReadMp4(const TagLib::MP4::Tag& tag, TagSet& set)
         const FieldRow* row = RowOfNative(Column::Mp4, atom);
         if (atom == QLatin1String("trkn") || atom == QLatin1String("disk")) {
             const auto pair = item.toIntPair();
-            const QString value = QString::number(pair.first) +
-                                  (pair.second > 0 ? QLatin1Char('/') + QString::number(pair.second) : QString());
+            const QString value =
+                QString::number(pair.first) +
+                (pair.second > 0 ? QLatin1Char('/') + QString::number(pair.second) : QString());
             AddPairOfRow(set, row, value);
         } else if (atom == QLatin1String("gnre")) {
             if (set.Values(QStringLiteral("GENRE")).isEmpty() && item.toInt() > 0)
@@ -301,8 +328,7 @@ void ReadMp4(const TagLib::MP4::Tag& tag, TagSet& set)
     }
 }
 
-void ReadAsf(TagLib::ASF::Tag& tag, TagSet& set)
-{
+void ReadAsf(TagLib::ASF::Tag& tag, TagSet& set) {
     AddValues(set, QStringLiteral("TITLE"), {Q(tag.title())});
     AddValues(set, QStringLiteral("ARTIST"), {Q(tag.artist())});
     AddValues(set, QStringLiteral("COMMENT"), {Q(tag.comment())});
@@ -322,11 +348,20 @@ void ReadAsf(TagLib::ASF::Tag& tag, TagSet& set)
         QStringList values;
         for (const auto& attr : it->second) {
             switch (attr.type()) {
-            case TagLib::ASF::Attribute::UnicodeType: values << Q(attr.toString()); break;
-            case TagLib::ASF::Attribute::DWordType: values << QString::number(attr.toUInt()); break;
-            case TagLib::ASF::Attribute::QWordType: values << QString::number(attr.toULongLong()); break;
-            case TagLib::ASF::Attribute::WordType: values << QString::number(attr.toUShort()); break;
-            default: break;
+            case TagLib::ASF::Attribute::UnicodeType:
+                values << Q(attr.toString());
+                break;
+            case TagLib::ASF::Attribute::DWordType:
+                values << QString::number(attr.toUInt());
+                break;
+            case TagLib::ASF::Attribute::QWordType:
+                values << QString::number(attr.toULongLong());
+                break;
+            case TagLib::ASF::Attribute::WordType:
+                values << QString::number(attr.toUShort());
+                break;
+            default:
+                break;
             }
         }
         if (values.isEmpty())
@@ -345,8 +380,7 @@ void ReadAsf(TagLib::ASF::Tag& tag, TagSet& set)
     }
 }
 
-void ReadRiffInfo(const TagLib::RIFF::Info::Tag& info, TagSet& set)
-{
+void ReadRiffInfo(const TagLib::RIFF::Info::Tag& info, TagSet& set) {
     const auto map = info.fieldListMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString id = QString::fromLatin1(Bytes(it->first));
@@ -364,8 +398,7 @@ void ReadRiffInfo(const TagLib::RIFF::Info::Tag& info, TagSet& set)
 
 // The 128-byte ID3v1 tag at the end, read ourselves: TagLib would take its
 // text as Latin-1, and many Chinese files carry GBK there.
-void ReadId3v1(const QString& path, TagSet& set)
-{
+void ReadId3v1(const QString& path, TagSet& set) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() < 128 || !f.seek(f.size() - 128))
         return;
@@ -386,8 +419,7 @@ void ReadId3v1(const QString& path, TagSet& set)
         AddValues(set, QStringLiteral("GENRE"), {GenreName(QString::number(genre))});
 }
 
-bool HasExtension(const QString& path, std::initializer_list<const char*> exts)
-{
+bool HasExtension(const QString& path, std::initializer_list<const char*> exts) {
     const QString ext = path.mid(path.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     for (const char* e : exts)
         if (ext == QLatin1String(e))
@@ -395,18 +427,18 @@ bool HasExtension(const QString& path, std::initializer_list<const char*> exts)
     return false;
 }
 
-bool IsVideoContainer(const QString& path)
-{
+bool IsVideoContainer(const QString& path) {
     return HasExtension(path, {"mp4", "m4a", "m4v", "m4b", "mov", "3gp", "mkv", "mka", "webm", "avi"});
 }
 
 // Containers TagLib does not know; its guess by content can take one for an
 // MPEG stream and find nothing.
-bool IsForeignContainer(const QString& path) { return HasExtension(path, {"mkv", "mka", "webm", "avi"}); }
+bool IsForeignContainer(const QString& path) {
+    return HasExtension(path, {"mkv", "mka", "webm", "avi"});
+}
 
 // FFmpeg's common metadata keys onto ours.
-void ReadContainer(const QString& path, TagSet& set, bool fields)
-{
+void ReadContainer(const QString& path, TagSet& set, bool fields) {
     const audio::ContainerTags c = audio::ReadContainerTags(path);
     if (fields) {
         for (const auto& [rawKey, value] : c.tags) {
@@ -429,8 +461,7 @@ void ReadContainer(const QString& path, TagSet& set, bool fields)
 
 } // namespace
 
-TagSet ReadTags(const QString& path)
-{
+TagSet ReadTags(const QString& path) {
     TagSet set;
     bool opened = false;
     bool id3v1Fallback = false;

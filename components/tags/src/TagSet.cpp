@@ -26,12 +26,12 @@ constexpr std::array kRows{
     FieldRow{"COMMENT", "COMM", "Comment", "\251cmt", "Description", "ICMT"},
     FieldRow{"LYRICS", "USLT", "Lyrics", "\251lyr", "WM/Lyrics", nullptr},
     FieldRow{"ISRC", "TSRC", "ISRC", ITUNES "ISRC", "WM/ISRC", nullptr},
-    FieldRow{"MUSICBRAINZ_TRACKID", "UFID:http://musicbrainz.org", "MUSICBRAINZ_TRACKID", ITUNES "MusicBrainz Track Id",
-             "MusicBrainz/Track Id", nullptr},
+    FieldRow{"MUSICBRAINZ_TRACKID", "UFID:http://musicbrainz.org", "MUSICBRAINZ_TRACKID",
+             ITUNES "MusicBrainz Track Id", "MusicBrainz/Track Id", nullptr},
     FieldRow{"MUSICBRAINZ_RELEASETRACKID", "TXXX:MusicBrainz Release Track Id", "MUSICBRAINZ_RELEASETRACKID",
              ITUNES "MusicBrainz Release Track Id", "MusicBrainz/Release Track Id", nullptr},
-    FieldRow{"MUSICBRAINZ_ALBUMID", "TXXX:MusicBrainz Album Id", "MUSICBRAINZ_ALBUMID", ITUNES "MusicBrainz Album Id",
-             "MusicBrainz/Album Id", nullptr},
+    FieldRow{"MUSICBRAINZ_ALBUMID", "TXXX:MusicBrainz Album Id", "MUSICBRAINZ_ALBUMID",
+             ITUNES "MusicBrainz Album Id", "MusicBrainz/Album Id", nullptr},
     FieldRow{"MUSICBRAINZ_ARTISTID", "TXXX:MusicBrainz Artist Id", "MUSICBRAINZ_ARTISTID",
              ITUNES "MusicBrainz Artist Id", "MusicBrainz/Artist Id", nullptr},
     FieldRow{"MUSICBRAINZ_ALBUMARTISTID", "TXXX:MusicBrainz Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID",
@@ -52,32 +52,30 @@ constexpr std::array kRows{
 
 } // namespace
 
-std::span<const FieldRow> FieldTable() { return kRows; }
+std::span<const FieldRow> FieldTable() {
+    return kRows;
+}
 
-const FieldRow* RowOfKey(const QString& key)
-{
+const FieldRow* RowOfKey(const QString& key) {
     for (const FieldRow& r : kRows)
         if (key.compare(QLatin1String(r.key), Qt::CaseInsensitive) == 0)
             return &r;
     return nullptr;
 }
 
-QStringList TagSet::Values(const QString& key) const
-{
+QStringList TagSet::Values(const QString& key) const {
     for (const Field& f : fields_)
         if (f.key.compare(key, Qt::CaseInsensitive) == 0)
             return f.values;
     return {};
 }
 
-QString TagSet::Value(const QString& key) const
-{
+QString TagSet::Value(const QString& key) const {
     const QStringList v = Values(key);
     return v.isEmpty() ? QString() : v.first();
 }
 
-void TagSet::Set(const QString& key, const QStringList& values)
-{
+void TagSet::Set(const QString& key, const QStringList& values) {
     for (auto it = fields_.begin(); it != fields_.end(); ++it) {
         if (it->key.compare(key, Qt::CaseInsensitive) == 0) {
             if (values.isEmpty())
@@ -91,8 +89,7 @@ void TagSet::Set(const QString& key, const QStringList& values)
         fields_.push_back(Field{key, values});
 }
 
-void TagSet::Add(const QString& key, const QString& value)
-{
+void TagSet::Add(const QString& key, const QString& value) {
     for (Field& f : fields_) {
         if (f.key.compare(key, Qt::CaseInsensitive) == 0) {
             f.values << value;
@@ -102,10 +99,11 @@ void TagSet::Add(const QString& key, const QString& value)
     fields_.push_back(Field{key, {value}});
 }
 
-void TagSet::Remove(const QString& key) { Set(key, {}); }
+void TagSet::Remove(const QString& key) {
+    Set(key, {});
+}
 
-Kind KindOfPath(const QString& path)
-{
+Kind KindOfPath(const QString& path) {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : path.mid(dot + 1).toLower();
     if (ext == QLatin1String("mp3") || ext == QLatin1String("mp2"))
@@ -124,8 +122,7 @@ Kind KindOfPath(const QString& path)
     return Kind::None;
 }
 
-QString DecodeLegacyText(const QByteArray& raw)
-{
+QString DecodeLegacyText(const QByteArray& raw) {
     QByteArray bytes = raw;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
@@ -146,8 +143,7 @@ QString DecodeLegacyText(const QByteArray& raw)
     return QString::fromLatin1(bytes);
 }
 
-QString SniffImageMime(const QByteArray& d)
-{
+QString SniffImageMime(const QByteArray& d) {
     if (d.startsWith("\xFF\xD8\xFF"))
         return QStringLiteral("image/jpeg");
     if (d.startsWith("\x89PNG\r\n\x1A\n"))
@@ -161,8 +157,7 @@ QString SniffImageMime(const QByteArray& d)
     return {};
 }
 
-QString PictureTypeName(int type)
-{
+QString PictureTypeName(int type) {
     static const char* const names[] = {"Other",
                                         "File icon",
                                         "Other file icon",

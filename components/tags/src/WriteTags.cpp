@@ -32,11 +32,12 @@ using namespace detail;
 
 namespace {
 
-TagLib::ByteVector BV(const QByteArray& b) { return TagLib::ByteVector(b.constData(), static_cast<unsigned>(b.size())); }
+TagLib::ByteVector BV(const QByteArray& b) {
+    return TagLib::ByteVector(b.constData(), static_cast<unsigned>(b.size()));
+}
 
 // "n/total" for formats that keep the pair in one field; empty without n.
-QString PairText(const TagSet& set, bool track)
-{
+QString PairText(const TagSet& set, bool track) {
     const QString n = set.Value(track ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER"));
     const QString t = set.Value(track ? QStringLiteral("TRACKTOTAL") : QStringLiteral("DISCTOTAL"));
     if (n.isEmpty() && t.isEmpty())
@@ -44,41 +45,45 @@ QString PairText(const TagSet& set, bool track)
     return t.isEmpty() ? n : (n.isEmpty() ? QStringLiteral("0") : n) + QLatin1Char('/') + t;
 }
 
-bool IsTotalKey(const QString& key)
-{
+bool IsTotalKey(const QString& key) {
     return key.compare(QLatin1String("TRACKTOTAL"), Qt::CaseInsensitive) == 0 ||
            key.compare(QLatin1String("DISCTOTAL"), Qt::CaseInsensitive) == 0;
 }
 
-bool IsTrack(const QString& key) { return key.startsWith(QLatin1String("TRACK"), Qt::CaseInsensitive); }
+bool IsTrack(const QString& key) {
+    return key.startsWith(QLatin1String("TRACK"), Qt::CaseInsensitive);
+}
 
 // Values of a pair field as the format's single "n/total" field: written once,
 // under the number's key; a lone total still gives "0/total".
-bool PairValue(const TagSet& set, const QString& key, QString& text)
-{
-    if (IsTotalKey(key) && !set.Value(IsTrack(key) ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER")).isEmpty())
+bool PairValue(const TagSet& set, const QString& key, QString& text) {
+    if (IsTotalKey(key) &&
+        !set.Value(IsTrack(key) ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER")).isEmpty())
         return false;
     text = PairText(set, IsTrack(key));
     return !text.isEmpty();
 }
 
 // The pictures, front cover first, for formats that keep only an order.
-std::vector<Picture> FrontFirst(const std::vector<Picture>& pictures)
-{
+std::vector<Picture> FrontFirst(const std::vector<Picture>& pictures) {
     std::vector<Picture> out = pictures;
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Picture& a, const Picture& b) { return a.type == kFrontCover && b.type != kFrontCover; });
+    std::stable_sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) {
+        return a.type == kFrontCover && b.type != kFrontCover;
+    });
     return out;
 }
 
-QString MimeOf(const Picture& p) { return p.mime.isEmpty() ? SniffImageMime(p.data) : p.mime; }
+QString MimeOf(const Picture& p) {
+    return p.mime.isEmpty() ? SniffImageMime(p.data) : p.mime;
+}
 
-bool IsLoudnessKey(const QString& key) { return key.startsWith(QLatin1String("REPLAYGAIN_"), Qt::CaseInsensitive); }
+bool IsLoudnessKey(const QString& key) {
+    return key.startsWith(QLatin1String("REPLAYGAIN_"), Qt::CaseInsensitive);
+}
 
 } // namespace
 
-void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
-{
+void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version) {
     using namespace TagLib::ID3v2;
     // ID3v2.3 has neither UTF-8 nor several values in one frame: UTF-16, and
     // the values joined by '/'.
@@ -146,8 +151,7 @@ void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version)
 
 namespace {
 
-TagLib::FLAC::Picture* FlacPicture(const Picture& p)
-{
+TagLib::FLAC::Picture* FlacPicture(const Picture& p) {
     auto* pic = new TagLib::FLAC::Picture;
     pic->setType(TagLib::FLAC::Picture::Type(std::clamp(p.type, 0, 20)));
     pic->setMimeType(T(MimeOf(p)));
@@ -158,8 +162,7 @@ TagLib::FLAC::Picture* FlacPicture(const Picture& p)
 
 // Pictures go to the FLAC file's own blocks when flac is given, else into the
 // comment (METADATA_BLOCK_PICTURE, as Ogg keeps them).
-void FillXiph(TagLib::Ogg::XiphComment& xiph, const TagSet& set, TagLib::FLAC::File* flac)
-{
+void FillXiph(TagLib::Ogg::XiphComment& xiph, const TagSet& set, TagLib::FLAC::File* flac) {
     for (const Field& field : set.Fields()) {
         const QString key = field.key.toUpper();
         xiph.removeFields(T(key));
@@ -179,8 +182,7 @@ void FillXiph(TagLib::Ogg::XiphComment& xiph, const TagSet& set, TagLib::FLAC::F
     }
 }
 
-void FillApe(TagLib::APE::Tag& tag, const TagSet& set)
-{
+void FillApe(TagLib::APE::Tag& tag, const TagSet& set) {
     for (const Field& field : set.Fields()) {
         const FieldRow* row = RowOfKey(field.key);
         const QString name = row ? QString::fromLatin1(row->ape) : field.key;
@@ -196,7 +198,9 @@ void FillApe(TagLib::APE::Tag& tag, const TagSet& set)
         // "file name" NUL image bytes; the name tells players the image type.
         const QString mime = MimeOf(p);
         const QString ext = mime.startsWith(QLatin1String("image/")) ? mime.mid(6) : QStringLiteral("jpg");
-        QByteArray item = QStringLiteral("cover.%1").arg(ext == QLatin1String("jpeg") ? QStringLiteral("jpg") : ext).toUtf8();
+        QByteArray item = QStringLiteral("cover.%1")
+                              .arg(ext == QLatin1String("jpeg") ? QStringLiteral("jpg") : ext)
+                              .toUtf8();
         item.append('\0');
         item.append(p.data);
         const QString key = ApePictureKey(p.type);
@@ -206,17 +210,18 @@ void FillApe(TagLib::APE::Tag& tag, const TagSet& set)
     }
 }
 
-void FillMp4(TagLib::MP4::Tag& tag, const TagSet& set)
-{
+void FillMp4(TagLib::MP4::Tag& tag, const TagSet& set) {
     for (const Field& field : set.Fields()) {
         const FieldRow* row = RowOfKey(field.key);
-        const TagLib::String atom =
-            row ? TagLib::String(row->mp4, TagLib::String::Latin1) : T(QStringLiteral("----:com.apple.iTunes:") + field.key);
+        const TagLib::String atom = row ? TagLib::String(row->mp4, TagLib::String::Latin1)
+                                        : T(QStringLiteral("----:com.apple.iTunes:") + field.key);
         if (row && IsPairKey(row->key)) {
             const bool track = IsTrack(field.key);
             bool okN = false, okT = false;
-            const int n = set.Value(track ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER")).toInt(&okN);
-            const int t = set.Value(track ? QStringLiteral("TRACKTOTAL") : QStringLiteral("DISCTOTAL")).toInt(&okT);
+            const int n =
+                set.Value(track ? QStringLiteral("TRACKNUMBER") : QStringLiteral("DISCNUMBER")).toInt(&okN);
+            const int t =
+                set.Value(track ? QStringLiteral("TRACKTOTAL") : QStringLiteral("DISCTOTAL")).toInt(&okT);
             if (okN || okT)
                 tag.setItem(atom, TagLib::MP4::Item(okN ? n : 0, okT ? t : 0));
             continue;
@@ -244,8 +249,7 @@ void FillMp4(TagLib::MP4::Tag& tag, const TagSet& set)
 
 } // namespace
 
-void detail::FillAsf(TagLib::ASF::Tag& tag, const TagSet& set)
-{
+void detail::FillAsf(TagLib::ASF::Tag& tag, const TagSet& set) {
     for (const Field& field : set.Fields()) {
         const FieldRow* row = RowOfKey(field.key);
         const QString name = row ? QString::fromLatin1(row->asf) : field.key;
@@ -288,8 +292,7 @@ void detail::FillAsf(TagLib::ASF::Tag& tag, const TagSet& set)
 
 namespace {
 
-void FillRiffInfo(TagLib::RIFF::Info::Tag& info, const TagSet& set)
-{
+void FillRiffInfo(TagLib::RIFF::Info::Tag& info, const TagSet& set) {
     for (const Field& field : set.Fields()) {
         const FieldRow* row = RowOfKey(field.key);
         if (!row || !row->riffInfo)
@@ -300,8 +303,7 @@ void FillRiffInfo(TagLib::RIFF::Info::Tag& info, const TagSet& set)
 
 } // namespace
 
-std::vector<QByteArray> VorbisFields(const TagSet& set)
-{
+std::vector<QByteArray> VorbisFields(const TagSet& set) {
     std::vector<QByteArray> out;
     for (const Field& field : set.Fields())
         for (const QString& v : field.values)
@@ -315,8 +317,7 @@ std::vector<QByteArray> VorbisFields(const TagSet& set)
     return out;
 }
 
-bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& options)
-{
+bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& options) {
     const Kind kind = KindOfPath(path);
     if (kind == Kind::None)
         return false;

@@ -12,26 +12,25 @@
 
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
-#include <taglib/infotag.h>
 
 using namespace sonvale::tags;
 
 namespace {
 
-bool Ffmpeg(const QStringList& args)
-{
+bool Ffmpeg(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A second of tone in the form the extension names.
-QString MakeAudio(const QString& dir, const QString& name, const QStringList& codec)
-{
+QString MakeAudio(const QString& dir, const QString& name, const QStringList& codec) {
     const QString path = dir + QLatin1Char('/') + name;
     const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                          QStringLiteral("sine=frequency=440:duration=1:sample_rate=44100")} +
@@ -39,19 +38,18 @@ QString MakeAudio(const QString& dir, const QString& name, const QStringList& co
     return Ffmpeg(args) ? path : QString();
 }
 
-QByteArray Png()
-{
+QByteArray Png() {
     // A real 1x1 PNG, then some bytes so a cut-off copy shows.
-    QByteArray b = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                                       "1f15c4890000000d49444154789c6360000002000154a24f6d0000000049454e44ae426082");
+    QByteArray b =
+        QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                            "1f15c4890000000d49444154789c6360000002000154a24f6d0000000049454e44ae426082");
     for (int i = 0; i < 3000; ++i)
         b.append(char(i * 7));
     return b;
 }
 
 // One distinct value per row, Chinese included; two artists.
-TagSet FullSet()
-{
+TagSet FullSet() {
     TagSet s;
     for (const FieldRow& r : FieldTable()) {
         const QString key = QString::fromLatin1(r.key);
@@ -66,9 +64,11 @@ TagSet FullSet()
         else if (key == QLatin1String("DATE"))
             s.Set(key, {QStringLiteral("2003")});
         else if (key.startsWith(QLatin1String("REPLAYGAIN")))
-            s.Set(key, {key.endsWith(QLatin1String("GAIN")) ? QStringLiteral("-6.50 dB") : QStringLiteral("0.988525")});
+            s.Set(key, {key.endsWith(QLatin1String("GAIN")) ? QStringLiteral("-6.50 dB")
+                                                            : QStringLiteral("0.988525")});
         else if (key.startsWith(QLatin1String("MUSICBRAINZ")))
-            s.Set(key, {QStringLiteral("0b1d0f6e-5c1a-4b3e-9d2a-%1").arg(qHash(key) % 1000000000000ull, 12, 10, QLatin1Char('0'))});
+            s.Set(key, {QStringLiteral("0b1d0f6e-5c1a-4b3e-9d2a-%1")
+                            .arg(qHash(key) % 1000000000000ull, 12, 10, QLatin1Char('0'))});
         else
             s.Set(key, {QStringLiteral("%1 晴天 ü").arg(key.toLower())});
     }
@@ -86,8 +86,8 @@ struct Target {
     const char* name;
     QStringList codec;
     int id3v2Version;
-    bool multiArtist;   // several artists stay separate values
-    bool allPictures;   // picture types survive
+    bool multiArtist; // several artists stay separate values
+    bool allPictures; // picture types survive
 };
 
 class EveryOutput : public ::testing::TestWithParam<Target> {};
@@ -96,8 +96,7 @@ class EveryOutput : public ::testing::TestWithParam<Target> {};
 // the cover's bytes survive a write and a read; TagLib's own property names
 // (its mapping, not ours) agree on the common fields, so a wrong frame, atom or
 // attribute name shows even when our reader shares the mistake.
-TEST_P(EveryOutput, WritesEveryRowUnderTheFormatsOwnName)
-{
+TEST_P(EveryOutput, WritesEveryRowUnderTheFormatsOwnName) {
     const Target t = GetParam();
     QTemporaryDir dir;
     const QString path = MakeAudio(dir.path(), QString::fromLatin1(t.name), t.codec);
@@ -133,7 +132,8 @@ TEST_P(EveryOutput, WritesEveryRowUnderTheFormatsOwnName)
     ASSERT_FALSE(ref.isNull());
     const TagLib::PropertyMap props = ref.file()->properties();
     auto prop = [&](const char* key) {
-        return props.contains(key) ? QString::fromStdString(props[key].toString(" | ").to8Bit(true)) : QString();
+        return props.contains(key) ? QString::fromStdString(props[key].toString(" | ").to8Bit(true))
+                                   : QString();
     };
     EXPECT_EQ(prop("TITLE"), in.Value(QStringLiteral("TITLE")));
     EXPECT_EQ(prop("ALBUM"), in.Value(QStringLiteral("ALBUM")));
@@ -172,10 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ID3v2.3 frames hold one value: several are joined with '/', and the text
 // is UTF-16 (2.3 has no UTF-8), so Chinese survives.
-TEST(Id3v2, Version3JoinsValuesAndKeepsChinese)
-{
+TEST(Id3v2, Version3JoinsValuesAndKeepsChinese) {
     QTemporaryDir dir;
-    const QString path = MakeAudio(dir.path(), QStringLiteral("a.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
+    const QString path = MakeAudio(dir.path(), QStringLiteral("a.mp3"),
+                                   {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
     ASSERT_FALSE(path.isEmpty());
     TagSet in;
     in.Set(QStringLiteral("ARTIST"), {QStringLiteral("周杰伦"), QStringLiteral("费玉清")});
@@ -187,7 +187,8 @@ TEST(Id3v2, Version3JoinsValuesAndKeepsChinese)
     EXPECT_EQ(f.ID3v2Tag()->header()->majorVersion(), 3u);
     const auto frames = f.ID3v2Tag()->frameListMap()["TPE1"];
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(QString::fromStdString(frames.front()->toString().to8Bit(true)), QStringLiteral("周杰伦/费玉清"));
+    EXPECT_EQ(QString::fromStdString(frames.front()->toString().to8Bit(true)),
+              QStringLiteral("周杰伦/费玉清"));
     // 2.3 has no TDRC: the year goes into TYER.
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
@@ -198,14 +199,14 @@ TEST(Id3v2, Version3JoinsValuesAndKeepsChinese)
 
 // An MP3 with only an ID3v1 tag in GBK reads as Chinese; bytes that are not
 // GBK fall back to Latin-1 instead of turning into replacement characters.
-TEST(Id3v1, GbkTextDecodes)
-{
+TEST(Id3v1, GbkTextDecodes) {
     QTemporaryDir dir;
-    const QString path = MakeAudio(dir.path(), QStringLiteral("v1.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
+    const QString path = MakeAudio(dir.path(), QStringLiteral("v1.mp3"),
+                                   {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
     ASSERT_FALSE(path.isEmpty());
     QByteArray tag(128, '\0');
     tag.replace(0, 3, "TAG");
-    const QByteArray title = QByteArray::fromHex("c7e7ccec");       // 晴天 in GBK
+    const QByteArray title = QByteArray::fromHex("c7e7ccec");      // 晴天 in GBK
     const QByteArray artist = QByteArray::fromHex("d6dcbddcc2d7"); // 周杰伦
     tag.replace(3, title.size(), title);
     tag.replace(33, artist.size(), artist);
@@ -226,21 +227,22 @@ TEST(Id3v1, GbkTextDecodes)
 
 // Cover art kept as a video stream (an MP4 or Matroska attached picture)
 // comes through FFmpeg; Matroska's text tags too, which TagLib cannot read.
-TEST(Sources, AttachedPictureStreamsCount)
-{
+TEST(Sources, AttachedPictureStreamsCount) {
     QTemporaryDir dir;
     const QString png = dir.path() + QStringLiteral("/c.png");
     ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("color=c=red:s=16x16:d=1"), QStringLiteral("-frames:v"), QStringLiteral("1"), png}));
+                        QStringLiteral("color=c=red:s=16x16:d=1"), QStringLiteral("-frames:v"),
+                        QStringLiteral("1"), png}));
     QFile pf(png);
     ASSERT_TRUE(pf.open(QIODevice::ReadOnly));
     const QByteArray pngBytes = pf.readAll();
     const QString mka = dir.path() + QStringLiteral("/a.mka");
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=duration=1"), QStringLiteral("-attach"), png,
-                        QStringLiteral("-metadata:s:t"), QStringLiteral("mimetype=image/png"), QStringLiteral("-c:a"),
-                        QStringLiteral("flac"), QStringLiteral("-metadata"), QStringLiteral("title=晴天"),
-                        QStringLiteral("-metadata"), QStringLiteral("album_artist=周杰伦"), mka}));
+    ASSERT_TRUE(
+        Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=duration=1"), QStringLiteral("-attach"), png,
+                QStringLiteral("-metadata:s:t"), QStringLiteral("mimetype=image/png"), QStringLiteral("-c:a"),
+                QStringLiteral("flac"), QStringLiteral("-metadata"), QStringLiteral("title=晴天"),
+                QStringLiteral("-metadata"), QStringLiteral("album_artist=周杰伦"), mka}));
     const TagSet s = ReadTags(mka);
     EXPECT_EQ(s.Value(QStringLiteral("TITLE")), QStringLiteral("晴天"));
     EXPECT_EQ(s.Value(QStringLiteral("ALBUMARTIST")), QStringLiteral("周杰伦"));
@@ -252,10 +254,10 @@ TEST(Sources, AttachedPictureStreamsCount)
 
 // Damaged tags: whatever can be read is kept, nothing crashes or hangs, and
 // a file that is no audio at all gives an empty set.
-TEST(Sources, DamagedTagsKeepWhatCanBeRead)
-{
+TEST(Sources, DamagedTagsKeepWhatCanBeRead) {
     QTemporaryDir dir;
-    const QString mp3 = MakeAudio(dir.path(), QStringLiteral("d.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
+    const QString mp3 = MakeAudio(dir.path(), QStringLiteral("d.mp3"),
+                                  {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
     ASSERT_FALSE(mp3.isEmpty());
     TagSet in;
     in.Set(QStringLiteral("TITLE"), {QStringLiteral("好")});
@@ -284,15 +286,15 @@ TEST(Sources, DamagedTagsKeepWhatCanBeRead)
     EXPECT_FALSE(WriteTags(dir.path() + QStringLiteral("/missing.mp3"), in));
 }
 
-TEST(Kinds, OutputsThatCannotHoldTags)
-{
+TEST(Kinds, OutputsThatCannotHoldTags) {
     EXPECT_EQ(KindOfPath(QStringLiteral("/a/b.ac3")), Kind::None);
     EXPECT_EQ(KindOfPath(QStringLiteral("/a/b.aac")), Kind::None);
     EXPECT_EQ(KindOfPath(QStringLiteral("/a/b.amr")), Kind::None);
     EXPECT_EQ(KindOfPath(QStringLiteral("/a/b.vox")), Kind::None);
     EXPECT_EQ(KindOfPath(QStringLiteral("/a/b.M4A")), Kind::Mp4);
     QTemporaryDir dir;
-    const QString ac3 = MakeAudio(dir.path(), QStringLiteral("a.ac3"), {QStringLiteral("-c:a"), QStringLiteral("ac3")});
+    const QString ac3 =
+        MakeAudio(dir.path(), QStringLiteral("a.ac3"), {QStringLiteral("-c:a"), QStringLiteral("ac3")});
     ASSERT_FALSE(ac3.isEmpty());
     EXPECT_FALSE(WriteTags(ac3, FullSet()));
 }
@@ -304,22 +306,25 @@ namespace {
 // The LIST-INFO column: a WAV whose only tags are INFO chunks (as ffmpeg
 // writes them) reads under the common keys, and a written WAV carries them
 // beside its ID3 chunk for readers that know only INFO.
-TEST(RiffInfo, ReadAndWrittenBesideTheId3Chunk)
-{
+TEST(RiffInfo, ReadAndWrittenBesideTheId3Chunk) {
     QTemporaryDir dir;
     const QString wav = dir.path() + QStringLiteral("/info.wav");
-    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=0.2"),
-                        QStringLiteral("-metadata"), QStringLiteral("title=晴天"), QStringLiteral("-metadata"),
-                        QStringLiteral("artist=周杰伦"), QStringLiteral("-metadata"), QStringLiteral("album=叶惠美"),
-                        QStringLiteral("-metadata"), QStringLiteral("date=2003"), QStringLiteral("-metadata"),
-                        QStringLiteral("genre=流行"), QStringLiteral("-metadata"), QStringLiteral("comment=好"), wav}));
+    ASSERT_TRUE(
+        Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=duration=0.2"), QStringLiteral("-metadata"),
+                QStringLiteral("title=晴天"), QStringLiteral("-metadata"), QStringLiteral("artist=周杰伦"),
+                QStringLiteral("-metadata"), QStringLiteral("album=叶惠美"), QStringLiteral("-metadata"),
+                QStringLiteral("date=2003"), QStringLiteral("-metadata"), QStringLiteral("genre=流行"),
+                QStringLiteral("-metadata"), QStringLiteral("comment=好"), wav}));
     const TagSet in = ReadTags(wav);
-    const std::pair<const char*, const char*> expected[] = {{"TITLE", "晴天"}, {"ARTIST", "周杰伦"}, {"ALBUM", "叶惠美"},
-                                                            {"DATE", "2003"},  {"GENRE", "流行"},   {"COMMENT", "好"}};
+    const std::pair<const char*, const char*> expected[] = {{"TITLE", "晴天"},   {"ARTIST", "周杰伦"},
+                                                            {"ALBUM", "叶惠美"}, {"DATE", "2003"},
+                                                            {"GENRE", "流行"},   {"COMMENT", "好"}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(in.Value(QString::fromLatin1(key)), QString::fromUtf8(value)) << key;
 
-    const QString out = MakeAudio(dir.path(), QStringLiteral("out.wav"), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    const QString out = MakeAudio(dir.path(), QStringLiteral("out.wav"),
+                                  {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
     ASSERT_FALSE(out.isEmpty());
     ASSERT_TRUE(WriteTags(out, in));
     const QByteArray name = QFile::encodeName(out);
@@ -329,7 +334,8 @@ TEST(RiffInfo, ReadAndWrittenBesideTheId3Chunk)
     for (const FieldRow& row : FieldTable()) {
         if (!row.riffInfo || in.Value(QString::fromLatin1(row.key)).isEmpty())
             continue;
-        EXPECT_EQ(QString::fromStdString(f.InfoTag()->fieldText(row.riffInfo).to8Bit(true)), in.Value(QString::fromLatin1(row.key)))
+        EXPECT_EQ(QString::fromStdString(f.InfoTag()->fieldText(row.riffInfo).to8Bit(true)),
+                  in.Value(QString::fromLatin1(row.key)))
             << row.key;
     }
 }

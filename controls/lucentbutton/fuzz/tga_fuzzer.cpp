@@ -14,14 +14,13 @@
 #include <unistd.h>
 
 namespace {
-QString Scratch(const char* ext)
-{
-    return QDir::tempPath() + QStringLiteral("/sonvale-tga-fuzz-%1.%2").arg(qint64(::getpid())).arg(QLatin1String(ext));
+QString Scratch(const char* ext) {
+    return QDir::tempPath() +
+           QStringLiteral("/sonvale-tga-fuzz-%1.%2").arg(qint64(::getpid())).arg(QLatin1String(ext));
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const QString in = Scratch("tga");
     static const QString out = Scratch("out.tga");
     {

@@ -20,8 +20,7 @@ public:
 
     LucentButton* button() const { return static_cast<LucentButton*>(widget()); }
 
-    QString text(QAccessible::Text t) const override
-    {
+    QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         QString name = button()->accessibleName();
@@ -32,8 +31,7 @@ public:
         return name;
     }
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.disabled = s.disabled || button()->LB_Disabled();
         s.pressed = button()->LB_Pushed();
@@ -46,16 +44,14 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
-    QStringList actionNames() const override
-    {
+    QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (!button()->LB_Disabled())
             names.prepend(pressAction());
         return names;
     }
 
-    void doAction(const QString& action) override
-    {
+    void doAction(const QString& action) override {
         if (action != pressAction()) {
             QAccessibleWidget::doAction(action);
             return;
@@ -66,8 +62,7 @@ public:
     }
 };
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("lucent::LucentButton"))
         if (auto* b = qobject_cast<LucentButton*>(object))
             return new AccessibleLucentButton(b);
@@ -76,8 +71,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 
 } // namespace
 
-void InstallAccessibleFactory()
-{
+void InstallAccessibleFactory() {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(&Factory); });
 }

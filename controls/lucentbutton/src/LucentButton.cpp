@@ -14,27 +14,23 @@
 
 namespace lucent {
 
-int RoundHalfEven(double v)
-{
+int RoundHalfEven(double v) {
     return static_cast<int>(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
 }
 
-std::uint8_t AlphaFromColour(const Bgra& p)
-{
+std::uint8_t AlphaFromColour(const Bgra& p) {
     return static_cast<std::uint8_t>(255 - RoundHalfEven((p.r + p.g + p.b) / 3.0));
 }
 
 namespace {
 
-int clampByte(int v)
-{
+int clampByte(int v) {
     return std::clamp(v, 0, 255);
 }
 
 } // namespace
 
-std::vector<Bgra> RenderPixels(const RenderInput& in)
-{
+std::vector<Bgra> RenderPixels(const RenderInput& in) {
     const int w = in.width, h = in.height;
     std::vector<Bgra> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     const int baseR = in.base.red(), baseG = in.base.green(), baseB = in.base.blue();
@@ -78,15 +74,14 @@ std::vector<Bgra> RenderPixels(const RenderInput& in)
             out[static_cast<std::size_t>(x)] = dark;              // bottom line
         }
         for (int y = 0; y < h; ++y) {
-            out[static_cast<std::size_t>(y) * w] = light;         // left column
+            out[static_cast<std::size_t>(y) * w] = light;          // left column
             out[static_cast<std::size_t>(y) * w + (w - 1)] = dark; // right column
         }
     }
     return out;
 }
 
-void FadeTick(FadeState& s, bool pointerInside)
-{
+void FadeTick(FadeState& s, bool pointerInside) {
     if (s.disabled)
         s.ticking = false;
     if (!pointerInside) {
@@ -115,8 +110,7 @@ void FadeTick(FadeState& s, bool pointerInside)
 
 LucentButton::LucentButton(QWidget* parent, QColor baseColour)
     : QWidget(parent), ActiveArea(new QLabel(this)), Message(new QLabel(this)), Tick(new QTimer(this)),
-      base_(baseColour)
-{
+      base_(baseColour) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus); // Tab reaches it; Return and Space press it
     ActiveArea->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -138,34 +132,29 @@ LucentButton::LucentButton(QWidget* parent, QColor baseColour)
     InstallAccessibleFactory();
 }
 
-void LucentButton::click()
-{
+void LucentButton::click() {
     if (!fade_.disabled)
         emit LBClick();
 }
 
 LucentButton::~LucentButton() = default;
 
-bool LucentButton::ticking() const
-{
+bool LucentButton::ticking() const {
     return Tick->isActive();
 }
 
-void LucentButton::LB_Tooltip(const QString& text)
-{
+void LucentButton::LB_Tooltip(const QString& text) {
     ActiveArea->setToolTip(text);
     setToolTip(text);
 }
 
-void LucentButton::LB_Caption(const QString& text)
-{
+void LucentButton::LB_Caption(const QString& text) {
     Message->setText(text);
     Message->adjustSize();
     layoutControl();
 }
 
-void LucentButton::LB_BackColour(const QColor& colour)
-{
+void LucentButton::LB_BackColour(const QColor& colour) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
@@ -173,16 +162,14 @@ void LucentButton::LB_BackColour(const QColor& colour)
     layoutControl();
 }
 
-void LucentButton::LB_ForeColour(const QColor& colour)
-{
+void LucentButton::LB_ForeColour(const QColor& colour) {
     QPalette pal = Message->palette();
     pal.setColor(QPalette::WindowText, colour);
     Message->setPalette(pal);
     layoutControl();
 }
 
-void LucentButton::LB_Font(double size, const QString& font, bool bold)
-{
+void LucentButton::LB_Font(double size, const QString& font, bool bold) {
     QFont f(font);
     f.setPointSizeF(size);
     f.setBold(bold);
@@ -191,32 +178,27 @@ void LucentButton::LB_Font(double size, const QString& font, bool bold)
     layoutControl();
 }
 
-void LucentButton::LB_Position(int position, bool isLeft)
-{
+void LucentButton::LB_Position(int position, bool isLeft) {
     position_ = position == 0 ? 1 : position;
     isLeft_ = isLeft;
     layoutControl();
 }
 
-void LucentButton::setLB_InactiveTransparency(int v)
-{
+void LucentButton::setLB_InactiveTransparency(int v) {
     fade_.inactiveTransparency = v;
 }
 
-void LucentButton::setLB_Pushed(bool v)
-{
+void LucentButton::setLB_Pushed(bool v) {
     fade_.pushed = v;
     tick();
 }
 
-void LucentButton::setLB_Disabled(bool v)
-{
+void LucentButton::setLB_Disabled(bool v) {
     fade_.disabled = v;
     tick();
 }
 
-bool LucentButton::LB_LoadIcon(const QString& fileName)
-{
+bool LucentButton::LB_LoadIcon(const QString& fileName) {
     TgaFile tga;
     imageLoaded_ = false;
     const bool ok = tga.LoadTga(fileName);
@@ -237,15 +219,13 @@ bool LucentButton::LB_LoadIcon(const QString& fileName)
     return ok;
 }
 
-bool LucentButton::pointerInside() const
-{
+bool LucentButton::pointerInside() const {
     const QPoint p = probe_();
     const QPoint tl = mapToGlobal(QPoint(0, 0));
     return p.x() >= tl.x() && p.x() <= tl.x() + width() && p.y() >= tl.y() && p.y() <= tl.y() + height();
 }
 
-void LucentButton::tick()
-{
+void LucentButton::tick() {
     fade_.ticking = Tick->isActive();
     // the keyboard's focus lights the button as the pointer does
     const bool pointer = pointerInside();
@@ -265,8 +245,7 @@ void LucentButton::tick()
     LB_RenderIcon();
 }
 
-void LucentButton::LB_RenderIcon()
-{
+void LucentButton::LB_RenderIcon() {
     RenderInput in;
     in.source = &source_;
     in.width = imgWidth_;
@@ -299,8 +278,7 @@ void LucentButton::LB_RenderIcon()
     ActiveArea->setPixmap(QPixmap::fromImage(output_));
 }
 
-void LucentButton::layoutControl()
-{
+void LucentButton::layoutControl() {
     if (inLayout_)
         return;
     inLayout_ = true;
@@ -315,14 +293,12 @@ void LucentButton::layoutControl()
     tick();
 }
 
-void LucentButton::resizeEvent(QResizeEvent* e)
-{
+void LucentButton::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layoutControl();
 }
 
-void LucentButton::mousePressEvent(QMouseEvent* e)
-{
+void LucentButton::mousePressEvent(QMouseEvent* e) {
     e->accept();
     if (fade_.disabled)
         return;
@@ -330,8 +306,7 @@ void LucentButton::mousePressEvent(QMouseEvent* e)
     tick();
 }
 
-void LucentButton::mouseReleaseEvent(QMouseEvent* e)
-{
+void LucentButton::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (fade_.disabled)
         return;
@@ -340,8 +315,7 @@ void LucentButton::mouseReleaseEvent(QMouseEvent* e)
     emit LBClick();
 }
 
-void LucentButton::keyPressEvent(QKeyEvent* e)
-{
+void LucentButton::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -357,8 +331,7 @@ void LucentButton::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void LucentButton::focusInEvent(QFocusEvent* e)
-{
+void LucentButton::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     if (!fade_.disabled)
         emit LBRollOver(); // what the pointer's arrival tells, the focus tells too
@@ -366,15 +339,13 @@ void LucentButton::focusInEvent(QFocusEvent* e)
     tick();
 }
 
-void LucentButton::focusOutEvent(QFocusEvent* e)
-{
+void LucentButton::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     Tick->start();
     tick();
 }
 
-void LucentButton::mouseMoveEvent(QMouseEvent* e)
-{
+void LucentButton::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
     emit LBRollOver();
     fade_.hover = true;

@@ -5,28 +5,25 @@
 
 namespace lucent {
 
-void PixelMap::resize(int maxRow, int maxCol)
-{
+void PixelMap::resize(int maxRow, int maxCol) {
     maxRow_ = maxRow;
     maxCol_ = maxCol;
     cells_.assign(static_cast<std::size_t>(maxRow + 1) * static_cast<std::size_t>(maxCol + 1), Bgra{});
 }
 
-std::size_t PixelMap::index(int row, int col) const
-{
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(maxCol_ + 1) + static_cast<std::size_t>(col);
+std::size_t PixelMap::index(int row, int col) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(maxCol_ + 1) +
+           static_cast<std::size_t>(col);
 }
 
-QByteArray TgaFile::StandardEnding()
-{
+QByteArray TgaFile::StandardEnding() {
     QByteArray e(8, '\0');
     e += "TRUEVISION-XFILE.";
     e += '\0';
     return e;
 }
 
-void TgaFile::Destroy()
-{
+void TgaFile::Destroy() {
     map_.resize(0, 0);
     LockAlpha = false;
     Rle = false;
@@ -41,31 +38,27 @@ void TgaFile::Destroy()
     Ending = StandardEnding();
 }
 
-std::int32_t TgaFile::Memory(bool nullFix) const
-{
+std::int32_t TgaFile::Memory(bool nullFix) const {
     // computed wide: 65535 x 65535 overflows a 32-bit product
     const std::int64_t px = nullFix ? std::int64_t(Width + 1) * (Height + 1) : std::int64_t(Width) * Height;
     return static_cast<std::int32_t>(px * (AlphaBits == 8 ? 4 : 3));
 }
 
-void TgaFile::SetBits(const PixelMap& bits)
-{
+void TgaFile::SetBits(const PixelMap& bits) {
     map_.resize(Height, Width);
     for (int r = 0; r <= Height && r <= bits.maxRow(); ++r)
         for (int c = 0; c <= Width && c <= bits.maxCol(); ++c)
             map_.at(r, c) = bits.at(r, c);
 }
 
-std::uint32_t TgaFile::GetPixel(int x, int y) const
-{
+std::uint32_t TgaFile::GetPixel(int x, int y) const {
     if (y < 0 || y > map_.maxRow() || x < 0 || x > map_.maxCol())
         return 0;
     const Bgra& p = map_.at(y, x);
     return std::uint32_t(p.b) | std::uint32_t(p.g) << 8 | std::uint32_t(p.r) << 16 | std::uint32_t(p.a) << 24;
 }
 
-void TgaFile::SetPixel(int x, int y, std::uint32_t pixel)
-{
+void TgaFile::SetPixel(int x, int y, std::uint32_t pixel) {
     if (y < 0 || y > map_.maxRow() || x < 0 || x > map_.maxCol())
         return;
     map_.at(y, x) = Bgra{std::uint8_t(pixel), std::uint8_t(pixel >> 8), std::uint8_t(pixel >> 16),
@@ -79,16 +72,14 @@ struct Reader {
     const QByteArray& d;
     qsizetype pos = 0;
     bool ok = true;
-    std::uint8_t u8()
-    {
+    std::uint8_t u8() {
         if (pos >= d.size()) {
             ok = false;
             return 0;
         }
         return static_cast<std::uint8_t>(d[pos++]);
     }
-    std::uint16_t u16()
-    {
+    std::uint16_t u16() {
         const std::uint16_t lo = u8();
         return static_cast<std::uint16_t>(lo | u8() << 8);
     }
@@ -96,8 +87,7 @@ struct Reader {
 
 } // namespace
 
-bool TgaFile::decode(const QByteArray& data)
-{
+bool TgaFile::decode(const QByteArray& data) {
     Reader in{data};
     CommentLength = in.u8();
     in.u8(); // colour-map type
@@ -176,8 +166,7 @@ bool TgaFile::decode(const QByteArray& data)
     return true;
 }
 
-bool TgaFile::LoadTga(const QString& name)
-{
+bool TgaFile::LoadTga(const QString& name) {
     Destroy();
     QFile f(name);
     if (!QFileInfo(name).isFile() || !f.open(QIODevice::ReadOnly))
@@ -192,8 +181,7 @@ bool TgaFile::LoadTga(const QString& name)
     return true;
 }
 
-bool TgaFile::SaveTga(const QString& name)
-{
+bool TgaFile::SaveTga(const QString& name) {
     QFile::remove(name);
     QByteArray out;
     auto u8 = [&](int v) { out.append(char(v & 0xff)); };

@@ -18,11 +18,13 @@ struct TgaSpec {
     QByteArray tail;
 };
 
-inline QByteArray BuildTga(const TgaSpec& s)
-{
+inline QByteArray BuildTga(const TgaSpec& s) {
     QByteArray h;
     auto u8 = [&](int v) { h.append(char(v & 0xff)); };
-    auto u16 = [&](int v) { u8(v); u8(v >> 8); };
+    auto u16 = [&](int v) {
+        u8(v);
+        u8(v >> 8);
+    };
     u8(int(s.id.size()));
     u8(0);
     u8(s.type);
@@ -38,15 +40,13 @@ inline QByteArray BuildTga(const TgaSpec& s)
     return h + s.id + s.body + s.tail;
 }
 
-inline bool WriteFile(const QString& path, const QByteArray& data)
-{
+inline bool WriteFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // Raw pixel bytes (B, G, R[, A]) for n pixels whose value is derived from their index.
-inline QByteArray RampPixels(int n, bool alpha)
-{
+inline QByteArray RampPixels(int n, bool alpha) {
     QByteArray b;
     for (int i = 0; i < n; ++i) {
         b.append(char(10 + i));

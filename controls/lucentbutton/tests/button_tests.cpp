@@ -13,8 +13,7 @@ using namespace lucent;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "lucentbutton_tests";
     static char* argv[] = {arg0, nullptr};
@@ -22,8 +21,7 @@ QApplication& App()
     return *app;
 }
 
-PixelMap Solid(int w, int h, Bgra p)
-{
+PixelMap Solid(int w, int h, Bgra p) {
     PixelMap m;
     m.resize(h, w);
     for (int r = 1; r <= h; ++r)
@@ -32,20 +30,17 @@ PixelMap Solid(int w, int h, Bgra p)
     return m;
 }
 
-std::size_t At(int w, int x, int yFromBottom)
-{
+std::size_t At(int w, int x, int yFromBottom) {
     return static_cast<std::size_t>(yFromBottom) * w + x;
 }
 
-TEST(LucentRender, DerivedAlphaMakesWhiteTransparentAndBlackOpaque)
-{
+TEST(LucentRender, DerivedAlphaMakesWhiteTransparentAndBlackOpaque) {
     EXPECT_EQ(AlphaFromColour(Bgra{255, 255, 255, 0}), 0);
     EXPECT_EQ(AlphaFromColour(Bgra{0, 0, 0, 0}), 255);
     EXPECT_EQ(AlphaFromColour(Bgra{1, 2, 2, 0}), 253); // 5/3 = 1.67 -> 2
 }
 
-TEST(LucentRender, InactiveOpaquePixelBlendsWithAlpha159)
-{
+TEST(LucentRender, InactiveOpaquePixelBlendsWithAlpha159) {
     const PixelMap src = Solid(4, 3, Bgra{0, 0, 0, 255});
     RenderInput in;
     in.source = &src;
@@ -66,8 +61,7 @@ TEST(LucentRender, InactiveOpaquePixelBlendsWithAlpha159)
     EXPECT_EQ(hot[At(4, 0, 0)].r, 255); // bottom-left corner: left column colour
 }
 
-TEST(LucentRender, SunkenBevelWhilePressedOnGreyBase)
-{
+TEST(LucentRender, SunkenBevelWhilePressedOnGreyBase) {
     const PixelMap src = Solid(3, 3, Bgra{0, 0, 0, 0});
     RenderInput in;
     in.source = &src;
@@ -82,8 +76,7 @@ TEST(LucentRender, SunkenBevelWhilePressedOnGreyBase)
     EXPECT_EQ(out[At(3, 1, 1)].g, 128); // transparent centre shows the base
 }
 
-TEST(LucentRender, PushedDrawsCheckerAndSunkenBevel)
-{
+TEST(LucentRender, PushedDrawsCheckerAndSunkenBevel) {
     const PixelMap src = Solid(5, 4, Bgra{0, 0, 0, 0});
     RenderInput in;
     in.source = &src;
@@ -102,8 +95,7 @@ TEST(LucentRender, PushedDrawsCheckerAndSunkenBevel)
     EXPECT_EQ(out[At(5, 4, 0)].r, 164); // right column base + 64
 }
 
-TEST(LucentRender, DisabledIsGreyWithoutBevel)
-{
+TEST(LucentRender, DisabledIsGreyWithoutBevel) {
     const PixelMap src = Solid(3, 3, Bgra{0, 0, 255, 255}); // red
     RenderInput in;
     in.source = &src;
@@ -120,8 +112,7 @@ TEST(LucentRender, DisabledIsGreyWithoutBevel)
     }
 }
 
-TEST(LucentFade, PointerAwayFadesOutInStepsOf10ThenStops)
-{
+TEST(LucentFade, PointerAwayFadesOutInStepsOf10ThenStops) {
     FadeState s;
     s.transparency = 0;
     s.ticking = true;
@@ -134,8 +125,7 @@ TEST(LucentFade, PointerAwayFadesOutInStepsOf10ThenStops)
     EXPECT_FALSE(s.hover);
 }
 
-TEST(LucentFade, PointerOverRaisesAlphaTo255)
-{
+TEST(LucentFade, PointerOverRaisesAlphaTo255) {
     FadeState s;
     s.ticking = true;
     int ticks = 0;
@@ -148,8 +138,7 @@ TEST(LucentFade, PointerOverRaisesAlphaTo255)
     EXPECT_TRUE(s.ticking);
 }
 
-TEST(LucentFade, PushedAndDisabledUseTheirOwnInactiveValue)
-{
+TEST(LucentFade, PushedAndDisabledUseTheirOwnInactiveValue) {
     FadeState pushed;
     pushed.pushed = true;
     pushed.ticking = true;
@@ -174,8 +163,7 @@ TEST(LucentFade, PushedAndDisabledUseTheirOwnInactiveValue)
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
-    QString tga(const QString& name, const TgaSpec& s)
-    {
+    QString tga(const QString& name, const TgaSpec& s) {
         const QString p = dir.filePath(name);
         EXPECT_TRUE(WriteFile(p, BuildTga(s)));
         return p;
@@ -183,8 +171,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ButtonTest, LoadsImageSizesItselfAndShowsWhiteAsBase)
-{
+TEST_F(ButtonTest, LoadsImageSizesItselfAndShowsWhiteAsBase) {
     LucentButton b(nullptr, QColor(200, 210, 220));
     b.setCursorProbe([] { return QPoint(-10000, -10000); });
     TgaSpec s{2, 24, 0, 6, 5, {}, QByteArray(6 * 5 * 3, char(255)), {}};
@@ -201,8 +188,7 @@ TEST_F(ButtonTest, LoadsImageSizesItselfAndShowsWhiteAsBase)
     EXPECT_EQ(b.width(), 6 + b.captionLabel()->width() + 3);
 }
 
-TEST_F(ButtonTest, ClickAndRollOverEventsRespectDisabled)
-{
+TEST_F(ButtonTest, ClickAndRollOverEventsRespectDisabled) {
     LucentButton b;
     b.setCursorProbe([] { return QPoint(-10000, -10000); });
     QSignalSpy click(&b, &LucentButton::LBClick);
@@ -226,8 +212,7 @@ TEST_F(ButtonTest, ClickAndRollOverEventsRespectDisabled)
 
 namespace {
 
-TEST_F(ButtonTest, PointerFoundInsideByADirectTickStillFadesOutWhenItLeaves)
-{
+TEST_F(ButtonTest, PointerFoundInsideByADirectTickStillFadesOutWhenItLeaves) {
     LucentButton b;
     QPoint pointer(-10000, -10000);
     b.setCursorProbe([&] { return pointer; });
@@ -261,9 +246,9 @@ struct NameCase {
 
 class ButtonAccessibility : public ButtonTest, public ::testing::WithParamInterface<NameCase> {};
 
-// A screen reader meets a push button named like Qt's own: the set name first, then the caption, then the tip.
-TEST_P(ButtonAccessibility, ReportsAPushButtonWithItsName)
-{
+// A screen reader meets a push button named like Qt's own: the set name first, then the caption, then the
+// tip.
+TEST_P(ButtonAccessibility, ReportsAPushButtonWithItsName) {
     const NameCase& c = GetParam();
     QWidget window;
     auto* b = new LucentButton(&window);
@@ -279,11 +264,11 @@ TEST_P(ButtonAccessibility, ReportsAPushButtonWithItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ButtonAccessibility,
-                         ::testing::Values(NameCase{"", "音乐", "提示", "音乐"}, NameCase{"", "", "提示", "提示"},
+                         ::testing::Values(NameCase{"", "音乐", "提示", "音乐"},
+                                           NameCase{"", "", "提示", "提示"},
                                            NameCase{"全能音频转换", "音乐", "提示", "全能音频转换"}));
 
-TEST_F(ButtonTest, PressActionClicksLikeTheMouseAndNotWhenDisabled)
-{
+TEST_F(ButtonTest, PressActionClicksLikeTheMouseAndNotWhenDisabled) {
     LucentButton b;
     b.setCursorProbe([] { return QPoint(-10000, -10000); });
     QSignalSpy click(&b, &LucentButton::LBClick);

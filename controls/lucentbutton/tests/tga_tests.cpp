@@ -12,8 +12,7 @@ namespace {
 
 class TgaTest : public ::testing::Test {
 protected:
-    QString write(const QByteArray& data, const QString& name = QStringLiteral("a.tga"))
-    {
+    QString write(const QByteArray& data, const QString& name = QStringLiteral("a.tga")) {
         const QString path = dir.filePath(name);
         EXPECT_TRUE(WriteFile(path, data));
         return path;
@@ -27,20 +26,23 @@ struct Kind {
     int descriptor;
 };
 
-std::string KindName(const Kind& k)
-{
-    return "type" + std::to_string(k.type) + "_depth" + std::to_string(k.depth) + "_desc" + std::to_string(k.descriptor);
+std::string KindName(const Kind& k) {
+    return "type" + std::to_string(k.type) + "_depth" + std::to_string(k.depth) + "_desc" +
+           std::to_string(k.descriptor);
 }
 
-void PrintTo(const Kind& k, std::ostream* os) { *os << KindName(k); }
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << KindName(k);
+}
 
-std::string KindParamName(const ::testing::TestParamInfo<Kind>& info) { return KindName(info.param); }
+std::string KindParamName(const ::testing::TestParamInfo<Kind>& info) {
+    return KindName(info.param);
+}
 
 class TgaKinds : public TgaTest, public ::testing::WithParamInterface<Kind> {};
 
 // A 3x2 ramp: file row 0 (pixels 0..2) is the bottom line, so it lands in map row 2.
-TEST_P(TgaKinds, DecodesPixelsBottomUp)
-{
+TEST_P(TgaKinds, DecodesPixelsBottomUp) {
     const Kind k = GetParam();
     const bool alpha = k.descriptor == 8;
     QByteArray raw = RampPixels(6, alpha);
@@ -94,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Supported, TgaKinds,
 
 class TgaRefused : public TgaTest, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(TgaRefused, FailsAndResets)
-{
+TEST_P(TgaRefused, FailsAndResets) {
     const Kind k = GetParam();
     TgaSpec s{k.type, k.depth, k.descriptor, 2, 2, {}, RampPixels(4, k.depth == 32), {}};
     TgaFile tga;
@@ -111,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TgaRefused,
                                            Kind{2, 8, 0}, Kind{2, 32, 40}, Kind{2, 32, 0}, Kind{10, 32, 0}),
                          KindParamName);
 
-TEST_F(TgaTest, RefusesMissingAndTruncatedFiles)
-{
+TEST_F(TgaTest, RefusesMissingAndTruncatedFiles) {
     TgaFile tga;
     EXPECT_FALSE(tga.LoadTga(dir.filePath(QStringLiteral("none.tga"))));
     TgaSpec s{2, 24, 0, 4, 4, {}, RampPixels(10, false), {}}; // 16 pixels needed
@@ -124,8 +124,7 @@ TEST_F(TgaTest, RefusesMissingAndTruncatedFiles)
 
 // A header that promises far more pixels than the file holds is refused before any pixel map is
 // made: a 65535 x 65535 map would take 17 GB.
-TEST_F(TgaTest, RefusesSizesTheFileCannotHold)
-{
+TEST_F(TgaTest, RefusesSizesTheFileCannotHold) {
     TgaFile tga;
     TgaSpec raw{2, 32, 8, 65535, 65535, {}, RampPixels(4, true), {}};
     EXPECT_FALSE(tga.LoadTga(write(BuildTga(raw))));
@@ -142,8 +141,7 @@ TEST_F(TgaTest, RefusesSizesTheFileCannotHold)
     EXPECT_EQ(tga.Width, 32);
 }
 
-TEST_F(TgaTest, TopLeftOriginIsIgnoredAndImageIsOpaque)
-{
+TEST_F(TgaTest, TopLeftOriginIsIgnoredAndImageIsOpaque) {
     TgaSpec s{2, 24, 32, 1, 2, {}, RampPixels(2, false), {}};
     TgaFile tga;
     ASSERT_TRUE(tga.LoadTga(write(BuildTga(s))));
@@ -154,8 +152,7 @@ TEST_F(TgaTest, TopLeftOriginIsIgnoredAndImageIsOpaque)
     EXPECT_EQ(m.at(1, 1).a, 255);
 }
 
-TEST_F(TgaTest, RunHeader128GivesOneCopy)
-{
+TEST_F(TgaTest, RunHeader128GivesOneCopy) {
     QByteArray body;
     body.append(char(128));
     body += QByteArray("\x01\x02\x03", 3);
@@ -169,8 +166,7 @@ TEST_F(TgaTest, RunHeader128GivesOneCopy)
     EXPECT_TRUE(tga.Ending.isEmpty());
 }
 
-TEST_F(TgaTest, SaveAfterRleLoadWritesUncompressedCopy)
-{
+TEST_F(TgaTest, SaveAfterRleLoadWritesUncompressedCopy) {
     QByteArray body;
     body.append(char(130)); // 3 copies
     body += QByteArray("\x11\x22\x33\x44", 4);
@@ -198,8 +194,7 @@ TEST_F(TgaTest, SaveAfterRleLoadWritesUncompressedCopy)
     EXPECT_EQ(back.Ending, TgaFile::StandardEnding());
 }
 
-TEST(TgaFile, MemoryAndEnding)
-{
+TEST(TgaFile, MemoryAndEnding) {
     TgaFile t;
     t.Width = 3;
     t.Height = 2;

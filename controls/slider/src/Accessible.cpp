@@ -20,15 +20,13 @@ public:
 
     cpvSlider* slider() const { return static_cast<cpvSlider*>(widget()); }
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
+    void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
 
-    QString text(QAccessible::Text t) const override
-    {
+    QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return QString::number(slider()->Value());
         QString s = QAccessibleWidget::text(t);
@@ -37,16 +35,14 @@ public:
         return s;
     }
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.disabled = s.disabled || !slider()->isSliderEnabled();
         return s;
     }
 
     QVariant currentValue() const override { return slider()->Value(); }
-    void setCurrentValue(const QVariant& value) override
-    {
+    void setCurrentValue(const QVariant& value) override {
         // Out of range is the slider's own "invalid property value"; an assistive request is clamped.
         slider()->setValue(std::clamp(value.toInt(), slider()->Min(), slider()->Max()));
     }
@@ -55,8 +51,7 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 };
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("tarvo::cpvSlider"))
         if (auto* s = qobject_cast<cpvSlider*>(object))
             return new AccessibleSlider(s);
@@ -65,8 +60,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 
 } // namespace
 
-void InstallAccessibleFactory()
-{
+void InstallAccessibleFactory() {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(&Factory); });
 }

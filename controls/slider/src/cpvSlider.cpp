@@ -15,22 +15,19 @@
 
 namespace tarvo {
 
-double ValueToPosition(int orientation, double travel, int value, int min, int range)
-{
+double ValueToPosition(int orientation, double travel, int value, int min, int range) {
     const double frac = range == 0 ? 0.0 : double(value - min) / double(range);
     return orientation == Horizontal ? travel * frac : travel - travel * frac;
 }
 
-int PositionToValue(int orientation, double travel, double position, int min, int range)
-{
+int PositionToValue(int orientation, double travel, double position, int min, int range) {
     if (travel == 0)
         return 0;
     const double along = orientation == Horizontal ? position : travel - position;
     return static_cast<int>(std::nearbyint(min + along / travel * range));
 }
 
-QRect ValueTipGeometry(int orientation, const QRect& thumb, const QSize& label)
-{
+QRect ValueTipGeometry(int orientation, const QRect& thumb, const QSize& label) {
     int x = 0, y = 0;
     if (orientation == Horizontal) {
         x = thumb.left() + (thumb.width() - label.width() - 4) / 2;
@@ -42,8 +39,7 @@ QRect ValueTipGeometry(int orientation, const QRect& thumb, const QSize& label)
     return QRect(x, y, label.width() + 4, label.height() + 3);
 }
 
-QPixmap BuiltInThumb()
-{
+QPixmap BuiltInThumb() {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -75,8 +71,7 @@ class frmValueTip : public QWidget {
 public:
     frmValueTip()
         : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                               Qt::WindowStaysOnTopHint)
-    {
+                               Qt::WindowStaysOnTopHint) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAutoFillBackground(true);
         QPalette pal = palette();
@@ -94,8 +89,7 @@ public:
     QLabel* lblTip;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QPalette pal = QApplication::palette();
         p.setPen(pal.color(QPalette::Light));
@@ -107,15 +101,13 @@ protected:
     }
 };
 
-QPointer<frmValueTip>& TipWindow()
-{
+QPointer<frmValueTip>& TipWindow() {
     static QPointer<frmValueTip> tip;
     return tip;
 }
 
 // Draws the Windows-style rectangle edge of the rail: outer and inner lines, sunken or raised.
-void DrawEdge(QPainter& p, QRect r, int style)
-{
+void DrawEdge(QPainter& p, QRect r, int style) {
     const QColor light(255, 255, 255), face(227, 227, 227), shadow(160, 160, 160), dark(64, 64, 64);
     auto frame = [&p](QRect rc, QColor tl, QColor br) {
         p.setPen(tl);
@@ -148,8 +140,8 @@ void DrawEdge(QPainter& p, QRect r, int style)
 
 } // namespace
 
-cpvSlider::cpvSlider(QWidget* parent) : QWidget(parent), backColor_(QApplication::palette().color(QPalette::Button))
-{
+cpvSlider::cpvSlider(QWidget* parent)
+    : QWidget(parent), backColor_(QApplication::palette().color(QPalette::Button)) {
     thumb_ = BuiltInThumb();
     resize(16, 100);
     layoutSlider();
@@ -158,24 +150,20 @@ cpvSlider::cpvSlider(QWidget* parent) : QWidget(parent), backColor_(QApplication
 
 cpvSlider::~cpvSlider() = default;
 
-QWidget* cpvSlider::valueTipWindow()
-{
+QWidget* cpvSlider::valueTipWindow() {
     return TipWindow().data();
 }
 
-double cpvSlider::travel() const
-{
+double cpvSlider::travel() const {
     return orientation_ == Horizontal ? width() - thumb_.width() : height() - thumb_.height();
 }
 
-void cpvSlider::setBackColor(const QColor& c)
-{
+void cpvSlider::setBackColor(const QColor& c) {
     backColor_ = c;
     update();
 }
 
-void cpvSlider::setOrientation(int o)
-{
+void cpvSlider::setOrientation(int o) {
     orientation_ = o;
     if (o == Horizontal)
         thumbPos_ = QPointF(0, 0);
@@ -184,26 +172,22 @@ void cpvSlider::setOrientation(int o)
     layoutSlider();
 }
 
-void cpvSlider::setRailStyle(int s)
-{
+void cpvSlider::setRailStyle(int s) {
     railStyle_ = s;
     layoutSlider();
 }
 
-void cpvSlider::setSliderIcon(const QPixmap& p)
-{
+void cpvSlider::setSliderIcon(const QPixmap& p) {
     thumb_ = p.isNull() ? BuiltInThumb() : p;
     layoutSlider();
 }
 
-void cpvSlider::setRailPicture(const QPixmap& p)
-{
+void cpvSlider::setRailPicture(const QPixmap& p) {
     rail_ = p;
     layoutSlider();
 }
 
-void cpvSlider::setValue(int v)
-{
+void cpvSlider::setValue(int v) {
     if (v < min_ || v > max_)
         throw InvalidPropertyValue();
     value_ = v;
@@ -224,16 +208,14 @@ void cpvSlider::setValue(int v)
         emit ArrivedFirst();
 }
 
-void cpvSlider::setMax(int v)
-{
+void cpvSlider::setMax(int v) {
     if (min_ >= v)
         throw InvalidPropertyValue();
     max_ = v;
     range_ = max_ - min_;
 }
 
-void cpvSlider::setMin(int v)
-{
+void cpvSlider::setMin(int v) {
     if (v >= max_)
         throw InvalidPropertyValue();
     min_ = v;
@@ -241,8 +223,7 @@ void cpvSlider::setMin(int v)
     setValue(v);
 }
 
-void cpvSlider::placeThumbForValue()
-{
+void cpvSlider::placeThumbForValue() {
     const double pos = ValueToPosition(orientation_, travel(), value_, min_, range_);
     if (orientation_ == Horizontal)
         thumbPos_.setX(pos);
@@ -250,8 +231,7 @@ void cpvSlider::placeThumbForValue()
         thumbPos_.setY(pos);
 }
 
-void cpvSlider::layoutSlider()
-{
+void cpvSlider::layoutSlider() {
     if (inLayout_)
         return;
     inLayout_ = true;
@@ -286,14 +266,12 @@ void cpvSlider::layoutSlider()
     update();
 }
 
-void cpvSlider::resizeEvent(QResizeEvent* e)
-{
+void cpvSlider::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layoutSlider();
 }
 
-void cpvSlider::paintEvent(QPaintEvent*)
-{
+void cpvSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), backColor_);
     if (railStyle_ == 99) {
@@ -305,13 +283,13 @@ void cpvSlider::paintEvent(QPaintEvent*)
         }
     } else {
         // the edge rectangle spans right/bottom exclusive like the system's
-        DrawEdge(p, QRect(railRect_.topLeft(), QSize(railRect_.width() - 1, railRect_.height() - 1)), railStyle_);
+        DrawEdge(p, QRect(railRect_.topLeft(), QSize(railRect_.width() - 1, railRect_.height() - 1)),
+                 railStyle_);
     }
     p.drawPixmap(QPointF(thumbPos_.x(), thumbPos_.y()), thumb_);
 }
 
-void cpvSlider::updateValueTip()
-{
+void cpvSlider::updateValueTip() {
     if (!TipWindow())
         TipWindow() = new frmValueTip;
     frmValueTip* tip = TipWindow();
@@ -319,15 +297,15 @@ void cpvSlider::updateValueTip()
     tip->lblTip->setText(text);
     tip->lblTip->adjustSize();
     const QPoint screen = mapToGlobal(QPoint(0, 0));
-    const QRect thumb(QPoint(int(thumbPos_.x()) + screen.x(), int(thumbPos_.y()) + screen.y()), thumb_.size());
+    const QRect thumb(QPoint(int(thumbPos_.x()) + screen.x(), int(thumbPos_.y()) + screen.y()),
+                      thumb_.size());
     tip->setGeometry(ValueTipGeometry(orientation_, thumb, tip->lblTip->size()));
     if (!tip->isVisible())
         tip->show();
     tip->raise();
 }
 
-void cpvSlider::dragTo(QPointF p)
-{
+void cpvSlider::dragTo(QPointF p) {
     const double tr = travel();
     double pos = 0;
     if (orientation_ == Horizontal) {
@@ -344,14 +322,14 @@ void cpvSlider::dragTo(QPointF p)
     update();
 }
 
-void cpvSlider::mousePressEvent(QMouseEvent* e)
-{
+void cpvSlider::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !enabled_)
         return;
     dragging_ = true;
     const QPointF pt = e->position();
     const QRectF thumb(thumbPos_, QSizeF(thumb_.size()));
-    if (pt.x() >= thumb.left() && pt.x() < thumb.right() && pt.y() >= thumb.top() && pt.y() < thumb.bottom()) {
+    if (pt.x() >= thumb.left() && pt.x() < thumb.right() && pt.y() >= thumb.top() &&
+        pt.y() < thumb.bottom()) {
         grab_ = pt - thumbPos_;
     } else {
         grab_ = QPointF(thumb_.width() / 2.0, thumb_.height() / 2.0);
@@ -362,8 +340,7 @@ void cpvSlider::mousePressEvent(QMouseEvent* e)
     emit MouseDown((e->modifiers().toInt() >> 25) & 7);
 }
 
-void cpvSlider::mouseMoveEvent(QMouseEvent* e)
-{
+void cpvSlider::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) {
         dragTo(e->position());
         if (showValueTip_)
@@ -371,8 +348,7 @@ void cpvSlider::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
-void cpvSlider::mouseReleaseEvent(QMouseEvent* e)
-{
+void cpvSlider::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF pt = e->position();
     if (e->button() == Qt::LeftButton && pt.x() >= 0 && pt.x() < width() && pt.y() >= 0 && pt.y() < height())
         emit Click();

@@ -5,16 +5,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <cstdio>
 #include <QSignalSpy>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "slider_tests";
     static char* argv[] = {arg0, nullptr};
@@ -26,16 +25,14 @@ class SliderTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
     // Horizontal, 160 pixels wide, built-in 16-pixel thumb, range 0-9 (the MP3 quality slider).
-    void makeMp3Quality(cpvSlider& s)
-    {
+    void makeMp3Quality(cpvSlider& s) {
         s.setOrientation(Horizontal);
         s.setRailStyle(2);
         s.resize(160, 16);
         s.setMax(9);
         s.show(); // delivers the pending resize
     }
-    void mouse(cpvSlider& s, QEvent::Type t, QPointF p, Qt::MouseButton b = Qt::LeftButton)
-    {
+    void mouse(cpvSlider& s, QEvent::Type t, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
         QMouseEvent e(t, p, s.mapToGlobal(p), b, t == QEvent::MouseButtonRelease ? Qt::NoButton : b, {});
         QApplication::sendEvent(&s, &e);
     }
@@ -49,36 +46,35 @@ struct MapCase {
     int value;
 };
 
-std::string MapName(const MapCase& c)
-{
+std::string MapName(const MapCase& c) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s_travel%d_pos%d_min%d_range%d", c.orientation == Horizontal ? "H" : "V",
                   int(c.travel), int(c.position), c.min, c.range);
     return buf;
 }
 
-void PrintTo(const MapCase& c, std::ostream* os) { *os << MapName(c); }
+void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << MapName(c);
+}
 
 class PositionMapping : public ::testing::TestWithParam<MapCase> {};
 
-TEST_P(PositionMapping, RoundsHalfToEven)
-{
+TEST_P(PositionMapping, RoundsHalfToEven) {
     const MapCase c = GetParam();
     EXPECT_EQ(PositionToValue(c.orientation, c.travel, c.position, c.min, c.range), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PositionMapping,
-                         ::testing::Values(MapCase{Horizontal, 144, 72, 0, 9, 4},   // 4.5 -> 4
-                                           MapCase{Horizontal, 144, 88, 0, 9, 6},   // 5.5 -> 6
+                         ::testing::Values(MapCase{Horizontal, 144, 72, 0, 9, 4}, // 4.5 -> 4
+                                           MapCase{Horizontal, 144, 88, 0, 9, 6}, // 5.5 -> 6
                                            MapCase{Horizontal, 144, 144, 0, 9, 9},
-                                           MapCase{Vertical, 100, 100, 0, 10, 0},   // bottom is Min
+                                           MapCase{Vertical, 100, 100, 0, 10, 0}, // bottom is Min
                                            MapCase{Vertical, 100, 0, 0, 10, 10},
-                                           MapCase{Vertical, 100, 25, 5, 10, 12},   // 5 + 7.5 -> 12
-                                           MapCase{Horizontal, 0, 0, 3, 9, 0}),     // no travel
+                                           MapCase{Vertical, 100, 25, 5, 10, 12}, // 5 + 7.5 -> 12
+                                           MapCase{Horizontal, 0, 0, 3, 9, 0}),   // no travel
                          [](const ::testing::TestParamInfo<MapCase>& info) { return MapName(info.param); });
 
-TEST(SliderMath, ValueToPositionAndTipGeometry)
-{
+TEST(SliderMath, ValueToPositionAndTipGeometry) {
     EXPECT_DOUBLE_EQ(ValueToPosition(Horizontal, 144, 4, 0, 9), 64);
     EXPECT_DOUBLE_EQ(ValueToPosition(Vertical, 100, 2, 0, 10), 80);
     // label 20 x 13: above a horizontal thumb, left of a vertical one
@@ -86,8 +82,7 @@ TEST(SliderMath, ValueToPositionAndTipGeometry)
     EXPECT_EQ(ValueTipGeometry(Vertical, QRect(100, 200, 16, 16), QSize(20, 13)), QRect(74, 200, 24, 16));
 }
 
-TEST_F(SliderTest, DefaultsAndLayout)
-{
+TEST_F(SliderTest, DefaultsAndLayout) {
     cpvSlider s;
     EXPECT_EQ(s.Orientation(), Vertical);
     EXPECT_EQ(s.Max(), 10);
@@ -104,8 +99,7 @@ TEST_F(SliderTest, DefaultsAndLayout)
     EXPECT_EQ(s.railRect().bottom(), 10);
 }
 
-TEST_F(SliderTest, DragSnapsToValueAndStopsAtTheEnd)
-{
+TEST_F(SliderTest, DragSnapsToValueAndStopsAtTheEnd) {
     cpvSlider s;
     makeMp3Quality(s);
     QSignalSpy changed(&s, &cpvSlider::ValueChanged);
@@ -130,8 +124,7 @@ TEST_F(SliderTest, DragSnapsToValueAndStopsAtTheEnd)
     EXPECT_FALSE(s.dragging());
 }
 
-TEST_F(SliderTest, PressBesideThumbCentresItUnderThePointer)
-{
+TEST_F(SliderTest, PressBesideThumbCentresItUnderThePointer) {
     cpvSlider s;
     makeMp3Quality(s);
     mouse(s, QEvent::MouseButtonPress, QPointF(120, 8)); // thumb left 112 -> 7
@@ -142,8 +135,7 @@ TEST_F(SliderTest, PressBesideThumbCentresItUnderThePointer)
     EXPECT_FALSE(cpvSlider::valueTipWindow()->isVisible());
 }
 
-TEST_F(SliderTest, DisabledSliderDoesNotDragButClicks)
-{
+TEST_F(SliderTest, DisabledSliderDoesNotDragButClicks) {
     cpvSlider s;
     makeMp3Quality(s);
     s.setSliderEnabled(false);
@@ -154,8 +146,7 @@ TEST_F(SliderTest, DisabledSliderDoesNotDragButClicks)
     EXPECT_EQ(click.count(), 1);
 }
 
-TEST_F(SliderTest, PropertyRulesAndErrors)
-{
+TEST_F(SliderTest, PropertyRulesAndErrors) {
     cpvSlider s;
     QSignalSpy changed(&s, &cpvSlider::ValueChanged);
     QSignalSpy first(&s, &cpvSlider::ArrivedFirst);
@@ -182,8 +173,7 @@ TEST_F(SliderTest, PropertyRulesAndErrors)
     EXPECT_EQ(s.Max(), 6);
 }
 
-TEST_F(SliderTest, VerticalSliderPutsMinAtTheBottom)
-{
+TEST_F(SliderTest, VerticalSliderPutsMinAtTheBottom) {
     cpvSlider s;
     s.resize(16, 116);
     s.show();
@@ -197,8 +187,7 @@ TEST_F(SliderTest, VerticalSliderPutsMinAtTheBottom)
 namespace {
 
 // A screen reader reads a slider's value and range and may move it, as it does with QSlider.
-TEST_F(SliderTest, TellsAssistiveTechnologyItsValueAndRange)
-{
+TEST_F(SliderTest, TellsAssistiveTechnologyItsValueAndRange) {
     cpvSlider s;
     makeMp3Quality(s);
     s.setMax(20);

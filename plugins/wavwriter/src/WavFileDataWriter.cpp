@@ -72,7 +72,8 @@ void cWavFileDataWriter::RaiseError(int code, const char* source, int err) {
     // The system's reason follows the fixed text: a full disk and a missing folder read differently.
     if (err != 0)
         text += std::string(" (") + std::strerror(err) + ")";
-    throw sonvale::PluginError(kErrorBase + code, text, std::string("TarvoWaveDataWriter.cWavFileDataWriter.") + source);
+    throw sonvale::PluginError(kErrorBase + code, text,
+                               std::string("TarvoWaveDataWriter.cWavFileDataWriter.") + source);
 }
 
 bool cWavFileDataWriter::OpenFile(const std::string& soundFile) {

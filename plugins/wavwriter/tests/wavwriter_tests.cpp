@@ -244,21 +244,20 @@ TEST_P(WavWriterErrors, RaisesNumberedError) {
     w->CloseFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
-                         ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开.", nullptr},
-                                           ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件.",
-                                                     "No such file or directory"},
-                                           ErrorCase{"open-over-another-file", 29603, "无法打开写入文件.",
-                                                     "File exists"},
-                                           ErrorCase{"header-past-size-limit", 29604, "无法写入WAV文件头.",
-                                                     "File too large"}),
-                         [](const auto& info) {
-                             std::string s = info.param.name;
-                             for (char& ch : s)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WavWriterErrors,
+    ::testing::Values(ErrorCase{"write-before-open", 29605, "WAV文件未打开.", nullptr},
+                      ErrorCase{"open-in-missing-folder", 29603, "无法打开写入文件.",
+                                "No such file or directory"},
+                      ErrorCase{"open-over-another-file", 29603, "无法打开写入文件.", "File exists"},
+                      ErrorCase{"header-past-size-limit", 29604, "无法写入WAV文件头.", "File too large"}),
+    [](const auto& info) {
+        std::string s = info.param.name;
+        for (char& ch : s)
+            if (ch == '-')
+                ch = '_';
+        return s;
+    });
 
 // Writes a second of audio with the file size limited to 64 KiB; exits 0 when
 // that raised the short-write error.
@@ -283,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavWriterErrors,
     } catch (const PluginError&) {
         closeQuiet = false;
     }
-    std::exit(number == 29606 && text == "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用. (File too large)" && closeQuiet
+    std::exit(number == 29606 &&
+                      text == "写入数据时错误: 写入的字节不符合要求, WAV文件可能不可用. (File too large)" &&
+                      closeQuiet
                   ? 0
                   : 1);
 }

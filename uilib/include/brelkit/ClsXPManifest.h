@@ -60,7 +60,8 @@ class BRELKIT_EXPORT ClsXPStyle {
 public:
     ClsXPStyle();
     ~ClsXPStyle();
-    void DrawXPControl(QWidget* MyForm, bool HotLineStd, bool HaveComboBox, bool HaveCheckBox, bool HaveTextBox);
+    void DrawXPControl(QWidget* MyForm, bool HotLineStd, bool HaveComboBox, bool HaveCheckBox,
+                       bool HaveTextBox);
     int comboCount() const;
     int checkCount() const;
     int textCount() const;

@@ -25,8 +25,8 @@ struct BoxRequest {
     QString title;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
-    int xpIcon = 0;      // picture number of the styled box
-    QPixmap picture;     // the styled box's own picture when no number is given
+    int xpIcon = 0;  // picture number of the styled box
+    QPixmap picture; // the styled box's own picture when no number is given
     bool bold = false;
 };
 
@@ -48,8 +48,7 @@ BRELKIT_EXPORT BoxAnswer ShowBox(QWidget* owner, const QString& text, const QStr
 // A service that records every box and answers from a script (default: the first button).
 class RecordingMessageService : public MessageService {
 public:
-    BoxAnswer show(const BoxRequest& request) override
-    {
+    BoxAnswer show(const BoxRequest& request) override {
         boxes.push_back(request);
         if (onShow)
             onShow(request);

@@ -13,8 +13,7 @@ namespace sonvale::ape {
 
 namespace {
 
-void RemoveQuietly(const QString& name)
-{
+void RemoveQuietly(const QString& name) {
     if (name.isEmpty())
         return;
     std::error_code ec;
@@ -27,8 +26,7 @@ void RemoveQuietly(const QString& name)
 class AdapterEngine : public ApeEngine {
 public:
     bool Compress(const QString& wavIn, const QString& apeOut, int level, const Progress& progress,
-                  const std::atomic<bool>& stop, int threads) override
-    {
+                  const std::atomic<bool>& stop, int threads) override {
         cMACAudioSimple mac;
         mac.setCompressionLevel(level);
         mac.setThreads(threads);
@@ -43,8 +41,7 @@ public:
     }
 
     bool Decompress(const QString& apeIn, const QString& wavOut, const Progress& progress,
-                    const std::atomic<bool>& stop) override
-    {
+                    const std::atomic<bool>& stop) override {
         if (stop.load())
             return false;
         cMACAudioSimple mac;
@@ -57,22 +54,19 @@ public:
         return false;
     }
 
-    bool Decodes(const QString& apeIn) override
-    {
+    bool Decodes(const QString& apeIn) override {
         // Not an APE file at all: ours to refuse with its own error.
         const int version = apelib::FileVersion(QFile::encodeName(apeIn).constData());
         return version == 0 || version == apelib::kFileVersion;
     }
 
     void SetId3(const QString& apeFile, const QString& title, const QString& artist, const QString& album,
-                const QString& track) override
-    {
+                const QString& track) override {
         ApeRoutines({}, {}).APESetID3(apeFile, title, artist, album, track);
     }
 
 private:
-    static void Wire(cMACAudioSimple& mac, const Progress& progress, const std::atomic<bool>& stop)
-    {
+    static void Wire(cMACAudioSimple& mac, const Progress& progress, const std::atomic<bool>& stop) {
         mac.Progress = [&progress, &stop](float nPercentDone, bool& bCancel) {
             if (progress)
                 progress(int(std::lround(nPercentDone * 100.0f)));
@@ -84,8 +78,7 @@ private:
 
 } // namespace
 
-ApeEngine& DefaultApeEngine()
-{
+ApeEngine& DefaultApeEngine() {
     static AdapterEngine engine;
     return engine;
 }

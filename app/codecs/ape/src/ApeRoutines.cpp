@@ -10,23 +10,20 @@ namespace sonvale::ape {
 
 namespace {
 
-bool Exists(const QString& name)
-{
+bool Exists(const QString& name) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(QFile::encodeName(name).toStdString(), ec);
     return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-void Delete(const QString& name)
-{
+void Delete(const QString& name) {
     std::error_code ec;
     std::filesystem::remove(QFile::encodeName(name).toStdString(), ec);
 }
 
 } // namespace
 
-const std::array<ApeRoutines::CompressionEntry, 4>& ApeRoutines::CompressionEntries()
-{
+const std::array<ApeRoutines::CompressionEntry, 4>& ApeRoutines::CompressionEntries() {
     static const std::array<CompressionEntry, 4> entries = {{
         {QStringLiteral("快速压缩(Fast)"), 1000},
         {QStringLiteral("普通压缩(Normal)"), 2000},
@@ -36,9 +33,9 @@ const std::array<ApeRoutines::CompressionEntry, 4>& ApeRoutines::CompressionEntr
     return entries;
 }
 
-ApeRoutines::ApeRoutines(std::function<void(int)> bar, std::function<void(const QString&)> warn, MacLibrary& library)
-    : m_cMACAudio(library), bar_(std::move(bar)), warn_(std::move(warn))
-{
+ApeRoutines::ApeRoutines(std::function<void(int)> bar, std::function<void(const QString&)> warn,
+                         MacLibrary& library)
+    : m_cMACAudio(library), bar_(std::move(bar)), warn_(std::move(warn)) {
     // Progress goes to the tool's bar; this handler never asks to stop.
     m_cMACAudio.Progress = [this](float nPercentDone, bool&) {
         if (bar_)
@@ -46,21 +43,18 @@ ApeRoutines::ApeRoutines(std::function<void(int)> bar, std::function<void(const 
     };
 }
 
-void ApeRoutines::SetSelectedIndex(int index)
-{
+void ApeRoutines::SetSelectedIndex(int index) {
     if (index >= 0 && index < int(CompressionEntries().size()))
         selected_ = index;
 }
 
-QString ApeRoutines::Apply()
-{
+QString ApeRoutines::Apply() {
     const auto& entry = CompressionEntries()[std::size_t(selected_)];
     m_cMACAudio.setCompressionLevel(entry.level);
     return entry.text;
 }
 
-bool ApeRoutines::APECompress(QString WAVFile, QString APEFile)
-{
+bool ApeRoutines::APECompress(QString WAVFile, QString APEFile) {
     try {
         if (!APEFile.isEmpty() && Exists(APEFile))
             Delete(APEFile);
@@ -75,8 +69,7 @@ bool ApeRoutines::APECompress(QString WAVFile, QString APEFile)
     }
 }
 
-bool ApeRoutines::APEDecompress(QString APEFile, QString WAVFile)
-{
+bool ApeRoutines::APEDecompress(QString APEFile, QString WAVFile) {
     try {
         if (m_cMACAudio.Processing())
             m_cMACAudio.Cancel();
@@ -92,8 +85,7 @@ bool ApeRoutines::APEDecompress(QString APEFile, QString WAVFile)
     }
 }
 
-void ApeRoutines::APECancel()
-{
+void ApeRoutines::APECancel() {
     if (!m_cMACAudio.Processing())
         return;
     m_cMACAudio.Cancel();
@@ -101,8 +93,7 @@ void ApeRoutines::APECancel()
         bar_(0);
 }
 
-void ApeRoutines::APESetID3(QString APEFile, QString Title, QString Artist, QString Album, QString Track)
-{
+void ApeRoutines::APESetID3(QString APEFile, QString Title, QString Artist, QString Album, QString Track) {
     m_cMACAudio.setApeFileName(APEFile);
     bool number = false;
     const int value = Track.trimmed().toInt(&number);

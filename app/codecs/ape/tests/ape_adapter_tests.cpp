@@ -25,27 +25,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TempDir(const std::string& name)
-{
+fs::path TempDir(const std::string& name) {
     const auto dir = fs::temp_directory_path() / ("sonvale-ape-adapter-" + std::to_string(::getpid())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString Q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
-std::vector<char> ReadAll(const fs::path& p)
-{
+std::vector<char> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 // A stereo 16-bit WAV of a few tones.
 // Calls a member and gives the raised error (number 0 when nothing was raised).
-template <typename F>
-std::pair<int, std::string> Raised(F f)
-{
+template <typename F> std::pair<int, std::string> Raised(F f) {
     try {
         f();
     } catch (const ApeError& e) {
@@ -63,9 +61,8 @@ public:
     unsigned char genre = 0, track = 0;
     int tagCalls = 0;
 
-    int CompressFile(const char*, const char* ape, int, std::atomic<int>* percentDone, apelib::ProgressCallback progress,
-                     const std::atomic<int>*, int) override
-    {
+    int CompressFile(const char*, const char* ape, int, std::atomic<int>* percentDone,
+                     apelib::ProgressCallback progress, const std::atomic<int>*, int) override {
         if (reportAndWrite) {
             percentDone->store(100000);
             progress(100000);
@@ -74,8 +71,7 @@ public:
         return result;
     }
     int TagFileSimple(const char*, const char* a, const char* al, const char* t, const char* c,
-                      const unsigned char* g, const char* y, const unsigned char* tr, bool) override
-    {
+                      const unsigned char* g, const char* y, const unsigned char* tr, bool) override {
         ++tagCalls;
         artist = a;
         album = al;
@@ -88,8 +84,7 @@ public:
     }
 };
 
-TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts)
-{
+TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts) {
     const auto dir = TempDir("refusals");
     apetest::WriteMusicWav(dir / "in.wav", 1000);
     std::ofstream(dir / "old.ape") << "keep me";
@@ -102,18 +97,32 @@ TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts)
         const char* text;
     };
     const std::vector<Row> rows = {
-        {"compress onto an existing file", Q(dir / "in.wav"), Q(dir / "old.ape"), [](auto& m) { m.Compress(); }, 58,
-         "输出文件已经存在."},
+        {"compress onto an existing file", Q(dir / "in.wav"), Q(dir / "old.ape"),
+         [](auto& m) { m.Compress(); }, 58, "输出文件已经存在."},
         {"compress a missing WAV", Q(dir / "none.wav"), Q(dir / "new.ape"), [](auto& m) { m.Compress(); }, 53,
          "输入文件没找到."},
-        {"decompress a missing APE", Q(dir / "x.wav"), Q(dir / "none.ape"), [](auto& m) { m.Decompress(); }, 53,
-         "输入文件没找到."},
-        {"decompress onto an existing WAV", Q(dir / "in.wav"), Q(dir / "old.ape"), [](auto& m) { m.Decompress(); },
-         58, "输出文件已经存在."},
+        {"decompress a missing APE", Q(dir / "x.wav"), Q(dir / "none.ape"), [](auto& m) { m.Decompress(); },
+         53, "输入文件没找到."},
+        {"decompress onto an existing WAV", Q(dir / "in.wav"), Q(dir / "old.ape"),
+         [](auto& m) { m.Decompress(); }, 58, "输出文件已经存在."},
         {"verify a missing APE", {}, Q(dir / "none.ape"), [](auto& m) { m.Verify(); }, 53, "输入文件没找到."},
-        {"tag a missing APE", {}, Q(dir / "none.ape"), [](auto& m) { m.ApplyID3Tag(); }, 53, "输入文件没找到."},
-        {"untag a missing APE", {}, Q(dir / "none.ape"), [](auto& m) { m.RemoveID3Tag(); }, 53, "输入文件没找到."},
-        {"info on a missing APE", {}, Q(dir / "none.ape"), [](auto& m) { m.ShowInfoDialog(0); }, 53,
+        {"tag a missing APE",
+         {},
+         Q(dir / "none.ape"),
+         [](auto& m) { m.ApplyID3Tag(); },
+         53,
+         "输入文件没找到."},
+        {"untag a missing APE",
+         {},
+         Q(dir / "none.ape"),
+         [](auto& m) { m.RemoveID3Tag(); },
+         53,
+         "输入文件没找到."},
+        {"info on a missing APE",
+         {},
+         Q(dir / "none.ape"),
+         [](auto& m) { m.ShowInfoDialog(0); },
+         53,
          "输入文件没找到."},
     };
     for (const auto& row : rows) {
@@ -134,8 +143,7 @@ TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts)
     fs::remove_all(dir);
 }
 
-TEST(MACAudioSimple, CompressionLevelAcceptsOnlyTheFourLevels)
-{
+TEST(MACAudioSimple, CompressionLevelAcceptsOnlyTheFourLevels) {
     cMACAudioSimple mac;
     EXPECT_EQ(mac.CompressionLevel(), 2000);
     mac.setCompressionLevel(3000);
@@ -147,8 +155,7 @@ TEST(MACAudioSimple, CompressionLevelAcceptsOnlyTheFourLevels)
     }
 }
 
-TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds)
-{
+TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds) {
     const auto dir = TempDir("codes");
     apetest::WriteMusicWav(dir / "in.wav", 1000);
     struct Row {
@@ -157,10 +164,14 @@ TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds)
         const char* text;
     };
     const Row rows[] = {
-        {1009, 5105, "Invalid checksum"},  {7, 4103, "Unrecognised/Unknown error"},
-        {1000, 5096, "I/O read error"},    {1005, 5101, "Input file has unsupported bit depth"},
-        {2000, 6096, "Insufficient memory"}, {5000, 5000, "Bad Parameter"},
-        {6000, 6000, "Too much data for APE Compress"}, {-1, -1, "Undefined error"},
+        {1009, 5105, "Invalid checksum"},
+        {7, 4103, "Unrecognised/Unknown error"},
+        {1000, 5096, "I/O read error"},
+        {1005, 5101, "Input file has unsupported bit depth"},
+        {2000, 6096, "Insufficient memory"},
+        {5000, 5000, "Bad Parameter"},
+        {6000, 6000, "Too much data for APE Compress"},
+        {-1, -1, "Undefined error"},
         {4001, 8097, "Skipped"},
     };
     FakeLibrary fake;
@@ -186,8 +197,7 @@ TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds)
     fs::remove_all(dir);
 }
 
-TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile)
-{
+TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile) {
     const auto dir = TempDir("latestop");
     apetest::WriteMusicWav(dir / "in.wav", 1000);
     FakeLibrary fake;
@@ -202,8 +212,7 @@ TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile)
     fs::remove_all(dir);
 }
 
-TEST(MACAudioSimple, RealCodecEventsStopAndBusyRefusal)
-{
+TEST(MACAudioSimple, RealCodecEventsStopAndBusyRefusal) {
     const auto dir = TempDir("events");
     apetest::WriteMusicWav(dir / "in.wav", 73728 * 3 + 5);
     cMACAudioSimple mac;
@@ -265,8 +274,7 @@ TEST(MACAudioSimple, RealCodecEventsStopAndBusyRefusal)
     fs::remove_all(dir);
 }
 
-TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
-{
+TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths) {
     const auto dir = TempDir("tagcut");
     std::ofstream(dir / "a.ape") << "x";
     FakeLibrary fake;
@@ -282,7 +290,8 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
     mac.setTrack(7);
     mac.setGenre(12);
     EXPECT_EQ(mac.Artist(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
-    EXPECT_EQ(mac.Album(), QStringLiteral("中文专辑名字很长很长")) << "the 30-byte field holds 10 whole characters";
+    EXPECT_EQ(mac.Album(), QStringLiteral("中文专辑名字很长很长"))
+        << "the 30-byte field holds 10 whole characters";
     mac.ApplyID3Tag();
     ASSERT_EQ(fake.tagCalls, 1);
     EXPECT_EQ(fake.artist, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123");
@@ -295,8 +304,7 @@ TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths)
     fs::remove_all(dir);
 }
 
-TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
-{
+TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks) {
     const auto dir = TempDir("routines");
     apetest::WriteMusicWav(dir / "in.wav", 80000);
     std::vector<int> bar;
@@ -313,8 +321,8 @@ TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(bar.back(), 100);
 
-    routines.APESetID3(Q(dir / "out.ape"), QStringLiteral("标题"), QStringLiteral("Artist"), QStringLiteral("Album"),
-                       QStringLiteral("12"));
+    routines.APESetID3(Q(dir / "out.ape"), QStringLiteral("标题"), QStringLiteral("Artist"),
+                       QStringLiteral("Album"), QStringLiteral("12"));
     cMACAudioSimple reader;
     reader.setApeFileName(Q(dir / "out.ape"));
     EXPECT_EQ(reader.Title(), QStringLiteral("标题"));
@@ -344,8 +352,7 @@ TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks)
     fs::remove_all(dir);
 }
 
-TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar)
-{
+TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar) {
     const auto dir = TempDir("cancel");
     apetest::WriteMusicWav(dir / "in.wav", 73728 * 3);
     std::vector<int> bar;
@@ -368,8 +375,7 @@ TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar)
     fs::remove_all(dir);
 }
 
-TEST(ApeEngine, RoundTripProgressAndStop)
-{
+TEST(ApeEngine, RoundTripProgressAndStop) {
     const auto dir = TempDir("engine");
     apetest::WriteMusicWav(dir / "in.wav", 73728 * 2 + 9);
     ApeEngine& engine = DefaultApeEngine();
@@ -388,7 +394,8 @@ TEST(ApeEngine, RoundTripProgressAndStop)
     EXPECT_EQ(percents.back(), 100);
     EXPECT_EQ(ReadAll(dir / "two.ape"), ReadAll(dir / "out.ape"));
 
-    const auto [number, text] = Raised([&] { engine.Compress(Q(dir / "in.wav"), Q(dir / "l.ape"), 5000, {}, stop); });
+    const auto [number, text] =
+        Raised([&] { engine.Compress(Q(dir / "in.wav"), Q(dir / "l.ape"), 5000, {}, stop); });
     EXPECT_EQ(number, 1031);
     const auto missing = Raised([&] { engine.Decompress(Q(dir / "none.ape"), Q(dir / "n.wav"), {}, stop); });
     EXPECT_EQ(missing.first, 53);
@@ -412,8 +419,7 @@ TEST(ApeEngine, RoundTripProgressAndStop)
     fs::remove_all(dir);
 }
 
-TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
-{
+TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop) {
     const auto dir = TempDir("parallel");
     apetest::WriteMusicWav(dir / "in.wav", 73728 * 3 + 1);
     ApeEngine& engine = DefaultApeEngine();
@@ -421,16 +427,17 @@ TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
     std::vector<int> seenA, seenB;
     bool resultA = false, resultB = true;
     std::thread a([&] {
-        resultA = engine.Compress(Q(dir / "in.wav"), Q(dir / "a.ape"), 3000, [&](int p) { seenA.push_back(p); },
-                                  keepGoing);
+        resultA = engine.Compress(
+            Q(dir / "in.wav"), Q(dir / "a.ape"), 3000, [&](int p) { seenA.push_back(p); }, keepGoing);
     });
     std::thread b([&] {
-        resultB = engine.Compress(Q(dir / "in.wav"), Q(dir / "b.ape"), 3000,
-                                  [&](int p) {
-                                      seenB.push_back(p);
-                                      stopMe = true;
-                                  },
-                                  stopMe);
+        resultB = engine.Compress(
+            Q(dir / "in.wav"), Q(dir / "b.ape"), 3000,
+            [&](int p) {
+                seenB.push_back(p);
+                stopMe = true;
+            },
+            stopMe);
     });
     a.join();
     b.join();
@@ -446,8 +453,7 @@ TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop)
 
 // A file of an older version (a silent 3.98 file: its layout is 3.99's and
 // silent frames carry no coded residuals), and a current file behind ID3v2 tags.
-TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead)
-{
+TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead) {
     const auto dir = TempDir("versions");
     const auto silence = apetest::MakePcm(apetest::Signal::Silence, 2, 30000);
     apetest::WriteFile(dir / "silence.wav", apetest::MakeWav(silence, 2, 44100));
@@ -481,7 +487,8 @@ TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead)
     session.TempFolder = Q(dir) + QLatin1Char('/');
     QStringList none;
     convert::ApplyOutputChoice(convert::ParseFormatOptions(QStringLiteral("wav"), none), session, Q(dir));
-    const convert::FileOutcome outcome = convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
+    const convert::FileOutcome outcome =
+        convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
     SetApeEngine(nullptr);
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
     EXPECT_EQ(ReadAll(dir / "old.wav"), ReadAll(dir / "silence.wav"));

@@ -20,16 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<char> ReadAll(const fs::path& p)
-{
+std::vector<char> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 class ApeCliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* bin = std::getenv("SONVALE_BIN_DIR");
         cli_ = fs::path(bin ? bin : "bin") / "sonvale-cli";
         if (!fs::exists(cli_))
@@ -41,8 +39,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs convert; gives the exit code.
-    int Convert(const QStringList& options, const fs::path& input)
-    {
+    int Convert(const QStringList& options, const fs::path& input) {
         QProcess p;
         QStringList args = {QStringLiteral("convert")};
         args << options << QStringLiteral("--out") << QString::fromStdString((dir_ / "out").string())
@@ -58,8 +55,7 @@ protected:
     QByteArray output_;
 };
 
-TEST_F(ApeCliTest, ApeRoutesThroughConvert)
-{
+TEST_F(ApeCliTest, ApeRoutesThroughConvert) {
     apetest::WriteMusicWav(dir_ / "song.wav", 44100 * 2 + 123);
     const QStringList ape4000 = {"--format", "ape", "--ape-level", "4000"};
 
@@ -75,15 +71,16 @@ TEST_F(ApeCliTest, ApeRoutesThroughConvert)
     ASSERT_EQ(Convert({"--format", "mp3"}, dir_ / "song.wav"), 0) << output_.constData();
     ASSERT_TRUE(fs::exists(dir_ / "out" / "song.mp3"));
     fs::rename(dir_ / "out" / "song.mp3", dir_ / "song.mp3");
-    ASSERT_EQ(Convert({"--format", "ape", "--ape-level", "1000"}, dir_ / "song.mp3"), 0) << output_.constData();
+    ASSERT_EQ(Convert({"--format", "ape", "--ape-level", "1000"}, dir_ / "song.mp3"), 0)
+        << output_.constData();
     const fs::path fromMp3 = dir_ / "out" / "song_.ape"; // song.ape is taken
     ASSERT_TRUE(fs::exists(fromMp3));
     EXPECT_EQ(sonvale::apelib::VerifyFile(fromMp3.c_str(), nullptr, nullptr, nullptr), 0);
     // About two seconds of stereo 16-bit PCM went in.
     std::vector<std::uint8_t> wav;
     const auto bytes = ReadAll(fromMp3);
-    ASSERT_EQ(sonvale::apelib::DecodeMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &wav,
-                                            true),
+    ASSERT_EQ(sonvale::apelib::DecodeMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                            &wav, true),
               0);
     EXPECT_NEAR(double(wav.size()) / (44100 * 4), 2.0, 0.2);
 

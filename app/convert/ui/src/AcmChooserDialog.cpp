@@ -11,8 +11,7 @@
 namespace sonvale::ui {
 
 AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int current, QWidget* parent)
-    : QDialog(parent), formats_(formats)
-{
+    : QDialog(parent), formats_(formats) {
     setObjectName(QStringLiteral("frmAcmChooser"));
     setWindowTitle(QStringLiteral("声音选定"));
     setModal(true);
@@ -63,15 +62,17 @@ AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int c
     cmdOK->setEnabled(!formats_.isEmpty());
 }
 
-void AcmChooserDialog::FillAttributes(int keep)
-{
+void AcmChooserDialog::FillAttributes(int keep) {
     const QString codec = cboFormatTag->currentData().toString();
     const QSignalBlocker block(cboAttributes);
     cboAttributes->clear();
     for (int i = 0; i < formats_.size(); ++i) {
         if (formats_[i].codec != codec)
             continue;
-        cboAttributes->addItem(QStringLiteral("%1 Hz, %2").arg(formats_[i].sampleRate).arg(audio::ChannelsText(formats_[i].channels)), i);
+        cboAttributes->addItem(QStringLiteral("%1 Hz, %2")
+                                   .arg(formats_[i].sampleRate)
+                                   .arg(audio::ChannelsText(formats_[i].channels)),
+                               i);
         if (i == keep)
             cboAttributes->setCurrentIndex(cboAttributes->count() - 1);
     }
@@ -79,13 +80,11 @@ void AcmChooserDialog::FillAttributes(int keep)
     lblDescription->setText(i >= 0 ? formats_[i].Describe() : QString());
 }
 
-int AcmChooserDialog::ChosenIndex() const
-{
+int AcmChooserDialog::ChosenIndex() const {
     return cboAttributes->currentIndex() >= 0 ? cboAttributes->currentData().toInt() : -1;
 }
 
-int AcmChooserDialog::Pick(QWidget* parent, const QList<audio::AcmFormat>& formats, int current)
-{
+int AcmChooserDialog::Pick(QWidget* parent, const QList<audio::AcmFormat>& formats, int current) {
     AcmChooserDialog dlg(formats, current, parent);
     return dlg.exec() == QDialog::Accepted ? dlg.ChosenIndex() : -1;
 }

@@ -17,53 +17,54 @@ namespace sonvale::ui {
 
 namespace {
 
-QString UpperExtension(const QString& path)
-{
+QString UpperExtension(const QString& path) {
     return QFileInfo(path).suffix().toUpper();
 }
 
 } // namespace
 
-QString FileColumnTitle(int column)
-{
+QString FileColumnTitle(int column) {
     switch (column) {
-    case kColName: return QStringLiteral("文件名");
-    case kColType: return QStringLiteral("格式");
-    case kColSize: return QStringLiteral("文件大小");
-    case kColData: return QStringLiteral("修改时间");
-    case kColPath: return QStringLiteral("完整路径");
-    default: return {};
+    case kColName:
+        return QStringLiteral("文件名");
+    case kColType:
+        return QStringLiteral("格式");
+    case kColSize:
+        return QStringLiteral("文件大小");
+    case kColData:
+        return QStringLiteral("修改时间");
+    case kColPath:
+        return QStringLiteral("完整路径");
+    default:
+        return {};
     }
 }
 
-int FileColumnWidth(int column)
-{
+int FileColumnWidth(int column) {
     // 1500, 600, 930, 2050 and 3400 twips at 15 twips a pixel
     static const int kWidths[] = {100, 40, 62, 137, 227};
     return column >= 0 && column < kFileColumnCount ? kWidths[column] : 0;
 }
 
-QStringList ChooseTypeTexts()
-{
-    QStringList texts{QStringLiteral("所有支持的文件"), QStringLiteral("所有支持音频"), QStringLiteral("所有支持视频")};
+QStringList ChooseTypeTexts() {
+    QStringList texts{QStringLiteral("所有支持的文件"), QStringLiteral("所有支持音频"),
+                      QStringLiteral("所有支持视频")};
     for (const convert::ReadableType& t : convert::ReadableTypes())
         texts << t.name;
     texts << QStringLiteral("所有文件");
     return texts;
 }
 
-int ChooseTypeAnything()
-{
+int ChooseTypeAnything() {
     return kChooseTypeFirst + int(convert::ReadableTypes().size());
 }
 
-bool MatchesTypeGroup(const QString& fileName, bool video)
-{
-    return convert::IsReadableName(fileName, video ? convert::ReadableGroup::Video : convert::ReadableGroup::Audio);
+bool MatchesTypeGroup(const QString& fileName, bool video) {
+    return convert::IsReadableName(fileName,
+                                   video ? convert::ReadableGroup::Video : convert::ReadableGroup::Audio);
 }
 
-bool MatchesChooseType(const QString& fileName, int typeIndex)
-{
+bool MatchesChooseType(const QString& fileName, int typeIndex) {
     if (typeIndex == kChooseTypeAll)
         return convert::IsReadableName(fileName);
     if (typeIndex == kChooseTypeAudio || typeIndex == kChooseTypeVideo)
@@ -76,18 +77,15 @@ bool MatchesChooseType(const QString& fileName, int typeIndex)
     return convert::ReadableTypes()[type].extensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-bool IsReadableAudio(const QString& fileName)
-{
+bool IsReadableAudio(const QString& fileName) {
     return convert::IsReadableName(fileName);
 }
 
-QString SizeText(qint64 bytes)
-{
+QString SizeText(qint64 bytes) {
     return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0);
 }
 
-QStringList ListFolderFiles(const QString& folder, bool* ok)
-{
+QStringList ListFolderFiles(const QString& folder, bool* ok) {
     const QFileInfo info(folder);
     // QDir lists an unreadable folder as empty: look at the rights first.
     const bool readable = info.isDir() && info.isReadable() && info.isExecutable();
@@ -104,30 +102,33 @@ QStringList ListFolderFiles(const QString& folder, bool* ok)
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int FileListModel::rowCount(const QModelIndex& parent) const
-{
+int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int FileListModel::columnCount(const QModelIndex& parent) const
-{
+int FileListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kFileColumnCount;
 }
 
-QVariant FileListModel::data(const QModelIndex& index, int role) const
-{
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const FileRow& r = rows_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case kColName: return r.name;
-        case kColType: return r.type;
-        case kColSize: return SizeText(r.bytes);
-        case kColData: return QLocale().toString(r.modified, QLocale::ShortFormat);
-        case kColPath: return r.path;
-        default: return {};
+        case kColName:
+            return r.name;
+        case kColType:
+            return r.type;
+        case kColSize:
+            return SizeText(r.bytes);
+        case kColData:
+            return QLocale().toString(r.modified, QLocale::ShortFormat);
+        case kColPath:
+            return r.path;
+        default:
+            return {};
         }
     case Qt::CheckStateRole:
         if (index.column() == kColName)
@@ -145,20 +146,19 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         if (!r.failure.isEmpty())
             return QStringLiteral("转换失败：%1").arg(r.failure);
         return r.path;
-    default: return {};
+    default:
+        return {};
     }
 }
 
-bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != kColName)
         return false;
     SetChecked(index.row(), value.toInt() == Qt::Checked);
     return true;
 }
 
-QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
@@ -169,8 +169,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
@@ -179,19 +178,17 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QStringList FileListModel::mimeTypes() const
-{
+QStringList FileListModel::mimeTypes() const {
     return {QStringLiteral("text/uri-list")};
 }
 
-Qt::DropActions FileListModel::supportedDropActions() const
-{
+Qt::DropActions FileListModel::supportedDropActions() const {
     // file managers offer move or link as often as copy; the files stay where they are
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
-{
+bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                    const QModelIndex&) const {
     if (!data || !data->hasUrls())
         return false;
     for (const QUrl& u : data->urls())
@@ -201,8 +198,7 @@ bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, 
 }
 
 bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                 const QModelIndex& parent)
-{
+                                 const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
     QStringList paths;
@@ -217,8 +213,7 @@ bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
     return false;
 }
 
-int FileListModel::AddFiles(const QStringList& paths, const QString& typeText)
-{
+int FileListModel::AddFiles(const QStringList& paths, const QString& typeText) {
     QList<FileRow> added;
     for (const QString& p : paths) {
         const QFileInfo info(p);
@@ -241,8 +236,7 @@ int FileListModel::AddFiles(const QStringList& paths, const QString& typeText)
     return int(added.size());
 }
 
-bool FileListModel::AddPaths(const QStringList& paths, QStringList* unreadable)
-{
+bool FileListModel::AddPaths(const QStringList& paths, QStringList* unreadable) {
     // one add command: the files keep the order they came in, folders expanded in place
     QStringList files;
     bool allRead = true;
@@ -263,8 +257,7 @@ bool FileListModel::AddPaths(const QStringList& paths, QStringList* unreadable)
     return allRead;
 }
 
-QStringList FileListModel::NotListed(const QStringList& files) const
-{
+QStringList FileListModel::NotListed(const QStringList& files) const {
     QSet<QString> listed;
     for (const FileRow& r : rows_)
         listed.insert(r.path);
@@ -275,10 +268,10 @@ QStringList FileListModel::NotListed(const QStringList& files) const
     return out;
 }
 
-bool FileListModel::AddFolder(const QString& folder, int typeIndex)
-{
+bool FileListModel::AddFolder(const QString& folder, int typeIndex) {
     bool ok = false;
-    const QStringList files = ListFolder(folder, [typeIndex](const QString& f) { return MatchesChooseType(f, typeIndex); }, &ok);
+    const QStringList files = ListFolder(
+        folder, [typeIndex](const QString& f) { return MatchesChooseType(f, typeIndex); }, &ok);
     if (!ok)
         return false;
     const bool single = typeIndex >= kChooseTypeFirst && typeIndex < ChooseTypeAnything();
@@ -286,8 +279,7 @@ bool FileListModel::AddFolder(const QString& folder, int typeIndex)
     return true;
 }
 
-void FileListModel::SetChecked(int row, bool checked)
-{
+void FileListModel::SetChecked(int row, bool checked) {
     if (row < 0 || row >= rows_.size() || rows_[row].checked == checked)
         return;
     rows_[row].checked = checked;
@@ -295,26 +287,22 @@ void FileListModel::SetChecked(int row, bool checked)
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
-void FileListModel::SelectAll()
-{
+void FileListModel::SelectAll() {
     for (int i = 0; i < rows_.size(); ++i)
         SetChecked(i, true);
 }
 
-void FileListModel::SelectNone()
-{
+void FileListModel::SelectNone() {
     for (int i = 0; i < rows_.size(); ++i)
         SetChecked(i, false);
 }
 
-void FileListModel::InvertSelection()
-{
+void FileListModel::InvertSelection() {
     for (int i = 0; i < rows_.size(); ++i)
         SetChecked(i, !rows_[i].checked);
 }
 
-void FileListModel::RemoveChecked()
-{
+void FileListModel::RemoveChecked() {
     QList<quint64> ids;
     for (const FileRow& r : rows_)
         if (r.checked)
@@ -322,8 +310,7 @@ void FileListModel::RemoveChecked()
     RemoveIds(ids);
 }
 
-void FileListModel::Clear()
-{
+void FileListModel::Clear() {
     if (rows_.isEmpty())
         return;
     beginResetModel();
@@ -331,8 +318,7 @@ void FileListModel::Clear()
     endResetModel();
 }
 
-void FileListModel::RemoveIds(const QList<quint64>& ids)
-{
+void FileListModel::RemoveIds(const QList<quint64>& ids) {
     // from the bottom, so the rows above keep their positions
     for (int i = int(rows_.size()) - 1; i >= 0; --i) {
         if (!ids.contains(rows_[i].id))
@@ -343,8 +329,7 @@ void FileListModel::RemoveIds(const QList<quint64>& ids)
     }
 }
 
-void FileListModel::MarkFailed(quint64 id, const QString& reason)
-{
+void FileListModel::MarkFailed(quint64 id, const QString& reason) {
     const int row = RowOfId(id);
     if (row < 0)
         return;
@@ -352,16 +337,14 @@ void FileListModel::MarkFailed(quint64 id, const QString& reason)
     emit dataChanged(index(row, 0), index(row, kFileColumnCount - 1));
 }
 
-int FileListModel::RowOfId(quint64 id) const
-{
+int FileListModel::RowOfId(quint64 id) const {
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == id)
             return i;
     return -1;
 }
 
-QList<int> FileListModel::CheckedRows() const
-{
+QList<int> FileListModel::CheckedRows() const {
     QList<int> out;
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].checked)
@@ -369,8 +352,7 @@ QList<int> FileListModel::CheckedRows() const
     return out;
 }
 
-QStringList FileListModel::Paths() const
-{
+QStringList FileListModel::Paths() const {
     QStringList out;
     for (const FileRow& r : rows_)
         out << r.path;

@@ -5,11 +5,11 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -17,38 +17,32 @@ namespace sonvale::ui {
 
 namespace {
 
-QStringList DefaultFilePicker(QWidget* owner, const QString& title, const QStringList& filters)
-{
+QStringList DefaultFilePicker(QWidget* owner, const QString& title, const QStringList& filters) {
     return QFileDialog::getOpenFileNames(owner, title, QString(), filters.join(QStringLiteral(";;")), nullptr,
                                          QFileDialog::DontResolveSymlinks);
 }
 
-QString DefaultFolderPicker(QWidget* owner)
-{
+QString DefaultFolderPicker(QWidget* owner) {
     return QFileDialog::getExistingDirectory(owner, QString());
 }
 
-QString ButtonStyle()
-{
-    return QStringLiteral(
-        "QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 4px;"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
-        "QPushButton:hover{border-color:rgb(230,160,40);}"
-        "QPushButton:pressed{background:#d6dce9;}"
-        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
+QString ButtonStyle() {
+    return QStringLiteral("QPushButton{border:1px solid rgb(0,60,116);border-radius:3px;padding:2px 4px;"
+                          "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3e8f4);}"
+                          "QPushButton:hover{border-color:rgb(230,160,40);}"
+                          "QPushButton:pressed{background:#d6dce9;}"
+                          "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
 }
 
 } // namespace
 
-QStringList OpenFilesFilters()
-{
+QStringList OpenFilesFilters() {
     return convert::OpenDialogFilters();
 }
 
 FileListWidget::FileListWidget(QWidget* parent)
     : QWidget(parent), model_(new FileListModel(this)), filePicker_(DefaultFilePicker),
-      folderPicker_(DefaultFolderPicker), filters_(OpenFilesFilters())
-{
+      folderPicker_(DefaultFolderPicker), filters_(OpenFilesFilters()) {
     lstFiles = new QTreeView(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
     lstFiles->setAccessibleName(QStringLiteral("文件列表"));
@@ -78,9 +72,11 @@ FileListWidget::FileListWidget(QWidget* parent)
     button(cmdOpenFolder, "cmdOpenFolder", QStringLiteral("添加文件夹"),
            QStringLiteral("向文件列表中添加指定文件夹中所有指定的类型的文件"));
     button(cmbSelAll, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择列表中的全部文件"));
-    button(cmbUnSelAll, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("取消所有对列表中的文件的选择"));
+    button(cmbUnSelAll, "cmbUnSelAll", QStringLiteral("全不选"),
+           QStringLiteral("取消所有对列表中的文件的选择"));
     button(cmbInvSel, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选的文件"));
-    button(cmdDelSelected, "cmdDelSelected", QStringLiteral("删除"), QStringLiteral("从列表中删除您勾选的文件"));
+    button(cmdDelSelected, "cmdDelSelected", QStringLiteral("删除"),
+           QStringLiteral("从列表中删除您勾选的文件"));
     button(cmdClearList, "cmdClearList", QStringLiteral("清空"), QStringLiteral("清空列表中的所有文件"));
     connect(cmdAddFiles, &QPushButton::clicked, this, &FileListWidget::ChooseFiles);
     connect(cmdOpenFolder, &QPushButton::clicked, this, &FileListWidget::ShowChooseType);
@@ -97,7 +93,8 @@ FileListWidget::FileListWidget(QWidget* parent)
     // a pop-up: Escape or a click anywhere else closes it
     fraChooseType = new QGroupBox(QStringLiteral("添加该文件夹中的以下文件类型："), this);
     fraChooseType->setWindowFlags(Qt::Popup);
-    fraChooseType->installEventFilter(this); // a group box ignores presses, so a pop-up of one never closes by itself
+    fraChooseType->installEventFilter(
+        this); // a group box ignores presses, so a pop-up of one never closes by itself
     fraChooseType->setObjectName(QStringLiteral("fraChooseType"));
     fraChooseType->setStyleSheet(QStringLiteral(
         "QGroupBox{background:#f4f7fd;border:1px solid rgb(107,153,237);border-radius:4px;margin-top:9px;}"
@@ -116,15 +113,15 @@ FileListWidget::FileListWidget(QWidget* parent)
     connect(cmdChooseTypeOK, &QPushButton::clicked, this, &FileListWidget::ChooseTypeOK);
 }
 
-void FileListWidget::resizeEvent(QResizeEvent*)
-{
+void FileListWidget::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
     const int buttonsTop = h - 52;
     lstFiles->setGeometry(0, 0, w, buttonsTop - 6);
     // two wide buttons for adding, five narrow ones for the rows
     int x = 0;
     const int narrow = (w - 2 * 80 - 6 * 4) / 5;
-    for (QPushButton* b : {cmdAddFiles, cmdOpenFolder, cmbSelAll, cmbUnSelAll, cmbInvSel, cmdDelSelected, cmdClearList}) {
+    for (QPushButton* b :
+         {cmdAddFiles, cmdOpenFolder, cmbSelAll, cmbUnSelAll, cmbInvSel, cmdDelSelected, cmdClearList}) {
         const int bw = (b == cmdAddFiles || b == cmdOpenFolder) ? 80 : narrow;
         b->setGeometry(x, buttonsTop, bw, 26);
         x += bw + 4;
@@ -132,8 +129,7 @@ void FileListWidget::resizeEvent(QResizeEvent*)
     lblAddFilesTip->setGeometry(0, h - 20, w, 18);
 }
 
-bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
-{
+bool FileListWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fraChooseType && event->type() == QEvent::MouseButtonPress) {
         if (!fraChooseType->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
             fraChooseType->hide();
@@ -160,33 +156,30 @@ bool FileListWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FileListWidget::AddFiles(const QStringList& paths)
-{
+void FileListWidget::AddFiles(const QStringList& paths) {
     QStringList unreadable;
     model_->AddPaths(paths, &unreadable);
     for (const QString& f : unreadable)
         ShowUnreadable(f);
 }
 
-void FileListWidget::ChooseFiles()
-{
+void FileListWidget::ChooseFiles() {
     fraChooseType->hide();
     const QStringList files =
         filePicker_ ? filePicker_(window(), QStringLiteral("选择文件"), filters_) : QStringList();
     model_->AddFiles(files);
 }
 
-void FileListWidget::ShowChooseType()
-{
+void FileListWidget::ShowChooseType() {
     // above the add-folder button, on the screen
-    fraChooseType->move(mapToGlobal(QPoint(cmdOpenFolder->x(), cmdOpenFolder->y() - fraChooseType->height() - 4)));
+    fraChooseType->move(
+        mapToGlobal(QPoint(cmdOpenFolder->x(), cmdOpenFolder->y() - fraChooseType->height() - 4)));
     fraChooseType->show();
     fraChooseType->raise();
     cboChooseType->setFocus();
 }
 
-void FileListWidget::ChooseTypeOK()
-{
+void FileListWidget::ChooseTypeOK() {
     fraChooseType->hide();
     const QString folder = folderPicker_ ? folderPicker_(window()) : QString();
     if (folder.isEmpty())
@@ -194,44 +187,39 @@ void FileListWidget::ChooseTypeOK()
     AddFolder(folder, cboChooseType->currentIndex());
 }
 
-void FileListWidget::AddFolder(const QString& folder, int typeIndex)
-{
+void FileListWidget::AddFolder(const QString& folder, int typeIndex) {
     if (!model_->AddFolder(folder, typeIndex))
         ShowUnreadable(folder);
 }
 
-void FileListWidget::SelectAll()
-{
+void FileListWidget::SelectAll() {
     model_->SelectAll();
     fraChooseType->hide();
 }
 
-void FileListWidget::SelectNone()
-{
+void FileListWidget::SelectNone() {
     model_->SelectNone();
     fraChooseType->hide();
 }
 
-void FileListWidget::InvertSelection()
-{
+void FileListWidget::InvertSelection() {
     model_->InvertSelection();
     fraChooseType->hide();
 }
 
-void FileListWidget::DeleteSelected()
-{
+void FileListWidget::DeleteSelected() {
     model_->RemoveChecked();
 }
 
-void FileListWidget::ClearList()
-{
+void FileListWidget::ClearList() {
     model_->Clear();
 }
 
-void FileListWidget::ShowUnreadable(const QString& folder)
-{
-    brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法读取文件夹中的文件：\n%1\n\n请检查该文件夹是否存在以及您是否有权限访问它。").arg(folder),
-                                     QStringLiteral("添加文件夹"), 0, 42, 0, {}, nullptr, false, window());
+void FileListWidget::ShowUnreadable(const QString& folder) {
+    brelkit::ClsDialogBox().MsgBoxXP(
+        QStringLiteral("无法读取文件夹中的文件：\n%1\n\n请检查该文件夹是否存在以及您是否有权限访问它。")
+            .arg(folder),
+        QStringLiteral("添加文件夹"), 0, 42, 0, {}, nullptr, false, window());
 }
 
 } // namespace sonvale::ui

@@ -18,8 +18,8 @@ namespace sonvale::ui {
 using namespace convert;
 
 OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* parent)
-    : QGroupBox(QStringLiteral("输出格式"), parent), programFolder_(programFolder), acmPicker_(AcmChooserDialog::Pick)
-{
+    : QGroupBox(QStringLiteral("输出格式"), parent), programFolder_(programFolder),
+      acmPicker_(AcmChooserDialog::Pick) {
     setObjectName(QStringLiteral("fraOutFormat"));
     cboOutFormat = new QComboBox(this);
     cboOutFormat->setObjectName(QStringLiteral("cboOutFormat"));
@@ -32,8 +32,8 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     labOutInfo->setReadOnly(true);
     chkReplayGain = new QCheckBox(QStringLiteral("回放增益"), this);
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
-    chkReplayGain->setToolTip(
-        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
+    chkReplayGain->setToolTip(QStringLiteral(
+        "写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
     // a screen reader tells the two apart, not both as the panel's title
     cboOutFormat->setAccessibleName(QStringLiteral("输出格式"));
     labOutInfo->setAccessibleName(QStringLiteral("输出格式说明"));
@@ -45,8 +45,7 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     SelectRow(kRowMP3);
 }
 
-void OutputFormatPanel::resizeEvent(QResizeEvent*)
-{
+void OutputFormatPanel::resizeEvent(QResizeEvent*) {
     const int top = 24;
     cboOutFormat->setGeometry(12, top, 80, 24);
     cmbConfig->setGeometry(98, top, 76, 24);
@@ -54,25 +53,21 @@ void OutputFormatPanel::resizeEvent(QResizeEvent*)
     chkReplayGain->setGeometry(width() - 100, top, 90, 24);
 }
 
-ReplayGainMode OutputFormatPanel::ReplayGain() const
-{
+ReplayGainMode OutputFormatPanel::ReplayGain() const {
     return chkReplayGain->isChecked() ? ReplayGainMode::Album : ReplayGainMode::Off;
 }
 
-void OutputFormatPanel::ShowRow(int row)
-{
+void OutputFormatPanel::ShowRow(int row) {
     const QSignalBlocker block(cboOutFormat);
     cboOutFormat->setCurrentIndex(row);
 }
 
-void OutputFormatPanel::SelectRow(int row)
-{
+void OutputFormatPanel::SelectRow(int row) {
     ShowRow(row);
     RowChosen(row);
 }
 
-void OutputFormatPanel::RowChosen(int row)
-{
+void OutputFormatPanel::RowChosen(int row) {
     if (row < 0 || row >= kRowCount)
         return;
     if (row == kRowACM) {
@@ -89,20 +84,21 @@ void OutputFormatPanel::RowChosen(int row)
     prevFormatIndex_ = row;
 }
 
-bool OutputFormatPanel::Apply(const OutputChoice& candidate)
-{
+bool OutputFormatPanel::Apply(const OutputChoice& candidate) {
     QString text;
     try {
-        text = candidate.row == kRowWAV ? QStringLiteral("标准WAV格式") : DescribeChoice(candidate, programFolder_);
+        text = candidate.row == kRowWAV ? QStringLiteral("标准WAV格式")
+                                        : DescribeChoice(candidate, programFolder_);
     } catch (const audio::AudioError& e) {
         text.clear();
-        brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), e.description()),
-                                         QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        brelkit::ClsDialogBox().MsgBoxXP(
+            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), e.description()),
+            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     } catch (const std::exception& e) {
-        brelkit::ClsDialogBox().MsgBoxXP(
-            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), QString::fromUtf8(e.what())),
-            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法设置输出格式 %1：\n%2")
+                                             .arg(RowText(candidate.row), QString::fromUtf8(e.what())),
+                                         QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     }
     choice_ = candidate;
@@ -113,8 +109,7 @@ bool OutputFormatPanel::Apply(const OutputChoice& candidate)
     return true;
 }
 
-bool OutputFormatPanel::ChooseAcm()
-{
+bool OutputFormatPanel::ChooseAcm() {
     // listing the encoders takes a moment
     QApplication::setOverrideCursor(Qt::WaitCursor);
     audio::AcmFormatChooser chooser;
@@ -136,17 +131,19 @@ bool OutputFormatPanel::ChooseAcm()
     return true;
 }
 
-void OutputFormatPanel::Configure()
-{
+void OutputFormatPanel::Configure() {
     switch (choice_.row) {
-    case kRowWAV: return;
-    case kRowACM: ChooseAcm(); return;
-    default: emit settingsRequested(choice_.row);
+    case kRowWAV:
+        return;
+    case kRowACM:
+        ChooseAcm();
+        return;
+    default:
+        emit settingsRequested(choice_.row);
     }
 }
 
-bool OutputFormatPanel::ChoiceApplied()
-{
+bool OutputFormatPanel::ChoiceApplied() {
     const int row = choice_.row;
     if (!Apply(choice_))
         return false;
@@ -154,8 +151,7 @@ bool OutputFormatPanel::ChoiceApplied()
     return true;
 }
 
-void OutputFormatPanel::SetControlsEnabled(bool enabled)
-{
+void OutputFormatPanel::SetControlsEnabled(bool enabled) {
     cboOutFormat->setEnabled(enabled);
     cmbConfig->setEnabled(enabled);
     chkReplayGain->setEnabled(enabled);

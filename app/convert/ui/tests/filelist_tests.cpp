@@ -15,23 +15,20 @@ using namespace sonvale::ui;
 
 namespace {
 
-void Touch(const QString& path, qint64 bytes = 10)
-{
+void Touch(const QString& path, qint64 bytes = 10) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(bytes, 'x'));
 }
 
-QStringList Names(const FileListModel& m)
-{
+QStringList Names(const FileListModel& m) {
     QStringList out;
     for (int i = 0; i < m.rowCount(); ++i)
         out << m.Row(i).name;
     return out;
 }
 
-QStringList Checked(const FileListModel& m)
-{
+QStringList Checked(const FileListModel& m) {
     QStringList out;
     for (int r : m.CheckedRows())
         out << m.Row(r).name;
@@ -41,8 +38,7 @@ QStringList Checked(const FileListModel& m)
 class FileList : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString Make(const QString& name, qint64 bytes = 10)
-    {
+    QString Make(const QString& name, qint64 bytes = 10) {
         const QString p = dir.filePath(name);
         QDir().mkpath(QFileInfo(p).path());
         Touch(p, bytes);
@@ -54,8 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileList, NewRowsGoOnTopInTheOrderGivenAndStartChecked)
-{
+TEST_F(FileList, NewRowsGoOnTopInTheOrderGivenAndStartChecked) {
     model.AddFiles({Make("a.wav"), Make("b.mp3")});
     model.AddFiles({Make("c.ogg"), Make("d.wma"), Make("a.wav")});
     EXPECT_EQ(Names(model), (QStringList{"c.ogg", "d.wma", "a.wav", "a.wav", "b.mp3"}));
@@ -69,8 +64,7 @@ TEST_F(FileList, NewRowsGoOnTopInTheOrderGivenAndStartChecked)
     EXPECT_EQ(model.RowOfId(id), 5);
 }
 
-TEST_F(FileList, CellsFollowTheColumns)
-{
+TEST_F(FileList, CellsFollowTheColumns) {
     const QString p = Make("Song.Mp3", 1536000);
     model.AddFiles({p, dir.filePath("missing.wav")}); // a vanished file is skipped
     ASSERT_EQ(model.rowCount(), 1);
@@ -87,8 +81,10 @@ TEST_F(FileList, CellsFollowTheColumns)
         EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
         EXPECT_EQ(FileColumnWidth(c), widths[c]);
     }
-    EXPECT_EQ(model.data(model.index(0, kColSize), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
-    EXPECT_EQ(model.data(model.index(0, kColPath), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft, Qt::AlignLeft);
+    EXPECT_EQ(model.data(model.index(0, kColSize), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+              Qt::AlignRight);
+    EXPECT_EQ(model.data(model.index(0, kColPath), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft,
+              Qt::AlignLeft);
 }
 
 struct SizeCase {
@@ -96,8 +92,7 @@ struct SizeCase {
     const char* text;
 };
 class SizeTexts : public ::testing::TestWithParam<SizeCase> {};
-TEST_P(SizeTexts, TwoDecimalMebibytes)
-{
+TEST_P(SizeTexts, TwoDecimalMebibytes) {
     EXPECT_EQ(SizeText(GetParam().bytes), QString::fromUtf8(GetParam().text));
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeTexts,
@@ -111,8 +106,7 @@ struct TypeCase {
     bool taken;
 };
 class ChooseTypes : public ::testing::TestWithParam<TypeCase> {};
-TEST_P(ChooseTypes, MatchIgnoringCase)
-{
+TEST_P(ChooseTypes, MatchIgnoringCase) {
     const int row = ChooseTypeTexts().indexOf(QString::fromUtf8(GetParam().row));
     ASSERT_GE(row, 0) << GetParam().row;
     EXPECT_EQ(MatchesChooseType(QString::fromUtf8(GetParam().name), row), GetParam().taken)
@@ -120,10 +114,12 @@ TEST_P(ChooseTypes, MatchIgnoringCase)
 }
 INSTANTIATE_TEST_SUITE_P(
     Types, ChooseTypes,
-    ::testing::Values(TypeCase{"a.wav", "WAV", true}, TypeCase{"A.WAV", "WAV", true}, TypeCase{"a.Wav", "WAV", true},
-                      TypeCase{"a.mp3", "WAV", false}, TypeCase{"wav", "WAV", false}, TypeCase{"a.wav.txt", "WAV", false},
-                      TypeCase{"x.3Gp", "3GP", true}, TypeCase{"a.ape", "APE", true}, TypeCase{"a.FLAC", "FLAC", true},
-                      TypeCase{"a.opus", "OPUS", true}, TypeCase{"a.m4a", "M4A", true}, TypeCase{"a.mp4", "MP4", true},
+    ::testing::Values(TypeCase{"a.wav", "WAV", true}, TypeCase{"A.WAV", "WAV", true},
+                      TypeCase{"a.Wav", "WAV", true}, TypeCase{"a.mp3", "WAV", false},
+                      TypeCase{"wav", "WAV", false}, TypeCase{"a.wav.txt", "WAV", false},
+                      TypeCase{"x.3Gp", "3GP", true}, TypeCase{"a.ape", "APE", true},
+                      TypeCase{"a.FLAC", "FLAC", true}, TypeCase{"a.opus", "OPUS", true},
+                      TypeCase{"a.m4a", "M4A", true}, TypeCase{"a.mp4", "MP4", true},
                       // the audio group: every audio type the converter reads
                       TypeCase{"a.ape", "所有支持音频", true}, TypeCase{"a.mp1", "所有支持音频", true},
                       TypeCase{"a.flac", "所有支持音频", true}, TypeCase{"a.wv", "所有支持音频", true},
@@ -135,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"a.Flac", "所有支持的文件", true}, TypeCase{"a.mkv", "所有支持的文件", true},
                       TypeCase{"a.txt", "所有支持的文件", false}, TypeCase{"a.txt", "所有文件", true}));
 
-TEST(ChooseTypeList, AllSupportedFirstEveryTypeThenAnything)
-{
+TEST(ChooseTypeList, AllSupportedFirstEveryTypeThenAnything) {
     const QStringList rows = ChooseTypeTexts();
     EXPECT_EQ(rows.first(), "所有支持的文件");
     EXPECT_EQ(rows[kChooseTypeDefault], "所有支持的文件");
@@ -144,14 +139,14 @@ TEST(ChooseTypeList, AllSupportedFirstEveryTypeThenAnything)
     EXPECT_EQ(rows[kChooseTypeVideo], "所有支持视频");
     EXPECT_EQ(rows.last(), "所有文件");
     EXPECT_EQ(ChooseTypeAnything(), rows.size() - 1);
-    for (const char* t : {"WAV", "MP3", "OGG", "OPUS", "FLAC", "WMA", "AAC", "M4A", "APE", "WV", "TTA", "MP4", "AVI"})
+    for (const char* t :
+         {"WAV", "MP3", "OGG", "OPUS", "FLAC", "WMA", "AAC", "M4A", "APE", "WV", "TTA", "MP4", "AVI"})
         EXPECT_TRUE(rows.contains(QLatin1String(t))) << t;
     EXPECT_FALSE(MatchesChooseType("a.wav", -1));
     EXPECT_FALSE(MatchesChooseType("a.wav", int(rows.size())));
 }
 
-TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders)
-{
+TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders) {
     Make("c.ape");
     Make("b.wav");
     Make("a.MP3");
@@ -160,13 +155,12 @@ TEST_F(FileList, FolderTypeTakesItsFilesSortedWithoutSubfolders)
     Make("sub/e.wav");
     ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeAudio));
     EXPECT_EQ(Names(model), (QStringList{"a.MP3", "b.wav", "c.ape", "f.flac"}));
-    EXPECT_EQ(model.Row(0).type, "MP3"); // a group row: the file's own extension
+    EXPECT_EQ(model.Row(0).type, "MP3");                        // a group row: the file's own extension
     ASSERT_TRUE(model.AddFolder(dir.path(), kChooseTypeVideo)); // nothing matches: nothing added
     EXPECT_EQ(model.rowCount(), 4);
 }
 
-TEST_F(FileList, AFolderAddsOnlyFilesNotListedYet)
-{
+TEST_F(FileList, AFolderAddsOnlyFilesNotListedYet) {
     const QString b = Make("b.wav");
     Make("mono.mp3");
     model.AddFiles({b});
@@ -183,8 +177,7 @@ TEST_F(FileList, AFolderAddsOnlyFilesNotListedYet)
     EXPECT_EQ(model.Row(0).type, "FLAC");
 }
 
-TEST_F(FileList, AFolderThatCannotBeListedAddsNothing)
-{
+TEST_F(FileList, AFolderThatCannotBeListedAddsNothing) {
     EXPECT_FALSE(model.AddFolder(dir.filePath("gone"), kChooseTypeAudio));
     EXPECT_FALSE(model.AddFolder(Make("file.wav"), kChooseTypeAudio)); // a file is no folder
     EXPECT_EQ(model.rowCount(), 0);
@@ -194,11 +187,11 @@ TEST_F(FileList, AFolderThatCannotBeListedAddsNothing)
     QFile::setPermissions(dir.filePath("locked"), QFileDevice::WriteOwner);
     EXPECT_FALSE(model.AddFolder(dir.filePath("locked"), kChooseTypeAudio));
     EXPECT_EQ(model.rowCount(), 0);
-    QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST_F(FileList, CheckCommands)
-{
+TEST_F(FileList, CheckCommands) {
     model.AddFiles({Make("1.wav"), Make("2.wav"), Make("3.wav"), Make("4.wav")});
     model.setData(model.index(1, kColName), Qt::Unchecked, Qt::CheckStateRole);
     model.SetChecked(3, false);
@@ -219,8 +212,7 @@ TEST_F(FileList, CheckCommands)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST_F(FileList, FailedRowsAreMarkedAndRemovingByIdKeepsThem)
-{
+TEST_F(FileList, FailedRowsAreMarkedAndRemovingByIdKeepsThem) {
     model.AddFiles({Make("good.wav"), Make("bad.wav")});
     const quint64 good = model.Row(0).id, bad = model.Row(1).id;
     model.MarkFailed(bad, "坏文件");
@@ -230,8 +222,7 @@ TEST_F(FileList, FailedRowsAreMarkedAndRemovingByIdKeepsThem)
     EXPECT_TRUE(model.data(model.index(0, kColName), Qt::ToolTipRole).toString().contains("坏文件"));
 }
 
-TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen)
-{
+TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen) {
     const QString single = Make("single.ogg");
     Make("drop/x.wav");
     Make("drop/y.ape");
@@ -263,6 +254,7 @@ TEST_F(FileList, DroppedFilesAndFoldersAreAddedAsIfChosen)
         ASSERT_EQ(unreadable.size(), 1);
         EXPECT_EQ(unreadable[0][0].toString(), dir.filePath("shut"));
         EXPECT_EQ(model.rowCount(), 6); // the file of the same drop still came in
-        QFile::setPermissions(dir.filePath("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath("shut"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }

@@ -19,8 +19,7 @@ using namespace sonvale::ui;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "convert_ui_tests";
     static char* argv[] = {arg0, nullptr};
@@ -32,8 +31,7 @@ QApplication& App()
 
 } // namespace
 
-TEST(FileListDialog, OffersEveryReadableTypeAndTakesATypedName)
-{
+TEST(FileListDialog, OffersEveryReadableTypeAndTakesATypedName) {
     App();
     QTemporaryDir dir;
     for (const char* n : {"song.flac", "talk.opus", "clip.m4a"}) {
@@ -85,8 +83,7 @@ TEST(FileListDialog, OffersEveryReadableTypeAndTakesATypedName)
     EXPECT_EQ(list.model()->Row(0).name, "talk.opus");
 }
 
-TEST(FileListDialog, FolderTypePopUpClosesWithEscapeOrAClickElsewhere)
-{
+TEST(FileListDialog, FolderTypePopUpClosesWithEscapeOrAClickElsewhere) {
     App();
     FileListWidget list;
     list.resize(600, 300);

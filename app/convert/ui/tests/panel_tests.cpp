@@ -19,8 +19,7 @@ using namespace sonvale::convert;
 
 namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char arg0[] = "convert_ui_tests";
     static char* argv[] = {arg0, nullptr};
@@ -28,22 +27,19 @@ QApplication& App()
     return *app;
 }
 
-QString BinDir()
-{
+QString BinDir() {
     const QString env = qEnvironmentVariable("SONVALE_BIN_DIR");
     return (env.isEmpty() ? QStringLiteral(SONVALE_TEST_BIN_DIR) : env) + QStringLiteral("/");
 }
 
 // Picks a row the way the drop-down does.
-void Choose(OutputFormatPanel& p, int row)
-{
+void Choose(OutputFormatPanel& p, int row) {
     p.cboOutFormat->setCurrentIndex(row);
     emit p.cboOutFormat->activated(row);
 }
 
 // Runs check on the next modal dialog from the event loop.
-void WhenModal(std::function<void(QDialog*)> check)
-{
+void WhenModal(std::function<void(QDialog*)> check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, check] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -58,8 +54,7 @@ void WhenModal(std::function<void(QDialog*)> check)
 
 class Panel : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         App();
         brelkit::SetMessageService(&boxes);
     }
@@ -74,14 +69,14 @@ struct RowCase {
 
 class PanelRows : public Panel, public ::testing::WithParamInterface<RowCase> {};
 
-TEST_P(PanelRows, ChoosingARowSetsTheWriterUpAndShowsItsDescription)
-{
+TEST_P(PanelRows, ChoosingARowSetsTheWriterUpAndShowsItsDescription) {
     OutputFormatPanel p(BinDir());
     Choose(p, GetParam().row);
     EXPECT_EQ(p.Choice().row, GetParam().row);
     EXPECT_EQ(p.cboOutFormat->currentIndex(), GetParam().row);
     EXPECT_EQ(p.PrevFormatIndex(), GetParam().row);
-    EXPECT_TRUE(p.labOutInfo->text().startsWith(QString::fromUtf8(GetParam().start))) << p.labOutInfo->text().toStdString();
+    EXPECT_TRUE(p.labOutInfo->text().startsWith(QString::fromUtf8(GetParam().start)))
+        << p.labOutInfo->text().toStdString();
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -91,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{kRowOGG, "Ogg Vorbis, 44100 Hz"}, RowCase{kRowWMA, "Windows Media Audio 9"},
                       RowCase{kRowAAC, "AAC"}, RowCase{kRowAPE, "Monkey's Audio"},
                       RowCase{kRowAC3, "AC3 (Dolby Digital), 44100 Hz"}, RowCase{kRowAMR, "AMR-WB, 16000 Hz"},
-                      RowCase{kRowVOX, "VOX (Dialogic ADPCM), 8000 Hz"}, RowCase{kRowIMA, "IMA ADPCM, 44100 Hz"}),
+                      RowCase{kRowVOX, "VOX (Dialogic ADPCM), 8000 Hz"},
+                      RowCase{kRowIMA, "IMA ADPCM, 44100 Hz"}),
     [](const ::testing::TestParamInfo<RowCase>& i) { return RowText(i.param.row).toStdString(); });
 
-TEST_F(Panel, OpensOnMp3)
-{
+TEST_F(Panel, OpensOnMp3) {
     OutputFormatPanel p(BinDir());
     EXPECT_EQ(p.cboOutFormat->count(), 11);
     EXPECT_EQ(p.cboOutFormat->itemText(6), "ACM");
@@ -114,8 +109,7 @@ struct KeptCase {
 };
 class PanelKeeps : public Panel, public ::testing::WithParamInterface<KeptCase> {};
 
-TEST_P(PanelKeeps, SettingsSurviveAChangeOfRow)
-{
+TEST_P(PanelKeeps, SettingsSurviveAChangeOfRow) {
     OutputFormatPanel p(BinDir());
     Choose(p, GetParam().row);
     GetParam().change(p.Choice());
@@ -133,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeptCase{kRowOGG, [](OutputChoice& c) { c.params.OGGBitrate = 192; }, "192"},
                       KeptCase{kRowAC3, [](OutputChoice& c) { c.params.AC3Bitrate = 384; }, "384"},
                       KeptCase{kRowVOX, [](OutputChoice& c) { c.params.VOXSampleRate = 11025; }, "11025 Hz"},
-                      KeptCase{kRowIMA, [](OutputChoice& c) { c.params.IMAADPCMSampleRate = 22050; }, "22050 Hz"},
+                      KeptCase{kRowIMA, [](OutputChoice& c) { c.params.IMAADPCMSampleRate = 22050; },
+                               "22050 Hz"},
                       KeptCase{kRowAMR, [](OutputChoice& c) { c.params.AmrSampleRate = 8000; }, "AMR-NB"}),
     [](const ::testing::TestParamInfo<KeptCase>& i) { return RowText(i.param.row).toStdString(); });
 
-TEST_F(Panel, ARowThatCannotBeSetUpKeepsThePreviousOne)
-{
+TEST_F(Panel, ARowThatCannotBeSetUpKeepsThePreviousOne) {
     QTemporaryDir empty; // no "WAVStream.dll": the WMA engine has no profiles
     OutputFormatPanel p(empty.path() + QStringLiteral("/"));
     Choose(p, kRowOGG);
@@ -152,8 +146,7 @@ TEST_F(Panel, ARowThatCannotBeSetUpKeepsThePreviousOne)
     EXPECT_EQ(p.labOutInfo->text(), before);
 }
 
-TEST_F(Panel, ConfigureAsksForTheRowsSettingsWindow)
-{
+TEST_F(Panel, ConfigureAsksForTheRowsSettingsWindow) {
     OutputFormatPanel p(BinDir());
     QSignalSpy asked(&p, &OutputFormatPanel::settingsRequested);
     p.cmbConfig->click();
@@ -164,8 +157,7 @@ TEST_F(Panel, ConfigureAsksForTheRowsSettingsWindow)
     EXPECT_EQ(asked.size(), 1);
 }
 
-TEST_F(Panel, CancellingTheAcmDialogGoesBackToThePreviousRow)
-{
+TEST_F(Panel, CancellingTheAcmDialogGoesBackToThePreviousRow) {
     OutputFormatPanel p(BinDir());
     Choose(p, kRowWAV);
     int shown = 0;
@@ -184,8 +176,7 @@ TEST_F(Panel, CancellingTheAcmDialogGoesBackToThePreviousRow)
     EXPECT_EQ(p.PrevFormatIndex(), kRowWAV);
 }
 
-TEST_F(Panel, PickingAnAcmFormatInTheDialogSetsItUp)
-{
+TEST_F(Panel, PickingAnAcmFormatInTheDialogSetsItUp) {
     OutputFormatPanel p(BinDir());
     WhenModal([](QDialog* d) {
         auto* dlg = qobject_cast<AcmChooserDialog*>(d);
@@ -200,7 +191,8 @@ TEST_F(Panel, PickingAnAcmFormatInTheDialogSetsItUp)
     EXPECT_EQ(p.Choice().acm->codec, "adpcm_ms");
     EXPECT_EQ(p.Choice().acm->sampleRate, 22050);
     EXPECT_EQ(p.Choice().acm->channels, 1);
-    EXPECT_TRUE(p.labOutInfo->text().startsWith("ACM: Microsoft ADPCM, 22050 Hz")) << p.labOutInfo->text().toStdString();
+    EXPECT_TRUE(p.labOutInfo->text().startsWith("ACM: Microsoft ADPCM, 22050 Hz"))
+        << p.labOutInfo->text().toStdString();
     EXPECT_EQ(p.PrevFormatIndex(), kRowMP3); // the ACM row never becomes the row to go back to
 
     // "格式设置" asks again; a cancel there changes nothing
@@ -216,8 +208,7 @@ TEST_F(Panel, PickingAnAcmFormatInTheDialogSetsItUp)
     EXPECT_EQ(p.Choice().acm->codec, "adpcm_ms");
 }
 
-TEST_F(Panel, AcmDialogListsEachCodecOnceWithItsAttributes)
-{
+TEST_F(Panel, AcmDialogListsEachCodecOnceWithItsAttributes) {
     audio::AcmFormatChooser chooser;
     const auto& formats = chooser.Formats();
     ASSERT_FALSE(formats.isEmpty());

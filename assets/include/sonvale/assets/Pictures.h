@@ -14,13 +14,13 @@ inline constexpr QRgb kGreyFace = 0xffdedede; // the skinned window background (
 // Maps the design's font names ("宋体", "黑体", "Tahoma") onto installed fonts.
 void InstallFontSubstitutions();
 
-QImage SplashPicture();               // 348 x 127
-QImage WaitPicture();                 // 185 x 83
-QImage BannerPicture(int width);      // 72 high
-QImage AboutHeading(int width);       // 64 high
-QImage CreditsPicture(int width);     // 1600 high
-QImage WindowIcon();                  // 16 x 16
-QImage AppIcon(int size);             // the window icon drawn at size x size (the desktop's icon)
+QImage SplashPicture();           // 348 x 127
+QImage WaitPicture();             // 185 x 83
+QImage BannerPicture(int width);  // 72 high
+QImage AboutHeading(int width);   // 64 high
+QImage CreditsPicture(int width); // 1600 high
+QImage WindowIcon();              // 16 x 16
+QImage AppIcon(int size);         // the window icon drawn at size x size (the desktop's icon)
 
 // Frame pieces by name: imgTitleMain, imgTitleLeft, imgTitleRight, imgWindowLeft, imgWindowRight,
 // imgWindowBottom, imgWindowBottomLeft, imgWindowBottomRight, BackGround, close2, min2, max2,

@@ -59,8 +59,8 @@ public:
     std::int32_t RleBytes = 0;
     float RleRatio = 1.0f;
     std::uint8_t CommentLength = 0;
-    QByteArray Comment;  // one character per byte
-    QByteArray Ending;   // bytes after the image data
+    QByteArray Comment; // one character per byte
+    QByteArray Ending;  // bytes after the image data
     QString FileName;
     std::int32_t FileSize = 0;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writer plug-ins created by ProgID from the program folder's "plugins/" only.
-#include <sonvale/ripper/Messages.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
+#include <sonvale/ripper/Messages.h>
 
 #include <QString>
 #include <QStringList>

@@ -4,11 +4,11 @@
 // chosen output form and tag it. A job of the job model: the window and
 // sonvale-cli are two listeners.
 #include <sonvale/cdrip/CdRip.h>
-#include <sonvale/ripper/Track.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/convert/Job.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
+#include <sonvale/ripper/Track.h>
 
 #include <QString>
 
@@ -71,6 +71,7 @@ private:
 };
 
 // The rip as the work of a Job. The writer must outlive the job.
-convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows, RipSettings settings);
+convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows,
+                         RipSettings settings);
 
 } // namespace sonvale

@@ -12,7 +12,8 @@ namespace sonvale {
 
 // One row per audio track, named "Track NN"; selected when wanted holds its
 // number (every row without wanted).
-std::vector<TrackRow> TrackRowsOf(const CdToc& toc, const std::optional<std::set<int>>& wanted = std::nullopt);
+std::vector<TrackRow> TrackRowsOf(const CdToc& toc,
+                                  const std::optional<std::set<int>>& wanted = std::nullopt);
 
 // The names a disc image carries (a CUE sheet's performer, title, genre, date,
 // track titles and the performers of tracks not by the disc's artist); names

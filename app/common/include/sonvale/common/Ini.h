@@ -14,8 +14,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 
 // Creates file, section and key as needed; failures are silent by design
 // (a read-only program folder simply keeps no settings).
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& iniFile);
+void WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniFile);
 
 // Cuts text to at most maxBytes of UTF-8 without splitting a character.
 QByteArray CutUtf8(const QByteArray& utf8, int maxBytes);

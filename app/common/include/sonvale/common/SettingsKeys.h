@@ -27,11 +27,12 @@ inline const QString kDefaultClientVersion = QStringLiteral("5.0");
 // version of MP3 and WAV tags, "3" or "4" (the default).
 inline const QString kTags = QStringLiteral("Tags");
 inline const QString kId3v2Version = QStringLiteral("Id3v2Version");
-inline int Id3v2VersionFrom(const QString& stored) { return stored.trimmed() == QLatin1String("3") ? 3 : 4; }
+inline int Id3v2VersionFrom(const QString& stored) {
+    return stored.trimmed() == QLatin1String("3") ? 3 : 4;
+}
 
 // Default output folder when none is stored: the user's music folder.
-inline QString DefaultOutputFolder()
-{
+inline QString DefaultOutputFolder() {
     QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (music.isEmpty())
         music = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/Music");

@@ -14,8 +14,8 @@ namespace sonvale::convert {
 struct BatchRequest {
     QStringList inputs;
     OutputChoice choice;
-    QString outFolder;       // ends with '/'
-    QString programFolder;   // where "WAVStream.dll" lies
+    QString outFolder;     // ends with '/'
+    QString programFolder; // where "WAVStream.dll" lies
     int jobs = 1;
     int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
     // Album: the files of one input folder are one album, its gain written

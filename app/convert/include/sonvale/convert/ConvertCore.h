@@ -74,11 +74,13 @@ struct StageOutcome {
 // ctx.ReConvertFormatType. Reports an error as an Error message titled with
 // ctx.Caption and returns it; never throws. A stopped or failed stage leaves
 // no output behind.
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output);
+StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
+                            const QString& output);
 
 // ConvertForward unless the job is stopped; afterwards deletes FileNowConvert
 // when the job is (or became) stopped.
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input, const QString& output);
+StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
+                          const QString& output);
 
 // Frames per read: two seconds of the input format.
 qint64 BlockFrames(const audio::FormatInfo& input);

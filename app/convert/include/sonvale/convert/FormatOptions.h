@@ -38,15 +38,13 @@ struct OutputChoice {
     // Sample rate of headerless VOX inputs; 0 reads them at the row's VOX rate (8000 at start).
     int voxInputRate = 0;
 
-    QString Extension() const
-    {
+    QString Extension() const {
         if (row == kRowAAC && aac.Container == audio::AacContainer::M4A)
             return QStringLiteral("m4a");
         return OutputExtension(row, params.AmrSampleRate);
     }
     // The suffix of a ripped track's file after its name (".mp3", ".m4a", ...).
-    QString RipSuffix() const
-    {
+    QString RipSuffix() const {
         if (row == kRowAAC && aac.Container == audio::AacContainer::M4A)
             return QStringLiteral(".m4a");
         return convert::RipSuffix(row, params.AmrSampleRate);

@@ -38,17 +38,17 @@ struct ItemResult {
     QString input;  // the source file, or the track's name
     QString output; // the file written (or that would have been)
     ItemState state = ItemState::Pending;
-    QString reason; // why it failed
+    QString reason;     // why it failed
     bool empty = false; // done, but the source held no audio: nothing written
     bool kept = false;  // done by keeping the source as it is: the work would not have made it smaller
 };
 
 struct JobProgress {
-    int item = 0;       // 0-based position of the current file or track
+    int item = 0; // 0-based position of the current file or track
     int itemCount = 0;
-    int stage = 1;      // 1-based stage of the current item (read, convert, ...)
+    int stage = 1; // 1-based stage of the current item (read, convert, ...)
     int stageCount = 1;
-    int percent = 0;    // of the current stage, 0-100
+    int percent = 0; // of the current stage, 0-100
     // The whole current item, 0-100: stages weigh the same.
     int ItemPercent() const;
     // The whole run, 0-100.
@@ -78,15 +78,19 @@ class JobListener {
 public:
     virtual ~JobListener() = default;
     virtual void Started(int itemCount) { (void)itemCount; }
-    virtual void ItemStarted(int index, const QString& input, const QString& output)
-    {
-        (void)index; (void)input; (void)output;
+    virtual void ItemStarted(int index, const QString& input, const QString& output) {
+        (void)index;
+        (void)input;
+        (void)output;
     }
     virtual void Progress(const JobProgress& progress) { (void)progress; }
     // A one-line status of the run ("正在抓取 音轨1 ...").
     virtual void Status(const QString& text) { (void)text; }
     virtual void Message(const JobMessage& message) { (void)message; }
-    virtual void ItemFinished(int index, const ItemResult& result) { (void)index; (void)result; }
+    virtual void ItemFinished(int index, const ItemResult& result) {
+        (void)index;
+        (void)result;
+    }
     virtual void Finished(const JobOutcome& outcome) { (void)outcome; }
 };
 
@@ -156,7 +160,7 @@ private:
     bool holdOnError_ = false;
     std::mutex holdMutex_;
     std::condition_variable holdWake_;
-    quint64 resumes_ = 0; // guarded by holdMutex_
+    quint64 resumes_ = 0;  // guarded by holdMutex_
     void HoldAfterError(); // worker thread
     std::thread thread_;
     JobOutcome outcome_;

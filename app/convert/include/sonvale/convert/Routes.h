@@ -1,7 +1,7 @@
 #pragma once
 // One file through the right chain of stages, and the output-name rule.
-#include "sonvale/convert/Catalogue.h"
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/Catalogue.h"
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/tags/TagSet.h"
 
@@ -48,11 +48,11 @@ struct ConvertSession : ConvertContext {
 };
 
 struct FileOutcome {
-    bool ok = false;       // converted (or an empty input, nothing to write)
+    bool ok = false; // converted (or an empty input, nothing to write)
     bool cancelled = false;
     bool empty = false;
-    QString error;         // readable reason when !ok && !cancelled
-    int code = 0;          // the component's error number where one exists
+    QString error; // readable reason when !ok && !cancelled
+    int code = 0;  // the component's error number where one exists
     // The stream's loudness when ReplayGain was measured (for the album gain).
     std::shared_ptr<LoudnessMeter> loudness;
 };

@@ -42,7 +42,7 @@ int LowerBitrateStep(int kbps);
 struct FileMeasures {
     int sampleRate = 0;
     int channels = 0;
-    int bitrate = 0; // kbit/s
+    int bitrate = 0;    // kbit/s
     double seconds = 0; // length of the audio
 };
 FileMeasures Measure(const QString& path);

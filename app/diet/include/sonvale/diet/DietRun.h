@@ -64,7 +64,8 @@ DietResultTexts ResultTexts(const convert::JobOutcome& outcome);
 // names of a serial run). The outcome has one item per checked entry. A set
 // stop cancels the running file, deletes its output and skips the rest. A
 // failed file leaves no output and counts as failed.
-convert::JobOutcome RunDiet(const DietRequest& request, convert::JobListener& listener, const convert::StopFlag& stop);
+convert::JobOutcome RunDiet(const DietRequest& request, convert::JobListener& listener,
+                            const convert::StopFlag& stop);
 
 convert::JobWork DietWork(DietRequest request);
 

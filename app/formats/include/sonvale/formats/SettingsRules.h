@@ -31,10 +31,10 @@ QStringList Mp3ChannelTexts();
 QStringList Mp3VbrMethodTexts();
 QStringList Mp3AthTexts();
 QStringList Mp3EmphasisTexts();
-QStringList Mp3PresetTexts();    // opPreset(1..11)
-QStringList Mp3AltPresetTexts(); // opAltPreset(1..5)
-QString Mp3BitrateCaption(int kbps);    // GroupBoxBitrate
-QString Mp3VbrMaxCaption(int kbps);     // LabelVbrBitrate
+QStringList Mp3PresetTexts();        // opPreset(1..11)
+QStringList Mp3AltPresetTexts();     // opAltPreset(1..5)
+QString Mp3BitrateCaption(int kbps); // GroupBoxBitrate
+QString Mp3VbrMaxCaption(int kbps);  // LabelVbrBitrate
 
 struct Mp3Form {
     int sampleRate = -1; // ComboSampleRate index
@@ -46,7 +46,7 @@ struct Mp3Form {
     int vbrMethod = 0;   // ComboVBRCodingMethod index (VBRMethod + 1)
     int vbrQuality = 4;
     int abrBitrate = 128;
-    int channels = 2;    // ComboChannels index
+    int channels = 2; // ComboChannels index
     bool writeVbrHeader = true;
     bool enforceMinBitrate = false;
     // "高频过滤" removes what lies above its frequency: the encoder's low-pass.
@@ -90,13 +90,13 @@ struct OggForm {
 };
 OggForm ShowOgg(const convert::FormatParams& p);
 struct OggEnabling {
-    bool checkVbr;      // CheckVbr
-    bool vbrGroup;      // GroupBoxVbr
-    bool minMax;        // cboMinBitrate, cboMaxBitrate and their labels
-    bool vbrNote;       // labelOggVBR
-    bool qualityGroup;  // GroupBoxQuality
-    bool slider;        // sliderQuality and the labelOggQualityLow labels
-    bool bitrate;       // cboBitrate and LabelBitrate
+    bool checkVbr;     // CheckVbr
+    bool vbrGroup;     // GroupBoxVbr
+    bool minMax;       // cboMinBitrate, cboMaxBitrate and their labels
+    bool vbrNote;      // labelOggVBR
+    bool qualityGroup; // GroupBoxQuality
+    bool slider;       // sliderQuality and the labelOggQualityLow labels
+    bool bitrate;      // cboBitrate and LabelBitrate
 };
 OggEnabling OggEnables(bool vbr, bool qualityOn);
 void ApplyOgg(const OggForm& form, convert::FormatParams& p);
@@ -104,8 +104,8 @@ void ApplyOgg(const OggForm& form, convert::FormatParams& p);
 // ---- AAC and AC3 ------------------------------------------------------------------------
 QStringList ChannelCodeTexts(); // the nine channel codes, code = index + 1
 QStringList AacTypeTexts();
-QString AacBitrateCaption(int kbps);              // as shown from the settings
-QString AacChosenCaption(const QString& entry);  // after choosing an entry
+QString AacBitrateCaption(int kbps);            // as shown from the settings
+QString AacChosenCaption(const QString& entry); // after choosing an entry
 QString Ac3BitrateCaption(int kbps);
 
 struct AacForm {

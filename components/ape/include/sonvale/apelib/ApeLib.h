@@ -78,8 +78,8 @@ static_assert(sizeof(ID3Tag) == 128);
 // old field unless clearFirst; texts longer than a field are cut on a UTF-8
 // character boundary. An APEv2 tag before it is left intact.
 int TagFileSimple(const char* apeName, const char* artist, const char* album, const char* title,
-                  const char* comment, const unsigned char* genre, const char* year, const unsigned char* track,
-                  bool clearFirst);
+                  const char* comment, const unsigned char* genre, const char* year,
+                  const unsigned char* track, bool clearFirst);
 // 0 and the tag when the file has an ID3v1 tag; a non-zero code otherwise.
 int GetID3Tag(const char* apeName, ID3Tag* tag);
 // Removes the ID3v1 tag, if any; 0 also when there was none.

@@ -19,10 +19,10 @@ struct FormatInfo {
     int Channels = 0;
     int BitsPerSample = 16;
     int BlockAlign = 0;
-    int Bitrate = 0;        // kbit/s
-    qint64 Length = 0;      // sample frames
-    qint64 Position = 0;    // sample frames delivered so far
-    QString Description;    // one line, Chinese
+    int Bitrate = 0;     // kbit/s
+    qint64 Length = 0;   // sample frames
+    qint64 Position = 0; // sample frames delivered so far
+    QString Description; // one line, Chinese
 };
 
 // Tags that go into a file with its audio, so that writing them later never

@@ -12,16 +12,16 @@ namespace sonvale::audio {
 // preset table (Settings.cpp). Flags are bool here (true stands for -1).
 class MP3Settings {
 public:
-    int Preset = 0;            // 0 none, 1-11 basic, 101-105 alternative
-    int SampleRate = 44100;    // Hz
-    int Bitrate = 128;         // CBR rate, or VBR minimum when VBR is on (kbit/s)
-    int VBRMaxBitrate = 320;   // kbit/s
-    int VBRMethod = -1;        // -1 none, 0 default, 1 old, 2 new, 3 MTRH, 4 ABR
-    int VBRQuality = 4;        // 0-9, smaller is better
-    int ABRBitrate = 128;      // kbit/s, 0-320
-    int Quality = 5;           // 0-9, smaller is better (LAME -q)
-    int Channels = 2;          // 1 mono, 2 otherwise
-    int ChannelMode = 2;       // 1 stereo, 2 joint, 3 forced joint, 4 dual
+    int Preset = 0;          // 0 none, 1-11 basic, 101-105 alternative
+    int SampleRate = 44100;  // Hz
+    int Bitrate = 128;       // CBR rate, or VBR minimum when VBR is on (kbit/s)
+    int VBRMaxBitrate = 320; // kbit/s
+    int VBRMethod = -1;      // -1 none, 0 default, 1 old, 2 new, 3 MTRH, 4 ABR
+    int VBRQuality = 4;      // 0-9, smaller is better
+    int ABRBitrate = 128;    // kbit/s, 0-320
+    int Quality = 5;         // 0-9, smaller is better (LAME -q)
+    int Channels = 2;        // 1 mono, 2 otherwise
+    int ChannelMode = 2;     // 1 stereo, 2 joint, 3 forced joint, 4 dual
     bool WriteVBRHeader = true;
     bool EnforceMinBitrate = false;
     bool ErrorProtection = false;
@@ -29,11 +29,11 @@ public:
     bool BitReservoir = true;
     bool ShortBlocks = true;
     bool StrictISO = false;
-    int ATHControl = 0;        // 0 default, 1 only, 2 disable, 3 short blocks only
-    int Emphasis = 0;          // 0 none, 1 50/15 us, 2 CCITT J.17
-    int HighpassFreq = -1;     // Hz, -1 off
+    int ATHControl = 0;    // 0 default, 1 only, 2 disable, 3 short blocks only
+    int Emphasis = 0;      // 0 none, 1 50/15 us, 2 CCITT J.17
+    int HighpassFreq = -1; // Hz, -1 off
     int HighpassWidth = 0;
-    int LowpassFreq = -1;      // Hz, -1 off
+    int LowpassFreq = -1; // Hz, -1 off
     int LowpassWidth = 0;
 
     // Writes Preset and adjusts the other properties; unknown values only set Preset.
@@ -53,14 +53,14 @@ public:
     int Bitrate = 128;      // kbit/s; 0 lets Quality decide
     int Channels = 2;       // channel code 1-9 (see ChannelCodeLayout)
     int ObjectType = 1;     // 0 Main, 1 LC, 2 SSR, 3 LTP
-    int Quality = 100;      // 0-500: the VBR quality when Bitrate is 0, else the coder's effort (250 up: careful)
+    int Quality = 100; // 0-500: the VBR quality when Bitrate is 0, else the coder's effort (250 up: careful)
     AacContainer Container = AacContainer::ADTS;
 };
 
 // One WAV-family format this machine can write.
 struct AcmFormat {
-    QString codec;       // FFmpeg encoder name, e.g. "adpcm_ms"
-    QString title;       // human name, e.g. "Microsoft ADPCM"
+    QString codec; // FFmpeg encoder name, e.g. "adpcm_ms"
+    QString title; // human name, e.g. "Microsoft ADPCM"
     int sampleRate = 0;
     int channels = 0;
     QString Describe() const; // "Microsoft ADPCM, 22050 Hz, 单声道"

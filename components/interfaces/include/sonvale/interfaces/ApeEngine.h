@@ -43,12 +43,15 @@ public:
 
 // The installed engine, or nullptr while none is (APE routes then report that
 // APE is not available). Not owned.
-inline ApeEngine*& ApeEngineSlot()
-{
+inline ApeEngine*& ApeEngineSlot() {
     static ApeEngine* engine = nullptr;
     return engine;
 }
-inline void SetApeEngine(ApeEngine* engine) { ApeEngineSlot() = engine; }
-inline ApeEngine* GetApeEngine() { return ApeEngineSlot(); }
+inline void SetApeEngine(ApeEngine* engine) {
+    ApeEngineSlot() = engine;
+}
+inline ApeEngine* GetApeEngine() {
+    return ApeEngineSlot();
+}
 
 } // namespace sonvale

@@ -16,7 +16,7 @@ namespace sonvale::tags {
 // cover, 0 other, ...), which FLAC, ASF and APE share or map onto.
 struct Picture {
     int type = 3;
-    QString mime;        // "image/jpeg"; guessed from the bytes when a source leaves it out
+    QString mime; // "image/jpeg"; guessed from the bytes when a source leaves it out
     QString description;
     QByteArray data;
 };

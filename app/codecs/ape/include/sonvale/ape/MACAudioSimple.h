@@ -40,7 +40,8 @@ class MacLibrary {
 public:
     virtual ~MacLibrary() = default;
     virtual int CompressFile(const char* wav, const char* ape, int level, std::atomic<int>* percentDone,
-                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag, int threads);
+                             apelib::ProgressCallback progress, const std::atomic<int>* killFlag,
+                             int threads);
     virtual int DecompressFile(const char* ape, const char* wav, std::atomic<int>* percentDone,
                                apelib::ProgressCallback progress, const std::atomic<int>* killFlag);
     virtual int VerifyFile(const char* ape, std::atomic<int>* percentDone, apelib::ProgressCallback progress,
@@ -116,8 +117,7 @@ public:
     void OnLibraryProgress(int percent);
 
 private:
-    template <typename Call>
-    bool Run(Call call, const QString& removeWhenStopped);
+    template <typename Call> bool Run(Call call, const QString& removeWhenStopped);
 
     MacLibrary& library_;
     QString apeFileName_;

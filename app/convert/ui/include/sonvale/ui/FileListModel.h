@@ -39,12 +39,11 @@ QString SizeText(qint64 bytes);
 
 // Files directly in folder (no subfolders) that keep(name) accepts, sorted by
 // name. ok is false when the folder cannot be listed (missing, no access).
-template <typename Keep>
-QStringList ListFolder(const QString& folder, Keep keep, bool* ok);
+template <typename Keep> QStringList ListFolder(const QString& folder, Keep keep, bool* ok);
 QStringList ListFolderFiles(const QString& folder, bool* ok);
 
 struct FileRow {
-    quint64 id = 0;   // stays with the row while others come and go
+    quint64 id = 0; // stays with the row while others come and go
     QString name;
     QString type;
     qint64 bytes = 0;
@@ -112,9 +111,7 @@ private:
     quint64 nextId_ = 1;
 };
 
-template <typename Keep>
-QStringList ListFolder(const QString& folder, Keep keep, bool* ok)
-{
+template <typename Keep> QStringList ListFolder(const QString& folder, Keep keep, bool* ok) {
     QStringList out;
     for (const QString& f : ListFolderFiles(folder, ok))
         if (keep(f))

@@ -19,7 +19,8 @@ namespace sonvale::ui {
 // converter reads.
 QStringList OpenFilesFilters();
 
-using FilePicker = std::function<QStringList(QWidget* owner, const QString& title, const QStringList& filters)>;
+using FilePicker =
+    std::function<QStringList(QWidget* owner, const QString& title, const QStringList& filters)>;
 using FolderPickerFn = std::function<QString(QWidget* owner)>;
 
 class FileListWidget : public QWidget {
@@ -51,7 +52,8 @@ public:
     const QStringList& Filters() const { return filters_; }
 
     QTreeView* lstFiles;
-    QPushButton *cmdAddFiles, *cmdOpenFolder, *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdDelSelected, *cmdClearList;
+    QPushButton *cmdAddFiles, *cmdOpenFolder, *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdDelSelected,
+        *cmdClearList;
     QLabel* lblAddFilesTip;
     QGroupBox* fraChooseType;
     QComboBox* cboChooseType;

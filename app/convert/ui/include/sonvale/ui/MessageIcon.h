@@ -8,12 +8,14 @@ inline constexpr int kIconError = 41;       // red disc with a white cross
 inline constexpr int kIconExclamation = 42; // amber triangle
 inline constexpr int kIconInformation = 43;
 
-inline int IconOf(convert::MessageKind kind)
-{
+inline int IconOf(convert::MessageKind kind) {
     switch (kind) {
-    case convert::MessageKind::Error: return kIconError;
-    case convert::MessageKind::Warning: return kIconExclamation;
-    default: return kIconInformation;
+    case convert::MessageKind::Error:
+        return kIconError;
+    case convert::MessageKind::Warning:
+        return kIconExclamation;
+    default:
+        return kIconInformation;
     }
 }
 

@@ -15,8 +15,7 @@ namespace sonvale::outfile {
 
 // Creates path if, and only if, nothing of that name exists. 0 when this call
 // made it; otherwise the error number (EEXIST: the name is taken).
-inline int Claim(const char* path)
-{
+inline int Claim(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
@@ -26,8 +25,7 @@ inline int Claim(const char* path)
 
 // True when path is an empty regular file (not a link): a claim nobody has
 // written into yet.
-inline bool IsFreshClaim(const char* path)
-{
+inline bool IsFreshClaim(const char* path) {
     struct stat st {};
     return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
@@ -37,8 +35,7 @@ inline bool IsFreshClaim(const char* path)
 // empty regular file, the claim made for this write. Nothing is ever
 // truncated, and no link is followed. Returns the descriptor, or -1 with errno
 // set (EEXIST when the name holds another file).
-inline int OpenForWrite(const char* path, bool readBack = false)
-{
+inline int OpenForWrite(const char* path, bool readBack = false) {
     const int access = readBack ? O_RDWR : O_WRONLY;
     int fd = ::open(path, access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
@@ -65,16 +62,15 @@ public:
     explicit HeldClaim(const char* path) : fd_(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)) {}
     HeldClaim(const HeldClaim&) = delete;
     HeldClaim& operator=(const HeldClaim&) = delete;
-    ~HeldClaim()
-    {
+    ~HeldClaim() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     bool Holds() const { return fd_ >= 0; }
     // Removes path while it still names the held file; true when removed.
-    bool RemoveIfStill(const char* path) const
-    {
-        struct stat mine {}, there {};
+    bool RemoveIfStill(const char* path) const {
+        struct stat mine {
+        }, there{};
         if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::lstat(path, &there) != 0)
             return false;
         if (mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
@@ -87,8 +83,7 @@ private:
 };
 
 // The same as a stdio stream ("wb", or "w+b" with readBack).
-inline std::FILE* OpenStreamForWrite(const char* path, bool readBack = false)
-{
+inline std::FILE* OpenStreamForWrite(const char* path, bool readBack = false) {
     const int fd = OpenForWrite(path, readBack);
     if (fd < 0)
         return nullptr;

@@ -44,9 +44,11 @@ class ExplorerBar : public QWidget {
 public:
     explicit ExplorerBar(QWidget* parent);
     void AddGroup(const QString& key, const QString& caption, const QString& description);
-    void AddItem(const QString& groupKey, const QString& key, const QString& caption, const QString& description);
+    void AddItem(const QString& groupKey, const QString& key, const QString& caption,
+                 const QString& description);
     // The group style: caption strip from dark to light, caption text and item text colours.
-    void SetColours(const QColor& dark, const QColor& itemText, const QColor& captionText, const QColor& light);
+    void SetColours(const QColor& dark, const QColor& itemText, const QColor& captionText,
+                    const QColor& light);
     QLabel* item(const QString& key) const;
     QStringList itemKeys() const;
     void Click(const QString& key) { emit ItemClick(key); }
