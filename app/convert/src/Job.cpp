@@ -116,7 +116,6 @@ void Job::Start() {
     thread_ = std::thread([this] {
         Relay relay(*this);
         JobOutcome outcome = RunHere(work_, relay, stop_);
-        relay.Finished(outcome);
         outcome_ = outcome;
         done_ = true;
         running_ = false;
@@ -162,7 +161,10 @@ JobOutcome Job::Outcome() const {
 }
 
 JobOutcome Job::RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop) {
-    return work(listener, stop);
+    // Finished closes every run, here as on the worker.
+    JobOutcome outcome = work(listener, stop);
+    listener.Finished(outcome);
+    return outcome;
 }
 
 } // namespace sonvale::convert

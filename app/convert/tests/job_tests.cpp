@@ -221,6 +221,33 @@ TEST(JobHold, WithoutHoldAnErrorNeverStopsTheRun) {
     EXPECT_TRUE(w.wentOn);
 }
 
+// Both ways of running send Finished once, after every other event.
+TEST_F(JobTest, FinishedComesOnceAndLastInBothModes) {
+    struct Log : JobListener {
+        QStringList events;
+        void Started(int n) override { events << QStringLiteral("started %1").arg(n); }
+        void ItemFinished(int i, const ItemResult&) override { events << QStringLiteral("item %1").arg(i); }
+        void Finished(const JobOutcome& o) override { events << QStringLiteral("finished %1").arg(o.Done()); }
+    };
+    const QStringList expected{QStringLiteral("started 2"), QStringLiteral("item 0"),
+                               QStringLiteral("item 1"), QStringLiteral("finished 2")};
+    StopFlag stop{false};
+    Log here;
+    const JobOutcome o =
+        Job::RunHere(BatchWork(Request({QStringLiteral("a.wav"), QStringLiteral("b.wav")}, 0.2)), here, stop);
+    EXPECT_EQ(o.Done(), 2);
+    EXPECT_EQ(here.events, expected);
+
+    QDir(out.path()).removeRecursively();
+    QDir().mkpath(out.path());
+    Log direct;
+    Job job(BatchWork(Request({QStringLiteral("c.wav"), QStringLiteral("d.wav")}, 0.2)));
+    job.SetDirectListener(&direct);
+    job.Start();
+    ASSERT_TRUE(job.Wait(60000));
+    EXPECT_EQ(direct.events, expected);
+}
+
 TEST(JobProgressTest, StagesAndItemsMakeTheWholePercent) {
     struct Case {
         JobProgress p;

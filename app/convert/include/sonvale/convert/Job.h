@@ -137,7 +137,8 @@ public:
     // Any thread: a run held on an error goes on.
     void Resume();
 
-    // Runs the work on the calling thread with a listener of its own, for the CLI.
+    // Runs the work on the calling thread with a listener of its own, for the
+    // CLI; the listener's Finished comes last, as on the worker.
     static JobOutcome RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop);
 
 signals:
