@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace sonvale::tags {
@@ -458,6 +459,49 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
         now += QByteArray(static_cast<qsizetype>(room) - 24, '\0');
     }
     return now.size() == before.size() && WriteChanges(f.fd, 0, before, now);
+}
+
+bool detail::AsfCountsFit(const QString& path) {
+    static const QByteArray extended("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
+    static const QByteArray extension("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
+    static const QByteArray metadata("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16);
+    static const QByteArray library("\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16);
+    Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    QByteArray head(30, '\0');
+    if (f.fd < 0 || !ReadAt(f.fd, 0, head.data(), 30) || !head.startsWith(kAsfHeaderGuid))
+        return true;
+    const qint64 size = qint64(std::min<quint64>(Le64(head, 16), quint64(FileSize(f.fd))));
+    QByteArray header(static_cast<qsizetype>(std::min<qint64>(size, 64 << 20)), '\0');
+    if (header.size() < 30 || !ReadAt(f.fd, 0, header.data(), header.size()))
+        return true;
+    const auto count16 = [&](qsizetype at) {
+        return qsizetype(uchar(header[at]) | (uchar(header[at + 1]) << 8));
+    };
+    // The objects in [from, to): the ones that hold attributes must have bytes
+    // for the records they count (a descriptor takes 6 at the least, a
+    // metadata record 12).
+    std::function<bool(qsizetype, qsizetype, quint32)> fits = [&](qsizetype from, qsizetype to,
+                                                                  quint32 objects) {
+        qsizetype at = from;
+        for (quint32 i = 0; i < objects && at + 24 <= to; ++i) {
+            const quint64 objectSize = Le64(header, at + 16);
+            if (objectSize < 24 || objectSize > quint64(to - at))
+                return true; // TagLib stops at a broken object
+            const QByteArray guid = header.mid(at, 16);
+            const qsizetype body = at + 24;
+            const qsizetype end = at + qsizetype(objectSize);
+            if (guid == extended && body + 2 <= end && count16(body) * 6 > end - body - 2)
+                return false;
+            if ((guid == metadata || guid == library) && body + 2 <= end &&
+                count16(body) * 12 > end - body - 2)
+                return false;
+            if (guid == extension && body + 22 <= end && !fits(body + 22, end, 0xffffffffu))
+                return false;
+            at = end;
+        }
+        return true;
+    };
+    return fits(30, header.size(), Le32(header, 24));
 }
 
 bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey) {

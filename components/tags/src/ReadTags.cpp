@@ -468,7 +468,7 @@ TagSet ReadTags(const QString& path) {
     try {
         const QByteArray name = QFile::encodeName(path);
         TagLib::FileRef ref;
-        if (!IsForeignContainer(path))
+        if (!IsForeignContainer(path) && AsfCountsFit(path))
             ref = TagLib::FileRef(name.constData(), false);
         TagLib::File* f = ref.file();
         if (f && f->isValid()) {

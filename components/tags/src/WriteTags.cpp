@@ -324,6 +324,8 @@ bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& optio
     if (set.IsEmpty())
         return true;
     const int version = options.id3v2Version == 3 ? 3 : 4;
+    if (!AsfCountsFit(path))
+        return false;
     // Where the file's tag has room, only the changed bytes are written.
     if (kind == Kind::Id3v2 && UpdateId3v2InPlace(path, set, version))
         return true;
