@@ -250,6 +250,33 @@ TEST_F(TagRoutes, DamagedTagStillConverts) {
               FullSet().Value(QStringLiteral("TITLE")));
 }
 
+// A WMA whose attribute object claims 65,535 attributes in a few hundred
+// bytes: reading its tags gives what can be read, writing into it is refused,
+// and its audio still converts.
+TEST_F(TagRoutes, AsfAttributeCountBeyondItsBytesIsNotBelieved) {
+    QTemporaryDir out;
+    const QString src = out.filePath(QStringLiteral("bad.wma"));
+    ASSERT_TRUE(QFile::copy(dir_->filePath(QStringLiteral("src.wma")), src));
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const QByteArray extended("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
+    const qsizetype at = bytes.indexOf(extended);
+    ASSERT_GT(at, 0);
+    ASSERT_FALSE(tags::ReadTags(src).Value(QStringLiteral("ALBUM")).isEmpty()); // the object holds it
+    bytes[at + 24] = char(0xff);
+    bytes[at + 25] = char(0xff);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_FALSE(tags::ReadTags(src).Value(QStringLiteral("TITLE")).isEmpty());
+    EXPECT_FALSE(tags::WriteTags(src, FullSet()));
+    ConvertSession s;
+    QStringList none;
+    ApplyOutputChoice(ParseFormatOptions(QStringLiteral("mp3"), none), s, BinDir());
+    EXPECT_TRUE(ConvertFile(s, src, out.filePath(QStringLiteral("bad.mp3"))).ok);
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
