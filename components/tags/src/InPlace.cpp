@@ -470,8 +470,11 @@ bool detail::AsfCountsFit(const QString& path) {
     QByteArray head(30, '\0');
     if (f.fd < 0 || !ReadAt(f.fd, 0, head.data(), 30) || !head.startsWith(kAsfHeaderGuid))
         return true;
-    const qint64 size = qint64(std::min<quint64>(Le64(head, 16), quint64(FileSize(f.fd))));
-    QByteArray header(static_cast<qsizetype>(std::min<qint64>(size, 64 << 20)), '\0');
+    // The header; a broken object is read on into the file, as far as it goes.
+    const qint64 fileSize = FileSize(f.fd);
+    const qint64 size =
+        std::min<qint64>(qint64(std::min<quint64>(Le64(head, 16), quint64(fileSize))), 64 << 20);
+    QByteArray header(static_cast<qsizetype>(size), '\0');
     if (header.size() < 30 || !ReadAt(f.fd, 0, header.data(), header.size()))
         return true;
     const auto count16 = [&](qsizetype at) {
@@ -485,18 +488,23 @@ bool detail::AsfCountsFit(const QString& path) {
         qsizetype at = from;
         for (quint32 i = 0; i < objects && at + 24 <= to; ++i) {
             const quint64 objectSize = Le64(header, at + 16);
-            if (objectSize < 24 || objectSize > quint64(to - at))
-                return true; // TagLib stops at a broken object
+            if (objectSize < 24)
+                return true;
+            // An object claiming more than there is gets read as far as the bytes go.
+            const bool broken = objectSize > quint64(to - at);
             const QByteArray guid = header.mid(at, 16);
             const qsizetype body = at + 24;
-            const qsizetype end = at + qsizetype(objectSize);
-            if (guid == extended && body + 2 <= end && count16(body) * 6 > end - body - 2)
+            const qsizetype end = broken ? qsizetype(fileSize) : at + qsizetype(objectSize);
+            const bool counted = body + 2 <= end && body + 2 <= header.size();
+            if (guid == extended && counted && count16(body) * 6 > end - body - 2)
                 return false;
-            if ((guid == metadata || guid == library) && body + 2 <= end &&
-                count16(body) * 12 > end - body - 2)
+            if ((guid == metadata || guid == library) && counted && count16(body) * 12 > end - body - 2)
                 return false;
-            if (guid == extension && body + 22 <= end && !fits(body + 22, end, 0xffffffffu))
+            const qsizetype inside = std::min<qsizetype>(end, header.size());
+            if (guid == extension && body + 22 <= inside && !fits(body + 22, inside, 0xffffffffu))
                 return false;
+            if (broken)
+                return true;
             at = end;
         }
         return true;
