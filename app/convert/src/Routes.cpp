@@ -76,6 +76,13 @@ const QStringList& ReplayGainKeys() {
     return keys;
 }
 
+// The tags outputs get: the source's, or the session's own (a rip's names).
+const tags::TagSet& SourceTagsOf(ConvertSession& s, const QString& input) {
+    if (!s.SourceTags)
+        s.SourceTags = s.CopyTags ? tags::ReadTags(input) : s.Tags;
+    return *s.SourceTags;
+}
+
 // Values as wide as any measured one will be: the Ogg comment header is
 // patched in place, and a shorter value only lengthens the vendor text.
 const QString kGainPlaceholder = QStringLiteral("-99.99 dB");
@@ -90,12 +97,9 @@ constexpr int kCommentRoom = 80;
 // The tags an MP3 or Ogg output gets with its audio: the source's (or the
 // session's own), the loudness fields first with wide stand-in values.
 audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured) {
-    s.ReservedId3v2 = 0;
-    s.CommentsInHeader = false;
-    s.AsfRoom = false;
     if (row != kRowMP3 && row != kRowOGG && row != kRowWMA)
         return {};
-    const tags::TagSet source = s.CopyTags ? tags::ReadTags(input) : s.Tags;
+    const tags::TagSet& source = SourceTagsOf(s, input);
     tags::TagSet set;
     if (measured) {
         set.Set(ReplayGainKeys()[0], {kGainPlaceholder});
@@ -134,7 +138,7 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
 
 void FinishTags(ConvertSession& s, const QString& input, const QString& output) {
     // Read before the form is looked at: only a source with tags loses any.
-    tags::TagSet set = s.CopyTags ? tags::ReadTags(input) : s.Tags;
+    tags::TagSet set = SourceTagsOf(s, input);
     if (!RowHoldsTags(s.OutputRow, output)) {
         if (!set.IsEmpty())
             s.TagsDropped = true;
@@ -464,6 +468,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     s.ReservedId3v2 = 0;
     s.CommentsInHeader = false;
     s.AsfRoom = false;
+    s.SourceTags.reset();
     s.LeadingTagsFor = [&s, row, &input, &output](const QString& to, bool measured) {
         return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
     };
@@ -537,6 +542,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         outcome.loudness = std::move(s.Loudness);
     }
     s.Loudness.reset();
+    s.SourceTags.reset(); // one file's
     if (last.ok) {
         outcome.ok = true;
         outcome.empty = last.empty;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sonvale::convert {
@@ -42,6 +43,8 @@ struct ConvertSession : ConvertContext {
     qint64 ReservedId3v2 = 0;
     bool CommentsInHeader = false;
     bool AsfRoom = false; // the WMA header holds room for the tags
+    // The source's tags, read once per file by whichever step needs them first.
+    std::optional<tags::TagSet> SourceTags;
 
     // Throws std::runtime_error when no temporary folder can be made.
     QString TempWavPath();
