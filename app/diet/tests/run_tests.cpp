@@ -272,7 +272,10 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate) {
             // MP4: under 1 kB of boxes, and each frame's size in the sample table.
             const qint64 boxes = 800 + d.frames / 1024 * 4;
             EXPECT_EQ(ReadAll(r.output).mid(4, 4), QByteArray("ftyp"));
-            EXPECT_NEAR(kbpsOf(bytes - boxes), p.aac.Bitrate, p.aac.Bitrate * 0.1);
+            // FFmpeg's AAC encoder holds its rate only roughly over two seconds:
+            // the same clip varies by a tenth with where the music starts in
+            // its first frame.
+            EXPECT_NEAR(kbpsOf(bytes - boxes), p.aac.Bitrate, p.aac.Bitrate * 0.15);
             break;
         }
         case DietTarget::WMA:

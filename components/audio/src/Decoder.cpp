@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libswresample/swresample.h>
 }
 
@@ -119,7 +120,11 @@ public:
         else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
             seconds = raw->duration / double(AV_TIME_BASE);
         path_ = path;
-        if (seconds >= 0) {
+        if (par->codec_id == AV_CODEC_ID_MP3) {
+            // An MP3's duration counts the encoder's delay and padding, which
+            // decoding cuts: the packets say how much.
+            format.Length = CountPacketFrames();
+        } else if (seconds >= 0) {
             format.Length = static_cast<qint64>(std::llround(seconds * format.SampleRate));
         } else {
             // No duration in the container: count the frames once.
@@ -234,6 +239,29 @@ private:
             Drain();
         }
         av_packet_unref(packet_.get());
+    }
+
+    // The frames the packets hold, less what their side data says to skip;
+    // no decoding.
+    qint64 CountPacketFrames() {
+        AVPacket* pkt = av_packet_alloc();
+        const AVStream* st = fmt_->streams[stream_];
+        const int rate = st->codecpar->sample_rate;
+        qint64 total = 0;
+        while (av_read_frame(fmt_.get(), pkt) >= 0) {
+            if (pkt->stream_index == stream_ && pkt->duration > 0) {
+                total += av_rescale_q(pkt->duration, st->time_base, AVRational{1, rate});
+                size_t size = 0;
+                const uint8_t* skip = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+                if (skip && size >= 8)
+                    total -= qint64(AV_RL32(skip)) + qint64(AV_RL32(skip + 4));
+            }
+            av_packet_unref(pkt);
+        }
+        av_packet_free(&pkt);
+        av_seek_frame(fmt_.get(), stream_, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(dec_.get());
+        return std::max<qint64>(total, 0);
     }
 
     qint64 CountFrames() {
