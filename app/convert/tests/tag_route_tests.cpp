@@ -292,13 +292,17 @@ qint64 DecodedFrames(const QString& path, QString& complaints) {
              QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-")});
     if (!p.waitForFinished(60000))
         return -1;
-    // What it says of the sound; the test cover is no real image.
+    // What it says of the sound; the test cover is no real image. FFmpeg says
+    // the same of its own M4A with a cover ("timescale not set") and of a WAV
+    // with both tag chunks.
     const QStringList lines =
         QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines)
         if (!line.contains(QLatin1String("mjpeg")) && !line.contains(QLatin1String("stream 1")) &&
             !line.contains(QLatin1String("analyzeduration")) &&
-            !line.contains(QLatin1String("Guessed Channel Layout")))
+            !line.contains(QLatin1String("Guessed Channel Layout")) &&
+            !line.contains(QLatin1String("timescale not set")) &&
+            !line.contains(QLatin1String("Discarding ID3 tags")))
             complaints += line + QLatin1Char('\n');
     return p.readAllStandardOutput().size() / 4;
 }
@@ -332,39 +336,59 @@ LameGain LameFrameGain(const QByteArray& file) {
     return g;
 }
 
+// Bytes this process has handed to write() and its kin so far.
+qint64 BytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 // The tags, the cover and the loudness go in with the audio: the album gain
-// written after the run changes a few bytes of the tag (WMA: of its header)
-// and leaves the file's size and its audio as they were; the MP3's LAME frame
+// written after the run writes a few hundred bytes per file, never the tag or
+// the cover again, and leaves the audio as it was; the MP3's LAME frame
 // carries the track gain.
 TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
     QTemporaryDir out;
-    for (const char* format : {"mp3", "ogg", "wma"}) {
-        const bool wma = QLatin1String(format) == QLatin1String("wma");
-        QStringList none;
+    for (const Output& form : kOutputs) {
+        const QString format = QString::fromLatin1(form.format);
+        const bool wma = format == QLatin1String("wma");
+        QStringList options = form.options;
+        const OutputChoice choice = ParseFormatOptions(format, options);
         ConvertSession s;
-        ApplyOutputChoice(ParseFormatOptions(QString::fromLatin1(format), none), s, BinDir());
+        ApplyOutputChoice(choice, s, BinDir());
         s.ReplayGain = ReplayGainMode::Album;
+        s.TempFolder = out.filePath(QStringLiteral("tmp-"));
         std::vector<AlbumTrack> album;
         QStringList outputs;
         for (const char* src : {"src.flac", "id3v24.mp3"}) {
             const QString output =
-                out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), QLatin1String(format)));
+                out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), choice.Extension()));
             const FileOutcome o = ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output);
-            ASSERT_TRUE(o.ok && o.loudness) << src << " -> " << format;
+            ASSERT_TRUE(o.ok && o.loudness) << src << " -> " << form.format;
             album.push_back({QStringLiteral("a"), output, o.loudness});
             outputs << output;
         }
         std::vector<QByteArray> before;
         for (const QString& o : outputs)
             before.push_back(ReadAll(o));
+        const qint64 written = BytesWritten();
         WriteAlbumGains(album, s.Id3v2Version);
+        // The cover alone is 5 kB.
+        EXPECT_LT(BytesWritten() - written, 2 * 1024) << form.format;
         for (qsizetype i = 0; i < outputs.size(); ++i) {
             const QString& output = outputs[i];
             const QByteArray after = ReadAll(output);
-            ASSERT_EQ(after.size(), before[size_t(i)].size()) << qPrintable(output);
-            qsizetype changed = 0, last = 0;
-            for (qsizetype k = 0; k < after.size(); ++k)
-                if (after[k] != before[size_t(i)][k]) {
+            const QByteArray& was = before[size_t(i)];
+            // APE's tag at the end grows by the new items.
+            ASSERT_GE(after.size(), was.size()) << qPrintable(output);
+            ASSERT_LT(after.size() - was.size(), 512) << qPrintable(output);
+            qsizetype changed = after.size() - was.size(), last = 0;
+            for (qsizetype k = 0; k < was.size(); ++k)
+                if (after[k] != was[k]) {
                     ++changed;
                     last = k;
                 }
@@ -376,7 +400,7 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
                     header = header << 8 | uchar(after[16 + k]);
                 EXPECT_LT(last, header) << qPrintable(output);
             } else {
-                EXPECT_LT(changed, 200) << qPrintable(output);
+                EXPECT_LT(changed, 512) << qPrintable(output);
             }
 
             const tags::TagSet got = tags::ReadTags(output);
@@ -398,7 +422,7 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
             EXPECT_GE(frames, 44100) << qPrintable(output);
             EXPECT_LT(frames, wma ? 44100 + 2048 : 44101) << qPrintable(output);
             EXPECT_TRUE(complaints.isEmpty()) << qPrintable(output) << " " << qPrintable(complaints);
-            if (QLatin1String(format) == QLatin1String("mp3")) {
+            if (format == QLatin1String("mp3")) {
                 const LameGain lame = LameFrameGain(after);
                 ASSERT_TRUE(lame.found) << qPrintable(output);
                 EXPECT_NEAR(lame.gain, trackGain.split(QLatin1Char(' ')).first().toDouble(), 0.051)

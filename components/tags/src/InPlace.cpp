@@ -1,13 +1,16 @@
 // Tag changes that write only the bytes that change. The usual save of a tag
 // at the front of a file (ID3v2, the Ogg comment header) moves the whole audio
 // when the tag's size changes; these keep the size and touch only the tag.
+#include "FileBytes.h"
 #include "Internal.h"
 
 #include <QFile>
 
 #include <taglib/asffile.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevectorstream.h>
+#include <taglib/wavfile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,68 +27,6 @@ namespace sonvale::tags {
 using namespace detail;
 
 namespace {
-
-// A descriptor that closes itself.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool ReadAt(int fd, qint64 offset, char* out, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, out, static_cast<size_t>(size), offset);
-        if (n <= 0)
-            return false;
-        out += n;
-        offset += n;
-        size -= n;
-    }
-    return true;
-}
-
-bool WriteAt(int fd, qint64 offset, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n <= 0)
-            return false;
-        data += n;
-        offset += n;
-        size -= n;
-    }
-    return true;
-}
-
-qint64 FileSize(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
-}
-
-// Writes the runs of bytes where now differs from before, at offset.
-bool WriteChanges(int fd, qint64 offset, const QByteArray& before, const QByteArray& now) {
-    const qsizetype n = now.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (i < before.size() && before[i] == now[i]) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        // a run ends at 16 equal bytes in a row
-        qsizetype same = 0;
-        while (j < n && same < 16) {
-            same = (j < before.size() && before[j] == now[j]) ? same + 1 : 0;
-            ++j;
-        }
-        const qsizetype end = j - same;
-        if (!WriteAt(fd, offset + i, now.constData() + i, end - i))
-            return false;
-        i = j;
-    }
-    return true;
-}
 
 quint32 SyncSafe(const char* p) {
     return (quint32(uchar(p[0]) & 0x7f) << 21) | (quint32(uchar(p[1]) & 0x7f) << 14) |
@@ -257,6 +198,27 @@ bool WriteReservedId3v2(const QString& path, const TagSet& set, int version, qin
     }
 }
 
+namespace {
+
+// Renders tag, with set put in, into the size bytes at offset and writes what
+// changed; false when it does not fit.
+bool RewriteId3v2At(int fd, qint64 offset, qint64 size, TagLib::ID3v2::Tag& tag, const TagSet& set,
+                    int version) {
+    QByteArray before(static_cast<qsizetype>(size), '\0');
+    if (!ReadAt(fd, offset, before.data(), size))
+        return false;
+    QByteArray now;
+    try {
+        FillId3v2(tag, set, version);
+        now = FitTag(RenderFrames(tag, version), version, size);
+    } catch (...) {
+        return false;
+    }
+    return !now.isEmpty() && WriteChanges(fd, offset, before, now);
+}
+
+} // namespace
+
 bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int version) {
     const QByteArray name = QFile::encodeName(path);
     Fd f{::open(name.constData(), O_RDWR | O_CLOEXEC)};
@@ -270,21 +232,209 @@ bool detail::UpdateId3v2InPlace(const QString& path, const TagSet& set, int vers
     // A damaged header may claim more than the file holds.
     if (size > FileSize(f.fd))
         return false;
-    QByteArray before(static_cast<qsizetype>(size), '\0');
-    if (!ReadAt(f.fd, 0, before.data(), size))
-        return false;
-    QByteArray now;
     try {
         TagLib::MPEG::File mpeg(name.constData(), false);
         TagLib::ID3v2::Tag* tag = mpeg.isValid() ? mpeg.ID3v2Tag(false) : nullptr;
-        if (!tag)
-            return false;
-        FillId3v2(*tag, set, version);
-        now = FitTag(RenderFrames(*tag, version), version, size);
+        return tag && RewriteId3v2At(f.fd, 0, size, *tag, set, version);
     } catch (...) {
         return false;
     }
-    return !now.isEmpty() && WriteChanges(f.fd, 0, before, now);
+}
+
+bool detail::UpdateWavId3InPlace(const QString& path, const TagSet& set, int version) {
+    // LIST-INFO fields would need the other chunk changed too.
+    for (const Field& field : set.Fields()) {
+        const FieldRow* row = RowOfKey(field.key);
+        if (row && row->riffInfo)
+            return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    Fd f{::open(name.constData(), O_RDWR | O_CLOEXEC)};
+    if (f.fd < 0)
+        return false;
+    const qint64 fileSize = FileSize(f.fd);
+    char head[12];
+    if (!ReadAt(f.fd, 0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return false;
+    // The chunk that holds the ID3 tag; its size is the room the tag has.
+    qint64 at = 12, tagAt = -1, room = 0;
+    while (at + 8 <= fileSize) {
+        char chunk[8];
+        if (!ReadAt(f.fd, at, chunk, 8))
+            return false;
+        const qint64 size = Le32(QByteArray::fromRawData(chunk, 8), 4);
+        if (std::memcmp(chunk, "ID3 ", 4) == 0 || std::memcmp(chunk, "id3 ", 4) == 0) {
+            tagAt = at + 8;
+            room = size;
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (tagAt < 0 || tagAt + room > fileSize || room < 10)
+        return false;
+    char tagHead[10];
+    if (!ReadAt(f.fd, tagAt, tagHead, 10) || std::memcmp(tagHead, "ID3", 3) != 0 ||
+        (tagHead[3] != 3 && tagHead[3] != 4) || tagHead[5] != 0 || 10 + qint64(SyncSafe(tagHead + 6)) > room)
+        return false;
+    try {
+        TagLib::RIFF::WAV::File wav(name.constData(), false);
+        TagLib::ID3v2::Tag* tag = wav.isValid() && wav.hasID3v2Tag() ? wav.ID3v2Tag() : nullptr;
+        return tag && RewriteId3v2At(f.fd, tagAt, room, *tag, set, version);
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+quint32 Be32(const char* p) {
+    return (quint32(uchar(p[0])) << 24) | (quint32(uchar(p[1])) << 16) | (quint32(uchar(p[2])) << 8) |
+           quint32(uchar(p[3]));
+}
+
+void PutBe32(QByteArray& out, quint32 v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((v >> shift) & 0xff));
+}
+
+struct Atom {
+    qint64 at = 0;   // where its header starts
+    qint64 size = 0; // header included
+    qint64 body = 0; // where its children or data start
+    QByteArray type;
+};
+
+// The atoms in [from, to); nullopt when one is broken.
+std::optional<std::vector<Atom>> AtomsIn(int fd, qint64 from, qint64 to) {
+    std::vector<Atom> out;
+    for (qint64 at = from; at + 8 <= to;) {
+        char head[16];
+        if (!ReadAt(fd, at, head, 8))
+            return std::nullopt;
+        Atom a{at, Be32(head), at + 8, QByteArray(head + 4, 4)};
+        if (a.size == 1) {
+            if (!ReadAt(fd, at + 8, head + 8, 8))
+                return std::nullopt;
+            a.size = qint64((quint64(Be32(head + 8)) << 32) | Be32(head + 12));
+            a.body = at + 16;
+        } else if (a.size == 0) {
+            a.size = to - at;
+        }
+        if (a.size < a.body - at || a.size > to - at)
+            return std::nullopt;
+        out.push_back(a);
+        at += a.size;
+    }
+    return out;
+}
+
+std::optional<Atom> Child(int fd, const Atom& parent, const char* type, qint64 skip = 0) {
+    const auto atoms = AtomsIn(fd, parent.body + skip, parent.at + parent.size);
+    if (atoms)
+        for (const Atom& a : *atoms)
+            if (a.type == type)
+                return a;
+    return std::nullopt;
+}
+
+// A free-form item: "----" holding mean, name and one data atom per value.
+QByteArray FreeFormAtom(const QString& name, const QStringList& values) {
+    const auto atom = [](const char* type, const QByteArray& body) {
+        QByteArray out;
+        PutBe32(out, static_cast<quint32>(8 + body.size()));
+        return out + type + body;
+    };
+    QByteArray body = atom("mean", QByteArray(4, '\0') + "com.apple.iTunes") +
+                      atom("name", QByteArray(4, '\0') + name.toUtf8());
+    for (const QString& v : values)
+        body += atom("data", QByteArray("\0\0\0\x01\0\0\0\0", 8) + v.toUtf8());
+    return atom("----", body);
+}
+
+} // namespace
+
+bool detail::UpdateMp4InPlace(const QString& path, const TagSet& set) {
+    static const QString kFreeForm = QStringLiteral("----:com.apple.iTunes:");
+    if (!set.pictures.empty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Only new free-form items, added at the list's end: items already there
+    // are changed the usual way.
+    QByteArray items;
+    try {
+        TagLib::MP4::File mp4(name.constData(), false);
+        if (!mp4.isValid() || !mp4.tag())
+            return false;
+        for (const Field& field : set.Fields()) {
+            const FieldRow* row = RowOfKey(field.key);
+            const QString atom = row ? QString::fromLatin1(row->mp4) : kFreeForm + field.key;
+            if (!atom.startsWith(kFreeForm) || field.values.isEmpty() || mp4.tag()->contains(T(atom)))
+                return false;
+            items += FreeFormAtom(atom.mid(kFreeForm.size()), field.values);
+        }
+    } catch (...) {
+        return false;
+    }
+    Fd f{::open(name.constData(), O_RDWR | O_CLOEXEC)};
+    if (f.fd < 0 || items.isEmpty())
+        return false;
+    const qint64 fileSize = FileSize(f.fd);
+    const Atom file{0, fileSize, 0, {}};
+    const std::optional<Atom> moov = Child(f.fd, file, "moov");
+    const std::optional<Atom> udta = moov ? Child(f.fd, *moov, "udta") : std::nullopt;
+    const std::optional<Atom> meta = udta ? Child(f.fd, *udta, "meta") : std::nullopt;
+    if (!meta)
+        return false;
+    // meta is a full atom: version and flags come before its children.
+    const auto children = AtomsIn(f.fd, meta->body + 4, meta->at + meta->size);
+    if (!children)
+        return false;
+    const auto ilst =
+        std::find_if(children->begin(), children->end(), [](const Atom& a) { return a.type == "ilst"; });
+    if (ilst == children->end() || ilst->body != ilst->at + 8 || meta->body != meta->at + 8)
+        return false;
+    const auto next = std::next(ilst);
+    const bool hasFree = next != children->end() && next->type == "free" && next->body == next->at + 8;
+    const qint64 freeSize = hasFree ? next->size : 0;
+    const qint64 need = items.size();
+    const qint64 ilstEnd = ilst->at + ilst->size;
+    QByteArray tail = items;
+    // Atoms whose size grows, with their new sizes.
+    std::vector<std::pair<const Atom*, qint64>> grown{{&*ilst, ilst->size + need}};
+    if (freeSize == need || freeSize >= need + 8) {
+        if (freeSize > need) {
+            PutBe32(tail, static_cast<quint32>(freeSize - need));
+            tail += "free";
+        }
+    } else {
+        // Not room enough: when the list ends the file (meta, udta and moov
+        // last each), the file grows by what is missing.
+        const auto lastIn = [&](const Atom& child, const Atom& parent) {
+            return child.at + child.size == parent.at + parent.size;
+        };
+        const Atom& last = hasFree ? *next : *ilst;
+        if (!lastIn(last, *meta) || !lastIn(*meta, *udta) || !lastIn(*udta, *moov) || !lastIn(*moov, file) ||
+            udta->body != udta->at + 8 || moov->body != moov->at + 8)
+            return false;
+        const qint64 growth = need - freeSize;
+        grown.emplace_back(&*meta, meta->size + growth);
+        grown.emplace_back(&*udta, udta->size + growth);
+        grown.emplace_back(&*moov, moov->size + growth);
+    }
+    for (const auto& [atom, size] : grown)
+        if (size > 0xffffffffLL)
+            return false;
+    // The items first: a stop before the sizes change leaves them outside the list.
+    if (!WriteAt(f.fd, ilstEnd, tail.constData(), tail.size()))
+        return false;
+    for (const auto& [atom, size] : grown) {
+        QByteArray bytes;
+        PutBe32(bytes, static_cast<quint32>(size));
+        if (!WriteAt(f.fd, atom->at, bytes.constData(), bytes.size()))
+            return false;
+    }
+    return true;
 }
 
 bool detail::UpdateVorbisCommentInPlace(const QString& path, const TagSet& set) {

@@ -61,6 +61,12 @@ void FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version);
 // the file's tag is not laid out for it (the caller then saves the usual way).
 // MP3: an ID3v2 tag at the start whose padding takes the new frames.
 bool UpdateId3v2InPlace(const QString& path, const TagSet& set, int version);
+// WAV: the ID3 chunk's padding takes the new frames (fields that also go
+// into LIST-INFO are not changed this way).
+bool UpdateWavId3InPlace(const QString& path, const TagSet& set, int version);
+// M4A: new free-form items go at the end of the item list, taken from the
+// padding after it.
+bool UpdateMp4InPlace(const QString& path, const TagSet& set);
 // Ogg Vorbis: single-valued fields already in the comment header's first
 // page, the vendor text taking up a change of length.
 bool UpdateVorbisCommentInPlace(const QString& path, const TagSet& set);

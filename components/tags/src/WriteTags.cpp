@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "Internal.h"
 
 #include <QFile>
@@ -333,50 +334,58 @@ bool WriteTags(const QString& path, const TagSet& set, const WriteOptions& optio
         return true;
     if (kind == Kind::Asf && UpdateAsfInPlace(path, set, {}))
         return true;
+    if (kind == Kind::Wav && UpdateWavId3InPlace(path, set, version))
+        return true;
+    if (kind == Kind::Mp4 && UpdateMp4InPlace(path, set))
+        return true;
     const auto id3Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     try {
-        const QByteArray name = QFile::encodeName(path);
-        TagLib::FileRef ref(name.constData(), false);
+        // TagLib renders the whole tag again; only the bytes that differ are written.
+        DiffStream stream(QFile::encodeName(path));
+        if (!stream.isOpen())
+            return false;
+        TagLib::FileRef ref(&stream, false);
         TagLib::File* f = ref.file();
         if (!f || !f->isValid() || f->readOnly())
             return false;
+        const auto saved = [&stream](bool ok) { return ok && !stream.Failed(); };
         if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(f)) {
             FillId3v2(*mpeg->ID3v2Tag(true), set, version);
-            return mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, id3Version,
-                              TagLib::File::DoNotDuplicate);
+            return saved(mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, id3Version,
+                                    TagLib::File::DoNotDuplicate));
         }
         if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(f)) {
             FillXiph(*flac->xiphComment(true), set, flac);
-            return flac->save();
+            return saved(flac->save());
         }
         if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(f)) {
             FillXiph(*vorbis->tag(), set, nullptr);
-            return vorbis->save();
+            return saved(vorbis->save());
         }
         if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(f)) {
             FillXiph(*opus->tag(), set, nullptr);
-            return opus->save();
+            return saved(opus->save());
         }
         if (auto* ape = dynamic_cast<TagLib::APE::File*>(f)) {
             FillApe(*ape->APETag(true), set);
-            return ape->save();
+            return saved(ape->save());
         }
         if (auto* wv = dynamic_cast<TagLib::WavPack::File*>(f)) {
             FillApe(*wv->APETag(true), set);
-            return wv->save();
+            return saved(wv->save());
         }
         if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(f)) {
             FillMp4(*mp4->tag(), set);
-            return mp4->save();
+            return saved(mp4->save());
         }
         if (auto* asf = dynamic_cast<TagLib::ASF::File*>(f)) {
             FillAsf(*asf->tag(), set);
-            return asf->save();
+            return saved(asf->save());
         }
         if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(f)) {
             FillId3v2(*wav->ID3v2Tag(), set, version);
             FillRiffInfo(*wav->InfoTag(), set);
-            return wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, id3Version);
+            return saved(wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, id3Version));
         }
     } catch (...) {
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -338,6 +339,48 @@ TEST(RiffInfo, ReadAndWrittenBesideTheId3Chunk) {
                   in.Value(QString::fromLatin1(row.key)))
             << row.key;
     }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray AudioMd5(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                       path, QStringLiteral("-map"), QStringLiteral("0:a"),
+                                       QStringLiteral("-f"), QStringLiteral("md5"), QStringLiteral("-")});
+    return p.waitForFinished(120000) ? p.readAllStandardOutput().trimmed() : QByteArray();
+}
+
+// A tag at the front that outgrows its padding moves all the audio behind
+// it; in a file this long it is moved a piece at a time, and every sample
+// must still be there.
+TEST(Saves, LongFileKeepsItsAudioWhenTheTagInFrontGrows) {
+    QTemporaryDir dir;
+    const QString flac = dir.path() + QStringLiteral("/long.flac");
+    ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("anoisesrc=d=180:a=1:r=44100"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac"), flac}));
+    const qint64 size = QFileInfo(flac).size();
+    ASSERT_GT(size, 20 << 20);
+    const QByteArray audio = AudioMd5(flac);
+    ASSERT_FALSE(audio.isEmpty());
+
+    TagSet set = FullSet();
+    Picture big;
+    big.type = kFrontCover;
+    big.mime = QStringLiteral("image/png");
+    big.data = Png();
+    big.data.append(QByteArray(300 * 1024, 'x'));
+    set.pictures = {big};
+    ASSERT_TRUE(WriteTags(flac, set));
+    EXPECT_GT(QFileInfo(flac).size(), size + 256 * 1024);
+    EXPECT_EQ(AudioMd5(flac), audio);
+    const TagSet got = ReadTags(flac);
+    EXPECT_EQ(got.Value(QStringLiteral("TITLE")), set.Value(QStringLiteral("TITLE")));
+    ASSERT_EQ(got.pictures.size(), 1u);
+    EXPECT_EQ(got.pictures[0].data, big.data);
 }
 
 } // namespace
