@@ -5,6 +5,8 @@
 #include "sonvale/ape/ApeAdapter.h"
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/audio/Wma.h"
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 #include "sonvale/interfaces/ApeEngine.h"
@@ -64,6 +66,8 @@ struct TestHost : FormatSettingsHost {
         labOutInfo = convert::DescribeChoice(choice, ProgramFolder());
     }
     QString ProgramFolder() const override { return BinDir(); }
+    QString ini; // General.ini of the test, not the program folder's
+    QString GeneralIniPath() const override { return ini; }
 };
 
 struct Probe {
@@ -130,6 +134,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(dir.isValid());
+        host.ini = dir.filePath(QStringLiteral("General.ini"));
         brelkit::SetMessageService(&boxes);
     }
     void TearDown() override {
@@ -254,6 +259,31 @@ TEST_F(WindowTest, Mp3PanelsControlsAndFilters) {
         m->sliderQuality->setValue(9);
         m->CheckLFilt->setChecked(true);
     });
+}
+
+// The ID3v2 version is one setting for every tool, in General.ini: Cancel
+// leaves it, OK stores it, and the window shows what is stored.
+TEST_F(WindowTest, Mp3Id3v2VersionIsStoredForEveryTool) {
+    auto* w = Open<frmMP3>(convert::kRowMP3);
+    QTest::mouseClick(w->expOption->item(QStringLiteral("Expert")), Qt::LeftButton);
+    ASSERT_TRUE(w->ComboId3v2->isVisible());
+    EXPECT_EQ(w->ComboId3v2->currentText(), QStringLiteral("2.4（默认）"));
+    w->ComboId3v2->setCurrentIndex(1);
+    w->ButtonCancel->click();
+    EXPECT_EQ(ReadIniValue(settings::kTags, settings::kId3v2Version, host.ini), QString());
+
+    w = Open<frmMP3>(convert::kRowMP3);
+    w->ComboId3v2->setFocus();
+    QTest::keyClick(w->ComboId3v2, Qt::Key_Down);
+    EXPECT_EQ(w->ComboId3v2->currentIndex(), 1);
+    w->ButtonOK->click();
+    EXPECT_EQ(ReadIniValue(settings::kTags, settings::kId3v2Version, host.ini), QStringLiteral("3"));
+
+    w = Open<frmMP3>(convert::kRowMP3);
+    EXPECT_EQ(w->ComboId3v2->currentText(), QStringLiteral("2.3（兼容车载音响和旧播放器）"));
+    w->ComboId3v2->setCurrentIndex(0);
+    w->ButtonApply->click();
+    EXPECT_EQ(ReadIniValue(settings::kTags, settings::kId3v2Version, host.ini), QStringLiteral("4"));
 }
 
 TEST_F(WindowTest, Mp3PresetButtonAppliesAtOnce) {

@@ -3,6 +3,7 @@
 
 #include "brelkit/ClsXPManifest.h"
 #include "brelkit/MessageService.h"
+#include "sonvale/common/Ini.h"
 #include "sonvale/shell/Shell.h"
 #include "tarvoslider/cpvSlider.h"
 
@@ -146,6 +147,13 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     ComboATHControl = Combo(fraExpert, QRect(150, 168, 180, 22), Mp3AthTexts());
     Label(QStringLiteral("不强调(DeEmphasis):"), fraExpert, QRect(14, 204, 130, 20));
     ComboEmphasis = Combo(fraExpert, QRect(150, 202, 180, 22), Mp3EmphasisTexts());
+    Label(QStringLiteral("ID3v2 标签版本："), fraExpert, QRect(14, 238, 130, 20));
+    ComboId3v2 = Combo(fraExpert, QRect(150, 236, 250, 22),
+                       {QStringLiteral("2.4（默认）"), QStringLiteral("2.3（兼容车载音响和旧播放器）")});
+    ComboId3v2->setCurrentIndex(settings::Id3v2VersionFrom(ReadIniValue(
+                                    settings::kTags, settings::kId3v2Version, host.GeneralIniPath())) == 3
+                                    ? 1
+                                    : 0);
 
     Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this,
          QRect(196, 346, 300, 20));
@@ -285,6 +293,9 @@ Mp3Form frmMP3::form() const {
 }
 
 void frmMP3::WriteChoice(convert::OutputChoice& c) {
+    WriteIniValue(settings::kTags, settings::kId3v2Version,
+                  ComboId3v2->currentIndex() == 1 ? QStringLiteral("3") : QStringLiteral("4"),
+                  host_.GeneralIniPath());
     const Mp3Form f = form();
     ApplyMp3(f, c.mp3);
     if (f.presetChosen || f.altPresetChosen)

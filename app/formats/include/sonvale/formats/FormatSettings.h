@@ -1,5 +1,7 @@
 #pragma once
 // Entry point of the format settings windows ("格式设置" of the tool windows).
+#include "sonvale/common/Paths.h"
+#include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
 
 #include <QString>
@@ -19,6 +21,8 @@ public:
     // (the text is convert::DescribeChoice(Choice(), ProgramFolder())).
     virtual void ChoiceApplied() = 0;
     virtual QString ProgramFolder() const = 0; // where "WAVStream.dll" lies
+    // General.ini, which holds what all tools share (the ID3v2 version).
+    virtual QString GeneralIniPath() const { return SettingsFolder(ProgramFolder()) + settings::kGeneralIni; }
 };
 
 // Opens the settings window of row (convert::kRowMP3 ...) modally over parent.

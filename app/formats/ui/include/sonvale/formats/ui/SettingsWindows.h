@@ -128,6 +128,8 @@ public:
     QCheckBox *CheckErrorProtection, *CheckStrictlyISOCompliance, *CheckBlockType, *CheckShortBlocks,
         *CheckBitReservoir;
     QComboBox *ComboATHControl, *ComboEmphasis;
+    // The ID3v2 version of the tags, kept in General.ini for every tool.
+    QComboBox* ComboId3v2;
 
     // The panel in front.
     XPContainer* currentPanel() const;
