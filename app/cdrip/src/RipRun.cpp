@@ -310,6 +310,12 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                                              std::pair{QStringLiteral("DATE"), settings.year}})
                 if (!value.trimmed().isEmpty())
                     session.Tags.Set(key, {value});
+            // The Ogg comment header is written with the audio: the whole tag goes in then.
+            const bool vorbis = convert::TagKindOfRow(settings.choice.row) == convert::TagKind::Vorbis;
+            if (vorbis) {
+                session.Tags.Set(QStringLiteral("COMMENT"), {kTagComment});
+                session.Tags.Set(QStringLiteral("ENCODER"), {kOggEncoderText});
+            }
             ConversionRelay relay(listener);
             session.Listener = &relay;
             session.Where = convert::JobProgress{index, count, 1, 1, 0};
@@ -342,8 +348,10 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                         trackNo, settings.year, settings.id3v2Version);
             break;
         case convert::TagKind::Vorbis:
-            WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
-                        trackNo, settings.year);
+            // A converted track has its comment header already; writing it again copies the file.
+            if (!converts)
+                WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
+                            trackNo, settings.year);
             break;
         case convert::TagKind::ApeId3:
             if (ApeEngine* engine = GetApeEngine())

@@ -6,6 +6,7 @@
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
+#include <sonvale/formats/FileInfo.h>
 #include <sonvale/interfaces/ApeEngine.h>
 #include <sonvale/ripper/DiscChoice.h>
 #include <sonvale/ripper/FreeDb.h>
@@ -37,6 +38,7 @@
 
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
@@ -503,6 +505,17 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
     EXPECT_TRUE(listener.boxes[0].text.startsWith(QStringLiteral("无法读取音轨 1")));
 }
 
+// Bytes this process has handed to write() and its kin so far.
+qint64 BytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 // Seconds of audio in a file as FFmpeg decodes it (VOX is headerless 4-bit at 8000 Hz).
 double DecodedSeconds(const QString& file) {
     if (file.endsWith(QLatin1String(".vox")))
@@ -538,10 +551,16 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
     settings.genre = QStringLiteral("Pop");
     auto rows = Rows({QStringLiteral("One"), QStringLiteral("标题")});
     rows[0].selected = false;
+    const qint64 before = BytesWritten();
     const Ripped o = Rip(plugins.WaveWriter(), TocOf(img), rows, settings);
+    const qint64 written = BytesWritten() - before;
     ASSERT_EQ(o.succeeded, 1) << listener.Last().toStdString();
     ASSERT_EQ(o.outputFiles.size(), 1);
     const QString file = o.outputFiles.front();
+    // The track is written once as WAV and once in its form; its names go in
+    // with the audio, not in a second copy of it.
+    const qint64 wav = 44 + img.trackPcm[1].size();
+    EXPECT_LT(written - wav - QFileInfo(file).size(), 4096) << "bytes written beyond the WAV and the output";
     EXPECT_EQ(file, MakeRipRoute(choice, out, QString(), QStringLiteral("歌手/专辑/标题")).finalFile);
     EXPECT_EQ(FilesUnder(out), QStringList{file});
     EXPECT_TRUE(FilesUnder(PrivateTempFolder()).isEmpty()) << "temporary files left";
@@ -567,6 +586,8 @@ TEST_P(RipRouteOutput, DecodesToTheTrackLengthAndIsTagged) {
         EXPECT_EQ(Q(f.tag()->album()), QStringLiteral("专辑"));
         EXPECT_EQ(Q(f.tag()->genre()), QStringLiteral("Pop"));
         EXPECT_EQ(f.tag()->track(), 2u);
+        EXPECT_EQ(Q(f.tag()->comment()), kTagComment);
+        EXPECT_EQ(Q(f.tag()->properties()["ENCODER"].toString()), kOggEncoderText);
     } else if (format == QLatin1String("APE")) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -443,14 +443,20 @@ private:
         le32(out, vendorLength + static_cast<quint32>(room));
         out.append(reinterpret_cast<const char*>(p + 11), static_cast<qsizetype>(vendorLength));
         out.append(QByteArray(room, ' '));
-        le32(out, static_cast<quint32>(comments.size() + 1));
+        // Our own ENCODER field unless the tags bring one.
+        const bool hasEncoder = std::any_of(comments.begin(), comments.end(), [](const QByteArray& c) {
+            return c.left(8).compare("ENCODER=", Qt::CaseInsensitive) == 0;
+        });
+        const QByteArray encoder("ENCODER=Sonvale");
+        le32(out, static_cast<quint32>(comments.size() + (hasEncoder ? 0 : 1)));
         for (const QByteArray& c : comments) {
             le32(out, static_cast<quint32>(c.size()));
             out.append(c);
         }
-        const QByteArray encoder("ENCODER=Sonvale");
-        le32(out, static_cast<quint32>(encoder.size()));
-        out.append(encoder);
+        if (!hasEncoder) {
+            le32(out, static_cast<quint32>(encoder.size()));
+            out.append(encoder);
+        }
         out.append('\x01'); // framing bit
         return out;
     }
