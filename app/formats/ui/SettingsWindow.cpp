@@ -1,10 +1,10 @@
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
-#include "sonvale/shell/Fit.h"
+#include "sonvale/ui/Fit.h"
 
 #include "brelkit/ClsXPManifest.h"
 #include "sonvale/convert/Catalogue.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "brelkit/ClsXPManifest.h"
 #include "brelkit/MessageService.h"
 #include "sonvale/common/Ini.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QCheckBox>

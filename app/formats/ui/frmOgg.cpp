@@ -2,7 +2,7 @@
 #include "sonvale/formats/ui/SettingsWindows.h"
 
 #include "brelkit/ClsXPManifest.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QCheckBox>

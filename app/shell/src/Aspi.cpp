@@ -2,8 +2,8 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QCheckBox>
 #include <QFile>

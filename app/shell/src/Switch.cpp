@@ -1,13 +1,13 @@
 #include "sonvale/assets/Pictures.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/shell/Windows.h"
-#include "tools/ToolWindow.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/ui/Fit.h"
+#include "sonvale/ui/Shell.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +26,9 @@ WindowFactory& Factory() {
     static WindowFactory factory;
     return factory;
 }
+
+// The windows ask for one another through the navigator; the switch is the shell's.
+const bool kNavigatorInstalled = (SetNavigator(&SwitchWindow), true);
 
 } // namespace
 
@@ -58,13 +61,6 @@ void UnloadWindow(QWidget* w) {
     }
     w->hide();
     w->deleteLater();
-}
-
-void CentreWindow(QWidget* w, QWidget* owner) {
-    if (owner && owner->isVisible())
-        FitOnScreen(w, owner->window()->screen(), owner->window()->frameGeometry());
-    else
-        FitOnScreen(w, owner ? owner->window()->screen() : nullptr);
 }
 
 bool AspiTipCheck(QWidget* owner) {

@@ -1,9 +1,9 @@
 #include "brelkit/MessageService.h"
 #include "lucentbutton/LucentButton.h"
 #include "sonvale/assets/Pictures.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Fit.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -258,16 +258,6 @@ void frmTitle::RecorderNotice() {
 
 void frmTitle::UserGuideQuestion() {
     AskUserGuide(this);
-}
-
-void AskUserGuide(QWidget* owner) {
-    const brelkit::BoxAnswer a =
-        brelkit::ShowBox(owner,
-                         QStringLiteral("该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
-                                        "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
-                         QStringLiteral("提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
-    if (a == brelkit::BoxAnswer::Yes)
-        OpenWebPage(owner, web::kServicePage);
 }
 
 void frmTitle::OpenAbout() {

@@ -2,10 +2,10 @@
 // files); one copy per user.
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/audio/AudioFile.h"
-#include "sonvale/shell/Language.h"
-#include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Startup.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Language.h"
+#include "sonvale/ui/Shell.h"
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
 #include "sonvale/ape/ApeAdapter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Driving a window with the keyboard alone, as a user without a mouse does.
 #include "lucentbutton/LucentButton.h"
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

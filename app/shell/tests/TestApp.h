@@ -4,9 +4,9 @@
 #include "brelkit/ClsXPManifest.h"
 #include "brelkit/MessageService.h"
 #include "sonvale/assets/Pictures.h"
-#include "sonvale/shell/OutputFolder.h"
-#include "sonvale/shell/Shell.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/OutputFolder.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QApplication>
 #include <QDir>

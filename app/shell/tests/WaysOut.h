@@ -3,7 +3,7 @@
 // either not offered during the run, or asks first; "no" leaves the run going,
 // "yes" stops it through its cancel and the window goes.
 #include "TestApp.h"
-#include "tools/ToolWindow.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -3,12 +3,12 @@
 #include "TestApp.h"
 
 #include "lucentbutton/LucentButton.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "tools/ToolWindow.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -6,14 +6,14 @@
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 #include "WaysOut.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
+#include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmSelectMatch.h"
 
 #include <QComboBox>
 #include <QDirIterator>

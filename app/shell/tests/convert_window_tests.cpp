@@ -7,12 +7,12 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Catalogue.h"
+#include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/tags/TagSet.h"
 #include "sonvale/ui/AcmChooserDialog.h"
 #include "sonvale/ui/FileListWidget.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
-#include "tools/frmConvert.h"
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
 #include "sonvale/ape/ApeAdapter.h"

@@ -4,8 +4,8 @@
 
 #include "TestSignal.h"
 #include "WaysOut.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/ui/FileListWidget.h"
-#include "tools/frmDiet.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>

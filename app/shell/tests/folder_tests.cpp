@@ -1,8 +1,8 @@
 #include "TestApp.h"
 
 #include "sonvale/common/SettingsKeys.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 
 #include <QDir>
 #include <QFileInfo>

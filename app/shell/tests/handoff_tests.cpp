@@ -2,10 +2,10 @@
 // already running.
 #include "TestApp.h"
 
+#include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/shell/Startup.h"
 #include "sonvale/ui/FileListModel.h"
 #include "sonvale/ui/FileListWidget.h"
-#include "tools/frmConvert.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,10 @@
 
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
-#include "sonvale/shell/Language.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/ui/Language.h"
 
 #include <QDate>
 #include <QLocale>

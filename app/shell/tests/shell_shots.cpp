@@ -3,11 +3,11 @@
 #include "brelkit/MessageService.h"
 #include "lucentbutton/LucentButton.h"
 #include "sonvale/assets/Pictures.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/shell/Windows.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/ui/Shell.h"
 
 #include "tarvoslider/cpvSlider.h"
 #include <QApplication>

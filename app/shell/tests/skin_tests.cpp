@@ -1,6 +1,6 @@
 #include "TestApp.h"
 
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -4,14 +4,14 @@
 // maximise and follow their grip.
 #include "TestApp.h"
 
+#include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
-#include "sonvale/shell/Fit.h"
 #include "sonvale/ui/FileListWidget.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmConvert.h"
-#include "tools/frmDiet.h"
+#include "sonvale/ui/Fit.h"
 
 #include <QFile>
 #include <QLabel>

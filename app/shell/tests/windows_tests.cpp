@@ -1,10 +1,10 @@
 #include "TestApp.h"
 
 #include "lucentbutton/LucentButton.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "tools/frmCDRip.h"
-#include "tools/frmConvert.h"
+#include "sonvale/convert/ui/frmConvert.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,8 +1,12 @@
 #pragma once
-// The shell's windows: splash, loading window, navigation, about, new folder, ASPI windows,
+// The shell's windows: splash, loading window, navigation, about, ASPI windows,
 // and the switch between main windows.
-#include "sonvale/shell/Skin.h"
 #include "sonvale/shell/Startup.h"
+#include "sonvale/ui/Fit.h"
+#include "sonvale/ui/Navigation.h"
+#include "sonvale/ui/OutputFolder.h"
+#include "sonvale/ui/Shell.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,28 +28,23 @@ class LucentButton;
 
 namespace sonvale {
 
-enum class MainWindowKind { Title, CDRip, Convert, Diet };
-
 // Makes a main window (loaded, not shown). Tests put their own factory.
 using WindowFactory = std::function<QWidget*(MainWindowKind)>;
 void SetWindowFactory(WindowFactory factory); // nullptr: the real windows
 QWidget* LoadMainWindow(MainWindowKind kind);
 // Unloads a window: skinned windows through their Unload, others are closed and freed.
 void UnloadWindow(QWidget* w);
-// The switch from one main window to another through frmWait.
+// The switch from one main window to another through frmWait; the shell's
+// navigator (Navigate).
 void SwitchWindow(QWidget* from, MainWindowKind to);
 // Before CD ripping: the ASPI notice unless the user turned it off. False when the program is ending.
 bool AspiTipCheck(QWidget* owner);
-// The user guide question ("是否连接到Sonvale社区查看帮助？"); Yes opens the service page.
-void AskUserGuide(QWidget* owner);
 // Shows the conversion window, switching to it from the main window that is up, and adds the
 // files to its list. While the splash, the loading window or a modal window is up it waits for them.
 // Disc images (.cue) go to the CD ripping window instead, each as a drive, the last one chosen.
 void OpenFilesInConverter(const QStringList& files);
 // The window files given at start open: CD ripping when they are all disc images.
 MainWindowKind WindowForFiles(const QStringList& files);
-// Centres a top-level window on its screen (or on its owner when it has one).
-void CentreWindow(QWidget* w, QWidget* owner = nullptr);
 
 // The loading window shown during a switch.
 class frmWait : public QWidget {
@@ -131,21 +130,6 @@ public:
     static int NextCreditsTop(int topPixels);
     static constexpr int kStartTop = 3675 / 15;
     static constexpr int kEndTop = -18810 / 15;
-};
-
-// The new-folder dialog; it changes the labOutPath of the tool window named by ActiveTool,
-// or the given box.
-class frmNewFolder : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmNewFolder(QWidget* owner, QLineEdit* target = nullptr);
-    QGroupBox* fraName;
-    QLineEdit* txtFolder;
-    QPushButton *butNew, *butCancel;
-    void New();
-
-private:
-    QLineEdit* target_;
 };
 
 // The ASPI layer: on exactly when an ordinary "wnaspi32.dll" lies in the program folder.

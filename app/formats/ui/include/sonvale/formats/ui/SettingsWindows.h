@@ -3,7 +3,7 @@
 // choice when it opens, writes it on Apply or OK and leaves it alone on Cancel or close.
 #include "sonvale/formats/FormatSettings.h"
 #include "sonvale/formats/SettingsRules.h"
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "tools/ToolWindow.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/OutputFolder.h"
-#include "sonvale/shell/Shell.h"
-#include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Fit.h"
+#include "sonvale/ui/Navigation.h"
+#include "sonvale/ui/OutputFolder.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -149,7 +149,7 @@ void ToolWindow::ExitProgram() {
 }
 
 void ToolWindow::BackToTitle() {
-    SwitchWindow(this, MainWindowKind::Title);
+    Navigate(this, MainWindowKind::Title);
 }
 
 void ToolWindow::ChooseOutputFolder() {

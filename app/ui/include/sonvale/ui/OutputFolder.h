@@ -1,11 +1,14 @@
 #pragma once
 // Choosing and creating the output folder of the tool windows.
+#include <QDialog>
 #include <QString>
 
 #include <functional>
 #include <stdexcept>
 
+class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace sonvale {
@@ -54,5 +57,20 @@ NewFolderOutcome ClassifyMkdirError(int err);
 NewFolderResult MakeNewFolder(const QString& base, const QString& name);
 // Shows the box for a failed result (nothing for Created).
 void ShowNewFolderFailure(QWidget* owner, const NewFolderResult& r, const QString& name);
+
+// The new-folder dialog; it changes the labOutPath of the tool window named by ActiveTool,
+// or the given box.
+class frmNewFolder : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmNewFolder(QWidget* owner, QLineEdit* target = nullptr);
+    QGroupBox* fraName;
+    QLineEdit* txtFolder;
+    QPushButton *butNew, *butCancel;
+    void New();
+
+private:
+    QLineEdit* target_;
+};
 
 } // namespace sonvale

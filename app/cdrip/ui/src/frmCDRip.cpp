@@ -1,20 +1,20 @@
-#include "tools/frmCDRip.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/cdrip/CueSheet.h"
+#include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/ripper/DiscChoice.h"
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
 #include "sonvale/ripper/TrackRows.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/Shell.h"
-#include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
+#include "sonvale/ui/Navigation.h"
 #include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/ui/Shell.h"
 #include "sonvale/ui/TaskBar.h"
-#include "tools/frmSelectMatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -343,9 +343,9 @@ void frmCDRip::TaskItem(const QString& key) {
     else if (key == QLatin1String("OPENOUT"))
         OpenOutputFolder();
     else if (key == QLatin1String("CONVERT"))
-        SwitchWindow(this, MainWindowKind::Convert);
+        Navigate(this, MainWindowKind::Convert);
     else if (key == QLatin1String("MP3COMPRESS"))
-        SwitchWindow(this, MainWindowKind::Diet);
+        Navigate(this, MainWindowKind::Diet);
     else if (key == QLatin1String("EXIT"))
         ExitProgram();
     else if (key == QLatin1String("HELP"))

@@ -2,7 +2,7 @@
 // What the three tool windows share: the skinned frame, "返回主界面", "退出", the title-bar
 // commands and the output folder box (labOutPath with cmbOutPath and cmbNewFloder).
 #include "sonvale/convert/Job.h"
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <cstdint>
 #include <functional>

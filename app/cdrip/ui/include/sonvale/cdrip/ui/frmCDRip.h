@@ -2,11 +2,11 @@
 // The CD ripping window: drives (with the disc images of cdrip.ini), the track list, the CDDB
 // lookup and the rip run. The run is a Job on a worker thread; its signals arrive here queued.
 #include "sonvale/cdrip/CdRip.h"
+#include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/convert/Job.h"
 #include "sonvale/formats/FormatSettings.h"
 #include "sonvale/ripper/FreeDb.h"
-#include "tools/ToolWindow.h"
-#include "tools/frmSelectMatch.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QPointer>
 

@@ -42,4 +42,7 @@ void SetBuddy(QLabel* label, QWidget* input);
 // own order. The rest of the window's chain keeps its order after them.
 void ChainTabOrder(const QList<QWidget*>& widgets);
 
+// Centres a top-level window on its screen (or on its owner when it has one).
+void CentreWindow(QWidget* w, QWidget* owner = nullptr);
+
 } // namespace sonvale

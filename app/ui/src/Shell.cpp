@@ -1,7 +1,8 @@
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "brelkit/ClsXPManifest.h"
+#include "brelkit/MessageService.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/common/SettingsKeys.h"
@@ -79,6 +80,16 @@ QString web::Address(const QString& key) {
 
 void OpenWebPage(QWidget* owner, const QString& key) {
     XPManifest().OpenBrowser(owner, web::Address(key));
+}
+
+void AskUserGuide(QWidget* owner) {
+    const brelkit::BoxAnswer a =
+        brelkit::ShowBox(owner,
+                         QStringLiteral("该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
+                                        "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
+                         QStringLiteral("提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
+    if (a == brelkit::BoxAnswer::Yes)
+        OpenWebPage(owner, web::kServicePage);
 }
 
 } // namespace sonvale

@@ -1,8 +1,8 @@
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include "brelkit/ClsXPManifest.h"
 #include "sonvale/assets/Pictures.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>

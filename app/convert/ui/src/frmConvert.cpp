@@ -1,16 +1,16 @@
-#include "tools/frmConvert.h"
+#include "sonvale/convert/ui/frmConvert.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Batch.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/OutputFolder.h"
-#include "sonvale/shell/Shell.h"
-#include "sonvale/shell/Windows.h"
 #include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
+#include "sonvale/ui/Navigation.h"
+#include "sonvale/ui/OutputFolder.h"
 #include "sonvale/ui/OutputFormatPanel.h"
+#include "sonvale/ui/Shell.h"
 #include "sonvale/ui/TaskBar.h"
 
 #include <QCheckBox>
@@ -212,9 +212,9 @@ void frmConvert::TaskItem(const QString& key) {
     else if (key == QLatin1String("MAIN"))
         BackToTitle();
     else if (key == QLatin1String("CDRIP"))
-        SwitchWindow(this, MainWindowKind::CDRip);
+        Navigate(this, MainWindowKind::CDRip);
     else if (key == QLatin1String("MP3COMPRESS"))
-        SwitchWindow(this, MainWindowKind::Diet);
+        Navigate(this, MainWindowKind::Diet);
     else if (key == QLatin1String("EXIT"))
         ExitProgram();
     else if (key == QLatin1String("HELP"))

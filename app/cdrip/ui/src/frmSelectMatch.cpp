@@ -1,4 +1,4 @@
-#include "tools/frmSelectMatch.h"
+#include "sonvale/cdrip/ui/frmSelectMatch.h"
 
 #include <QLabel>
 #include <QListWidget>

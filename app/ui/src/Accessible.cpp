@@ -1,6 +1,6 @@
 // Labels that act as buttons or links (the skinned title bar, the navigation window's links) tell
 // assistive technology so, by role, name and press action, as Qt's own buttons do.
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
-#include "tools/frmDiet.h"
+#include "sonvale/diet/ui/frmDiet.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/diet/DietRun.h"
-#include "sonvale/shell/Fit.h"
-#include "sonvale/shell/OutputFolder.h"
-#include "sonvale/shell/Shell.h"
 #include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
+#include "sonvale/ui/OutputFolder.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "sonvale/shell/Fit.h"
+#include "sonvale/ui/Fit.h"
 
-#include "sonvale/shell/Skin.h"
+#include "sonvale/ui/Skin.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -198,6 +198,13 @@ void SkinnedWindow::ToggleMaximized() {
     if (QScreen* s = screen())
         setGeometry(s->availableGeometry());
     imgTitleMaxRestore->setToolTip(QStringLiteral("还原"));
+}
+
+void CentreWindow(QWidget* w, QWidget* owner) {
+    if (owner && owner->isVisible())
+        FitOnScreen(w, owner->window()->screen(), owner->window()->frameGeometry());
+    else
+        FitOnScreen(w, owner ? owner->window()->screen() : nullptr);
 }
 
 } // namespace sonvale

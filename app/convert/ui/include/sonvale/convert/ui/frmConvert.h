@@ -3,7 +3,7 @@
 // The batch runs as a Job on a worker thread; its signals arrive here queued.
 #include "sonvale/convert/Job.h"
 #include "sonvale/formats/FormatSettings.h"
-#include "tools/ToolWindow.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QList>
 

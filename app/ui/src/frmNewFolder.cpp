@@ -1,8 +1,8 @@
 #include "brelkit/ClsXPManifest.h"
-#include "sonvale/shell/OutputFolder.h"
-#include "sonvale/shell/Shell.h"
-#include "sonvale/shell/Windows.h"
-#include "tools/ToolWindow.h"
+#include "sonvale/ui/Fit.h"
+#include "sonvale/ui/OutputFolder.h"
+#include "sonvale/ui/Shell.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

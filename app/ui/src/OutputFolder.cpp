@@ -1,7 +1,7 @@
-#include "sonvale/shell/OutputFolder.h"
+#include "sonvale/ui/OutputFolder.h"
 
 #include "brelkit/ClsDialogBox.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // and results, with the run as a Job whose signals arrive here queued.
 #include "sonvale/convert/Job.h"
 #include "sonvale/diet/DietProjection.h"
-#include "tools/ToolWindow.h"
+#include "sonvale/ui/ToolWindow.h"
 
 #include <QHash>
 #include <QList>

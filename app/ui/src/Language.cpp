@@ -1,4 +1,4 @@
-#include "sonvale/shell/Language.h"
+#include "sonvale/ui/Language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

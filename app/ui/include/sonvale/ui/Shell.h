@@ -52,4 +52,7 @@ QString Address(const QString& key);
 // Opens one of the web addresses through the UI library.
 void OpenWebPage(QWidget* owner, const QString& key);
 
+// The user guide question ("是否连接到Sonvale社区查看帮助？"); Yes opens the service page.
+void AskUserGuide(QWidget* owner);
+
 } // namespace sonvale
