@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace sonvale::tags {
@@ -611,55 +612,174 @@ bool detail::UpdateAsfInPlace(const QString& path, const TagSet& set, const QStr
     return now.size() == before.size() && WriteChanges(f.fd, 0, before, now);
 }
 
-bool detail::AsfCountsFit(const QString& path) {
-    static const QByteArray extended("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
-    static const QByteArray extension("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
-    static const QByteArray metadata("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16);
-    static const QByteArray library("\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16);
-    Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    QByteArray head(30, '\0');
-    if (f.fd < 0 || !ReadAt(f.fd, 0, head.data(), 30) || !head.startsWith(kAsfHeaderGuid))
-        return true;
-    // The header; a broken object is read on into the file, as far as it goes.
-    const qint64 fileSize = FileSize(f.fd);
-    const qint64 size =
-        std::min<qint64>(qint64(std::min<quint64>(Le64(head, 16), quint64(fileSize))), 64 << 20);
-    QByteArray header(static_cast<qsizetype>(size), '\0');
-    if (header.size() < 30 || !ReadAt(f.fd, 0, header.data(), header.size()))
-        return true;
-    const auto count16 = [&](qsizetype at) {
-        return qsizetype(uchar(header[at]) | (uchar(header[at + 1]) << 8));
-    };
-    // The objects in [from, to): the ones that hold attributes must have bytes
-    // for the records they count (a descriptor takes 6 at the least, a
-    // metadata record 12).
-    std::function<bool(qsizetype, qsizetype, quint32)> fits = [&](qsizetype from, qsizetype to,
-                                                                  quint32 objects) {
-        qsizetype at = from;
-        for (quint32 i = 0; i < objects && at + 24 <= to; ++i) {
-            const quint64 objectSize = Le64(header, at + 16);
-            if (objectSize < 24)
-                return true;
-            // An object claiming more than there is gets read as far as the bytes go.
-            const bool broken = objectSize > quint64(to - at);
-            const QByteArray guid = header.mid(at, 16);
-            const qsizetype body = at + 24;
-            const qsizetype end = broken ? qsizetype(fileSize) : at + qsizetype(objectSize);
-            const bool counted = body + 2 <= end && body + 2 <= header.size();
-            if (guid == extended && counted && count16(body) * 6 > end - body - 2)
-                return false;
-            if ((guid == metadata || guid == library) && counted && count16(body) * 12 > end - body - 2)
-                return false;
-            const qsizetype inside = std::min<qsizetype>(end, header.size());
-            if (guid == extension && body + 22 <= inside && !fits(body + 22, inside, 0xffffffffu))
-                return false;
-            if (broken)
-                return true;
-            at = end;
+namespace {
+
+// TagLib's ASF reader walks the header as a stream: each object's parse reads
+// on from where the last one stopped, counts are believed, and reads past the
+// end give zeros. This follows the same walk over the bytes and counts the
+// attributes it would make.
+class AsfWalk {
+public:
+    explicit AsfWalk(const QByteArray& bytes, bool whole) : b_(bytes), whole_(whole) {}
+
+    // Attributes TagLib would make, or more than limit (the walk stops there).
+    // Unknown: the walk ran past the bytes read of a longer file.
+    std::optional<qint64> Attributes(qint64 limit) {
+        static const QByteArray content("\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                                        16);
+        static const QByteArray extended("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50",
+                                         16);
+        static const QByteArray extension("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65",
+                                          16);
+        static const QByteArray metadata("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA",
+                                         16);
+        static const QByteArray library("\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54",
+                                        16);
+        if (Read(16) != kAsfHeaderGuid)
+            return 0;
+        bool ok = false;
+        Number(8, ok);
+        const auto objects = static_cast<qint32>(Number(4, ok));
+        if (!ok)
+            return 0;
+        pos_ += 2;
+        qint64 attributes = 0;
+        const auto attributeList = [&](int kind) {
+            for (qint64 n = Number(2, ok); n > 0 && attributes <= limit; --n) {
+                Attribute(kind);
+                ++attributes;
+            }
+        };
+        for (qint32 i = 0; i < objects && attributes <= limit && !past_; ++i) {
+            const QByteArray guid = Read(16);
+            if (guid.size() != 16)
+                break;
+            const qint64 size = Number(8, ok);
+            if (!ok)
+                break;
+            if (guid == content) {
+                qint64 lengths[5];
+                for (qint64& l : lengths)
+                    l = Number(2, ok);
+                for (const qint64 l : lengths)
+                    Read(l);
+            } else if (guid == extended) {
+                attributeList(0);
+            } else if (guid == extension) {
+                pos_ += 18;
+                const qint64 dataSize = Number(4, ok);
+                for (qint64 dataPos = 0; dataPos < dataSize && attributes <= limit && !past_;) {
+                    const QByteArray inner = Read(16);
+                    if (inner.size() != 16)
+                        break;
+                    const qint64 innerSize = Number(8, ok);
+                    if (!ok || innerSize < 0 || innerSize > dataSize - dataPos)
+                        break;
+                    if (inner == metadata)
+                        attributeList(1);
+                    else if (inner == library)
+                        attributeList(2);
+                    else
+                        Skip(innerSize);
+                    dataPos += innerSize;
+                }
+            } else {
+                Skip(size);
+            }
         }
+        if (past_)
+            return std::nullopt;
+        return attributes;
+    }
+
+private:
+    QByteArray Read(qint64 n) {
+        if (n <= 0)
+            return {};
+        if (pos_ + n > b_.size() && !whole_)
+            past_ = true;
+        if (pos_ >= b_.size())
+            return {};
+        const qint64 take = std::min<qint64>(n, b_.size() - pos_);
+        const QByteArray out = b_.mid(static_cast<qsizetype>(pos_), static_cast<qsizetype>(take));
+        pos_ += take;
+        return out;
+    }
+    quint64 Number(int bytes, bool& ok) {
+        const QByteArray v = Read(bytes);
+        ok = v.size() == bytes;
+        quint64 n = 0;
+        for (int i = ok ? bytes - 1 : -1; i >= 0; --i)
+            n = n << 8 | uchar(v[i]);
+        return n;
+    }
+    // An object read whole into memory, as long as it claims no more than the file's length.
+    void Skip(qint64 size) {
+        const auto s = static_cast<quint32>(size);
+        if (s > 24 && s <= static_cast<quint32>(whole_ ? b_.size() : std::numeric_limits<qint32>::max()))
+            Read(s - 24);
+    }
+    void Attribute(int kind) {
+        bool ok = false;
+        qint64 size = 0;
+        int type = 0;
+        if (kind == 0) {
+            Read(Number(2, ok));
+            type = int(Number(2, ok));
+            size = Number(2, ok);
+        } else {
+            Number(2, ok);
+            Number(2, ok);
+            const qint64 name = Number(2, ok);
+            type = int(Number(2, ok));
+            size = Number(4, ok);
+            Read(name);
+        }
+        switch (type) {
+        case 0: // text
+        case 1: // bytes
+        case 6: // GUID
+            Read(size);
+            break;
+        case 2: // bool
+            Read(kind == 0 ? 4 : 2);
+            break;
+        case 3:
+            Read(4);
+            break;
+        case 4:
+            Read(8);
+            break;
+        case 5:
+            Read(2);
+            break;
+        default:
+            break;
+        }
+    }
+
+    const QByteArray& b_;
+    const bool whole_;
+    qint64 pos_ = 0;
+    bool past_ = false;
+};
+
+} // namespace
+
+bool detail::AsfCountsFit(const QString& path) {
+    // Real files hold tens of attributes, hundreds at the most.
+    constexpr qint64 kMostAttributes = 4096;
+    Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    QByteArray head(16, '\0');
+    if (f.fd < 0 || !ReadAt(f.fd, 0, head.data(), 16) || head != kAsfHeaderGuid)
         return true;
-    };
-    return fits(30, header.size(), Le32(header, 24));
+    const qint64 fileSize = FileSize(f.fd);
+    const qint64 size = std::min<qint64>(fileSize, 64 << 20);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    if (!ReadAt(f.fd, 0, bytes.data(), size))
+        return true;
+    const std::optional<qint64> attributes = AsfWalk(bytes, size == fileSize).Attributes(kMostAttributes);
+    return !attributes || *attributes <= kMostAttributes;
 }
 
 bool WriteAsfTagsIntoRoom(const QString& path, const TagSet& set, const QString& roomKey) {

@@ -76,9 +76,10 @@ bool UpdateAsfInPlace(const QString& path, const TagSet& set, const QString& dro
 
 void FillAsf(TagLib::ASF::Tag& tag, const TagSet& set);
 
-// False for an ASF file whose attribute objects claim more attributes than
-// they have bytes for: TagLib would make every one of them (tens of thousands
-// from a few bytes) and take seconds over it. True for any other file.
+// False for an ASF file whose header would make TagLib build thousands of
+// attributes (damaged counts believed, reads past the end giving empty ones:
+// tens of thousands from a few bytes, seconds and gigabytes). True for any
+// other file.
 bool AsfCountsFit(const QString& path);
 
 } // namespace sonvale::tags::detail
