@@ -84,15 +84,6 @@ cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std
 JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
                         const StopFlag& stop) {
     JobOutcome outcome;
-    if (rows.empty()) {
-        Tell(listener, MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"),
-             QStringLiteral("提醒"));
-        return outcome;
-    }
-    if (!writer_) {
-        Tell(listener, MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"));
-        return outcome;
-    }
     std::vector<cTrack> tracks;
     for (const TrackRow& row : rows) {
         if (!row.selected)
@@ -104,11 +95,31 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
                settings.year, QString());
         tracks.push_back(t);
     }
-    if (tracks.empty()) {
-        Tell(listener, MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"),
-             QStringLiteral("提醒"));
+    const int count = static_cast<int>(tracks.size());
+    // A run that cannot begin still has its order: Started, the message, each
+    // planned track failed with the reason; the outcome says why.
+    const auto cannotBegin = [&](MessageKind kind, const QString& why, const QString& title) {
+        listener.Started(count);
+        Tell(listener, kind, why, title);
+        for (int i = 0; i < count; ++i) {
+            ItemResult r;
+            r.input = tracks[size_t(i)].Title();
+            r.state = ItemState::Failed;
+            r.reason = why;
+            outcome.items << r;
+            listener.ItemFinished(i, r);
+        }
+        outcome.setupError = why;
         return outcome;
-    }
+    };
+    if (rows.empty())
+        return cannotBegin(MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"),
+                           QStringLiteral("提醒"));
+    if (!writer_)
+        return cannotBegin(MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"), QString());
+    if (tracks.empty())
+        return cannotBegin(MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"),
+                           QStringLiteral("提醒"));
 
     // The conversion of every track through one session set up for the choice.
     convert::ConvertSession session;
@@ -128,12 +139,11 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
             throw std::runtime_error("APE 格式不可用 (APE not available)");
     } catch (const std::exception& e) {
-        Tell(listener, MessageKind::Warning,
-             QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()));
-        return outcome;
+        return cannotBegin(MessageKind::Warning,
+                           QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()),
+                           QString());
     }
 
-    const int count = static_cast<int>(tracks.size());
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().isEmpty())
@@ -199,6 +209,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     };
     try {
         route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
+        listener.ItemStarted(index, track.Title(), route.finalFile);
         if (!Inside(route.finalFile, outFolder))
             throw std::runtime_error(
                 QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());

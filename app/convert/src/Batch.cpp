@@ -56,7 +56,9 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
             r.reason = why;
             listener.ItemFinished(i, r);
         }
-        return finish();
+        JobOutcome o = finish();
+        o.setupError = why;
+        return o;
     };
     const QString ext = req.choice.Extension();
     if (!QDir().mkpath(req.outFolder))

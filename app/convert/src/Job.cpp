@@ -160,10 +160,55 @@ JobOutcome Job::Outcome() const {
     return done_ ? outcome_ : JobOutcome{};
 }
 
+namespace {
+
+// Holds a run to its order whatever the work does: Started once and before
+// anything else, Finished after everything.
+class Protocol : public JobListener {
+public:
+    explicit Protocol(JobListener& inner) : inner_(inner) {}
+    void Started(int n) override { Begin(n); }
+    void ItemStarted(int i, const QString& in, const QString& out) override {
+        Begin(0);
+        inner_.ItemStarted(i, in, out);
+    }
+    void Progress(const JobProgress& p) override {
+        Begin(0);
+        inner_.Progress(p);
+    }
+    void Status(const QString& text) override {
+        Begin(0);
+        inner_.Status(text);
+    }
+    void Message(const JobMessage& m) override {
+        Begin(0);
+        inner_.Message(m);
+    }
+    void ItemFinished(int i, const ItemResult& r) override {
+        Begin(0);
+        inner_.ItemFinished(i, r);
+    }
+    void Finished(const JobOutcome& o) override {
+        Begin(static_cast<int>(o.items.size()));
+        inner_.Finished(o);
+    }
+
+private:
+    // Workers of one batch may report at once: the first one's Started is
+    // through before any of them goes on.
+    void Begin(int n) {
+        std::call_once(started_, [&] { inner_.Started(n); });
+    }
+    JobListener& inner_;
+    std::once_flag started_;
+};
+
+} // namespace
+
 JobOutcome Job::RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop) {
-    // Finished closes every run, here as on the worker.
-    JobOutcome outcome = work(listener, stop);
-    listener.Finished(outcome);
+    Protocol protocol(listener);
+    JobOutcome outcome = work(protocol, stop);
+    protocol.Finished(outcome);
     return outcome;
 }
 

@@ -151,7 +151,9 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             r.reason = why;
             listener.ItemFinished(k, r);
         }
-        return finish();
+        JobOutcome o = finish();
+        o.setupError = why;
+        return o;
     };
     if (!QDir().mkpath(req.outFolder))
         return failAll(QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder));

@@ -67,6 +67,9 @@ struct JobOutcome {
     bool cancelled = false;
     // Output forms ("AC3") that tagged sources went into, which hold no tags.
     QStringList formsWithoutTags;
+    // Why the run could not begin (no output folder, no writer, nothing chosen);
+    // its planned items are then failed with this reason. Empty for a run that began.
+    QString setupError;
 };
 
 // The one line a run ends with when formsWithoutTags is not empty; empty otherwise.
@@ -138,7 +141,8 @@ public:
     void Resume();
 
     // Runs the work on the calling thread with a listener of its own, for the
-    // CLI; the listener's Finished comes last, as on the worker.
+    // CLI. Both ways a run keeps one order: Started once and first (sent for
+    // the work when it did not), then its items' events, then Finished.
     static JobOutcome RunHere(const JobWork& work, JobListener& listener, const StopFlag& stop);
 
 signals:
