@@ -1,19 +1,17 @@
 #include "sonvale/diet/DietRun.h"
 
+#include "sonvale/convert/RunItems.h"
+
 #include "sonvale/audio/AudioError.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <mutex>
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sonvale::diet {
@@ -124,63 +122,31 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             positions.push_back(i);
     const int n = static_cast<int>(positions.size());
     const int listCount = static_cast<int>(req.entries.size());
-    std::vector<ItemResult> results(static_cast<size_t>(n));
-    std::vector<std::shared_ptr<LoudnessMeter>> loudness(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        results[static_cast<size_t>(k)].input = req.entries[positions[static_cast<size_t>(k)]].path;
-    QStringList formsWithoutTags; // guarded by mutex below
-    std::mutex mutex;
-    auto finish = [&] {
-        JobOutcome o;
-        o.items = QList<ItemResult>(results.begin(), results.end());
-        o.cancelled = stop && o.Cancelled() > 0;
-        o.formsWithoutTags = formsWithoutTags;
-        if (o.Success())
-            listener.Status(DietDoneText());
-        return o;
-    };
-    listener.Started(n);
-    if (n == 0)
-        return finish();
-
-    auto failAll = [&](const QString& why) {
-        listener.Message(JobMessage{MessageKind::Error, why, QStringLiteral("错误"), 0, req.outFolder});
-        for (int k = 0; k < n; ++k) {
-            ItemResult& r = results[static_cast<size_t>(k)];
-            r.state = ItemState::Failed;
-            r.reason = why;
-            listener.ItemFinished(k, r);
-        }
-        JobOutcome o = finish();
-        o.setupError = why;
-        return o;
-    };
-    if (!QDir().mkpath(req.outFolder))
-        return failAll(QStringLiteral("无法创建输出文件夹: %1").arg(req.outFolder));
-    std::unique_ptr<JobTempFolder> temp;
-    try {
-        temp = std::make_unique<JobTempFolder>();
-    } catch (const std::exception& e) {
-        return failAll(QString::fromUtf8(e.what()));
-    }
-
+    const auto input = [&](int k) { return req.entries[positions[static_cast<size_t>(k)]].path; };
     // Targets are known from the names alone, so files whose output names could
     // meet through the underscore rule run in list order on one worker.
     std::vector<DietTarget> targets(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        targets[static_cast<size_t>(k)] =
-            TargetFor(req.choice, SourceType(results[static_cast<size_t>(k)].input));
-    const std::vector<std::vector<int>> groups = GroupsByOutputName(n, [&](int k) {
-        return FirstOutputName(req.outFolder, results[static_cast<size_t>(k)].input,
-                               TargetExtension(targets[static_cast<size_t>(k)]));
-    });
-
+        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(input(k)));
     const WmaRates wmaRates = LoadWmaRates(req.programFolder);
-    const int workers = std::max(1, std::min<int>(req.jobs, static_cast<int>(groups.size())));
-    size_t nextGroup = 0;
 
-    auto dietOne = [&](ConvertSession& s, int k) {
-        ItemResult& r = results[static_cast<size_t>(k)];
+    ItemPlan plan;
+    plan.count = n;
+    plan.outFolder = req.outFolder;
+    plan.jobs = req.jobs;
+    plan.id3v2Version = req.id3v2Version;
+    plan.replayGain = req.replayGain;
+    plan.input = input;
+    plan.firstOutputName = [&](int k) {
+        return FirstOutputName(req.outFolder, input(k), TargetExtension(targets[static_cast<size_t>(k)]));
+    };
+    plan.setUpSession = [](ConvertSession& s) { s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥"); };
+    plan.finish = [&](JobOutcome& o) {
+        if (o.Success())
+            listener.Status(DietDoneText());
+    };
+    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r,
+                       std::shared_ptr<LoudnessMeter>& loudness) {
         const DietTarget target = targets[static_cast<size_t>(k)];
         // Claimed, not just looked up: a run beside this one cannot take it.
         bool claimed = false;
@@ -199,14 +165,14 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             if (!claimed)
                 throw std::runtime_error(claimError);
             const FileMeasures measures = Measure(r.input);
-            const DietPlan plan = PlanFile(req.choice, req.method, SourceType(r.input), measures);
-            if (!WorthDieting(ProjectSize(plan, measures.seconds, wmaRates), sourceBytes)) {
+            const DietPlan diet = PlanFile(req.choice, req.method, SourceType(r.input), measures);
+            if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates), sourceBytes)) {
                 QFile::remove(r.output); // the claim of the planned form
                 claimed = false;
                 KeepSource(req.outFolder, r);
                 return;
             }
-            ApplyOutputChoice(plan.choice, s, req.programFolder);
+            ApplyOutputChoice(diet.choice, s, req.programFolder);
         } catch (const std::exception& e) {
             if (claimed)
                 QFile::remove(r.output);
@@ -223,20 +189,9 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
-        s.TagsDropped = false;
         FileOutcome o = ConvertFile(s, r.input, r.output);
-        loudness[static_cast<size_t>(k)] = std::move(o.loudness);
-        if (s.TagsDropped) {
-            std::lock_guard lock(mutex);
-            const QString form = RowText(s.OutputRow);
-            if (!formsWithoutTags.contains(form))
-                formsWithoutTags << form;
-        }
-        r.empty = o.empty;
-        r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
-        // A file that did not finish has left nothing behind; its name may
-        // already be another run's, so it is not touched again here.
-        r.reason = o.cancelled ? QString() : o.error;
+        loudness = std::move(o.loudness);
+        r = ItemOf(r.input, r.output, o);
         // one that came out no smaller than its source gives way to the source
         if (o.ok && !o.empty && !WorthDieting(QFileInfo(r.output).size(), sourceBytes)) {
             QFile::remove(r.output);
@@ -248,52 +203,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             }
         }
     };
-
-    auto work = [&](int w) {
-        ConvertSession s;
-        s.Stop = &stop;
-        s.Listener = &listener;
-        s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥");
-        s.Where.itemCount = n;
-        s.TempFolder = temp->Path() + QStringLiteral("w%1-").arg(w);
-        s.Id3v2Version = req.id3v2Version;
-        s.ReplayGain = req.replayGain;
-        for (;;) {
-            std::vector<int> group;
-            {
-                std::lock_guard lock(mutex);
-                if (nextGroup >= groups.size())
-                    break;
-                group = groups[nextGroup++];
-            }
-            for (int k : group) {
-                ItemResult& r = results[static_cast<size_t>(k)];
-                if (stop)
-                    r.state = ItemState::Cancelled;
-                else
-                    dietOne(s, k);
-                listener.ItemFinished(k, r);
-            }
-        }
-    };
-
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w)
-        threads.emplace_back(work, w);
-    work(0);
-    for (auto& t : threads)
-        t.join();
-    if (req.replayGain == ReplayGainMode::Album && !stop) {
-        std::vector<AlbumTrack> tracks;
-        for (int k = 0; k < n; ++k) {
-            const ItemResult& r = results[static_cast<size_t>(k)];
-            if (r.state == ItemState::Done && loudness[static_cast<size_t>(k)])
-                tracks.push_back(
-                    {QFileInfo(r.input).absolutePath(), r.output, loudness[static_cast<size_t>(k)]});
-        }
-        WriteAlbumGains(tracks, req.id3v2Version);
-    }
-    return finish();
+    return RunItems(plan, listener, stop);
 }
 
 JobWork DietWork(DietRequest request) {
