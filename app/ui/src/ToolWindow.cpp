@@ -5,6 +5,7 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/ui/Fit.h"
+#include "sonvale/ui/MessageIcon.h"
 #include "sonvale/ui/Navigation.h"
 #include "sonvale/ui/OutputFolder.h"
 #include "sonvale/ui/Shell.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 
@@ -299,6 +302,67 @@ void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome) {
         return;
     }
     Finish(outcome);
+}
+
+convert::JobOutcome ToolWindow::StopRun() {
+    if (!job_)
+        return {};
+    convert::Job* job = job_;
+    job_ = nullptr;
+    // the window is going: no box and no list work from this run any more
+    disconnect(job, nullptr, this, nullptr);
+    job->Cancel();
+    // A stopped item's route has removed what it wrote; its name may already
+    // be another run's, so nothing is removed here.
+    job->Wait();
+    const convert::JobOutcome outcome = job->Outcome();
+    delete job;
+    DropPendingFinish();
+    return outcome;
+}
+
+void ToolWindow::EndRun() {
+    if (job_) {
+        job_->deleteLater();
+        job_ = nullptr;
+    }
+}
+
+void ToolWindow::ShowRunMessage(const convert::JobMessage& m, bool boxProblems, bool boxInformation) {
+    struct ResumeAfter {
+        QPointer<convert::Job> job;
+        bool error;
+        ~ResumeAfter() {
+            if (job && error)
+                job->Resume();
+        }
+    } resume{job_, m.kind == convert::MessageKind::Error};
+    if (m.kind == convert::MessageKind::Information ? !boxInformation : !boxProblems)
+        return;
+    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
+}
+
+QProgressBar* ToolWindow::MakeRunBar(QWidget* parent, const char* name, bool skinned) {
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    if (skinned)
+        b->setStyleSheet(QStringLiteral(
+            "QProgressBar{border:1px solid rgb(127,157,185);background:#ffffff;border-radius:2px;}"
+            "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(186,212,250),"
+            "stop:0.5 rgb(84,138,228),stop:1 rgb(160,194,246));}"));
+    return b;
+}
+
+QString ToolWindow::StartButtonStyle() {
+    return QStringLiteral(
+        "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
+        "QPushButton:hover{border-color:rgb(230,160,40);}"
+        "QPushButton:pressed{background:#c8d2ea;}"
+        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
 }
 
 } // namespace sonvale

@@ -42,19 +42,6 @@ constexpr int kTrackBarWidth = 319;
 constexpr int kConvertBarWidth = 181;
 constexpr int kWholeBarWidth = 500;
 
-QProgressBar* MakeBar(QWidget* parent, const char* name) {
-    auto* b = new QProgressBar(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setRange(0, 100);
-    b->setValue(0);
-    b->setTextVisible(false);
-    b->setStyleSheet(QStringLiteral(
-        "QProgressBar{border:1px solid rgb(127,157,185);background:#ffffff;border-radius:2px;}"
-        "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(186,212,250),"
-        "stop:0.5 rgb(84,138,228),stop:1 rgb(160,194,246));}"));
-    return b;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -69,15 +56,6 @@ QColor Blend(const QColor& highlight, const QColor& background, int w) {
     };
     return QColor(mix(highlight.red(), background.red()), mix(highlight.green(), background.green()),
                   mix(highlight.blue(), background.blue()));
-}
-
-QString StartButtonStyle() {
-    return QStringLiteral(
-        "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
-        "QPushButton:hover{border-color:rgb(230,160,40);}"
-        "QPushButton:pressed{background:#c8d2ea;}"
-        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
 }
 
 } // namespace
@@ -250,11 +228,11 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
     lblTrack = new QLabel(QStringLiteral("当前音轨进度"), fraRip);
     lblTrack->setGeometry(8, 100, 200, 18);
-    prgTrack = MakeBar(fraRip, "prgTrack");
-    prgConvert = MakeBar(fraRip, "prgConvert");
+    prgTrack = MakeRunBar(fraRip, "prgTrack");
+    prgConvert = MakeRunBar(fraRip, "prgConvert");
     lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
     lblBatch->setGeometry(8, 148, 200, 18);
-    prgSelected = MakeBar(fraRip, "prgSelected");
+    prgSelected = MakeRunBar(fraRip, "prgSelected");
     prgSelected->setGeometry(8, 168, kWholeBarWidth, 20);
     cmdCancel = MakeButton(fraRip, "cmdCancel", QStringLiteral("取消"), QString());
     cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 200, 80, 26);
@@ -881,30 +859,12 @@ void frmCDRip::OnFinished(const convert::JobOutcome& outcome) {
 }
 
 void frmCDRip::Finish(const convert::JobOutcome& outcome) {
-    if (job_) {
-        job_->deleteLater();
-        job_ = nullptr;
-    }
+    EndRun();
     prgTrack->setValue(0);
     prgConvert->setValue(0);
     fraRip->hide();
     EnableControls(true);
     emit ripFinished(outcome);
-}
-
-convert::JobOutcome frmCDRip::StopRun() {
-    if (!job_)
-        return {};
-    convert::Job* job = job_;
-    job_ = nullptr;
-    // the window is going: no box from this run any more
-    disconnect(job, nullptr, this, nullptr);
-    job->Cancel();
-    job->Wait(); // the run removes the files of the track it stopped
-    const convert::JobOutcome outcome = job->Outcome();
-    delete job;
-    DropPendingFinish();
-    return outcome;
 }
 
 void frmCDRip::Unload() {

@@ -31,28 +31,6 @@ constexpr int kFirstBarWidth = 149;
 constexpr int kSecondBarWidth = 353;
 constexpr int kWholeBarWidth = 497;
 
-QProgressBar* MakeBar(QWidget* parent, const char* name) {
-    auto* b = new QProgressBar(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setRange(0, 100);
-    b->setValue(0);
-    b->setTextVisible(false);
-    b->setStyleSheet(QStringLiteral(
-        "QProgressBar{border:1px solid rgb(127,157,185);background:#ffffff;border-radius:2px;}"
-        "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(186,212,250),"
-        "stop:0.5 rgb(84,138,228),stop:1 rgb(160,194,246));}"));
-    return b;
-}
-
-QString StartButtonStyle() {
-    return QStringLiteral(
-        "QPushButton{border:1px solid rgb(0,60,116);border-radius:4px;font-weight:bold;color:rgb(24,85,196);"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #d4def4);}"
-        "QPushButton:hover{border-color:rgb(230,160,40);}"
-        "QPushButton:pressed{background:#c8d2ea;}"
-        "QPushButton:disabled{color:#a0a0a0;border-color:#b0b8c8;}");
-}
-
 } // namespace
 
 frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600) {
@@ -144,11 +122,11 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 
     lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
     lblCurrent = new QLabel(QStringLiteral("当前文件进度"), fraRip);
     lblCurrent->setGeometry(8, 132, 200, 18);
-    prgConvert = MakeBar(fraRip, "prgConvert");
-    prgConvert2 = MakeBar(fraRip, "prgConvert2");
+    prgConvert = MakeRunBar(fraRip, "prgConvert");
+    prgConvert2 = MakeRunBar(fraRip, "prgConvert2");
     lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
     lblBatch->setGeometry(8, 186, 200, 18);
-    prgSelected = MakeBar(fraRip, "prgSelected");
+    prgSelected = MakeRunBar(fraRip, "prgSelected");
     prgSelected->setGeometry(8, 206, kWholeBarWidth, 20);
     cmdCancel = new QPushButton(QStringLiteral("取消"), fraRip);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -352,18 +330,7 @@ void frmConvert::OnProgress(const convert::JobProgress& p) {
 
 void frmConvert::OnMessage(const convert::JobMessage& m) {
     // a bad file is marked in the list and told in the final box, unless a box for each is wanted
-    // a run held on this error goes on once its box is closed (or at once without one)
-    struct ResumeAfter {
-        QPointer<convert::Job> job;
-        bool error;
-        ~ResumeAfter() {
-            if (job && error)
-                job->Resume();
-        }
-    } resume{job_, m.kind == convert::MessageKind::Error};
-    if (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked())
-        return;
-    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
+    ShowRunMessage(m, chkPauseOnError->isChecked());
 }
 
 void frmConvert::OnItemFinished(int index, const convert::ItemResult& result) {
@@ -380,10 +347,7 @@ void frmConvert::OnFinished(const convert::JobOutcome& outcome) {
 }
 
 void frmConvert::Finish(const convert::JobOutcome& outcome) {
-    if (job_) {
-        job_->deleteLater();
-        job_ = nullptr;
-    }
+    EndRun();
     fraRip->hide();
     EnableControls(true);
 
@@ -421,23 +385,6 @@ void frmConvert::Finish(const convert::JobOutcome& outcome) {
             QStringLiteral("转换结束"), 42);
     }
     emit convertFinished(outcome);
-}
-
-convert::JobOutcome frmConvert::StopRun() {
-    if (!job_)
-        return {};
-    convert::Job* job = job_;
-    job_ = nullptr;
-    // the window is going: no box and no list work from this run any more
-    disconnect(job, nullptr, this, nullptr);
-    job->Cancel();
-    // A stopped file's route has removed what it wrote; its name may already
-    // be another run's, so nothing is removed here.
-    job->Wait();
-    const convert::JobOutcome outcome = job->Outcome();
-    delete job;
-    DropPendingFinish();
-    return outcome;
 }
 
 void frmConvert::Unload() {

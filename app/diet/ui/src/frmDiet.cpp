@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kTipRole = Qt::UserRole + 1;
 
-QProgressBar* MakeBar(QWidget* parent, const char* name) {
-    auto* b = new QProgressBar(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setRange(0, 100);
-    b->setValue(0);
-    b->setTextVisible(false);
-    return b;
-}
-
 QLabel* Heading(const QString& text, QWidget* parent, int width) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(8, 4, width - 16, 22);
@@ -264,14 +255,14 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     alert->setGeometry(8, 80, pageWidth - 16, 40);
     Label1 = new QLabel(QStringLiteral("当前文件进度"), fraDietProgress);
     Label1->setGeometry(8, 128, 200, 18);
-    prgConvert2 = MakeBar(fraDietProgress, "prgConvert2");
+    prgConvert2 = MakeRunBar(fraDietProgress, "prgConvert2", false);
     prgConvert2->setGeometry(8, 148, pageWidth - 16, 20);
-    prgConvert = MakeBar(fraDietProgress, "prgConvert");
+    prgConvert = MakeRunBar(fraDietProgress, "prgConvert", false);
     prgConvert->setGeometry(8, 148, pageWidth - 16, 20);
     prgConvert->raise(); // one full-width file bar shows
     Label2 = new QLabel(QStringLiteral("批次进度"), fraDietProgress);
     Label2->setGeometry(8, 180, 200, 18);
-    prgSelected = MakeBar(fraDietProgress, "prgSelected");
+    prgSelected = MakeRunBar(fraDietProgress, "prgSelected", false);
     prgSelected->setGeometry(8, 200, pageWidth - 16, 20);
     cmdCancel = new QPushButton(QStringLiteral("取消"), fraDietProgress);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -541,7 +532,7 @@ void frmDiet::StartDiet(int method) {
 
     job_ = new convert::Job(diet::DietWork(request), this);
     // the label's two lines are joined by a carriage return, which a label does not break on
-    connect(job_, &convert::Job::status, lblInfo, [this](const QString& text) {
+    connect(job_, &convert::Job::status, this, [this](const QString& text) {
         lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     });
     connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
@@ -569,18 +560,7 @@ void frmDiet::OnProgress(const convert::JobProgress& p) {
 
 void frmDiet::OnMessage(const convert::JobMessage& m) {
     // a bad file is marked in the lists and told in the final box, unless a box for each is wanted
-    // a run held on this error goes on once its box is closed (or at once without one)
-    struct ResumeAfter {
-        QPointer<convert::Job> job;
-        bool error;
-        ~ResumeAfter() {
-            if (job && error)
-                job->Resume();
-        }
-    } resume{job_, m.kind == convert::MessageKind::Error};
-    if (Cancelled || (m.kind != convert::MessageKind::Information && !chkPauseOnError->isChecked()))
-        return;
-    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
+    ShowRunMessage(m, !Cancelled && chkPauseOnError->isChecked(), !Cancelled);
 }
 
 void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
@@ -625,10 +605,7 @@ void frmDiet::OnFinished(const convert::JobOutcome& outcome) {
 }
 
 void frmDiet::Finish(const convert::JobOutcome& outcome) {
-    if (job_) {
-        job_->deleteLater();
-        job_ = nullptr;
-    }
+    EndRun();
     runIds_.clear();
     runProjected_.clear();
     // the files that came out, against the projection of the same files
@@ -661,22 +638,6 @@ void frmDiet::Finish(const convert::JobOutcome& outcome) {
     else if (!tagNote.isEmpty())
         Box(tagNote, QStringLiteral("减肥结束"), 43);
     emit dietFinished(outcome);
-}
-
-convert::JobOutcome frmDiet::StopRun() {
-    if (!job_)
-        return {};
-    convert::Job* job = job_;
-    job_ = nullptr;
-    // the window is going: no box and no list work from this run any more
-    disconnect(job, nullptr, this, nullptr);
-    disconnect(job, nullptr, lblInfo, nullptr);
-    job->Cancel();
-    job->Wait();
-    const convert::JobOutcome outcome = job->Outcome();
-    delete job;
-    DropPendingFinish();
-    return outcome;
 }
 
 void frmDiet::Unload() {

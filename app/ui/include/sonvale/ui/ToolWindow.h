@@ -13,6 +13,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace sonvale {
@@ -49,7 +50,7 @@ public:
     // output) and a box says what was kept. True when the window may go.
     bool ConfirmLeave();
     // The run that leaving would end, or nullptr.
-    virtual convert::Job* ActiveRun() const { return nullptr; }
+    convert::Job* ActiveRun() const { return job_; }
 
     // "打开输出文件夹": the folder in the file manager; a box says when it cannot be.
     void OpenOutputFolder();
@@ -72,10 +73,22 @@ protected:
     // What the run does and what it makes, for the question: {"抓取", "音轨"}.
     virtual QPair<QString, QString> RunWords() const { return {}; }
     // Cancels the running job, waits for it and drops what it still had to
-    // say; returns its outcome (empty when none ran).
-    virtual convert::JobOutcome StopRun() { return {}; }
+    // say; returns its outcome (empty when none ran). For a window that is going.
+    convert::JobOutcome StopRun();
+    // The run's end once its last box is answered: the job goes (later: its
+    // finished signal may still be on the way out).
+    void EndRun();
+    // A run's message as a box: problems only when a box for each is wanted
+    // (the final box tells them all anyway), information unless told not to.
+    // A run held on an error goes on once the box is closed, or at once
+    // without one.
+    void ShowRunMessage(const convert::JobMessage& m, bool boxProblems, bool boxInformation = true);
+    // The progress bars and the start button of the tool windows.
+    static QProgressBar* MakeRunBar(QWidget* parent, const char* name, bool skinned = true);
+    static QString StartButtonStyle();
 
     std::int16_t toolId_;
+    convert::Job* job_ = nullptr; // the run, while one is going
 
 private:
     int boxDepth_ = 0;

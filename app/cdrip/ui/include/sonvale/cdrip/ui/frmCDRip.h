@@ -119,11 +119,9 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
-    convert::Job* ActiveRun() const override { return job_; }
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("抓取"), QStringLiteral("音轨")};
     }
-    convert::JobOutcome StopRun() override;
 
     std::unique_ptr<cPluginManager> plugins_;
     cdrip::CdDriveList drives_;
@@ -134,7 +132,6 @@ private:
     cCddbLookup* lookup_;
     QPointer<frmSelectMatch> matchWindow_;
     int editRow_ = -1;
-    convert::Job* job_ = nullptr;
     int runTracks_ = 0;
 };
 

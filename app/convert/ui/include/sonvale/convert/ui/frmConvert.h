@@ -68,15 +68,12 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
-    convert::Job* ActiveRun() const override { return job_; }
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("转换"), QStringLiteral("文件")};
     }
-    convert::JobOutcome StopRun() override;
     void SplitBars(bool twoStages);
     // Cancels a running batch, waits for it and deletes what its stopped file left.
 
-    convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each batch item
 };
 

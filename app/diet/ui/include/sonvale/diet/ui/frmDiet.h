@@ -94,11 +94,9 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result);
     void OnFinished(const convert::JobOutcome& outcome);
     void Finish(const convert::JobOutcome& outcome) override;
-    convert::Job* ActiveRun() const override { return job_; }
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("减肥"), QStringLiteral("文件")};
     }
-    convert::JobOutcome StopRun() override;
     // Projections of the checked files, measuring those not yet measured off this thread.
     void UpdateProjections();
     void OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files);
@@ -106,7 +104,6 @@ private:
     // Measures of a row's file, when taken for its present size and date.
     const diet::MeasuredFile* Measured(int row) const;
 
-    convert::Job* job_ = nullptr;
     QList<quint64> runIds_; // list row of each run item
 
     diet::WmaRates wmaRates_;
