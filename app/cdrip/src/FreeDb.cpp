@@ -413,7 +413,9 @@ void cCddbLookup::OnReply() {
         result_.query = client_.QueryResponse();
         const cFreeDbQueryResponse& q = result_.query;
         if (q.MatchCount() == 0) {
-            if ((q.ReturnCode() == 211 || q.ReturnCode() == 210) && client_.TransportError().isEmpty())
+            result_.nothingFound =
+                (q.ReturnCode() == 211 || q.ReturnCode() == 210) && client_.TransportError().isEmpty();
+            if (result_.nothingFound)
                 result_.message = QStringLiteral("没有找到合适的唱片信息。");
             else
                 result_.message = LookupFailureMessage(q, client_.TransportError());

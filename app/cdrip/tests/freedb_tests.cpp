@@ -288,6 +288,8 @@ TEST_P(CddbExchangeFailure, EndsWithAClearMessage) {
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(r.ok, c.ok);
     EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.messagePart))) << r.message.toStdString();
+    // Only a server that answered without a match means "no such disc"; the window says it as information.
+    EXPECT_EQ(r.nothingFound, std::string(c.name) == "list_without_matches");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -697,9 +697,8 @@ void frmCDRip::OnLookupFinished(const LookupResult& result) {
             if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
                 cell->setData(kTrackArtistRole, QVariant());
     } else if (!result.cancelled && !result.message.isEmpty()) {
-        const bool nothingFound = result.message == QStringLiteral("没有找到合适的唱片信息。");
         Box(result.message, QStringLiteral("信息"),
-            nothingFound ? ui::kIconInformation : ui::kIconExclamation);
+            result.nothingFound ? ui::kIconInformation : ui::kIconExclamation);
     }
     EnableLookup();
     emit lookupFinished(result);

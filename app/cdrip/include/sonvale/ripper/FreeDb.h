@@ -117,7 +117,8 @@ private:
 struct LookupResult {
     bool ok = false; // a match was chosen and read
     bool cancelled = false;
-    QString message; // the failure message, empty on success
+    bool nothingFound = false; // the server answered and knows no such disc (not a failure)
+    QString message;           // the failure message, empty on success
     QString artist, album, category, discId;
     std::vector<QString> titles; // by track index, 1-based in the reply (titles[0] is track 1)
     cFreeDbQueryResponse query;
