@@ -55,14 +55,41 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     fraStep = new QStackedWidget(fraWork);
     fraStep->setObjectName(QStringLiteral("fraStep"));
     fraStep->setGeometry(10, 44, pageWidth, pageHeight);
-    auto page = [&](const QString& caption) {
-        auto* p = new QGroupBox(caption);
-        fraStep->addWidget(p);
-        return p;
-    };
+    // the pages in their order (fraStep's index), then the progress panel and the strip under them
+    BuildWelcomePage(pageWidth, pageHeight);
+    BuildFileListPage(pageWidth, pageHeight);
+    BuildOutputPage(pageWidth);
+    BuildMethodPage(pageWidth, pageHeight);
+    BuildResultsPage(pageWidth, pageHeight);
+    BuildProgressPanel(pageWidth);
+    BuildNavigationStrip(pageWidth);
 
+    wmaRates_ = diet::LoadWmaRates(ShellProgramFolder());
+    ShowStep(0);
+    SkinForm(this, true);
+
+    SetFollow(lblWorkNote, kFollowWidth);
+    SetFollow(fraStep, kFollowAll);
+    for (QPushButton* b : {cmdBack, cmdNext, cmdHome})
+        SetFollow(b, kFollowBottom);
+    SetFollow(cmdTitle, kFollowBottomRight);
+    SetFollow(lblGuideTips, kFollowBottomWidth);
+    SetFollow(lblDietingTip, kFollowBottomWidth);
+    // the folder box was made before the page it sits on: Tab reaches it after the choices
+    ChainTabOrder({optChoice[6], labOutPath, cmbOutPath, cmbNewFloder});
+    MakeResizable(QSize(600, 420));
+    cmdStartDiet->setFocus();
+}
+
+QGroupBox* frmDiet::AddPage(const QString& caption) {
+    auto* p = new QGroupBox(caption);
+    fraStep->addWidget(p);
+    return p;
+}
+
+void frmDiet::BuildWelcomePage(int pageWidth, int pageHeight) {
     // 0: welcome
-    QGroupBox* welcome = page(QStringLiteral("欢迎使用Sonvale 5.0 - 音乐减肥"));
+    QGroupBox* welcome = AddPage(QStringLiteral("欢迎使用Sonvale 5.0 - 音乐减肥"));
     auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale 5.0 音乐减肥功能！"), welcome);
     title->setObjectName(QStringLiteral("lblWelcomeTitle"));
     title->setGeometry(16, 24, pageWidth - 32, 24);
@@ -89,18 +116,22 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     cmdStartDiet->setGeometry(pageWidth - 150, pageHeight - 50, 130, 32);
     connect(cmdStartDiet, &QPushButton::clicked, this, [this] { ShowStep(GuideStep + 1); });
     SetFollow(cmdStartDiet, kFollowBottomRight);
+}
 
+void frmDiet::BuildFileListPage(int pageWidth, int pageHeight) {
     // 1: file list
-    QGroupBox* files = page(QStringLiteral("文件列表"));
+    QGroupBox* files = AddPage(QStringLiteral("文件列表"));
     Heading(QStringLiteral("第一步：请您选择您要减肥的音乐文件："), files, pageWidth)->move(8, 18);
     fraList = new ui::FileListWidget(files);
     fraList->setGeometry(8, 42, pageWidth - 16, pageHeight - 50);
     fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
     fraList->SetFilters(ui::OpenFilesFilters()); // the diet reads what the converter reads
     SetFollow(fraList, kFollowAll);
+}
 
+void frmDiet::BuildOutputPage(int pageWidth) {
     // 2: output choice and folder
-    QGroupBox* output = page(QStringLiteral("设置减肥输出"));
+    QGroupBox* output = AddPage(QStringLiteral("设置减肥输出"));
     Heading(QStringLiteral("第二步：请设置您减肥后的文件的输出方式："), output, pageWidth)->move(8, 18);
     auto* fraChooseOutputType = new QGroupBox(QStringLiteral("减肥后文件输出格式："), output);
     fraChooseOutputType->setGeometry(8, 42, pageWidth - 16, 7 * 24 + 28);
@@ -152,9 +183,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     fraOutput->show();
     SetFollow(fraOutput, kFollowWidth);
     SetFollow(formatTip, kFollowWidth);
+}
 
+void frmDiet::BuildMethodPage(int pageWidth, int pageHeight) {
     // 3: method
-    QGroupBox* method = page(QStringLiteral("选择您想要的压缩方式"));
+    QGroupBox* method = AddPage(QStringLiteral("选择您想要的压缩方式"));
     Heading(QStringLiteral("第三步：请选择您喜欢的减肥方式："), method, pageWidth)->move(8, 18);
     static const char* const kMethods[4][3] = {
         {"音质优先（适用于高音质的音频减肥）", "保持原始文件的音质不变，并且尽可能的减小文件尺寸",
@@ -196,9 +229,11 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
         SetFollow(lblMethodSize[i], kFollowWidth);
         connect(cmdMethod[i], &QPushButton::clicked, this, [this, i] { StartDiet(i + 1); });
     }
+}
 
+void frmDiet::BuildResultsPage(int pageWidth, int pageHeight) {
     // 4: results
-    QGroupBox* results = page(QStringLiteral("减肥成功！"));
+    QGroupBox* results = AddPage(QStringLiteral("减肥成功！"));
     fraResult = results;
     lblResultTip = Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth);
     lblResultTip->setObjectName(QStringLiteral("lblResultTip"));
@@ -236,7 +271,9 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     SetFollow(lstResult, kFollowAll);
     SetFollow(lblRealSize, kFollowBottomWidth);
     SetFollow(rateTip, kFollowBottomWidth);
+}
 
+void frmDiet::BuildProgressPanel(int pageWidth) {
     // the progress panel takes the pages' place while a run goes
     fraDietProgress = new QGroupBox(QStringLiteral("正在减肥"));
     fraDietProgress->setObjectName(QStringLiteral("fraDietProgress"));
@@ -273,7 +310,9 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     chkPauseOnError->setToolTip(
         QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
     chkPauseOnError->setGeometry(8, 236, 200, 26);
+}
 
+void frmDiet::BuildNavigationStrip(int pageWidth) {
     // navigation strip under the pages
     const int stripTop = fraStep->geometry().bottom() + 8;
     struct Nav {
@@ -309,22 +348,6 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     lblDietingTip->setObjectName(QStringLiteral("lblDietingTip"));
     lblDietingTip->setGeometry(10, stripTop, pageWidth, 28);
     lblDietingTip->hide();
-
-    wmaRates_ = diet::LoadWmaRates(ShellProgramFolder());
-    ShowStep(0);
-    SkinForm(this, true);
-
-    SetFollow(lblWorkNote, kFollowWidth);
-    SetFollow(fraStep, kFollowAll);
-    for (QPushButton* b : {cmdBack, cmdNext, cmdHome})
-        SetFollow(b, kFollowBottom);
-    SetFollow(cmdTitle, kFollowBottomRight);
-    SetFollow(lblGuideTips, kFollowBottomWidth);
-    SetFollow(lblDietingTip, kFollowBottomWidth);
-    // the folder box was made before the page it sits on: Tab reaches it after the choices
-    ChainTabOrder({optChoice[6], labOutPath, cmbOutPath, cmbNewFloder});
-    MakeResizable(QSize(600, 420));
-    cmdStartDiet->setFocus();
 }
 
 frmDiet::~frmDiet() {

@@ -88,6 +88,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    QGroupBox* AddPage(const QString& caption);
+    void BuildWelcomePage(int pageWidth, int pageHeight);
+    void BuildFileListPage(int pageWidth, int pageHeight);
+    void BuildOutputPage(int pageWidth);
+    void BuildMethodPage(int pageWidth, int pageHeight);
+    void BuildResultsPage(int pageWidth, int pageHeight);
+    void BuildProgressPanel(int pageWidth);
+    void BuildNavigationStrip(int pageWidth);
     void ClearLists();
     void OnProgress(const convert::JobProgress& progress);
     void OnMessage(const convert::JobMessage& message);
