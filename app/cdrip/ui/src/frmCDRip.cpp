@@ -72,6 +72,50 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
         });
     plugins_->SetSelectedPluginIndex(1);
 
+    BuildTaskBar(c);
+    // the track selection above, the output row below; the panel of a running rip covers the grid
+    const int left = c.left() + 220, width = c.right() - 8 - left;
+    const int formatTop = c.bottom() - 80 - 8 - 60;
+    const QRect gridRect = BuildTrackSelection(c, left, width, formatTop);
+    BuildRipPanel(gridRect);
+    BuildOutputRow(c, left, width, formatTop);
+
+    // the lookup client and its two-step sequence
+    m_cFreeDb = new cFreeDB(this);
+    m_cFreeDb->LoadSettings(GeneralIni());
+    lookup_ = new cCddbLookup(*m_cFreeDb, this);
+    connect(lookup_, &cCddbLookup::matchesFound, this, &frmCDRip::OnMatches);
+    connect(lookup_, &cCddbLookup::finished, this, &frmCDRip::OnLookupFinished);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmCDRip::RefreshTracks);
+    connect(cmdOpenImage, &QPushButton::clicked, this, &frmCDRip::ChooseImage);
+    connect(cboDrives, &QComboBox::activated, this, &frmCDRip::RefreshTracks);
+    connect(cmbSelAll, &QPushButton::clicked, this, &frmCDRip::SelectAll);
+    connect(cmbUnSelAll, &QPushButton::clicked, this, &frmCDRip::SelectNone);
+    connect(cmbInvSel, &QPushButton::clicked, this, &frmCDRip::InvertSelection);
+    connect(cmdQueryCDDB, &QPushButton::clicked, this, &frmCDRip::QueryCDDB);
+    connect(cmbRip, &QPushButton::clicked, this, &frmCDRip::StartRip);
+
+    SkinForm(this, true);
+
+    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cmbSelAll,
+                   cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat, labOutPath,
+                   cmbOutPath, cmbNewFloder, cmbRip});
+    SetFollow(expGuide, kFollowHeight);
+    SetFollow(cmdRefresh, kFollowRight);
+    SetFollow(cmdQueryCDDB, kFollowRight);
+    SetFollow(grdTracks, kFollowAll);
+    SetFollow(fraRip, kFollowAll);
+    SetFollow(fraOutFormat, kFollowBottomWidth);
+    SetFollow(cmbRip, kFollowBottomRight);
+    MakeResizable(QSize(640, 440));
+    grdTracks->setFocus();
+    if (!plugins_->AddPlugin(kWavWriterProgId))
+        qWarning("frmCDRip: the WAV writer plug-in is missing");
+    FillDrives();
+}
+
+void frmCDRip::BuildTaskBar(const QRect& c) {
     // the navigation bar
     fraNavigation->hide();
     expGuide = new ui::TaskBar(this);
@@ -109,10 +153,10 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
     expGuide->setUpdatesEnabled(true);
     connect(expGuide, &ui::TaskBar::itemClicked, this, &frmCDRip::TaskItem);
+}
 
+QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int formatTop) {
     // "音轨选择": drive, disc names, selection commands and the grid
-    const int left = c.left() + 220, width = c.right() - 8 - left;
-    const int formatTop = c.bottom() - 80 - 8 - 60;
     fraWork->setTitle(QStringLiteral("音轨选择"));
     fraWork->setGeometry(left, c.top() + 8, width, formatTop - 8 - (c.top() + 8));
     lblWorkNote->hide();
@@ -209,7 +253,10 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
         if (column == kColName)
             EditCell(row, column);
     });
+    return gridRect;
+}
 
+void frmCDRip::BuildRipPanel(const QRect& gridRect) {
     // the rip panel covers the grid while a rip runs
     fraRip = new QWidget(fraWork);
     fraRip->setObjectName(QStringLiteral("fraRip"));
@@ -239,7 +286,9 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     connect(cmdCancel, &QPushButton::clicked, this, &frmCDRip::CancelRip);
     SetBarsForRoute(false);
     fraRip->hide();
+}
 
+void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop) {
     // "抓取信息": output format, output folder and the rip command
     fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), this);
     fraOutFormat->setGeometry(left, formatTop, width, 60);
@@ -257,40 +306,6 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
 
     cmbOutPath->setToolTip(QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
-
-    // the lookup client and its two-step sequence
-    m_cFreeDb = new cFreeDB(this);
-    m_cFreeDb->LoadSettings(GeneralIni());
-    lookup_ = new cCddbLookup(*m_cFreeDb, this);
-    connect(lookup_, &cCddbLookup::matchesFound, this, &frmCDRip::OnMatches);
-    connect(lookup_, &cCddbLookup::finished, this, &frmCDRip::OnLookupFinished);
-
-    connect(cmdRefresh, &QPushButton::clicked, this, &frmCDRip::RefreshTracks);
-    connect(cmdOpenImage, &QPushButton::clicked, this, &frmCDRip::ChooseImage);
-    connect(cboDrives, &QComboBox::activated, this, &frmCDRip::RefreshTracks);
-    connect(cmbSelAll, &QPushButton::clicked, this, &frmCDRip::SelectAll);
-    connect(cmbUnSelAll, &QPushButton::clicked, this, &frmCDRip::SelectNone);
-    connect(cmbInvSel, &QPushButton::clicked, this, &frmCDRip::InvertSelection);
-    connect(cmdQueryCDDB, &QPushButton::clicked, this, &frmCDRip::QueryCDDB);
-    connect(cmbRip, &QPushButton::clicked, this, &frmCDRip::StartRip);
-
-    SkinForm(this, true);
-
-    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cmbSelAll,
-                   cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat, labOutPath,
-                   cmbOutPath, cmbNewFloder, cmbRip});
-    SetFollow(expGuide, kFollowHeight);
-    SetFollow(cmdRefresh, kFollowRight);
-    SetFollow(cmdQueryCDDB, kFollowRight);
-    SetFollow(grdTracks, kFollowAll);
-    SetFollow(fraRip, kFollowAll);
-    SetFollow(fraOutFormat, kFollowBottomWidth);
-    SetFollow(cmbRip, kFollowBottomRight);
-    MakeResizable(QSize(640, 440));
-    grdTracks->setFocus();
-    if (!plugins_->AddPlugin(kWavWriterProgId))
-        qWarning("frmCDRip: the WAV writer plug-in is missing");
-    FillDrives();
 }
 
 frmCDRip::~frmCDRip() {

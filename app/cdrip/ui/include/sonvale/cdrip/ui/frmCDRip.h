@@ -103,6 +103,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildTaskBar(const QRect& c);
+    QRect BuildTrackSelection(const QRect& c, int left, int width, int formatTop); // the grid's place
+    void BuildRipPanel(const QRect& gridRect);
+    void BuildOutputRow(const QRect& c, int left, int width, int formatTop);
     void TaskItem(const QString& key);
     void OpenSettings(int row);
     void AddTrackRow(const cdrip::CdTocEntry& entry);
