@@ -28,15 +28,31 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("MP3 Lame编码器 格式选项"), 620, 430) {
     expOption = new ExplorerBar(this);
     expOption->setGeometry(12, 34, 176, 340);
-    const QRect panel(196, 34, 412, 306);
-    auto makePanel = [&](const QString& caption) {
-        auto* p = new XPContainer(caption, this);
-        p->setGeometry(panel);
-        return p;
-    };
+    BuildGeneralPanel();
+    BuildVbrPanel();
+    BuildPresetPanel();
+    BuildFilterPanel();
+    BuildExpertPanel();
+    Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this,
+         QRect(196, 346, 300, 20));
+    BuildSideBar();
+    ConnectReactions();
 
+    ShowSettings(host.Choice().mp3);
+    ShowPanel(QStringLiteral("General"));
+    Finish(true);
+    XPManifest().DrawXPCtl(this, false, true, true, true);
+}
+
+XPContainer* frmMP3::AddPanel(const QString& caption) {
+    auto* p = new XPContainer(caption, this);
+    p->setGeometry(196, 34, 412, 306);
+    return p;
+}
+
+void frmMP3::BuildGeneralPanel() {
     // basic settings
-    fraGeneral = makePanel(QStringLiteral("基本设置"));
+    fraGeneral = AddPanel(QStringLiteral("基本设置"));
     ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraGeneral, QRect(10, 34, 190, 56)),
                             QRect(10, 22, 170, 22), NumberTexts(SampleRates()));
     GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraGeneral, QRect(210, 34, 192, 86));
@@ -49,9 +65,11 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     sliderQuality = QualitySlider(quality, QRect(14, 24, 364, 20), 9);
     Label(QStringLiteral("质量好 耗时长"), quality, QRect(14, 50, 150, 18));
     Label(QStringLiteral("质量差 耗时短"), quality, QRect(228, 50, 150, 18))->setAlignment(Qt::AlignRight);
+}
 
+void frmMP3::BuildVbrPanel() {
     // VBR
-    fraVBR = makePanel(QStringLiteral("VBR 动态比特率 设置"));
+    fraVBR = AddPanel(QStringLiteral("VBR 动态比特率 设置"));
     Label(QStringLiteral("编码方式："), fraVBR, QRect(12, 38, 76, 20));
     ComboVBRCodingMethod = Combo(fraVBR, QRect(92, 36, 170, 22), Mp3VbrMethodTexts());
     LabelVbrQuality = Label(QStringLiteral("VBR质量(V 0-9)"), fraVBR, QRect(12, 72, 120, 20));
@@ -73,9 +91,11 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
                        static_cast<QWidget*>(fraVBR), static_cast<QWidget*>(GroupBoxVbrBitrate),
                        static_cast<QWidget*>(LabelVbrBitrate)})
         w->installEventFilter(this);
+}
 
+void frmMP3::BuildPresetPanel() {
     // presets
-    fraAltPreset = makePanel(QStringLiteral("LAME预置选项"));
+    fraAltPreset = AddPanel(QStringLiteral("LAME预置选项"));
     auto* preset = Frame(QStringLiteral("Preset"), fraAltPreset, QRect(10, 34, 392, 128));
     const QStringList presets = Mp3PresetTexts();
     for (int i = 0; i < presets.size(); ++i) {
@@ -112,9 +132,11 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
         form_.altPresetChosen = true;
         UsePreset(100 + form_.altPresetIndex);
     });
+}
 
+void frmMP3::BuildFilterPanel() {
     // filters
-    fraFiltering = makePanel(QStringLiteral("频率过滤设置"));
+    fraFiltering = AddPanel(QStringLiteral("频率过滤设置"));
     auto filterGroup = [&](const QString& caption, const QString& check, int top, QCheckBox*& box,
                            QSpinBox*& freq, QSpinBox*& width, QLabel*& widthLabel) {
         QGroupBox* g = Frame(caption, fraFiltering, QRect(10, top, 392, 90));
@@ -130,9 +152,11 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
                            CheckHFilt, UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
     frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), 134,
                            CheckLFilt, UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
+}
 
+void frmMP3::BuildExpertPanel() {
     // expert
-    fraExpert = makePanel(QStringLiteral("高级设置"));
+    fraExpert = AddPanel(QStringLiteral("高级设置"));
     int y = 34;
     for (auto [box, text] : {std::pair{&CheckErrorProtection, "记录CRC"},
                              std::pair{&CheckStrictlyISOCompliance, "尽可能的遵循ISO MPEG规格"},
@@ -151,13 +175,12 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     ComboId3v2 = Combo(fraExpert, QRect(150, 236, 250, 22),
                        {QStringLiteral("2.4（默认）"), QStringLiteral("2.3（兼容车载音响和旧播放器）")});
     ComboId3v2->setCurrentIndex(settings::Id3v2VersionFrom(ReadIniValue(
-                                    settings::kTags, settings::kId3v2Version, host.GeneralIniPath())) == 3
+                                    settings::kTags, settings::kId3v2Version, host_.GeneralIniPath())) == 3
                                     ? 1
                                     : 0);
+}
 
-    Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this,
-         QRect(196, 346, 300, 20));
-
+void frmMP3::BuildSideBar() {
     // the side bar
     expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("常规选项"),
                         QStringLiteral("输出MP3的基本设置"));
@@ -176,7 +199,9 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255),
                           QColor(107, 153, 237));
     connect(expOption, &ExplorerBar::ItemClick, this, &frmMP3::ShowPanel);
+}
 
+void frmMP3::ConnectReactions() {
     // immediate reactions
     connect(ComboBitrate, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -187,11 +212,6 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
             LabelVbrBitrate->setText(Mp3VbrMaxCaption(BitRates()[i]));
     });
     connect(ComboVBRCodingMethod, &QComboBox::currentIndexChanged, this, &frmMP3::UpdateVbrEnabling);
-
-    ShowSettings(host.Choice().mp3);
-    ShowPanel(QStringLiteral("General"));
-    Finish(true);
-    XPManifest().DrawXPCtl(this, false, true, true, true);
 }
 
 XPContainer* frmMP3::currentPanel() const {

@@ -141,6 +141,15 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
+    // The constructor's steps: a panel for each page of the side bar, the bar, the reactions.
+    XPContainer* AddPanel(const QString& caption);
+    void BuildGeneralPanel();
+    void BuildVbrPanel();
+    void BuildPresetPanel();
+    void BuildFilterPanel();
+    void BuildExpertPanel();
+    void BuildSideBar();
+    void ConnectReactions();
     void ShowSettings(const audio::MP3Settings& s);
     void UpdateVbrEnabling();
     void UpdateFilterEnabling();
