@@ -77,6 +77,48 @@ private:
     JobListener& target_;
 };
 
+// The tags a converted track's audio goes in with.
+tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings) {
+    tags::TagSet set;
+    for (const auto& [key, value] : {std::pair{QStringLiteral("TITLE"), track.Title()},
+                                     std::pair{QStringLiteral("ARTIST"), track.Artist()},
+                                     std::pair{QStringLiteral("ALBUM"), settings.album},
+                                     std::pair{QStringLiteral("GENRE"), settings.genre},
+                                     std::pair{QStringLiteral("TRACKNUMBER"), track.Track()},
+                                     std::pair{QStringLiteral("DATE"), settings.year}})
+        if (!value.trimmed().isEmpty())
+            set.Set(key, {value});
+    // The Ogg comment header is written with the audio: the whole tag goes in then.
+    if (convert::TagKindOfRow(settings.choice.row) == convert::TagKind::Vorbis) {
+        set.Set(QStringLiteral("COMMENT"), {kTagComment});
+        set.Set(QStringLiteral("ENCODER"), {kOggEncoderText});
+    }
+    return set;
+}
+
+// The form's own tag writer, after the audio is written.
+void WriteTrackTags(const cTrack& track, const RipSettings& settings, const QString& file, bool converted) {
+    const QString trackNo = track.Track();
+    switch (convert::TagKindOfRow(settings.choice.row)) {
+    case convert::TagKind::Id3:
+        WriteMP3Tag(file, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
+                    settings.year, settings.id3v2Version);
+        break;
+    case convert::TagKind::Vorbis:
+        // A converted track has its comment header already; writing it again copies the file.
+        if (!converted)
+            WriteOggTag(file, track.Title(), track.Artist(), settings.album, settings.genre, trackNo,
+                        settings.year);
+        break;
+    case convert::TagKind::ApeId3:
+        if (ApeEngine* engine = GetApeEngine())
+            engine->SetId3(file, track.Title(), track.Artist(), settings.album, trackNo);
+        break;
+    case convert::TagKind::None:
+        break;
+    }
+}
+
 } // namespace
 
 cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
@@ -312,21 +354,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     try {
         if (converts) {
             // The track's names go in with its audio (the writers below add their own fields).
-            session.Tags = tags::TagSet();
-            for (const auto& [key, value] : {std::pair{QStringLiteral("TITLE"), track.Title()},
-                                             std::pair{QStringLiteral("ARTIST"), track.Artist()},
-                                             std::pair{QStringLiteral("ALBUM"), settings.album},
-                                             std::pair{QStringLiteral("GENRE"), settings.genre},
-                                             std::pair{QStringLiteral("TRACKNUMBER"), track.Track()},
-                                             std::pair{QStringLiteral("DATE"), settings.year}})
-                if (!value.trimmed().isEmpty())
-                    session.Tags.Set(key, {value});
-            // The Ogg comment header is written with the audio: the whole tag goes in then.
-            const bool vorbis = convert::TagKindOfRow(settings.choice.row) == convert::TagKind::Vorbis;
-            if (vorbis) {
-                session.Tags.Set(QStringLiteral("COMMENT"), {kTagComment});
-                session.Tags.Set(QStringLiteral("ENCODER"), {kOggEncoderText});
-            }
+            session.Tags = TrackTags(track, settings);
             ConversionRelay relay(listener);
             session.Listener = &relay;
             session.Where = convert::JobProgress{index, count, 1, 1, 0};
@@ -352,25 +380,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                 return result;
             }
         }
-        const QString trackNo = track.Track();
-        switch (convert::TagKindOfRow(settings.choice.row)) {
-        case convert::TagKind::Id3:
-            WriteMP3Tag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
-                        trackNo, settings.year, settings.id3v2Version);
-            break;
-        case convert::TagKind::Vorbis:
-            // A converted track has its comment header already; writing it again copies the file.
-            if (!converts)
-                WriteOggTag(route.finalFile, track.Title(), track.Artist(), settings.album, settings.genre,
-                            trackNo, settings.year);
-            break;
-        case convert::TagKind::ApeId3:
-            if (ApeEngine* engine = GetApeEngine())
-                engine->SetId3(route.finalFile, track.Title(), track.Artist(), settings.album, trackNo);
-            break;
-        case convert::TagKind::None:
-            break;
-        }
+        WriteTrackTags(track, settings, route.finalFile, converts);
         if (loudness) {
             tags::TagSet gains;
             gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"),
