@@ -4,10 +4,10 @@
 // its ticks.
 #include "DiscImageFixture.h"
 #include "brelkit/MessageService.h"
+#include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
-#include "sonvale/shell/Shell.h"
-#include "tools/frmCDRip.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // timer on the window's thread records the longest gap between its ticks.
 #include "TestSignal.h"
 #include "brelkit/MessageService.h"
-#include "sonvale/shell/Shell.h"
+#include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/ui/FileListWidget.h"
-#include "tools/frmConvert.h"
+#include "sonvale/ui/Shell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
