@@ -99,20 +99,30 @@ private:
     int track_ = 0, convert_ = 0, batch_ = 0;
 };
 
-int RunRip(const QStringList& argsIn) {
-    QStringList args = argsIn;
-    QStringList rest;
+// What the command line asks of a rip.
+struct RipOptions {
     bool cddb = false;
-    QString trackList, format = QStringLiteral("WAV"), outDir = QDir::currentPath();
     std::optional<QString> artist, album, genre;
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
     int id3v2 = 4;
     cli::CddbOptions server;
     cli::DiscOptions disc;
-    auto usage = [](const QString& text) {
-        std::fprintf(stderr, "sonvale-cli rip: %s\n(see 'sonvale-cli rip --help')\n", qPrintable(text));
-        return cli::kExitUsage;
-    };
+    convert::OutputChoice choice;
+    QString outDir = QDir::currentPath();
+    std::optional<std::set<int>> wanted; // the tracks asked for; all when empty
+};
+
+int RipUsage(const QString& text) {
+    std::fprintf(stderr, "sonvale-cli rip: %s\n(see 'sonvale-cli rip --help')\n", qPrintable(text));
+    return cli::kExitUsage;
+}
+
+// Reads the options into o; an exit status when the command ends here (help, a usage error).
+std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
+    QStringList args = argsIn;
+    QStringList rest;
+    QString trackList, format = QStringLiteral("WAV");
+    const auto usage = [](const QString& text) { return std::optional<int>(RipUsage(text)); };
     cli::OptionWalker walk(args);
     while (walk.Next()) {
         const QString a = walk.Name();
@@ -133,46 +143,51 @@ int RunRip(const QStringList& argsIn) {
         } else if (a == QLatin1String("--format") || a == QLatin1String("-f")) {
             ok = value(format);
         } else if (a == QLatin1String("--cddb")) {
-            cddb = true;
+            o.cddb = true;
         } else if (a == QLatin1String("--artist")) {
-            ok = optional(artist);
+            ok = optional(o.artist);
         } else if (a == QLatin1String("--album")) {
-            ok = optional(album);
+            ok = optional(o.album);
         } else if (a == QLatin1String("--genre")) {
-            ok = optional(genre);
+            ok = optional(o.genre);
         } else if (a == QLatin1String("--replaygain")) {
             QString word;
-            ok = value(word) && convert::ReplayGainModeFromWord(word, replayGain);
+            ok = value(word) && convert::ReplayGainModeFromWord(word, o.replayGain);
         } else if (a == QLatin1String("--id3v2")) {
             QString word;
             ok = value(word) && (word == QLatin1String("3") || word == QLatin1String("4"));
-            id3v2 = word.toInt();
+            o.id3v2 = word.toInt();
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
-            ok = value(outDir);
-        } else if (!disc.Take(a, walk.ValueFn(), ok) && !server.Take(a, walk.ValueFn(), ok)) {
+            ok = value(o.outDir);
+        } else if (!o.disc.Take(a, walk.ValueFn(), ok) && !o.server.Take(a, walk.ValueFn(), ok)) {
             rest << walk.Word();
         }
         if (!ok)
             return usage(QStringLiteral("%1 needs a valid value").arg(a));
     }
-    convert::OutputChoice choice;
     try {
-        choice = convert::ParseFormatOptions(format, rest);
+        o.choice = convert::ParseFormatOptions(format, rest);
     } catch (const convert::UsageError& e) {
         return usage(e.text());
     }
     if (!rest.isEmpty())
         return usage(QStringLiteral("unknown option %1").arg(rest.front()));
 
-    std::optional<std::set<int>> wanted;
     if (!trackList.isNull()) {
-        wanted = ParseTrackList(trackList);
-        if (!wanted)
+        o.wanted = ParseTrackList(trackList);
+        if (!o.wanted)
             return usage(QStringLiteral("--tracks takes a list like 1,3,5-7"));
     }
+    return std::nullopt;
+}
+
+int RunRip(const QStringList& args) {
+    RipOptions o;
+    if (const std::optional<int> exit = ParseRipOptions(args, o))
+        return *exit;
 
     // The disc and its tracks.
-    const DiscChoice chosen = disc.Open("rip");
+    const DiscChoice chosen = o.disc.Open("rip");
     if (!chosen.source)
         return cli::kExitSomeFailed;
     const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
@@ -184,36 +199,36 @@ int RunRip(const QStringList& argsIn) {
         std::fprintf(stderr, "sonvale-cli rip: 光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨\n");
         return cli::kExitSomeFailed;
     }
-    std::vector<TrackRow> rows = TrackRowsOf(toc, wanted);
-    if (wanted)
-        for (int n : *wanted)
+    std::vector<TrackRow> rows = TrackRowsOf(toc, o.wanted);
+    if (o.wanted)
+        for (int n : *o.wanted)
             if (std::none_of(rows.begin(), rows.end(), [n](const TrackRow& r) { return r.trackNumber == n; }))
-                return usage(QStringLiteral("the disc has no audio track %1").arg(n));
+                return RipUsage(QStringLiteral("the disc has no audio track %1").arg(n));
 
     RipSettings settings;
-    settings.outputFolder = WithTrailingSlash(QDir(outDir).absolutePath());
-    settings.choice = choice;
+    settings.outputFolder = WithTrailingSlash(QDir(o.outDir).absolutePath());
+    settings.choice = o.choice;
     settings.programFolder = ProgramFolder();
 
     // Names an image's CUE sheet carries, then the lookup's; a failed lookup
     // leaves what there was.
     ApplyDiscText(toc, settings, rows);
-    if (cddb) {
+    if (o.cddb) {
         const LookupResult r =
-            LookupDisc(server.client, toc.CddbQueryCommand(),
-                       [&server](const cFreeDbQueryResponse& q) { return server.Choose(q, false); });
+            LookupDisc(o.server.client, toc.CddbQueryCommand(),
+                       [&o](const cFreeDbQueryResponse& q) { return o.server.Choose(q, false); });
         if (!r.message.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
         ApplyLookup(r, settings, rows);
     }
-    if (artist)
-        settings.artist = *artist;
-    if (album)
-        settings.album = *album;
-    if (genre)
-        settings.genre = *genre;
-    settings.replayGain = replayGain;
-    settings.id3v2Version = id3v2;
+    if (o.artist)
+        settings.artist = *o.artist;
+    if (o.album)
+        settings.album = *o.album;
+    if (o.genre)
+        settings.genre = *o.genre;
+    settings.replayGain = o.replayGain;
+    settings.id3v2Version = o.id3v2;
 
     // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);
@@ -227,9 +242,9 @@ int RunRip(const QStringList& argsIn) {
     plugins.SetSelectedPluginIndex(1);
     if (!plugins.WaveWriter())
         return cli::kExitSomeFailed;
-    if (choice.row != convert::kRowWAV) {
+    if (o.choice.row != convert::kRowWAV) {
         try {
-            convert::DescribeChoice(choice, settings.programFolder);
+            convert::DescribeChoice(o.choice, settings.programFolder);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "sonvale-cli rip: %s\n", e.what());
             return cli::kExitSomeFailed;
@@ -237,7 +252,7 @@ int RunRip(const QStringList& argsIn) {
     }
 
     std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(chosen.name), qPrintable(settings.outputFolder),
-                qPrintable(convert::RowText(choice.row)));
+                qPrintable(convert::RowText(o.choice.row)));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =
