@@ -69,6 +69,34 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
     setWindowTitle(QStringLiteral("Sonvale 5.0"));
     const QString folder = ShellProgramFolder();
 
+    BuildBanner();
+    BuildTools(folder);
+    BuildSideLinks();
+
+    imgTitleicon_spc = new QLabel(this);
+    imgTitleicon_spc->setObjectName(QStringLiteral("imgTitleicon_spc"));
+    imgTitleicon_spc->setPixmap(QPixmap::fromImage(assets::WindowIcon()));
+    imgTitleicon_spc->hide();
+
+    imgTitle->setFocusPolicy(Qt::StrongFocus);
+    imgTitle->setObjectName(QStringLiteral("imgTitle"));
+    imgTitle->setStyleSheet(QStringLiteral("QLabel#imgTitle:focus{border:1px dotted rgb(31,79,158);}"));
+    imgTitle->setAccessibleName(QStringLiteral("Sonvale主页"));
+    ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz,
+                   lblUserGuide, lblASPIOpt, imgTitle});
+    cmdCDRipper->setFocus(); // the keyboard starts on the first tool
+    // a picture beside its text link is the same link: one stop for Tab
+    imgAbout->setFocusProxy(lblAbout);
+    imgWebDiscuz->setFocusProxy(lblWebDiscuz);
+    imgUserGuide->setFocusProxy(lblUserGuide);
+
+    SkinForm(this, true);
+    imgTitleIcon->setPixmap(imgTitleicon_spc->pixmap());
+    lblTitle->setText(windowTitle());
+    CentreWindow(this);
+}
+
+void frmTitle::BuildBanner() {
     // banner
     imgTitle = new QLabel(this);
     MarkClickable(imgTitle, QAccessible::Link);
@@ -81,7 +109,9 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
     lblChoose->setFont(UiFont(13, true));
     SetTextColour(lblChoose, QColor(31, 79, 158));
     lblChoose->setGeometry(16, 102, 300, 18);
+}
 
+void frmTitle::BuildTools(const QString& folder) {
     // tools
     fraTools = new QGroupBox(QStringLiteral("工具"), this);
     fraTools->setStyleSheet(GroupStyle());
@@ -129,7 +159,9 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
         panel->setVisible(i == 0);
         fraDescription[std::size_t(i)] = panel;
     }
+}
 
+void frmTitle::BuildSideLinks() {
     // side links
     fraAbout = new QGroupBox(QStringLiteral("关于"), this);
     fraAbout->setStyleSheet(GroupStyle());
@@ -201,28 +233,6 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
-
-    imgTitleicon_spc = new QLabel(this);
-    imgTitleicon_spc->setObjectName(QStringLiteral("imgTitleicon_spc"));
-    imgTitleicon_spc->setPixmap(QPixmap::fromImage(assets::WindowIcon()));
-    imgTitleicon_spc->hide();
-
-    imgTitle->setFocusPolicy(Qt::StrongFocus);
-    imgTitle->setObjectName(QStringLiteral("imgTitle"));
-    imgTitle->setStyleSheet(QStringLiteral("QLabel#imgTitle:focus{border:1px dotted rgb(31,79,158);}"));
-    imgTitle->setAccessibleName(QStringLiteral("Sonvale主页"));
-    ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz,
-                   lblUserGuide, lblASPIOpt, imgTitle});
-    cmdCDRipper->setFocus(); // the keyboard starts on the first tool
-    // a picture beside its text link is the same link: one stop for Tab
-    imgAbout->setFocusProxy(lblAbout);
-    imgWebDiscuz->setFocusProxy(lblWebDiscuz);
-    imgUserGuide->setFocusProxy(lblUserGuide);
-
-    SkinForm(this, true);
-    imgTitleIcon->setPixmap(imgTitleicon_spc->pixmap());
-    lblTitle->setText(windowTitle());
-    CentreWindow(this);
 }
 
 void frmTitle::TitleClose() {

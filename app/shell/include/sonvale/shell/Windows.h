@@ -112,6 +112,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void BuildBanner();
+    void BuildTools(const QString& folder);
+    void BuildSideLinks();
     bool ActivateLink(QObject* link); // false when it is no link
     void setLinkHot(QLabel* link, bool hot);
     void restoreLinks();
