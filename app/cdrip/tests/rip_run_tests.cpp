@@ -3,6 +3,7 @@
 // lookup answered by a loopback server.
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
+#include "TestSignal.h"
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
@@ -52,6 +53,8 @@ using namespace sonvale;
 using sonvale::testing::CddbTestServer;
 using sonvale::testing::DiscImage;
 using sonvale::testing::MakeDiscImage;
+
+using sonvale::testing::BytesWritten;
 
 namespace {
 
@@ -503,17 +506,6 @@ TEST_F(RipRun, UnreadableTrackIsGivenUpAndTheRunGoesOn) {
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << "no header-only files left behind";
     ASSERT_GE(listener.boxes.size(), 3u);
     EXPECT_TRUE(listener.boxes[0].text.startsWith(QStringLiteral("无法读取音轨 1")));
-}
-
-// Bytes this process has handed to write() and its kin so far.
-qint64 BytesWritten() {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 // Seconds of audio in a file as FFmpeg decodes it (VOX is headerless 4-bit at 8000 Hz).

@@ -1,5 +1,6 @@
 // Tags through the conversion routes: every source kind into every output form
 // that holds tags, and one notice for a form that holds none.
+#include "TestSignal.h"
 #include "sonvale/ape/ApeAdapter.h"
 #include "sonvale/convert/Batch.h"
 #include "sonvale/convert/Routes.h"
@@ -20,6 +21,8 @@
 
 using namespace sonvale;
 using namespace sonvale::convert;
+
+using sonvale::testing::BytesWritten;
 
 namespace {
 
@@ -334,17 +337,6 @@ LameGain LameFrameGain(const QByteArray& file) {
     g.peak =
         double(b(lame + 11) << 24 | b(lame + 12) << 16 | b(lame + 13) << 8 | b(lame + 14)) / double(1 << 23);
     return g;
-}
-
-// Bytes this process has handed to write() and its kin so far.
-qint64 BytesWritten() {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 // The tags, the cover and the loudness go in with the audio: the album gain

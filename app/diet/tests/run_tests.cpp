@@ -242,8 +242,9 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate) {
             EXPECT_EQ(d.rate, plan.choice.mp3.SampleRate);
             // Gapless: at the source's own rate every sample comes back, and no more.
             const Judged in = Judge(r.input);
-            if (in.rate == d.rate)
+            if (in.rate == d.rate) {
                 EXPECT_EQ(d.frames, in.frames);
+            }
         } else if (plan.target == DietTarget::OGG) {
             EXPECT_EQ(d.rate, plan.choice.params.OGGSampleRate);
         } else if (plan.target == DietTarget::AAC) {

@@ -66,6 +66,17 @@ inline QByteArray ReadAll(const QString& path) {
     return f.readAll();
 }
 
+// Bytes this process has handed to write() and its kin so far (-1 when unknown).
+inline qint64 BytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 // Power at freq relative to the total power of one channel (0..1), Goertzel.
 inline double ToneShare(const std::vector<int16_t>& s, int channels, int channel, int rate, double freq) {
     const size_t frames = s.size() / channels;
