@@ -418,6 +418,83 @@ private:
     ConvertSession& s_;
 };
 
+using Step = std::function<StepResult()>;
+
+// The route's steps from input to output: one pass of the conversion loop or
+// of the APE engine each, through tmp where the route takes two. The steps
+// refer to run, s and the names, which outlive them.
+std::vector<Step> RouteSteps(RouteRunner& run, ConvertSession& s, const QString& input, const QString& output,
+                             const QString& tmp) {
+    const int row = s.OutputRow;
+    const QString kind = InputKind(input);
+    // An APE file of a version the engine cannot decode is read like any other input.
+    const bool apeIn = ApeByOwnDecoder(input);
+    const bool needsTemp = RouteStageCount(row, input) == 2;
+    std::vector<Step> steps;
+    // The temporary WAV between two stages: 16-bit stereo at 44.1 kHz.
+    auto toTemp = [&] {
+        s.PcmFollowsSource = false;
+        s.FileW.SetPCMFormat(44100, 2, 16, 0);
+        return run.Stage(input, tmp, audio::kCodeWAV, true);
+    };
+
+    if (row == kRowWAV) {
+        if (apeIn) {
+            steps = {[&] { return run.Ape(false, input, output, false); }};
+        } else {
+            // A WMA keeps its own rate and channels, as its decoder gives them.
+            const bool followsSource = kind == QLatin1String("WMA");
+            steps = {[&, followsSource] {
+                s.PcmFollowsSource = followsSource;
+                if (!s.PcmFollowsSource)
+                    s.FileW.SetPCMFormat(s.PcmSampleRate, s.PcmChannels, 16, 0);
+                StepResult r = run.Stage(input, output, audio::kCodeWAV, false);
+                s.PcmFollowsSource = false;
+                return r;
+            }};
+        }
+    } else if (row == kRowAPE) {
+        if (!needsTemp)
+            steps = {[&] { return run.Ape(true, input, output, false); }};
+        else if (apeIn)
+            steps = {[&] { return run.Ape(false, input, tmp, true); },
+                     [&] { return run.Ape(true, tmp, output, false); }};
+        else // any other input, and a WAV that is not plain 16-bit PCM
+            steps = {toTemp, [&] { return run.Ape(true, tmp, output, false); }};
+    } else {
+        const int code = row == kRowWMA ? int(audio::kCodeWMA) : FormatCodeOfRow(row);
+        if (apeIn)
+            steps = {[&] { return run.Ape(false, input, tmp, true); },
+                     [&, code] { return run.Stage(tmp, output, code, false); }};
+        else
+            steps = {[&, code] { return run.Stage(input, output, code, false); }};
+    }
+    return steps;
+}
+
+// Runs the steps in order; the first that fails, is cancelled or finds no
+// audio ends the route.
+StepResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
+    StepResult last;
+    s.Where.stageCount = static_cast<int>(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        // A cancel during one step also skips the steps after it.
+        if (s.Stopped()) {
+            last = StepResult{false, true, {}, false, false, 0};
+            break;
+        }
+        s.Where.stage = static_cast<int>(i) + 1;
+        try {
+            last = steps[i]();
+        } catch (const std::exception& e) {
+            last = StepResult{false, false, QString::fromUtf8(e.what()), false, false, 0};
+        }
+        if (!last.ok || last.empty)
+            break;
+    }
+    return last;
+}
+
 } // namespace
 
 FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
@@ -444,10 +521,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         outcome.cancelled = true;
         return outcome;
     }
-    const QString kind = InputKind(input);
     const int row = s.OutputRow;
-    // An APE file of a version the engine cannot decode is read like any other input.
-    const bool apeIn = ApeByOwnDecoder(input);
     QString tmp;
     const bool needsTemp = RouteStageCount(row, input) == 2;
     if (needsTemp) {
@@ -473,64 +547,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
     };
     RouteRunner run(s);
-    using Step = std::function<StepResult()>;
-    std::vector<Step> steps;
-    // The temporary WAV between two stages: 16-bit stereo at 44.1 kHz.
-    auto toTemp = [&] {
-        s.PcmFollowsSource = false;
-        s.FileW.SetPCMFormat(44100, 2, 16, 0);
-        return run.Stage(input, tmp, audio::kCodeWAV, true);
-    };
-
-    if (row == kRowWAV) {
-        if (apeIn) {
-            steps = {[&] { return run.Ape(false, input, output, false); }};
-        } else {
-            steps = {[&] {
-                // A WMA keeps its own rate and channels, as its decoder gives them.
-                s.PcmFollowsSource = kind == QLatin1String("WMA");
-                if (!s.PcmFollowsSource)
-                    s.FileW.SetPCMFormat(s.PcmSampleRate, s.PcmChannels, 16, 0);
-                StepResult r = run.Stage(input, output, audio::kCodeWAV, false);
-                s.PcmFollowsSource = false;
-                return r;
-            }};
-        }
-    } else if (row == kRowAPE) {
-        if (!needsTemp)
-            steps = {[&] { return run.Ape(true, input, output, false); }};
-        else if (apeIn)
-            steps = {[&] { return run.Ape(false, input, tmp, true); },
-                     [&] { return run.Ape(true, tmp, output, false); }};
-        else // any other input, and a WAV that is not plain 16-bit PCM
-            steps = {toTemp, [&] { return run.Ape(true, tmp, output, false); }};
-    } else {
-        const int code = row == kRowWMA ? int(audio::kCodeWMA) : FormatCodeOfRow(row);
-        if (apeIn)
-            steps = {[&] { return run.Ape(false, input, tmp, true); },
-                     [&, code] { return run.Stage(tmp, output, code, false); }};
-        else
-            steps = {[&, code] { return run.Stage(input, output, code, false); }};
-    }
-
-    StepResult last;
-    s.Where.stageCount = static_cast<int>(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
-        // A cancel during one step also skips the steps after it.
-        if (s.Stopped()) {
-            last = StepResult{false, true, {}, false, false, 0};
-            break;
-        }
-        s.Where.stage = static_cast<int>(i) + 1;
-        try {
-            last = steps[i]();
-        } catch (const std::exception& e) {
-            last = StepResult{false, false, QString::fromUtf8(e.what()), false, false, 0};
-        }
-        if (!last.ok || last.empty)
-            break;
-    }
-
+    const StepResult last = RunSteps(s, RouteSteps(run, s, input, output, tmp));
     s.FirstStageRunning = false;
     if (!tmp.isEmpty())
         QFile::remove(tmp);
