@@ -219,6 +219,61 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     return outcome;
 }
 
+cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
+                                      convert::JobProgress& where, convert::LoudnessMeter* loudness,
+                                      JobListener& listener, const StopFlag& stop) {
+    TrackRead r;
+    CdTrackReader reader;
+    try {
+        writer_->SetAlbum(track.Album().toStdString());
+        writer_->SetArtist(track.Artist().toStdString());
+        writer_->SetComment(track.Comment().toStdString());
+        writer_->SetTitle(track.Title().toStdString());
+        writer_->SetTrackNumber(track.Track().toStdString());
+        writer_->SetYear(track.Year().toStdString());
+        for (int i = 1; i <= toc_.EntryCount(); ++i)
+            if (toc_.Entry(i).Number() == track.CDTrackNumber())
+                r.entry = &toc_.Entry(i);
+        if (!r.entry)
+            throw std::runtime_error(
+                QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
+        listener.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...")
+                            .arg(r.entry->Number())
+                            .arg(index + 1)
+                            .arg(count)
+                            .arg(finalFile));
+        reader.SetEntry(*r.entry);
+        if (!reader.Start()) {
+            r.readerFailed = true;
+        } else {
+            while (reader.ReadNext()) {
+                writer_->WriteWavData(reader.BlockAddress(), reader.BlockBytes());
+                if (loudness)
+                    loudness->AddFrames(static_cast<const std::int16_t*>(reader.BlockAddress()),
+                                        static_cast<std::size_t>(reader.BlockBytes()) / 4);
+                where.percent = reader.PercentDone();
+                listener.Progress(where);
+                if (stop) {
+                    r.stopped = true;
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        r.error = QString::fromUtf8(e.what());
+    }
+    reader.Stop();
+    try {
+        writer_->CloseFile();
+    } catch (const std::exception& e) {
+        if (r.error.isEmpty())
+            r.error = QString::fromUtf8(e.what());
+    }
+    if (r.readerFailed)
+        r.readerError = reader.ErrorText();
+    return r;
+}
+
 ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
                              convert::ConvertSession& session, const QString& temp, JobListener& listener,
                              const StopFlag& stop) {
@@ -279,75 +334,26 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     }
 
     // Read the track into the rip file.
-    QString error;
-    bool readerFailed = false;
-    bool stopped = false;
-    const CdTocEntry* entry = nullptr;
-    CdTrackReader reader;
     // A WAV track is measured as it is read; a converted one by its conversion.
     std::shared_ptr<convert::LoudnessMeter> loudness;
     if (!converts && settings.replayGain != convert::ReplayGainMode::Off)
         loudness = std::make_shared<convert::LoudnessMeter>(44100, 2);
-    try {
-        writer_->SetAlbum(track.Album().toStdString());
-        writer_->SetArtist(track.Artist().toStdString());
-        writer_->SetComment(track.Comment().toStdString());
-        writer_->SetTitle(track.Title().toStdString());
-        writer_->SetTrackNumber(track.Track().toStdString());
-        writer_->SetYear(track.Year().toStdString());
-        for (int i = 1; i <= toc_.EntryCount(); ++i)
-            if (toc_.Entry(i).Number() == track.CDTrackNumber())
-                entry = &toc_.Entry(i);
-        if (!entry)
-            throw std::runtime_error(
-                QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
-        listener.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...")
-                            .arg(entry->Number())
-                            .arg(index + 1)
-                            .arg(count)
-                            .arg(route.finalFile));
-        reader.SetEntry(*entry);
-        if (!reader.Start()) {
-            readerFailed = true;
-        } else {
-            while (reader.ReadNext()) {
-                writer_->WriteWavData(reader.BlockAddress(), reader.BlockBytes());
-                if (loudness)
-                    loudness->AddFrames(static_cast<const std::int16_t*>(reader.BlockAddress()),
-                                        static_cast<std::size_t>(reader.BlockBytes()) / 4);
-                where.percent = reader.PercentDone();
-                listener.Progress(where);
-                if (stop) {
-                    stopped = true;
-                    break;
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    reader.Stop();
-    try {
-        writer_->CloseFile();
-    } catch (const std::exception& e) {
-        if (error.isEmpty())
-            error = QString::fromUtf8(e.what());
-    }
-    if (stopped || stop) {
+    const TrackRead read =
+        ReadTrack(track, index, count, route.finalFile, where, loudness.get(), listener, stop);
+    if (read.stopped || stop) {
         removeAll();
         listener.Status(QStringLiteral("已取消"));
         result.state = ItemState::Cancelled;
         return result;
     }
-    if (readerFailed) {
+    if (read.readerFailed) {
         // A track that cannot be read leaves no header-only file behind.
         removeAll();
-        return giveUp(
-            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(reader.ErrorText()));
+        return giveUp(QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(read.readerError));
     }
-    if (!error.isEmpty()) {
+    if (!read.error.isEmpty()) {
         removeAll();
-        return giveUp(QStringLiteral("抓取音轨时发生错误： ") + error);
+        return giveUp(QStringLiteral("抓取音轨时发生错误： ") + read.error);
     }
 
     // Convert and tag by the output row; a failure gives this track up.
@@ -393,7 +399,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         removeAll();
         return giveUp(QStringLiteral("转换音轨时发生错误： ") + QString::fromUtf8(e.what()));
     }
-    listener.Status(QStringLiteral("已经完成 %1").arg(entry->Number()));
+    listener.Status(QStringLiteral("已经完成 %1").arg(read.entry->Number()));
     result.state = ItemState::Done;
     return result;
 }

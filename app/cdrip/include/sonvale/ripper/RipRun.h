@@ -61,6 +61,19 @@ public:
                             convert::JobListener& listener, const convert::StopFlag& stop);
 
 private:
+    // What reading a track into its rip file came to.
+    struct TrackRead {
+        QString error;             // a failure while reading or closing
+        bool readerFailed = false; // the track could not be started
+        QString readerError;       // the reader's words, then
+        bool stopped = false;      // cancelled while reading
+        const CdTocEntry* entry = nullptr;
+    };
+    // Reads the track through the writer plug-in (its file already open),
+    // measuring it when loudness is given, and closes the file.
+    TrackRead ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
+                        convert::JobProgress& where, convert::LoudnessMeter* loudness,
+                        convert::JobListener& listener, const convert::StopFlag& stop);
     convert::ItemResult RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
                                  convert::ConvertSession& session, const QString& temp,
                                  convert::JobListener& listener, const convert::StopFlag& stop);
