@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return sonvale::cli::kExitOk;
     }
+    if (word == QLatin1String("--version")) {
+        std::printf("sonvale-cli %s\n", SONVALE_VERSION);
+        return sonvale::cli::kExitOk;
+    }
     const auto& registry = sonvale::cli::Registry();
     const auto it = registry.find(word.toStdString());
     if (it == registry.end()) {

@@ -40,6 +40,30 @@ CliRun Cli(const QStringList& args, const QString& cwd = {}, const QProcessEnvir
 
 } // namespace
 
+// Both programs name their version, and the command line needs no display for it.
+TEST(Cli, BothProgramsPrintTheirVersion) {
+    const CliRun cli = Cli({QStringLiteral("--version")});
+    EXPECT_EQ(cli.code, 0);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^sonvale-cli \\d+\\.\\d+(\\.\\d+)?\n$")).match(cli.out).hasMatch())
+        << cli.out.toStdString();
+    QString bin = QString::fromLocal8Bit(qgetenv("SONVALE_BIN_DIR"));
+    if (bin.isEmpty())
+        bin = QStringLiteral(SONVALE_TEST_BIN_DIR);
+    QProcess main;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    main.setProcessEnvironment(env);
+    main.start(bin + QStringLiteral("/SonvaleMain"), {QStringLiteral("--version")});
+    ASSERT_TRUE(main.waitForFinished(20000));
+    EXPECT_EQ(main.exitCode(), 0);
+    const QString out = QString::fromUtf8(main.readAllStandardOutput());
+    // the same version in both
+    EXPECT_EQ(out.mid(out.indexOf(u' ')), cli.out.mid(cli.out.indexOf(u' '))) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Sonvale "))) << out.toStdString();
+}
+
 TEST(Cli, UsageErrorsExitTwo) {
     const QStringList cases[] = {
         {QStringLiteral("convert"), QStringLiteral("x.wav")},

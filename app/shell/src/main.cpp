@@ -14,7 +14,15 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
+    // Answered before any window or display is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Sonvale %s\n", SONVALE_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SonvaleMain"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvale.Sonvale"));
