@@ -34,7 +34,7 @@ void PrintHelp(std::FILE* out) {
         "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
-        "                       [--replaygain off|track|album] [--id3v2 3|4]\n\n"
+        "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -47,6 +47,9 @@ void PrintHelp(std::FILE* out) {
         "override what it finds. Files go to DIR (default: the current folder) as\n"
         "Artist/Album/Title.ext and never replace a file: an underscore goes before the\n"
         "extension until the name is free.\n"
+        "--name TEMPLATE names them instead, e.g. \"%%tracknumber%% - %%title%%\" or\n"
+        "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\"; the fields: tracknumber (two\n"
+        "digits), title, artist, albumartist, album, year, genre, discnumber, filename.\n"
         "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
         "album adds the disc's gain. The tracks are measured as they are read or converted.\n"
         "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
@@ -110,6 +113,7 @@ struct RipOptions {
     convert::OutputChoice choice;
     QString outDir = QDir::currentPath();
     std::optional<std::set<int>> wanted; // the tracks asked for; all when empty
+    QString nameTemplate;                // empty: the usual names
 };
 
 int RipUsage(const QString& text) {
@@ -159,6 +163,11 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             o.id3v2 = word.toInt();
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(o.outDir);
+        } else if (a == QLatin1String("--name")) {
+            QString why;
+            if (!value(o.nameTemplate) || !ValidNameTemplate(o.nameTemplate, &why))
+                return usage(QStringLiteral("--name: %1")
+                                 .arg(why.isEmpty() ? QStringLiteral("needs a template") : why));
         } else if (!o.disc.Take(a, walk.ValueFn(), ok) && !o.server.Take(a, walk.ValueFn(), ok)) {
             rest << walk.Word();
         }
@@ -229,6 +238,7 @@ int RunRip(const QStringList& args) {
         settings.genre = *o.genre;
     settings.replayGain = o.replayGain;
     settings.id3v2Version = o.id3v2;
+    settings.nameTemplate = o.nameTemplate;
 
     // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);

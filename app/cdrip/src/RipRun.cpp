@@ -135,6 +135,8 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         t.Init(row.trackNumber, row.name, settings.album, settings.artist,
                row.artist.isEmpty() ? settings.artist : row.artist, QString::number(row.trackNumber),
                settings.year, QString());
+        if (!settings.nameTemplate.isEmpty())
+            t.NameBy(settings.nameTemplate, settings.genre);
         tracks.push_back(t);
     }
     const int count = static_cast<int>(tracks.size());

@@ -119,6 +119,24 @@ TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
                                             QStringLiteral("Singer/Record/Third.ogg")}));
 }
 
+// --name: the files as the template says, with the track number first.
+TEST_F(Cli, RipNamesFilesByATemplate) {
+    const ToolRun r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                            QStringLiteral("--artist"), QStringLiteral("歌手"), QStringLiteral("--album"),
+                            QStringLiteral("专辑"), QStringLiteral("--name"),
+                            QStringLiteral("%album%/%tracknumber% - %title%"), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList files = FilesUnder(out);
+    ASSERT_FALSE(files.isEmpty());
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(files[i].startsWith(QStringLiteral("专辑/%1 - ").arg(i + 1, 2, 10, QLatin1Char('0'))))
+            << files[i].toStdString();
+    const ToolRun bad = Tool({QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                              QStringLiteral("--name"), QStringLiteral("%tracknumber% %song%")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("unknown field %song%"))) << bad.err.toStdString();
+}
+
 TEST_F(Cli, FailuresGiveTheirExitCodeAndMessage) {
     server.handler = [](const QByteArray&) { return QByteArray("500 Unknown developer email\r\n"); };
     const DiscImage data = MakeDiscImage(dir.path() + QStringLiteral("/data"), {}, 200);

@@ -73,6 +73,62 @@ TEST(TrackFileName, FollowsArtistAlbumTitle) {
     }
 }
 
+// Naming templates: folders from the template's own slashes, values cleaned as
+// name parts (their slashes stay in the name), numbers with two digits, what
+// a missing field leaves at a part's ends taken away.
+TEST(NameTemplate, ExpandsOverMissingFieldsSlashesAndRefusedCharacters) {
+    NameFields full;
+    full.trackNumber = QStringLiteral("3");
+    full.discNumber = QStringLiteral("1");
+    full.title = QStringLiteral("晴天");
+    full.artist = QStringLiteral("周杰伦");
+    full.albumArtist = QStringLiteral("周杰伦");
+    full.album = QStringLiteral("叶惠美");
+    full.year = QStringLiteral("2003");
+    full.genre = QStringLiteral("Pop");
+    full.source = QStringLiteral("track03");
+    NameFields bare;
+    bare.trackNumber = QStringLiteral("12");
+    bare.title = QStringLiteral("AC/DC: Back?*");
+    struct Case {
+        const char* tmpl;
+        const NameFields& fields;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%tracknumber% - %title%", full, "03 - 晴天"},
+        {"%albumartist%/%album%/%tracknumber% - %title%", full, "周杰伦/叶惠美/03 - 晴天"},
+        {"%year% %album%/%discnumber%-%tracknumber% %artist% - %title% (%genre%, %filename%)", full,
+         "2003 叶惠美/01-03 周杰伦 - 晴天 (Pop, track03)"},
+        {"%TITLE%", full, "晴天"}, // names in any case
+        // a title's slash and the characters a file system refuses stay in the file name
+        {"%tracknumber% - %title%", bare, "12 - AC_DC_ Back__"},
+        // missing fields leave no empty folder and no dangling " - "
+        {"%albumartist%/%album%/%artist% - %title%", bare, "AC_DC_ Back__"},
+        {"%artist% - %album%", bare, "Track 12"},
+        // no part may climb out of the output folder or hide
+        {"../%title%/.x", full, "_/晴天/_x"},
+        {"100% %title%", full, "100% 晴天"}, // a lone % is text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandNameTemplate(QString::fromUtf8(c.tmpl), c.fields, QStringLiteral("Track 12")),
+                  QString::fromUtf8(c.expected))
+            << c.tmpl;
+
+    QString why;
+    EXPECT_TRUE(ValidNameTemplate(QStringLiteral("%albumartist%/%tracknumber% - %title%"), &why));
+    EXPECT_FALSE(ValidNameTemplate(QStringLiteral("%tracknumber% - %name%"), &why));
+    EXPECT_EQ(why, QStringLiteral("unknown field %name%"));
+    EXPECT_FALSE(ValidNameTemplate(QStringLiteral("  "), &why));
+
+    // A track named by a template keeps its blank-title rule.
+    cTrack t;
+    t.Init(7, QString(), QStringLiteral("Album"), QStringLiteral("Band"), QStringLiteral("Band"),
+           QStringLiteral("7"), QString(), QString());
+    t.NameBy(QStringLiteral("%album%/%tracknumber% - %title%"), QString());
+    EXPECT_EQ(t.FileName(), QStringLiteral("Album/07 - Track 7"));
+}
+
 TEST(UniqueName, ClaimsTheFirstFreeNameWithUnderscoresBeforeTheDot) {
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/song.mp3");

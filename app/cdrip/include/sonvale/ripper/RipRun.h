@@ -47,6 +47,9 @@ struct RipSettings {
     // converted), and with Album of the disc as one album.
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
     int id3v2Version = 4; // of MP3 and WAV tracks' tags: 3 or 4
+    // How tracks are named ("%tracknumber% - %title%", see ExpandNameTemplate);
+    // empty: [album artist/][album/][artist - ]title.
+    QString nameTemplate;
 };
 
 class cRipRun {
