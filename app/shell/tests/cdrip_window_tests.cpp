@@ -11,6 +11,7 @@
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
+#include "sonvale/ripper/Track.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
@@ -525,6 +526,34 @@ TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames) {
     const QStringList again = FilesUnder(out);
     EXPECT_EQ(again.size(), 4);
     EXPECT_TRUE(again.contains("邓丽君/淡淡幽情/独上西楼_" + ext)) << again.join('|').toStdString();
+}
+
+// The naming list: a template that is not valid stops the rip with a box and
+// writes nothing; a chosen template names the files and is kept for the next time.
+TEST_F(CdRipWindow, NamesTheFilesByTheChosenTemplate) {
+    Open();
+    Lookup();
+    w->SetRowSelected(2, false);
+    EXPECT_EQ(w->cboNaming->currentIndex(), 0) << "the usual names first";
+    w->cboNaming->setCurrentText("%tracknumber% %song%");
+    w->cmbRip->click();
+    EXPECT_FALSE(w->IsRipping());
+    EXPECT_EQ(BoxTexts().value(BoxTexts().size() - 1), "文件命名模板无效：unknown field %song%");
+    EXPECT_TRUE(FilesUnder(out).isEmpty());
+
+    w->cboNaming->setFocus();
+    Key(w->cboNaming, Qt::Key_Down); // to the first template
+    ASSERT_EQ(w->cboNaming->currentText(), "%tracknumber% - %title%");
+    const convert::JobOutcome o = Rip();
+    EXPECT_EQ(o.Done(), 2);
+    // the second title is the server's hostile one: cleaned as any name part
+    const QString ext = "." + w->fraOutFormat->Choice().Extension();
+    EXPECT_EQ(FilesUnder(out), (QStringList{"01 - " + Name(0) + ext, "02 - " + CleanName(Name(1)) + ext}));
+    EXPECT_EQ(ReadIniValue(settings::kGeneral, QStringLiteral("RipNaming"), folder + settings::kGeneralIni),
+              "%tracknumber% - %title%");
+    delete w;
+    w = new frmCDRip;
+    EXPECT_EQ(w->cboNaming->currentText(), "%tracknumber% - %title%");
 }
 
 INSTANTIATE_TEST_SUITE_P(, CdRipWindowRoutes, ::testing::Values(convert::kRowWAV, convert::kRowMP3),

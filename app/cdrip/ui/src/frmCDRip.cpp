@@ -58,7 +58,18 @@ QColor Blend(const QColor& highlight, const QColor& background, int w) {
                   mix(highlight.blue(), background.blue()));
 }
 
+// The usual rule's entry of the naming list, and where the choice is kept.
+const QString kUsualNaming = QStringLiteral("艺术家/专辑/标题 (默认)");
+const QString kNamingKey = QStringLiteral("RipNaming");
+
 } // namespace
+
+QString frmCDRip::NamingTemplate(QString* why) const {
+    const QString text = cboNaming->currentText().trimmed();
+    if (text.isEmpty() || text == kUsualNaming)
+        return {};
+    return ValidNameTemplate(text, why) ? text : QString();
+}
 
 frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600) {
     qRegisterMetaType<cFreeDbQueryResponse>();
@@ -98,9 +109,9 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
 
     SkinForm(this, true);
 
-    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cmbSelAll,
-                   cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat, labOutPath,
-                   cmbOutPath, cmbNewFloder, cmbRip});
+    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cboNaming,
+                   cmbSelAll, cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat,
+                   labOutPath, cmbOutPath, cmbNewFloder, cmbRip});
     SetFollow(expGuide, kFollowHeight);
     SetFollow(cmdRefresh, kFollowRight);
     SetFollow(cmdQueryCDDB, kFollowRight);
@@ -189,7 +200,7 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     QLabel* lblCategory = label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
     txtCategory = box("txtCategory", 10 + 2 * third + 56, 52, third - 56);
     QLabel* lblEdit = label(QStringLiteral("编辑名称"), 10, 80, 64);
-    txtEdit = box("txtEdit", 74, 80, width - 84);
+    txtEdit = box("txtEdit", 74, 80, (width - 84) / 2);
     // each box answers to its own label, by Alt+letter and by name
     SetBuddy(lblDrives, cboDrives);
     SetBuddy(lblArtist, txtArtist);
@@ -204,7 +215,7 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     SetFollow(txtAlbum, Follow{share, 0, share, 0});
     SetFollow(lblCategory, Follow{2 * share, 0, 0, 0});
     SetFollow(txtCategory, Follow{2 * share, 0, share, 0});
-    SetFollow(txtEdit, kFollowWidth);
+    SetFollow(txtEdit, Follow{0, 0, 0.5, 0});
     txtEdit->setEnabled(false);
     txtEdit->installEventFilter(this);
     cmbSelAll = MakeButton(fraWork, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择全部的音轨"));
@@ -219,6 +230,27 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     cmbInvSel->setGeometry(158, 108, 70, 24);
     cmdQueryCDDB->setGeometry(width - 170, 108, 160, 24);
     cmdQueryCDDB->setEnabled(false);
+    // the file names: the usual rule or a template, beside the name editor (half the row each)
+    const int half = (width - 84) / 2;
+    QLabel* lblNaming = label(QStringLiteral("命名(&N)"), 74 + half + 8, 80, 52);
+    cboNaming = new QComboBox(fraWork);
+    cboNaming->setObjectName(QStringLiteral("cboNaming"));
+    cboNaming->setEditable(true);
+    cboNaming->setInsertPolicy(QComboBox::NoInsert);
+    cboNaming->addItem(kUsualNaming);
+    for (const char* t : {"%tracknumber% - %title%", "%albumartist%/%album%/%tracknumber% - %title%",
+                          "%artist% - %title%", "%album%/%tracknumber% - %artist% - %title%"})
+        cboNaming->addItem(QString::fromLatin1(t));
+    cboNaming->setToolTip(
+        QStringLiteral("文件的命名方式。可以选择或输入模板，字段：%tracknumber% %title% %artist% "
+                       "%albumartist% %album% %year% %genre%"));
+    cboNaming->setGeometry(74 + half + 60, 80, width - 10 - (74 + half + 60), 22);
+    SetBuddy(lblNaming, cboNaming);
+    SetFollow(lblNaming, Follow{0.5, 0, 0, 0});
+    SetFollow(cboNaming, Follow{0.5, 0, 0.5, 0});
+    const QString stored = ReadIniValue(settings::kGeneral, kNamingKey, GeneralIni());
+    if (!stored.isEmpty() && ValidNameTemplate(stored))
+        cboNaming->setCurrentText(stored);
 
     const QRect gridRect(10, 138, width - 20, fraWork->height() - 146);
     grdTracks = new QTableWidget(0, 6, fraWork);
@@ -734,6 +766,7 @@ void frmCDRip::EnableControls(bool status) {
     cmbSelAll->setEnabled(status);
     cmbUnSelAll->setEnabled(status);
     cmbInvSel->setEnabled(status);
+    cboNaming->setEnabled(status);
     grdTracks->setEnabled(status);
     for (const char* key : {"REFRESH", "OPENIMAGE", "ALL", "NONE", "INV", "FREEDB", "RIP"})
         expGuide->SetItemEnabled(QLatin1String(key), status);
@@ -789,6 +822,14 @@ void frmCDRip::StartRip() {
         Box(QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
         return;
     }
+    QString namingError;
+    const QString naming = NamingTemplate(&namingError);
+    if (!namingError.isEmpty()) {
+        Box(QStringLiteral("文件命名模板无效：") + namingError, QStringLiteral("提醒"), ui::kIconExclamation);
+        cboNaming->setFocus();
+        return;
+    }
+    WriteIniValue(settings::kGeneral, kNamingKey, naming, GeneralIni());
     plugins_->SetSelectedPluginIndex(1);
     IWaveDataWriter* writer = plugins_->WaveWriter();
     if (!writer) {
@@ -809,6 +850,7 @@ void frmCDRip::StartRip() {
     settings.id3v2Version =
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
     settings.year = year_;
+    settings.nameTemplate = naming;
 
     lblInfo->clear();
     prgTrack->setValue(0);

@@ -82,6 +82,10 @@ public:
 
     ui::TaskBar* expGuide;
     QComboBox* cboDrives;
+    // How the files are named: the usual rule first, then common templates; editable.
+    QComboBox* cboNaming;
+    // The template chosen ("" for the usual rule); empty too when the text is no valid template.
+    QString NamingTemplate(QString* why = nullptr) const;
     QPushButton *cmdRefresh, *cmdOpenImage;
     QLineEdit *txtArtist, *txtAlbum, *txtCategory, *txtEdit;
     QPushButton *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdQueryCDDB;
