@@ -304,6 +304,26 @@ void ToolWindow::FinishWhenNoBox(const convert::JobOutcome& outcome) {
     Finish(outcome);
 }
 
+bool ToolWindow::SharedTaskItem(const QString& key) {
+    if (key == QLatin1String("MAIN"))
+        BackToTitle();
+    else if (key == QLatin1String("OPENOUT"))
+        OpenOutputFolder();
+    else if (key == QLatin1String("CDRIP"))
+        Navigate(this, MainWindowKind::CDRip);
+    else if (key == QLatin1String("MP3COMPRESS"))
+        Navigate(this, MainWindowKind::Diet);
+    else if (key == QLatin1String("EXIT"))
+        ExitProgram();
+    else if (key == QLatin1String("HELP"))
+        AskUserGuide(this);
+    else if (key == QLatin1String("WEB"))
+        OpenWebPage(this, web::kHomePage);
+    else
+        return false;
+    return true;
+}
+
 convert::JobOutcome ToolWindow::StopRun() {
     if (!job_)
         return {};

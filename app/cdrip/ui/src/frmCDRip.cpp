@@ -363,20 +363,11 @@ void frmCDRip::OpenSettings(int row) {
 }
 
 void frmCDRip::TaskItem(const QString& key) {
-    if (key == QLatin1String("MAIN"))
-        BackToTitle();
-    else if (key == QLatin1String("OPENOUT"))
-        OpenOutputFolder();
-    else if (key == QLatin1String("CONVERT"))
+    if (SharedTaskItem(key))
+        return;
+    // here "CONVERT" is the link to the converter
+    if (key == QLatin1String("CONVERT"))
         Navigate(this, MainWindowKind::Convert);
-    else if (key == QLatin1String("MP3COMPRESS"))
-        Navigate(this, MainWindowKind::Diet);
-    else if (key == QLatin1String("EXIT"))
-        ExitProgram();
-    else if (key == QLatin1String("HELP"))
-        AskUserGuide(this);
-    else if (key == QLatin1String("WEB"))
-        OpenWebPage(this, web::kHomePage);
     else if (job_)
         return; // the track commands leave a running rip alone
     else if (key == QLatin1String("REFRESH"))

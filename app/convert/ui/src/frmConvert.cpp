@@ -7,7 +7,6 @@
 #include "sonvale/ui/FileListWidget.h"
 #include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
-#include "sonvale/ui/Navigation.h"
 #include "sonvale/ui/OutputFolder.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/Shell.h"
@@ -183,22 +182,10 @@ void frmConvert::OpenSettings(int row) {
 }
 
 void frmConvert::TaskItem(const QString& key) {
+    if (SharedTaskItem(key))
+        return;
     if (key == QLatin1String("CONVERT"))
         StartConvert();
-    else if (key == QLatin1String("OPENOUT"))
-        OpenOutputFolder();
-    else if (key == QLatin1String("MAIN"))
-        BackToTitle();
-    else if (key == QLatin1String("CDRIP"))
-        Navigate(this, MainWindowKind::CDRip);
-    else if (key == QLatin1String("MP3COMPRESS"))
-        Navigate(this, MainWindowKind::Diet);
-    else if (key == QLatin1String("EXIT"))
-        ExitProgram();
-    else if (key == QLatin1String("HELP"))
-        AskUserGuide(this);
-    else if (key == QLatin1String("WEB"))
-        OpenWebPage(this, web::kHomePage);
     else if (key == QLatin1String("ADDFILES"))
         fraList->ChooseFiles();
     else if (key == QLatin1String("ADDFOLDER"))

@@ -83,6 +83,10 @@ protected:
     // A run held on an error goes on once the box is closed, or at once
     // without one.
     void ShowRunMessage(const convert::JobMessage& m, bool boxProblems, bool boxInformation = true);
+    // The task bar items every tool window has: "主界面", "打开输出文件夹",
+    // "退出", "帮助", "访问网站" and the links to the other tools ("CDRIP",
+    // "MP3COMPRESS"). False for a key that is the window's own.
+    bool SharedTaskItem(const QString& key);
     // The progress bars and the start button of the tool windows.
     static QProgressBar* MakeRunBar(QWidget* parent, const char* name, bool skinned = true);
     static QString StartButtonStyle();
