@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "CliOptions.h"
 #include "cli_cddb.h"
+#include "sonvale/text/Text.h"
 
 #include <sonvale/common/SettingsKeys.h>
 
@@ -60,8 +61,9 @@ int RunCddbQuery(const QStringList& args) {
     std::printf("光盘: %s\n查询命令: %s\n", qPrintable(chosen.name), qPrintable(query));
     if (query == QLatin1String(cdrip::kNoDiscQuery)) {
         std::fprintf(stderr, "sonvale-cli cddb-query: %s\n",
-                     toc.DiscPresent() ? "光盘上没有音轨，无法查找唱片信息"
-                                       : qPrintable(QStringLiteral("驱动器中没有CD。") + toc.ReadError()));
+                     toc.DiscPresent()
+                         ? "光盘上没有音轨，无法查找唱片信息"
+                         : qPrintable(QStringLiteral("驱动器中没有CD。") + Text(toc.ReadError())));
         return cli::kExitSomeFailed;
     }
     std::printf("服务器: %s\n", qPrintable(cddb.client.Server));

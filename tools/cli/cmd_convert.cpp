@@ -1,6 +1,7 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Batch.h"
@@ -194,7 +195,7 @@ int RunConvert(const QStringList& argsIn) {
     try {
         DescribeChoice(choice, req.programFolder);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sonvale-cli convert: %s\n", e.what());
+        std::fprintf(stderr, "sonvale-cli convert: %s\n", qPrintable(sonvale::Text(e)));
         return sonvale::cli::kExitSomeFailed;
     }
 

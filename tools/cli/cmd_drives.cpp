@@ -1,5 +1,6 @@
 // sonvale-cli drives: the CD drives and the disc images of "cdrip.ini", with their tracks.
 #include "CliCommand.h"
+#include "sonvale/text/Text.h"
 
 #include <sonvale/cdrip/CdRip.h>
 #include <sonvale/common/Paths.h>
@@ -44,14 +45,14 @@ int RunDrives(const QStringList& args) {
         std::printf("(增强ASPI已开启：光驱以 MMC 直通方式访问)\n");
     for (int i = 1; i <= list.DriveCount(); ++i) {
         const cdrip::CdDrive& d = list.Drive(i);
-        std::printf("%d: %s  %s\n", i, qPrintable(d.DriveName()), qPrintable(d.Source().location));
+        std::printf("%d: %s  %s\n", i, qPrintable(Text(d.DriveName())), qPrintable(d.Source().location));
         if (!d.IsReady()) {
             std::printf("   (不可用)\n");
             continue;
         }
         const cdrip::CdToc toc = d.Toc();
         if (!toc.DiscPresent()) {
-            std::printf("   驱动器中没有CD。%s\n", qPrintable(toc.ReadError()));
+            std::printf("   驱动器中没有CD。%s\n", qPrintable(Text(toc.ReadError())));
             continue;
         }
         if (toc.EntryCount() == 0)

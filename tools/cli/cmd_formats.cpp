@@ -5,6 +5,7 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/convert/FormatOptions.h"
+#include "sonvale/text/Text.h"
 
 #include <cstdio>
 
@@ -33,7 +34,8 @@ int RunFormats(const QStringList& args) {
             std::printf("  %-4s .%-8s %s\n", qPrintable(convert::RowText(row).toLower()),
                         qPrintable(c.Extension()), qPrintable(text));
         } catch (const std::exception& e) {
-            std::printf("  %-4s (%s)\n", qPrintable(convert::RowText(row).toLower()), e.what());
+            std::printf("  %-4s (%s)\n", qPrintable(convert::RowText(row).toLower()),
+                        qPrintable(sonvale::Text(e)));
         }
     }
     std::printf("\nACM formats (--acm CODEC:RATE:CHANNELS):\n");
@@ -41,13 +43,13 @@ int RunFormats(const QStringList& args) {
     for (const auto& f : chooser.Formats())
         std::printf("  %-28s %s\n",
                     qPrintable(QStringLiteral("%1:%2:%3").arg(f.codec).arg(f.sampleRate).arg(f.channels)),
-                    qPrintable(f.Describe()));
+                    qPrintable(Text(f.Describe())));
     std::printf("\nWMA profiles (--wma-profile N):\n");
     audio::WmaProfileList list;
     try {
         list.Load(audio::WmaProfileFile(program));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sonvale-cli formats: %s\n", e.what());
+        std::fprintf(stderr, "sonvale-cli formats: %s\n", qPrintable(sonvale::Text(e)));
         return cli::kExitSomeFailed;
     }
     for (int i = 0; i < list.Count(); ++i)

@@ -3,6 +3,7 @@
 
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/tags/TagSet.h"
+#include "sonvale/text/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,7 +101,7 @@ int RunInfo(const QStringList& argsIn) {
                                          {QStringLiteral("blockAlign"), f.BlockAlign},
                                          {QStringLiteral("bitrate"), f.Bitrate},
                                          {QStringLiteral("length"), static_cast<qint64>(f.Length)},
-                                         {QStringLiteral("description"), f.Description}});
+                                         {QStringLiteral("description"), Text(f.Description)}});
             } else {
                 std::printf(
                     "%s\n  SampleRate    %d\n  Channels      %d\n  BitsPerSample %d\n  BlockAlign    %d\n"
@@ -108,12 +109,12 @@ int RunInfo(const QStringList& argsIn) {
                     "  Description   %s\n",
                     qPrintable(file), f.SampleRate, f.Channels, f.BitsPerSample, f.BlockAlign, f.Bitrate,
                     static_cast<long long>(f.Length), f.SampleRate ? double(f.Length) / f.SampleRate : 0.0,
-                    static_cast<long long>(f.Position), qPrintable(f.Description));
+                    static_cast<long long>(f.Position), qPrintable(Text(f.Description)));
             }
         } catch (const std::exception& e) {
             ++failed;
-            entry.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
-            std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(file), e.what());
+            entry.insert(QStringLiteral("error"), sonvale::Text(e));
+            std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(file), qPrintable(sonvale::Text(e)));
         }
         if (readable) {
             const sonvale::tags::TagSet set = sonvale::tags::ReadTags(file);

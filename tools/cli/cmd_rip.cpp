@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "CliOptions.h"
 #include "cli_cddb.h"
+#include "sonvale/text/Text.h"
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
@@ -201,7 +202,7 @@ int RunRip(const QStringList& args) {
         return cli::kExitSomeFailed;
     const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
     if (!toc.DiscPresent()) {
-        std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(toc.ReadError()));
+        std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(Text(toc.ReadError())));
         return cli::kExitSomeFailed;
     }
     if (toc.EntryCount() == 0) {
@@ -256,7 +257,7 @@ int RunRip(const QStringList& args) {
         try {
             convert::DescribeChoice(o.choice, settings.programFolder);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "sonvale-cli rip: %s\n", e.what());
+            std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(sonvale::Text(e)));
             return cli::kExitSomeFailed;
         }
     }

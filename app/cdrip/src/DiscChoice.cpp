@@ -1,4 +1,5 @@
 #include <sonvale/ripper/DiscChoice.h>
+#include <sonvale/text/Text.h>
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
@@ -42,7 +43,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
             c.error = QStringLiteral("找不到光盘镜像 %1").arg(image);
             return c;
         }
-        c.name = cdrip::CdDrive(src).DriveName();
+        c.name = Text(cdrip::CdDrive(src).DriveName());
         c.source = std::move(src);
         return c;
     }
@@ -57,7 +58,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
         return c;
     }
     const cdrip::CdDrive& d = list.Drive(index);
-    c.name = d.DriveName();
+    c.name = Text(d.DriveName());
     c.source = std::make_shared<cdrip::DiscSource>(d.Source());
     return c;
 }

@@ -1,4 +1,5 @@
 #include <sonvale/ripper/RipRun.h>
+#include <sonvale/text/Text.h>
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/Routes.h>
@@ -183,15 +184,14 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
             throw std::runtime_error("APE 格式不可用 (APE not available)");
     } catch (const std::exception& e) {
-        return cannotBegin(MessageKind::Warning,
-                           QStringLiteral("在抓取音轨的过程中出现错误: ") + QString::fromUtf8(e.what()),
+        return cannotBegin(MessageKind::Warning, QStringLiteral("在抓取音轨的过程中出现错误: ") + Text(e),
                            QString());
     }
 
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
-    if (!toc_.ImageNote().isEmpty())
-        Tell(listener, MessageKind::Information, toc_.ImageNote(), QStringLiteral("提示"));
+    if (!toc_.ImageNote().empty())
+        Tell(listener, MessageKind::Information, Text(toc_.ImageNote()), QStringLiteral("提示"));
     for (int i = 0; i < count; ++i) {
         ItemResult r;
         if (stop) {
@@ -262,17 +262,17 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
             }
         }
     } catch (const std::exception& e) {
-        r.error = QString::fromUtf8(e.what());
+        r.error = Text(e);
     }
     reader.Stop();
     try {
         writer_->CloseFile();
     } catch (const std::exception& e) {
         if (r.error.isEmpty())
-            r.error = QString::fromUtf8(e.what());
+            r.error = Text(e);
     }
     if (r.readerFailed)
-        r.readerError = reader.ErrorText();
+        r.readerError = Text(reader.Error());
     return r;
 }
 
@@ -332,7 +332,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
                                   ? QString()
                                   : QStringLiteral(" (%1)").arg(route.ripFile);
-        return giveUp(QString::fromUtf8(e.what()) + where);
+        return giveUp(Text(e) + where);
     }
 
     // Read the track into the rip file.
@@ -399,7 +399,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         }
     } catch (const std::exception& e) {
         removeAll();
-        return giveUp(QStringLiteral("转换音轨时发生错误： ") + QString::fromUtf8(e.what()));
+        return giveUp(QStringLiteral("转换音轨时发生错误： ") + Text(e));
     }
     listener.Status(QStringLiteral("已经完成 %1").arg(read.entry->Number()));
     result.state = ItemState::Done;

@@ -4,6 +4,7 @@
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 #include "TestSignal.h"
+#include <sonvale/text/Text.h>
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
@@ -236,7 +237,7 @@ TEST_F(RipRun, CueOverFlacRipsExactTracksNamedFromTheSheet) {
         sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/flac"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
-    ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
+    ASSERT_EQ(toc.EntryCount(), 3) << Text(toc.ReadError()).toStdString();
 
     std::vector<TrackRow> rows = TrackRowsOf(toc);
     RipSettings settings;
@@ -294,7 +295,7 @@ TEST_F(RipRun, LossyImageSaysSoOncePerRun) {
         sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/mp3"), layout);
     const cdrip::CdToc toc =
         cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true, false}));
-    ASSERT_EQ(toc.EntryCount(), 3) << toc.ReadError().toStdString();
+    ASSERT_EQ(toc.EntryCount(), 3) << Text(toc.ReadError()).toStdString();
     RipSettings settings;
     settings.outputFolder = out;
     settings.choice = Choice("OGG");
@@ -302,11 +303,11 @@ TEST_F(RipRun, LossyImageSaysSoOncePerRun) {
     EXPECT_EQ(outcome.succeeded, 3);
     int said = 0;
     for (const auto& box : listener.boxes)
-        said += box.text == toc.ImageNote() ? 1 : 0;
+        said += box.text == Text(toc.ImageNote()) ? 1 : 0;
     EXPECT_EQ(said, 1);
-    EXPECT_TRUE(toc.ImageNote().contains(QStringLiteral("有损")));
+    EXPECT_TRUE(Text(toc.ImageNote()).contains(QStringLiteral("有损")));
     // A disc in a drive (or a CUE/BIN) has nothing to say.
-    EXPECT_TRUE(TocOf(img).ImageNote().isEmpty());
+    EXPECT_TRUE(Text(TocOf(img).ImageNote()).isEmpty());
 }
 
 TEST_F(RipRun, CancelDeletesThePartialFileAndEndsTheRun) {

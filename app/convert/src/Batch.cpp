@@ -1,4 +1,5 @@
 #include "sonvale/convert/Batch.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/convert/Routes.h"
 #include "sonvale/convert/RunItems.h"
@@ -25,7 +26,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
             try {
                 r.output = ClaimOutputName(req.outFolder, r.input, ext);
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                error = Text(e);
             }
         }
         if (r.output.isEmpty())

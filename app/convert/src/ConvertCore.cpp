@@ -1,4 +1,5 @@
 #include "sonvale/convert/ConvertCore.h"
+#include "sonvale/text/Text.h"
 
 #include <QFile>
 
@@ -136,7 +137,7 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         // A broken file under a good name is worse than none.
         if (created)
             RemoveQuietly(output);
-        const QString text = QString::fromUtf8(e.what());
+        const QString text = Text(e);
         const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
         const int code = audioError ? audioError->number() : 0;
         ctx.Listener->Message(JobMessage{MessageKind::Error, text, ctx.Caption, code, input});

@@ -2,6 +2,7 @@
 
 #include "sonvale/audio/Wma.h"
 #include "sonvale/convert/Routes.h"
+#include "sonvale/text/Text.h"
 
 #include <QSet>
 
@@ -401,8 +402,7 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         const int index =
             c.wmaProfile == kDefaultWmaProfile ? std::min(c.wmaProfile, profiles.Count()) : c.wmaProfile;
         if (index < 1 || index > profiles.Count())
-            throw audio::AudioError(
-                QStringLiteral("没有第 %1 号 WMA 配置 (共 %2 个)").arg(index).arg(profiles.Count()));
+            throw audio::AudioError({MessageCode::WmaProfileMissing, {index, profiles.Count()}});
         profiles.Select(index);
         const audio::WmaProfile& p = profiles.Current();
         s.FileW.SetWMAFormat(p.sampleRate, p.channels, p.bitrate, p.description);
@@ -416,7 +416,7 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
     case kRowACM: {
         audio::AcmFormatChooser chooser;
         if (!c.acm || !chooser.Choose(c.acm->codec, c.acm->sampleRate, c.acm->channels))
-            throw audio::AudioError(QStringLiteral("没有选择 ACM 格式"));
+            throw audio::AudioError(Message(MessageCode::NoAcmFormatChosen));
         s.FileW.SetACMFormat(chooser);
         break;
     }
@@ -435,7 +435,7 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         s.FileW.SetIMAADPCMFormat(p.IMAADPCMSampleRate, p.IMAADPCMChannels, 2);
         break;
     default:
-        throw audio::AudioError(QStringLiteral("未知的输出格式 %1").arg(c.row));
+        throw audio::AudioError(Message(MessageCode::UnknownOutputFormat, {c.row}));
     }
     if (c.voxInputRate > 0)
         s.FileR.SetVOXSampleRate(c.voxInputRate);
@@ -445,8 +445,8 @@ QString DescribeChoice(const OutputChoice& c, const QString& programFolder) {
     ConvertSession s;
     ApplyOutputChoice(c, s, programFolder);
     if (c.row == kRowAPE)
-        return QStringLiteral("Monkey's Audio (APE), 压缩级别 %1").arg(c.apeLevel);
-    return s.FileW.Format().Description;
+        return Text(Message(MessageCode::DescribeApe, {c.apeLevel}));
+    return Text(s.FileW.Format().Description);
 }
 
 } // namespace sonvale::convert

@@ -1,4 +1,5 @@
 #include "sonvale/convert/Routes.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
@@ -405,10 +406,10 @@ public:
         } catch (const ApeError& e) {
             r.ok = false;
             r.number = e.number();
-            r.error = prefix + QString::fromUtf8(e.what());
+            r.error = prefix + Text(e);
         } catch (const std::exception& e) {
             r.ok = false;
-            r.error = prefix + QString::fromUtf8(e.what());
+            r.error = prefix + Text(e);
         }
         s_.FirstStageRunning = false;
         return r;
@@ -487,7 +488,7 @@ StepResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
         try {
             last = steps[i]();
         } catch (const std::exception& e) {
-            last = StepResult{false, false, QString::fromUtf8(e.what()), false, false, 0};
+            last = StepResult{false, false, Text(e), false, false, 0};
         }
         if (!last.ok || last.empty)
             break;
@@ -528,7 +529,7 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         try {
             tmp = s.TempWavPath();
         } catch (const std::exception& e) {
-            outcome.error = QString::fromUtf8(e.what());
+            outcome.error = Text(e);
             s.Listener->Message(
                 JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
             dropClaim();

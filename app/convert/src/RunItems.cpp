@@ -1,4 +1,5 @@
 #include "sonvale/convert/RunItems.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Catalogue.h"
@@ -64,7 +65,7 @@ JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag&
     try {
         temp = std::make_unique<JobTempFolder>();
     } catch (const std::exception& e) {
-        return failAll(QString::fromUtf8(e.what()));
+        return failAll(Text(e));
     }
 
     const std::vector<std::vector<int>> groups = GroupsByOutputName(n, plan.firstOutputName);
@@ -85,7 +86,7 @@ JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag&
             if (plan.setUpSession)
                 plan.setUpSession(s);
         } catch (const std::exception& e) {
-            sessionError = QString::fromUtf8(e.what());
+            sessionError = Text(e);
         }
         for (;;) {
             std::vector<int> group;

@@ -1,4 +1,5 @@
 #include "sonvale/diet/DietRun.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/convert/RunItems.h"
 
@@ -155,7 +156,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
             r.output = ClaimOutputName(req.outFolder, r.input, TargetExtension(target));
             claimed = true;
         } catch (const std::exception& e) {
-            claimError = e.what();
+            claimError = Text(e).toStdString();
             r.output = BuildOutputName(req.outFolder, r.input, TargetExtension(target));
         }
         listener.ItemStarted(k, r.input, r.output);
@@ -176,7 +177,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         } catch (const std::exception& e) {
             if (claimed)
                 QFile::remove(r.output);
-            const QString why = QString::fromUtf8(e.what());
+            const QString why = Text(e);
             const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
             const int code = audioError ? audioError->number() : 0;
             r.state = ItemState::Failed;
@@ -199,7 +200,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
                 KeepSource(req.outFolder, r);
             } catch (const std::exception& e) {
                 r.state = ItemState::Failed;
-                r.reason = QString::fromUtf8(e.what());
+                r.reason = Text(e);
             }
         }
     };

@@ -1,6 +1,7 @@
 #include "sonvale/ui/AcmChooserDialog.h"
 
 #include "sonvale/audio/AudioFile.h"
+#include "sonvale/text/Text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,7 +47,7 @@ AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int c
     for (const audio::AcmFormat& f : formats_)
         if (!codecs_.contains(f.codec)) {
             codecs_ << f.codec;
-            cboFormatTag->addItem(f.title, f.codec);
+            cboFormatTag->addItem(Text(f.title), f.codec);
         }
     const int start = current >= 0 && current < formats_.size() ? current : 0;
     if (!formats_.isEmpty())
@@ -55,10 +56,10 @@ AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int c
     connect(cboFormatTag, &QComboBox::currentIndexChanged, this, [this] { FillAttributes(-1); });
     connect(cboAttributes, &QComboBox::currentIndexChanged, this, [this] {
         const int i = ChosenIndex();
-        lblDescription->setText(i >= 0 ? formats_[i].Describe() : QString());
+        lblDescription->setText(i >= 0 ? Text(formats_[i].Describe()) : QString());
     });
     const int i = ChosenIndex();
-    lblDescription->setText(i >= 0 ? formats_[i].Describe() : QString());
+    lblDescription->setText(i >= 0 ? Text(formats_[i].Describe()) : QString());
     cmdOK->setEnabled(!formats_.isEmpty());
 }
 
@@ -71,13 +72,13 @@ void AcmChooserDialog::FillAttributes(int keep) {
             continue;
         cboAttributes->addItem(QStringLiteral("%1 Hz, %2")
                                    .arg(formats_[i].sampleRate)
-                                   .arg(audio::ChannelsText(formats_[i].channels)),
+                                   .arg(Text(audio::ChannelsText(formats_[i].channels))),
                                i);
         if (i == keep)
             cboAttributes->setCurrentIndex(cboAttributes->count() - 1);
     }
     const int i = ChosenIndex();
-    lblDescription->setText(i >= 0 ? formats_[i].Describe() : QString());
+    lblDescription->setText(i >= 0 ? Text(formats_[i].Describe()) : QString());
 }
 
 int AcmChooserDialog::ChosenIndex() const {

@@ -2,6 +2,7 @@
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/audio/AudioError.h"
+#include "sonvale/text/Text.h"
 #include "sonvale/ui/AcmChooserDialog.h"
 
 #include <QApplication>
@@ -92,13 +93,13 @@ bool OutputFormatPanel::Apply(const OutputChoice& candidate) {
     } catch (const audio::AudioError& e) {
         text.clear();
         brelkit::ClsDialogBox().MsgBoxXP(
-            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), e.description()),
+            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
             QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     } catch (const std::exception& e) {
-        brelkit::ClsDialogBox().MsgBoxXP(QStringLiteral("无法设置输出格式 %1：\n%2")
-                                             .arg(RowText(candidate.row), QString::fromUtf8(e.what())),
-                                         QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        brelkit::ClsDialogBox().MsgBoxXP(
+            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
+            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     }
     choice_ = candidate;

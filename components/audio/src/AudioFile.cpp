@@ -16,12 +16,12 @@ namespace sonvale::audio {
 
 using detail::SetupKind;
 
-QString ChannelsText(int channels) {
+Message ChannelsText(int channels) {
     if (channels == 1)
-        return QStringLiteral("单声道");
+        return {MessageCode::ChannelsMono};
     if (channels == 2)
-        return QStringLiteral("立体声");
-    return QStringLiteral("%1 声道").arg(channels);
+        return {MessageCode::ChannelsStereo};
+    return {MessageCode::ChannelsMany, {channels}};
 }
 
 namespace {
@@ -65,18 +65,18 @@ QString AacTypeName(int type) {
     }
 }
 
-QString Mp3Mode(const MP3Settings& s) {
+Message Mp3Mode(const MP3Settings& s) {
     if (s.Channels == 1)
-        return QStringLiteral("单声道");
+        return {MessageCode::ChannelModeMono};
     switch (s.ChannelMode) {
     case 1:
-        return QStringLiteral("立体声");
+        return {MessageCode::ChannelModeStereo};
     case 3:
-        return QStringLiteral("强制联合立体声");
+        return {MessageCode::ChannelModeForcedJoint};
     case 4:
-        return QStringLiteral("双通道");
+        return {MessageCode::ChannelModeDual};
     default:
-        return QStringLiteral("联合立体声");
+        return {MessageCode::ChannelModeJoint};
     }
 }
 
@@ -139,7 +139,7 @@ void AudioFile::OpenRead(const QString& path) {
 
 QByteArray AudioFile::ReadBlock(qint64 count) {
     if (!reader_)
-        throw AudioError(QStringLiteral("没有打开要读取的文件"));
+        throw AudioError(Message(MessageCode::NoFileOpenForReading));
     if (count <= 0)
         return {};
     return reader_->Read(std::min<qint64>(count, qint64(1) << 24));
@@ -185,7 +185,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
     }
     case kCodeACM: {
         if (!s.haveAcm)
-            throw AudioError(QStringLiteral("没有选择 ACM 格式"));
+            throw AudioError(Message(MessageCode::NoAcmFormatChosen));
         detail::FFEncoderSetup setup;
         setup.codec = s.acm.codec;
         setup.muxer = QStringLiteral("wav");
@@ -261,7 +261,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
         break;
     }
     default:
-        throw AudioError(QStringLiteral("未知的输出格式代码 %1").arg(formatCode), formatCode);
+        throw AudioError({MessageCode::UnknownOutputFormatCode, {formatCode}}, formatCode);
     }
     writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_);
     if (sourceFrames_ > 0)
@@ -288,7 +288,7 @@ void AudioFile::WriteBlock(const QByteArray& pcm) {
 
 void AudioFile::WriteBlock(const char* data, qint64 bytes) {
     if (!writer_)
-        throw AudioError(QStringLiteral("没有创建要写入的文件"));
+        throw AudioError(Message(MessageCode::NoFileCreatedForWriting));
     writer_->Write(data, bytes);
     const qint64 frames = bytes / (sourceChannels_ * 2);
     format_.Position += frames;
@@ -315,10 +315,7 @@ void AudioFile::SetPCMFormat(int sampleRate, int channels, int bits, int) {
     format_.BitsPerSample = s.pcmBits;
     format_.BlockAlign = s.pcmChannels * s.pcmBits / 8;
     format_.Bitrate = static_cast<int>(qint64(s.pcmRate) * format_.BlockAlign * 8 / 1000);
-    format_.Description = QStringLiteral("PCM WAV, %1 Hz, %2, %3 位")
-                              .arg(s.pcmRate)
-                              .arg(ChannelsText(s.pcmChannels))
-                              .arg(s.pcmBits);
+    format_.Description = {MessageCode::DescribePcmWav, {s.pcmRate, ChannelsText(s.pcmChannels), s.pcmBits}};
 }
 
 void AudioFile::SetMP3Settings(const MP3Settings& settings) {
@@ -329,13 +326,12 @@ void AudioFile::SetMP3Settings(const MP3Settings& settings) {
     format_.Channels = settings.Channels == 1 ? 1 : 2;
     format_.BitsPerSample = 16;
     format_.Bitrate = settings.VBRMethod == 4 ? settings.ABRBitrate : settings.Bitrate;
-    QString text = QStringLiteral("MP3 (LAME), %1 Hz, %2, %3")
-                       .arg(settings.SampleRate)
-                       .arg(Mp3Mode(settings), Mp3RateText(settings));
     const QString preset = MP3Settings::PresetName(settings.Preset);
-    if (!preset.isEmpty())
-        text += QStringLiteral(", 预置 %1").arg(preset);
-    format_.Description = text;
+    format_.Description =
+        preset.isEmpty() ? Message(MessageCode::DescribeMp3,
+                                   {settings.SampleRate, Mp3Mode(settings), Mp3RateText(settings)})
+                         : Message(MessageCode::DescribeMp3Preset,
+                                   {settings.SampleRate, Mp3Mode(settings), Mp3RateText(settings), preset});
 }
 
 void AudioFile::SetAACSettings(const AACSettings& settings) {
@@ -348,12 +344,11 @@ void AudioFile::SetAACSettings(const AACSettings& settings) {
     const QString kind = settings.Container == AacContainer::M4A
                              ? QStringLiteral("M4A (MPEG-4 AAC %1)").arg(AacTypeName(settings.ObjectType))
                              : QStringLiteral("AAC (MPEG-4 %1)").arg(AacTypeName(settings.ObjectType));
-    format_.Description = QStringLiteral("%1, %2 Hz, %3, %4")
-                              .arg(kind)
-                              .arg(settings.SampleRate)
-                              .arg(ChannelCodeName(settings.Channels),
-                                   settings.Bitrate > 0 ? QStringLiteral("%1 kbit/s").arg(settings.Bitrate)
-                                                        : QStringLiteral("质量 %1").arg(settings.Quality));
+    format_.Description = {MessageCode::DescribeAac,
+                           {kind, settings.SampleRate, ChannelCodeName(settings.Channels),
+                            settings.Bitrate > 0
+                                ? MessageArg(QStringLiteral("%1 kbit/s").arg(settings.Bitrate))
+                                : Message(MessageCode::AacQuality, {settings.Quality})}};
 }
 
 void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate,
@@ -369,15 +364,12 @@ void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minB
     format_.SampleRate = sampleRate;
     format_.Channels = std::clamp(channels, 1, 2);
     format_.Bitrate = bitrate;
-    QString mode;
+    MessageArg mode = QStringLiteral("%1 kbit/s").arg(bitrate);
     if (quality >= 0)
-        mode = QStringLiteral("质量等级 %1").arg(quality);
+        mode = Message(MessageCode::OggQuality, {quality});
     else if (minBitrate > 0 || maxBitrate > 0)
         mode = QStringLiteral("VBR %1 kbit/s (%2-%3)").arg(bitrate).arg(minBitrate).arg(maxBitrate);
-    else
-        mode = QStringLiteral("%1 kbit/s").arg(bitrate);
-    format_.Description =
-        QStringLiteral("Ogg Vorbis, %1 Hz, %2, %3").arg(sampleRate).arg(ChannelsText(format_.Channels), mode);
+    format_.Description = {MessageCode::DescribeOgg, {sampleRate, ChannelsText(format_.Channels), mode}};
 }
 
 void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode) {
@@ -389,10 +381,8 @@ void AudioFile::SetAC3Format(int sampleRate, int bitrate, int channelCode) {
     format_.SampleRate = SnapAc3SampleRate(sampleRate);
     format_.Channels = ChannelCodeCount(channelCode);
     format_.Bitrate = SnapAc3Bitrate(bitrate);
-    format_.Description = QStringLiteral("AC3 (Dolby Digital), %1 Hz, %2, %3 kbit/s")
-                              .arg(format_.SampleRate)
-                              .arg(ChannelCodeName(channelCode))
-                              .arg(format_.Bitrate);
+    format_.Description = {MessageCode::DescribeAc3,
+                           {format_.SampleRate, ChannelCodeName(channelCode), format_.Bitrate}};
 }
 
 void AudioFile::SetAMRFormat(int sampleRate, int mode) {
@@ -403,11 +393,9 @@ void AudioFile::SetAMRFormat(int sampleRate, int mode) {
     s.amrMode = std::clamp(mode, 0, wide ? 8 : 7);
     format_.SampleRate = s.amrRate;
     format_.Channels = 1;
-    format_.Description = QStringLiteral("%1, %2 Hz, 单声道, %3 kbit/s (模式 %4)")
-                              .arg(wide ? QStringLiteral("AMR-WB") : QStringLiteral("AMR-NB"))
-                              .arg(s.amrRate)
-                              .arg(AmrModeText(wide, s.amrMode))
-                              .arg(s.amrMode);
+    format_.Description = {MessageCode::DescribeAmr,
+                           {wide ? QStringLiteral("AMR-WB") : QStringLiteral("AMR-NB"), s.amrRate,
+                            AmrModeText(wide, s.amrMode), s.amrMode}};
 }
 
 void AudioFile::SetVOXSampleRate(int sampleRate) {
@@ -419,7 +407,7 @@ void AudioFile::SetVOXSampleRate(int sampleRate) {
         format_.SampleRate = voxRate_;
         format_.Channels = 1;
         format_.Bitrate = static_cast<int>(qint64(voxRate_) * 4 / 1000);
-        format_.Description = QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(voxRate_);
+        format_.Description = {MessageCode::DescribeVox, {voxRate_}};
     }
 }
 
@@ -431,8 +419,7 @@ void AudioFile::SetIMAADPCMFormat(int sampleRate, int channels, int) {
     format_.SampleRate = s.imaRate;
     format_.Channels = s.imaChannels;
     format_.Bitrate = static_cast<int>(qint64(s.imaRate) * s.imaChannels * 4 / 1000);
-    format_.Description =
-        QStringLiteral("IMA ADPCM, %1 Hz, %2, 4 位").arg(s.imaRate).arg(ChannelsText(s.imaChannels));
+    format_.Description = {MessageCode::DescribeIma, {s.imaRate, ChannelsText(s.imaChannels)}};
 }
 
 void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description) {
@@ -445,13 +432,13 @@ void AudioFile::SetWMAFormat(int sampleRate, int channels, int bitrate, const QS
     format_.Channels = channels;
     format_.Bitrate = bitrate;
     format_.BitsPerSample = 16;
-    format_.Description = QStringLiteral("Windows Media Audio 9, %1").arg(description);
+    format_.Description = {MessageCode::DescribeWma, {WmaProfileDescription(description)}};
 }
 
 void AudioFile::SetACMFormat(const AcmFormatChooser& chooser) {
     const auto chosen = chooser.Chosen();
     if (!chosen)
-        throw AudioError(QStringLiteral("没有选择 ACM 格式"));
+        throw AudioError(Message(MessageCode::NoAcmFormatChosen));
     auto& s = *setup_;
     s.last = SetupKind::ACM;
     s.haveAcm = true;
@@ -459,7 +446,7 @@ void AudioFile::SetACMFormat(const AcmFormatChooser& chooser) {
     format_.SampleRate = chosen->sampleRate;
     format_.Channels = chosen->channels;
     format_.Bitrate = AcmBitrate(*chosen);
-    format_.Description = QStringLiteral("ACM: %1, %2 kbit/s").arg(chosen->Describe()).arg(format_.Bitrate);
+    format_.Description = {MessageCode::DescribeAcm, {chosen->Describe(), format_.Bitrate}};
 }
 
 } // namespace sonvale::audio

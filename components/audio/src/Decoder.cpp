@@ -78,33 +78,32 @@ public:
     explicit FFDecoder(const QString& path) {
         const QFileInfo fi(path);
         if (!fi.exists() || !fi.isFile())
-            throw AudioError(QStringLiteral("文件不存在: %1").arg(path));
+            throw AudioError({MessageCode::FileMissing, {path}});
         if (fi.size() == 0)
-            throw AudioError(QStringLiteral("文件为空 (0 字节): %1").arg(path));
+            throw AudioError({MessageCode::FileEmpty, {path}});
 
         AVFormatContext* raw = nullptr;
         int err = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
         if (err < 0)
-            throw AudioError(QStringLiteral("无法识别的音频文件: %1 (%2)").arg(path, AvErrorText(err)), err);
+            throw AudioError({MessageCode::AudioUnrecognised, {path, AvErrorText(err)}}, err);
         fmt_.reset(raw);
         err = avformat_find_stream_info(raw, nullptr);
         if (err < 0)
-            throw AudioError(QStringLiteral("无法读取文件的格式信息: %1 (%2)").arg(path, AvErrorText(err)),
-                             err);
+            throw AudioError({MessageCode::AudioFormatInfoUnreadable, {path, AvErrorText(err)}}, err);
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream_ < 0 || !codec)
-            throw AudioError(QStringLiteral("文件中没有可解码的音频: %1").arg(path), stream_);
+            throw AudioError({MessageCode::NoAudioStream, {path}}, stream_);
         AVStream* st = raw->streams[stream_];
         const AVCodecParameters* par = st->codecpar;
         if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
-            throw AudioError(QStringLiteral("无法识别的音频格式: %1").arg(path));
+            throw AudioError({MessageCode::AudioFormatUnknown, {path}});
 
         dec_.reset(avcodec_alloc_context3(codec));
         avcodec_parameters_to_context(dec_.get(), par);
         err = avcodec_open2(dec_.get(), codec, nullptr);
         if (err < 0)
-            throw AudioError(QStringLiteral("无法打开解码器: %1 (%2)").arg(path, AvErrorText(err)), err);
+            throw AudioError({MessageCode::DecoderOpenFailed, {path, AvErrorText(err)}}, err);
 
         isPcm_ = par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
         format.SampleRate = par->sample_rate;
@@ -139,11 +138,11 @@ public:
                 format.Length = std::max<qint64>(format.Length, declared / par->block_align);
         }
         format.Position = 0;
-        format.Description = QStringLiteral("%1, %2 Hz, %3, %4 kbit/s")
-                                 .arg(KindName(par, raw))
-                                 .arg(format.SampleRate)
-                                 .arg(ChannelsText(format.Channels))
-                                 .arg(format.Bitrate);
+        format.Kind = KindName(par, raw);
+        format.Description = {
+            MessageCode::DescribeDecoded,
+            {format.Kind, format.SampleRate, ChannelsText(format.Channels), format.Bitrate}};
+
         frameBytes_ = format.Channels * 2;
         packet_.reset(av_packet_alloc());
         frame_.reset(av_frame_alloc());
@@ -165,9 +164,7 @@ public:
         format.Position += n / frameBytes_;
         if (eof_ && offset_ >= static_cast<qint64>(buffer_.size())) {
             if (isPcm_ && format.Position + format.SampleRate / 10 < format.Length)
-                throw AudioError(QStringLiteral("文件不完整: 音频数据比文件头声明的短 (%1 / %2 帧)")
-                                     .arg(format.Position)
-                                     .arg(format.Length));
+                throw AudioError({MessageCode::AudioTruncated, {format.Position, format.Length}});
             format.Length = format.Position; // the end of the data
         } else if (format.Position >= format.Length) {
             format.Length = format.Position + 1; // the estimate was short
@@ -190,7 +187,7 @@ private:
         av_channel_layout_uninit(&outLayout);
         if (err < 0 || swr_init(s) < 0) {
             swr_free(&s);
-            throw AudioError(QStringLiteral("无法初始化音频格式转换"), err);
+            throw AudioError(Message(MessageCode::SampleConverterFailed), err);
         }
         swr_.reset(s);
         swrFormat_ = dec_->sample_fmt;
@@ -229,8 +226,9 @@ private:
             Drain();
             eof_ = true;
             if (!decodedAny_)
-                throw AudioError(QStringLiteral("文件中没有可解码的音频数据: %1 (%2)")
-                                     .arg(path_, errors_ ? QStringLiteral("数据损坏") : AvErrorText(r)));
+                throw AudioError(
+                    errors_ ? Message(MessageCode::NoDecodableAudioCorrupt, {path_})
+                            : Message(MessageCode::NoDecodableAudioBecause, {path_, AvErrorText(r)}));
             return;
         }
         if (packet_->stream_index == stream_) {
@@ -285,7 +283,7 @@ private:
         // No packets at all is an empty (but valid) file; packets that decode
         // to nothing are damage.
         if (total == 0 && packets > 0)
-            throw AudioError(QStringLiteral("文件中没有可解码的音频数据: %1").arg(path_));
+            throw AudioError({MessageCode::NoDecodableAudio, {path_}});
         return total;
     }
 

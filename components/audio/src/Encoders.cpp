@@ -33,7 +33,7 @@ namespace sonvale::audio::detail {
 namespace {
 
 AudioError CreateFailed(const QString& path, const QString& why) {
-    return AudioError(QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, why));
+    return AudioError({MessageCode::FileCreateFailed, {path, why}});
 }
 
 EncoderInput MakeInput(int rate, int channels, AVSampleFormat fmt) {
@@ -188,7 +188,7 @@ public:
         channels_ = s.Channels == 1 ? 1 : 2;
         gf_ = lame_init();
         if (!gf_)
-            throw AudioError(QStringLiteral("无法初始化 MP3 编码器"));
+            throw AudioError(Message(MessageCode::Mp3EncoderInitFailed));
         lame_set_num_channels(gf_, channels_);
         lame_set_in_samplerate(gf_, rate_);
         lame_set_out_samplerate(gf_, rate_);
@@ -285,8 +285,7 @@ public:
         }
         if (lame_init_params(gf_) < 0) {
             lame_close(gf_);
-            throw AudioError(
-                QStringLiteral("MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(minRate));
+            throw AudioError({MessageCode::Mp3EncoderRefused, {rate_, minRate}});
         }
         try {
             file_ = std::make_unique<OutFile>(path);
@@ -337,7 +336,7 @@ public:
 private:
     void Put(int n) {
         if (n < 0)
-            throw AudioError(QStringLiteral("MP3 编码失败 (%1)").arg(n), n);
+            throw AudioError({MessageCode::Mp3EncodeFailed, {n}}, n);
         if (n > 0)
             file_->Write(buf_.data(), n);
     }
@@ -362,8 +361,7 @@ public:
         vorbis_info_init(&vi_);
         if (!Setup(bitrate, minBr, maxBr, quality)) {
             vorbis_info_clear(&vi_);
-            throw AudioError(
-                QStringLiteral("Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)").arg(rate_).arg(bitrate));
+            throw AudioError({MessageCode::OggEncoderRefused, {rate_, bitrate}});
         }
         try {
             file_ = std::make_unique<OutFile>(path);
@@ -534,7 +532,7 @@ public:
         frame_ = wide_ ? 320 : 160;
         state_ = wide_ ? E_IF_init() : Encoder_Interface_init(0);
         if (!state_)
-            throw AudioError(QStringLiteral("无法初始化 AMR 编码器"));
+            throw AudioError(Message(MessageCode::AmrEncoderInitFailed));
         file_.Write(wide_ ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n"));
     }
     ~AmrEncoder() override {
@@ -571,7 +569,7 @@ private:
         const int n = wide_ ? E_IF_encode(state_, mode_, s, out, 0)
                             : Encoder_Interface_Encode(state_, static_cast<Mode>(mode_), s, out, 0);
         if (n <= 0)
-            throw AudioError(QStringLiteral("AMR 编码失败"));
+            throw AudioError(Message(MessageCode::AmrEncodeFailed));
         file_.Write(out, n);
     }
     OutFile file_;
@@ -759,12 +757,12 @@ private:
         av_log_set_level(AV_LOG_QUIET);
         const AVCodec* codec = avcodec_find_encoder_by_name(setup.codec.toLatin1().constData());
         if (!codec)
-            throw AudioError(QStringLiteral("本机没有编码器 %1").arg(setup.codec));
+            throw AudioError({MessageCode::EncoderMissing, {setup.codec}});
         int err = avformat_alloc_output_context2(&oc_, nullptr, setup.muxer.toLatin1().constData(),
                                                  QFile::encodeName(path).constData());
         if (err < 0 || !oc_)
-            throw AudioError(QStringLiteral("无法创建输出容器 %1 (%2)").arg(setup.muxer, AvErrorText(err)),
-                             err);
+            throw AudioError({MessageCode::MuxerCreateFailed, {setup.muxer, AvErrorText(err)}}, err);
+
         cc_ = avcodec_alloc_context3(codec);
         cc_->sample_rate = setup.sampleRate;
         if (setup.channelMask)
@@ -791,12 +789,9 @@ private:
             av_opt_set(cc_->priv_data, "aac_coder", setup.aacCoder.toLatin1().constData(), 0);
         err = avcodec_open2(cc_, codec, nullptr);
         if (err < 0)
-            throw AudioError(QStringLiteral("编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5")
-                                 .arg(setup.codec)
-                                 .arg(setup.sampleRate)
-                                 .arg(cc_->ch_layout.nb_channels)
-                                 .arg(setup.bitrate / 1000)
-                                 .arg(AvErrorText(err)),
+            throw AudioError({MessageCode::EncoderRefused,
+                              {setup.codec, setup.sampleRate, cc_->ch_layout.nb_channels,
+                               qint64(setup.bitrate / 1000), AvErrorText(err)}},
                              err);
         st_ = avformat_new_stream(oc_, nullptr);
         avcodec_parameters_from_context(st_->codecpar, cc_);
@@ -836,9 +831,9 @@ private:
             avio_flush(oc_->pb);
         io->roomHoles = false;
         if (err < 0)
-            throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(err)), err);
+            throw AudioError({MessageCode::FileHeaderWriteFailed, {path, AvErrorText(err)}}, err);
         if (oc_->pb->error < 0)
-            throw AudioError(QStringLiteral("写入文件头失败: %1 (%2)").arg(path, AvErrorText(oc_->pb->error)),
+            throw AudioError({MessageCode::FileHeaderWriteFailed, {path, AvErrorText(oc_->pb->error)}},
                              oc_->pb->error);
         headerWritten_ = true;
         variable_ = cc_->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
@@ -848,7 +843,7 @@ private:
         frame_ = av_frame_alloc();
         pkt_ = av_packet_alloc();
         if (!fifo_ || !frame_ || !pkt_)
-            throw AudioError(QStringLiteral("内存不足"));
+            throw AudioError(Message(MessageCode::OutOfMemory));
         // MP4 keeps an edit list: silence put in front is cut again on decoding.
         leadIsTrimmed_ = setup.muxer == QLatin1String("ipod") || setup.muxer == QLatin1String("mp4");
         if (setup.primeOneFrame && !variable_)
@@ -864,13 +859,13 @@ private:
         frame_->format = cc_->sample_fmt;
         av_channel_layout_copy(&frame_->ch_layout, &cc_->ch_layout);
         if (av_frame_get_buffer(frame_, 0) < 0)
-            throw AudioError(QStringLiteral("内存不足"));
+            throw AudioError(Message(MessageCode::OutOfMemory));
         av_samples_set_silence(frame_->extended_data, 0, frames, cc_->ch_layout.nb_channels, cc_->sample_fmt);
         const int written =
             av_audio_fifo_write(fifo_, reinterpret_cast<void**>(frame_->extended_data), frames);
         av_frame_unref(frame_);
         if (written < frames)
-            throw AudioError(QStringLiteral("内存不足"));
+            throw AudioError(Message(MessageCode::OutOfMemory));
     }
 
 public:
@@ -910,7 +905,7 @@ public:
         Guarded([&] {
             if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), frames) <
                 frames)
-                throw AudioError(QStringLiteral("内存不足"));
+                throw AudioError(Message(MessageCode::OutOfMemory));
             while (av_audio_fifo_size(fifo_) >= frameSize_)
                 SendFrame(frameSize_);
         });
@@ -937,7 +932,7 @@ private:
     // to free them.
     template <typename Fn> void Guarded(Fn&& fn) {
         if (failed_)
-            throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+            throw AudioError({MessageCode::FileWriteClosed, {path_}});
         try {
             fn();
         } catch (...) {
@@ -946,7 +941,7 @@ private:
         }
     }
     AudioError WriteError(int err) const {
-        return AudioError(QStringLiteral("写入文件失败: %1 (%2)").arg(path_, AvErrorText(err)), err);
+        return AudioError({MessageCode::FileWriteFailed, {path_, AvErrorText(err)}}, err);
     }
     // The byte stream keeps its first write error; muxers do not always pass it on.
     void CheckStream() {
@@ -960,7 +955,7 @@ private:
         frame_->sample_rate = cc_->sample_rate;
         av_channel_layout_copy(&frame_->ch_layout, &cc_->ch_layout);
         if (av_frame_get_buffer(frame_, 0) < 0)
-            throw AudioError(QStringLiteral("内存不足"));
+            throw AudioError(Message(MessageCode::OutOfMemory));
         if (!smallLast_ && n < frameSize_)
             av_samples_set_silence(frame_->extended_data, 0, frameSize_, cc_->ch_layout.nb_channels,
                                    cc_->sample_fmt);
@@ -972,13 +967,13 @@ private:
     void Send(AVFrame* f) {
         int err = avcodec_send_frame(cc_, f);
         if (err < 0)
-            throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
+            throw AudioError({MessageCode::EncodeFailed, {AvErrorText(err)}}, err);
         for (;;) {
             err = avcodec_receive_packet(cc_, pkt_);
             if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
                 break;
             if (err < 0)
-                throw AudioError(QStringLiteral("编码失败: %1").arg(AvErrorText(err)), err);
+                throw AudioError({MessageCode::EncodeFailed, {AvErrorText(err)}}, err);
             // The silence in front counts as encoder delay.
             if (lead_ > 0) {
                 if (pkt_->pts != AV_NOPTS_VALUE)

@@ -21,7 +21,7 @@ namespace sonvale::audio::detail {
 
 QString AvErrorText(int err);
 
-// "写入文件失败: path (reason)", the reason being the system's text for err.
+// "Writing failed: path (reason)", the reason being the system's text for err.
 AudioError WriteFailed(const QString& path, int err);
 
 // An output file on a plain descriptor with its own buffer. Every failure

@@ -76,21 +76,35 @@ QString MP3Settings::PresetName(int preset) {
     return row ? QString::fromLatin1(row->name) : QString();
 }
 
-QString AcmFormat::Describe() const {
-    return QStringLiteral("%1, %2 Hz, %3").arg(title).arg(sampleRate).arg(ChannelsText(channels));
+Message AcmFormat::Describe() const {
+    return {MessageCode::DescribeAcmFormat, {title, sampleRate, ChannelsText(channels)}};
 }
+
+namespace {
+Message FamilyTitle(const char* codec, const char* title) {
+    if (qstrcmp(codec, "pcm_s16le") == 0)
+        return {MessageCode::Pcm16Bit};
+    if (qstrcmp(codec, "pcm_u8") == 0)
+        return {MessageCode::Pcm8Bit};
+    return {MessageCode::Verbatim, {QString::fromLatin1(title)}};
+}
+} // namespace
 
 AcmFormatChooser::AcmFormatChooser() {
     struct Family {
         const char* codec;
-        const char* title;
+        const char* title; // empty: worded by the front end
         bool monoOnly8k;
     };
     static const Family kFamilies[] = {
-        {"pcm_s16le", "PCM 16 位", false},      {"pcm_u8", "PCM 8 位", false},
-        {"pcm_alaw", "CCITT A-Law", false},     {"pcm_mulaw", "CCITT u-Law", false},
-        {"adpcm_ms", "Microsoft ADPCM", false}, {"adpcm_ima_wav", "IMA ADPCM", false},
-        {"libgsm_ms", "GSM 6.10", true},        {"g726", "G.726 ADPCM", true},
+        {"pcm_s16le", "", false},
+        {"pcm_u8", "", false},
+        {"pcm_alaw", "CCITT A-Law", false},
+        {"pcm_mulaw", "CCITT u-Law", false},
+        {"adpcm_ms", "Microsoft ADPCM", false},
+        {"adpcm_ima_wav", "IMA ADPCM", false},
+        {"libgsm_ms", "GSM 6.10", true},
+        {"g726", "G.726 ADPCM", true},
     };
     static const int kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
     for (const auto& fam : kFamilies) {
@@ -101,7 +115,7 @@ AcmFormatChooser::AcmFormatChooser() {
                 if (fam.monoOnly8k && (rate != 8000 || ch != 1))
                     continue;
                 formats_.append(
-                    AcmFormat{QString::fromLatin1(fam.codec), QString::fromUtf8(fam.title), rate, ch});
+                    AcmFormat{QString::fromLatin1(fam.codec), FamilyTitle(fam.codec, fam.title), rate, ch});
             }
         }
     }
@@ -162,19 +176,19 @@ int ChannelCodeCount(int code) {
     return __builtin_popcountll(ChannelCodeLayout(code));
 }
 
-QString ChannelCodeName(int code) {
-    static const char* const kNames[] = {"单声道 Mono",
-                                         "立体声 Stereo",
-                                         "立体声+低音 Stereo+low",
-                                         "立体声+中心 Stereo+center",
-                                         "立体声+中心+低音 Stereo+center+low",
-                                         "Quadro",
-                                         "Quadro+low",
-                                         "Quadro+center",
-                                         "杜比环绕 Dolby"};
+Message ChannelCodeName(int code) {
+    static const MessageCode kNames[] = {MessageCode::ChannelCodeMono,
+                                         MessageCode::ChannelCodeStereo,
+                                         MessageCode::ChannelCodeStereoLow,
+                                         MessageCode::ChannelCodeStereoCentre,
+                                         MessageCode::ChannelCodeStereoCentreLow,
+                                         MessageCode::ChannelCodeQuad,
+                                         MessageCode::ChannelCodeQuadLow,
+                                         MessageCode::ChannelCodeQuadCentre,
+                                         MessageCode::ChannelCodeDolby};
     if (code < 1 || code > 9)
         code = 2;
-    return QString::fromUtf8(kNames[code - 1]);
+    return {kNames[code - 1]};
 }
 
 bool IsKnownFormatCode(int code) {

@@ -108,19 +108,19 @@ class VoxDecoder : public Decoder {
 public:
     VoxDecoder(const QString& path, int rate) : file_(path) {
         if (!QFileInfo(path).isFile())
-            throw AudioError(QStringLiteral("文件不存在: %1").arg(path));
+            throw AudioError({MessageCode::FileMissing, {path}});
         if (!file_.open(QIODevice::ReadOnly))
-            throw AudioError(QStringLiteral("无法打开文件: %1 (%2)").arg(path, file_.errorString()));
+            throw AudioError({MessageCode::FileOpenFailed, {path, file_.errorString()}});
         if (file_.size() == 0)
-            throw AudioError(QStringLiteral("文件为空 (0 字节): %1").arg(path));
+            throw AudioError({MessageCode::FileEmpty, {path}});
         format.SampleRate = rate > 0 ? rate : 8000;
         format.Channels = 1;
         format.BitsPerSample = 16;
         format.BlockAlign = 2;
         format.Bitrate = static_cast<int>(qint64(format.SampleRate) * 4 / 1000); // any int rate is taken
         format.Length = file_.size() * 2;
-        format.Description =
-            QStringLiteral("VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位").arg(format.SampleRate);
+        format.Kind = QStringLiteral("VOX (Dialogic ADPCM)");
+        format.Description = {MessageCode::DescribeVox, {format.SampleRate}};
     }
     QByteArray Read(qint64 frames) override {
         if (frames <= 0)

@@ -19,7 +19,7 @@ QString WmaProfileFile(const QString& programFolder) {
 void WmaProfileList::Load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw AudioError(QStringLiteral("无法读取 WMA 配置文件: %1 (%2)").arg(path, f.errorString()));
+        throw AudioError({MessageCode::WmaProfileFileUnreadable, {path, f.errorString()}});
     QList<WmaProfile> list;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
@@ -38,20 +38,20 @@ void WmaProfileList::Load(const QString& path) {
             list.append(p);
     }
     if (list.isEmpty())
-        throw AudioError(QStringLiteral("WMA 配置文件中没有可用的配置: %1").arg(path));
+        throw AudioError({MessageCode::WmaProfileFileEmpty, {path}});
     profiles_ = list;
     selected_ = 1;
 }
 
 void WmaProfileList::Select(int index) {
     if (profiles_.isEmpty())
-        throw AudioError(QStringLiteral("WMA 配置列表是空的"));
+        throw AudioError(Message(MessageCode::WmaProfileListEmpty));
     selected_ = std::clamp(index, 1, Count());
 }
 
 const WmaProfile& WmaProfileList::Current() const {
     if (profiles_.isEmpty())
-        throw AudioError(QStringLiteral("WMA 配置列表是空的"));
+        throw AudioError(Message(MessageCode::WmaProfileListEmpty));
     return profiles_[selected_ - 1];
 }
 
@@ -59,9 +59,7 @@ QString WmaProfileList::Description() const {
     return Current().description;
 }
 
-WmaFile::WmaFile() {
-    profile_.description = QStringLiteral("128 kbit/s, 44 kHz, 立体声 CD 音质");
-}
+WmaFile::WmaFile() = default;
 WmaFile::~WmaFile() {
     try {
         Close();
@@ -110,7 +108,7 @@ void WmaFile::CreateWrite(const QString& path) {
 
 void WmaFile::WriteBlock(const QByteArray& pcm) {
     if (!writer_)
-        throw AudioError(QStringLiteral("没有创建要写入的 WMA 文件"));
+        throw AudioError(Message(MessageCode::NoWmaFileCreated));
     writer_->Write(pcm.constData(), pcm.size());
     writeFormat_.Position += pcm.size() / (sourceChannels_ * 2);
     writeFormat_.Length = writeFormat_.Position;
@@ -127,7 +125,8 @@ void WmaFile::Close() {
 const FormatInfo& WmaFile::Format() const {
     if (reader_.IsOpen())
         return reader_.Format();
-    writeFormat_.Description = QStringLiteral("Windows Media Audio 9, %1").arg(profile_.description);
+    writeFormat_.Description = {MessageCode::DescribeWma, {WmaProfileDescription(profile_.description)}};
+
     if (!writer_) {
         writeFormat_.SampleRate = profile_.sampleRate;
         writeFormat_.Channels = profile_.channels;

@@ -18,8 +18,8 @@ extern "C" {
 namespace sonvale::audio::detail {
 
 AudioError WriteFailed(const QString& path, int err) {
-    return AudioError(
-        QStringLiteral("写入文件失败: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))), err);
+    return AudioError({MessageCode::FileWriteFailed, {path, QString::fromLocal8Bit(std::strerror(err))}},
+                      err);
 }
 
 namespace {
@@ -30,9 +30,8 @@ OutFile::OutFile(const QString& path) : path_(path) {
     fd_ = outfile::OpenForWrite(QFile::encodeName(path).constData());
     if (fd_ < 0) {
         const int err = errno;
-        throw AudioError(
-            QStringLiteral("无法创建输出文件: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))),
-            err);
+        throw AudioError({MessageCode::FileCreateFailed, {path, QString::fromLocal8Bit(std::strerror(err))}},
+                         err);
     }
     buf_.reserve(kOutBuffer);
 }
@@ -74,7 +73,7 @@ void OutFile::Flush() {
 
 void OutFile::Write(const void* data, qint64 bytes) {
     if (failed_ || fd_ < 0)
-        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+        throw AudioError({MessageCode::FileWriteClosed, {path_}});
     const auto* p = static_cast<const char*>(data);
     if (buf_.size() + static_cast<size_t>(bytes) > kOutBuffer) {
         Flush();
@@ -88,7 +87,7 @@ void OutFile::Write(const void* data, qint64 bytes) {
 
 void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes) {
     if (failed_ || fd_ < 0)
-        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+        throw AudioError({MessageCode::FileWriteClosed, {path_}});
     Flush();
     const off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end < 0 || ::lseek(fd_, offset, SEEK_SET) < 0)
@@ -100,7 +99,7 @@ void OutFile::WriteAt(qint64 offset, const void* data, qint64 bytes) {
 
 void OutFile::Skip(qint64 bytes) {
     if (failed_ || fd_ < 0)
-        throw AudioError(QStringLiteral("写入已关闭的文件: %1").arg(path_));
+        throw AudioError({MessageCode::FileWriteClosed, {path_}});
     Flush();
     if (bytes > 0 && ::lseek(fd_, bytes, SEEK_CUR) < 0)
         Fail(errno);
@@ -132,7 +131,7 @@ PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourc
         if (err < 0) {
             swr_free(&swr_);
             av_channel_layout_uninit(&in);
-            throw AudioError(QStringLiteral("无法初始化重采样: %1").arg(AvErrorText(err)), err);
+            throw AudioError({MessageCode::ResamplerInitFailed, {AvErrorText(err)}}, err);
         }
     }
     av_channel_layout_uninit(&in);
@@ -170,14 +169,15 @@ void PcmWriter::Convert(const uint8_t* in, int frames) {
     }
     const int got = swr_convert(swr_, ptrs.data(), cap, in ? &in : nullptr, in ? frames : 0);
     if (got < 0)
-        throw AudioError(QStringLiteral("重采样失败: %1").arg(AvErrorText(got)), got);
+        throw AudioError({MessageCode::ResampleFailed, {AvErrorText(got)}}, got);
     if (got > 0)
         encoder_->Encode(ptrs.data(), got);
 }
 
 void PcmWriter::Write(const char* data, qint64 bytes) {
     if (closed_ || failed_)
-        throw AudioError(QStringLiteral("写入已关闭的文件"));
+        throw AudioError(Message(MessageCode::FileWriteClosedNoName));
+
     try {
         WriteFrames(data, bytes);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/audio/Wma.h"
+#include "sonvale/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_P(CodeRoundTrip, DecodesAgainWithRateChannelsDurationAndSignal) {
     const auto tone = Tone(srcRate, 2, 2.0);
     AudioFile w;
     p.setup(w);
-    EXPECT_FALSE(w.Format().Description.isEmpty());
+    EXPECT_FALSE(Text(w.Format().Description).isEmpty());
     Encode(w, out, p.code, tone, srcRate, 2);
 
     const Decoded d = DecodeWithFfmpeg(out);
@@ -374,7 +375,7 @@ TEST(Mp3Settings, EveryPresetEncodesAtItsRate) {
         const QString out = dir.filePath(QStringLiteral("p%1.mp3").arg(preset));
         AudioFile w;
         w.SetMP3Settings(s);
-        EXPECT_TRUE(w.Format().Description.contains(MP3Settings::PresetName(preset)));
+        EXPECT_TRUE(Text(w.Format().Description).contains(MP3Settings::PresetName(preset)));
         Encode(w, out, kCodeMP3, Tone(44100, 2, 0.5), 44100, 2);
         int rate = 0, channels = 0;
         EXPECT_FALSE(ReadPcm(out, &rate, &channels).empty());
@@ -487,7 +488,7 @@ TEST(AcmChooser, EveryOfferedFormatEncodes) {
     QTemporaryDir dir;
     for (int i = 0; i < chooser.Formats().size(); ++i) {
         const AcmFormat f = chooser.Formats()[i];
-        SCOPED_TRACE(f.Describe().toStdString() + " " + f.codec.toStdString());
+        SCOPED_TRACE(Text(f.Describe()).toStdString() + " " + f.codec.toStdString());
         ASSERT_TRUE(chooser.Choose(i));
         AudioFile w;
         w.SetACMFormat(chooser);
@@ -502,8 +503,8 @@ TEST(AcmChooser, EveryOfferedFormatEncodes) {
         EXPECT_GE(seconds, 0.29);
         EXPECT_LE(seconds, 0.56);
         // The description names codec, rate, channels and bit rate.
-        const QString text = w.Format().Description;
-        EXPECT_TRUE(text.contains(f.title) && text.contains(QString::number(f.sampleRate)))
+        const QString text = Text(w.Format().Description);
+        EXPECT_TRUE(text.contains(Text(f.title)) && text.contains(QString::number(f.sampleRate)))
             << text.toStdString();
         EXPECT_GT(w.Format().Bitrate, 0);
         EXPECT_TRUE(text.contains(QStringLiteral(", %1 kbit/s").arg(w.Format().Bitrate)))
@@ -543,7 +544,7 @@ TEST(Wma, ProfileListEncodesEveryProfileAndDecodesBack) {
         ASSERT_NO_THROW(wma.CreateWrite(out));
         wma.WriteBlock(QByteArray(reinterpret_cast<const char*>(tone.data()), qsizetype(tone.size() * 2)));
         ASSERT_NO_THROW(wma.Close());
-        EXPECT_FALSE(wma.Format().Description.isEmpty());
+        EXPECT_FALSE(Text(wma.Format().Description).isEmpty());
 
         WmaFile back;
         back.OpenRead(out);
@@ -591,10 +592,10 @@ TEST(Reader, BadInputsGiveReadableErrors) {
             }
             ADD_FAILURE() << "no error";
         } catch (const AudioError& e) {
-            EXPECT_FALSE(e.description().isEmpty());
-            EXPECT_TRUE(e.description().contains(QFileInfo(path).fileName()) ||
-                        e.description().contains(QStringLiteral("不完整")))
-                << e.what();
+            EXPECT_FALSE(Text(e).isEmpty());
+            EXPECT_TRUE(Text(e).contains(QFileInfo(path).fileName()) ||
+                        Text(e).contains(QStringLiteral("不完整")))
+                << Text(e).toStdString();
         }
         r.Close(); // closing after a failed open is harmless
     }
@@ -638,7 +639,8 @@ TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim) {
             w.CreateWrite(taken, code);
             ADD_FAILURE() << "wrote over a file";
         } catch (const AudioError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("File exists"))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("File exists")))
+                << Text(e).toStdString();
         }
         w.Close();
         QFile f(taken);
@@ -704,7 +706,7 @@ TEST_P(ReaderInputs, DecodesFilesOfEveryAcceptedKind) {
     AudioFile r;
     r.OpenRead(in);
     EXPECT_GT(r.Format().Bitrate, 0);
-    EXPECT_FALSE(r.Format().Description.isEmpty());
+    EXPECT_FALSE(Text(r.Format().Description).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -57,7 +57,7 @@ public:
         rate = f.SampleRate;
         channels = f.Channels;
         length = f.Length;
-        kind = f.Description.section(u',', 0, 0).trimmed();
+        kind = f.Kind;
     }
     QByteArray Read() override { return file_.ReadBlock(kDecodeBlock); }
 
@@ -76,7 +76,7 @@ public:
     }
     QByteArray Read() override {
         if (const int rc = reader_->ReadFrame(pcm_); rc != apelib::kSuccess)
-            throw audio::AudioError(QStringLiteral("APE 文件已损坏，无法解码 (错误 %1)").arg(rc), rc);
+            throw audio::AudioError({MessageCode::ApeCorrupt, {rc}}, rc);
         return QByteArray(reinterpret_cast<const char*>(pcm_.data()), qsizetype(pcm_.size()));
     }
 
@@ -117,7 +117,7 @@ public:
             av_channel_layout_uninit(&in);
             av_channel_layout_uninit(&out);
             if (err < 0 || swr_init(swr_) < 0)
-                throw audio::AudioError(QStringLiteral("无法初始化音频格式转换"));
+                throw audio::AudioError(Message(MessageCode::SampleConverterFailed));
         }
     }
     ~FileStream() { swr_free(&swr_); }
@@ -255,7 +255,7 @@ void AudioDiscReader::Read(unsigned char* out, int64_t frames) {
                 stream_->Read(out, n);
             } catch (const audio::AudioError& e) {
                 stream_.reset();
-                throw CdError(e.what());
+                throw CdError(e.message(), e.number());
             }
         }
         out += n * 4;
@@ -267,35 +267,31 @@ void AudioDiscReader::Read(unsigned char* out, int64_t frames) {
 std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
     const CueSheet cue = ReadCueSheet(cuePath);
     const QString sheetName = QFileInfo(cuePath).fileName();
-    auto fail = [&](int line, const QString& why) {
-        throw CdError(QStringLiteral("%1 第 %2 行: %3").arg(sheetName).arg(line).arg(why).toStdString());
+    auto fail = [&](int line, Message why) {
+        throw CdError({MessageCode::AtSheetLine, {sheetName, line, std::move(why)}});
     };
     auto disc = std::make_shared<AudioDisc>();
-    QStringList lossy, converted;
+    std::vector<MessageArg> lossy, converted;
     for (const CueFile& f : cue.files) {
         std::unique_ptr<PcmSource> probe;
         try {
             probe = OpenPcm(f.path);
         } catch (const audio::AudioError& e) {
-            fail(f.line, QStringLiteral("无法解码 %1: %2").arg(f.name, QString::fromUtf8(e.what())));
+            fail(f.line, {MessageCode::ImageDecodeFailed, {f.name, e.message()}});
         }
         if (!LosslessKind(probe->kind))
-            lossy << QStringLiteral("%1 (%2)").arg(QFileInfo(f.path).fileName(), probe->kind);
+            lossy.push_back(QStringLiteral("%1 (%2)").arg(QFileInfo(f.path).fileName(), probe->kind));
         else if (probe->rate != kCdRate || probe->channels != 2)
-            converted << QStringLiteral("%1 (%2 Hz, %3)")
-                             .arg(QFileInfo(f.path).fileName())
-                             .arg(probe->rate)
-                             .arg(audio::ChannelsText(probe->channels));
+            converted.push_back(
+                Message(MessageCode::FileRateChannels,
+                        {QFileInfo(f.path).fileName(), probe->rate, audio::ChannelsText(probe->channels)}));
         disc->files.push_back(f.path);
         disc->fileFrames.push_back(ToCdFrames(probe->length, probe->rate));
     }
-    if (!lossy.isEmpty())
-        disc->note =
-            QStringLiteral("光盘镜像是有损格式: %1。音轨先解码，再编码为所选的格式，音质不会比镜像更好")
-                .arg(lossy.join(QStringLiteral("、")));
-    else if (!converted.isEmpty())
-        disc->note = QStringLiteral("光盘镜像不是CD音频格式: %1。抓取时转换为 44100 Hz 16 位立体声")
-                         .arg(converted.join(QStringLiteral("、")));
+    if (!lossy.empty())
+        disc->note = {MessageCode::ImageIsLossy, {Message(MessageCode::List, std::move(lossy))}};
+    else if (!converted.empty())
+        disc->note = {MessageCode::ImageIsNotCdAudio, {Message(MessageCode::List, std::move(converted))}};
 
     // Walk the sheet's indexes in order, laying the files (each padded to whole
     // sectors, as a burned disc holds them) and the generated gaps end to end.
@@ -329,17 +325,15 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
             const int64_t length = disc->fileFrames[size_t(x.file)];
             const int64_t at = x.sector * kFramesPerSector;
             if (at > length || (lastTrack && x.number == 1 && at >= length))
-                fail(x.line, QStringLiteral("INDEX %1 %2 超出了音频的长度 %3 (%4)")
-                                 .arg(x.number, 2, 10, QLatin1Char('0'))
-                                 .arg(Msf(x.sector))
-                                 .arg(Msf(length / kFramesPerSector))
-                                 .arg(QFileInfo(disc->files[size_t(x.file)]).fileName()));
+                fail(x.line,
+                     {MessageCode::CueIndexPastAudio,
+                      {QStringLiteral("%1").arg(x.number, 2, 10, QLatin1Char('0')), Msf(x.sector),
+                       Msf(length / kFramesPerSector), QFileInfo(disc->files[size_t(x.file)]).fileName()}});
             if (previous && previous->file == x.file &&
                 (x.sector < previous->sector || (x.number == 1 && x.sector == previous->sector && k == 0)))
-                fail(x.line, QStringLiteral("INDEX %1 %2 早于或等于前一个索引 %3，音轨重叠")
-                                 .arg(x.number, 2, 10, QLatin1Char('0'))
-                                 .arg(Msf(x.sector))
-                                 .arg(Msf(previous->sector)));
+                fail(x.line, {MessageCode::CueIndexOverlaps,
+                              {QStringLiteral("%1").arg(x.number, 2, 10, QLatin1Char('0')), Msf(x.sector),
+                               Msf(previous->sector)}});
             advanceTo(x.file);
             addFile(x.file, cursor, at);
             cursor = at;
@@ -350,7 +344,8 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
             }
             if (x.number == 1) {
                 if (!disc->trackStarts.empty() && disc0 / kFramesPerSector <= disc->trackStarts.back())
-                    fail(x.line, QStringLiteral("音轨 %1 与前一个音轨重叠").arg(track.number));
+                    fail(x.line, {MessageCode::CueTrackOverlaps, {track.number}});
+
                 disc->trackNumbers.push_back(track.number);
                 disc->trackStarts.push_back(int32_t(disc0 / kFramesPerSector));
             }

@@ -26,7 +26,7 @@ struct AudioDisc {
     std::vector<int32_t> trackStarts; // sectors from the start of the disc (INDEX 01)
     int32_t totalSectors = 0;
     CdDiscText text;
-    QString note;
+    Message note;
 };
 
 // Throws CdError naming the sheet and line.

@@ -156,7 +156,7 @@ CdToc CdToc::ReadAudioCue(const std::shared_ptr<const DiscSource>& source) {
     try {
         disc = detail::LayOutAudioCue(source->location);
     } catch (const CdError& e) {
-        toc.error_ = QString::fromUtf8(e.what());
+        toc.error_ = e.message();
         return toc;
     }
     const size_t count = disc->trackStarts.size();
@@ -181,26 +181,26 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
     CdToc toc;
     CdioPtr cdio = OpenSource(*source);
     if (!cdio) {
-        toc.error_ = source->image ? QStringLiteral("无法打开光盘镜像 %1").arg(source->location)
-                                   : QStringLiteral("无法打开光驱 %1").arg(source->location);
+        toc.error_ = {source->image ? MessageCode::ImageOpenFailedAt : MessageCode::DriveOpenFailed,
+                      {source->location}};
         return toc;
     }
     const track_t first = cdio_get_first_track_num(cdio.get());
     const track_t count = cdio_get_num_tracks(cdio.get());
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-        toc.error_ = QStringLiteral("驱动器中没有CD。");
+        toc.error_ = {MessageCode::NoDiscInDrive};
         return toc;
     }
     const lsn_t leadOut = cdio_get_track_lsn(cdio.get(), CDIO_CDROM_LEADOUT_TRACK);
     if (leadOut == CDIO_INVALID_LSN) {
-        toc.error_ = QStringLiteral("无法读取光盘的目录");
+        toc.error_ = {MessageCode::TocUnreadable};
         return toc;
     }
     toc.leadOut_ = leadOut + kLeadInSectors;
     for (track_t t = first; t < first + count; ++t) {
         const lsn_t start = cdio_get_track_lsn(cdio.get(), t);
         if (start == CDIO_INVALID_LSN) {
-            toc.error_ = QStringLiteral("无法读取光盘的目录");
+            toc.error_ = {MessageCode::TocUnreadable};
             toc.entries_.clear();
             toc.allOffsets_.clear();
             return toc;
@@ -260,9 +260,9 @@ QString CdToc::CddbQueryCommand() const {
 
 CdDrive::CdDrive(std::shared_ptr<const DiscSource> source) : source_(std::move(source)) {}
 
-QString CdDrive::DriveName() const {
+Message CdDrive::DriveName() const {
     if (source_->image)
-        return QStringLiteral("[镜像] %1").arg(QFileInfo(source_->location).fileName());
+        return {MessageCode::ImageDriveName, {QFileInfo(source_->location).fileName()}};
     QString name = source_->location;
     if (CdioPtr cdio = OpenSource(*source_)) {
         cdio_hwinfo_t hw{};
@@ -273,7 +273,7 @@ QString CdDrive::DriveName() const {
                 name = QStringLiteral("%1 %2 (%3)").arg(vendor, model, source_->location).simplified();
         }
     }
-    return name;
+    return {MessageCode::Verbatim, {name}};
 }
 
 bool CdDrive::IsReady() const {
@@ -344,18 +344,18 @@ void CdTrackReader::SetEntry(const CdTocEntry& entry) {
 
 bool CdTrackReader::Start() {
     Stop();
-    error_.clear();
+    error_ = {};
     sectorsDone_ = 0;
     blockBytes_ = 0;
     if (!entry_.Source() || entry_.SectorCount() <= 0) {
-        error_ = QStringLiteral("没有要读取的音轨");
+        error_ = {MessageCode::NoTracksToRead};
         return false;
     }
     if (entry_.audio_) {
         // A file gone since the table was read gives the track up before any writing.
         for (const QString& file : entry_.audio_->files)
             if (!QFileInfo(file).isFile()) {
-                error_ = QStringLiteral("找不到文件 %1").arg(file);
+                error_ = {MessageCode::CueFileNotFound, {file}};
                 return false;
             }
         const int64_t first = int64_t(entry_.FirstSector()) * detail::kFramesPerSector;
@@ -367,12 +367,12 @@ bool CdTrackReader::Start() {
     auto s = std::make_unique<Session>();
     s->cdio = OpenSource(*entry_.Source());
     if (!s->cdio) {
-        error_ = QStringLiteral("无法打开 %1").arg(entry_.Source()->location);
+        error_ = {MessageCode::ReadOpenFailed, {entry_.Source()->location}};
         return false;
     }
     s->drive = cdio_cddap_identify_cdio(s->cdio.get(), CDDA_MESSAGE_FORGETIT, nullptr);
     if (!s->drive || cdio_cddap_open(s->drive) != 0) {
-        error_ = QStringLiteral("无法以音频方式读取 %1").arg(entry_.Source()->location);
+        error_ = {MessageCode::ReadAsAudioFailed, {entry_.Source()->location}};
         return false;
     }
     // Audio sectors are little-endian on every drive and image we read; fixing
@@ -380,7 +380,7 @@ bool CdTrackReader::Start() {
     s->drive->bigendianp = 0;
     s->paranoia = cdio_paranoia_init(s->drive);
     if (!s->paranoia) {
-        error_ = QStringLiteral("无法初始化安全读取");
+        error_ = {MessageCode::SecureReadInitFailed};
         return false;
     }
     cdio_paranoia_modeset(s->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
@@ -407,10 +407,9 @@ bool CdTrackReader::ReadNext() {
     for (int32_t i = 0; i < n; ++i) {
         const int16_t* sector = cdio_paranoia_read_limited(session_->paranoia, ParanoiaProgress, 20);
         if (!sector)
-            throw CdError(QStringLiteral("无法读取音轨 %1 的第 %2 扇区")
-                              .arg(entry_.Number())
-                              .arg(entry_.FirstSector() + sectorsDone_)
-                              .toStdString());
+            throw CdError(
+                {MessageCode::SectorUnreadable, {entry_.Number(), entry_.FirstSector() + sectorsDone_}});
+
         std::memcpy(block_.data() + size_t(i) * kBytesPerSector, sector, kBytesPerSector);
         ++sectorsDone_;
     }

@@ -158,16 +158,15 @@ CueSheet ReadCueSheet(const QString& path) {
     CueSheet cue;
     cue.path = path;
     const QString sheetName = QFileInfo(path).fileName();
-    auto fail = [&](int line, const QString& why) {
-        throw CdError((line > 0 ? QStringLiteral("%1 第 %2 行: %3").arg(sheetName).arg(line).arg(why)
-                                : QStringLiteral("%1: %2").arg(sheetName, why))
-                          .toStdString());
+    auto fail = [&](int line, Message why) {
+        throw CdError(line > 0 ? Message(MessageCode::AtSheetLine, {sheetName, line, std::move(why)})
+                               : Message(MessageCode::AtSheet, {sheetName, std::move(why)}));
     };
     if (!QFileInfo(path).isFile())
-        fail(0, QStringLiteral("无法打开光盘镜像"));
+        fail(0, {MessageCode::ImageOpenFailed});
     const QByteArray bytes = ReadSheetBytes(path);
     if (bytes.isEmpty())
-        fail(0, QStringLiteral("无法读取 CUE 表"));
+        fail(0, {MessageCode::CueUnreadable});
     const QDir base = QFileInfo(path).absoluteDir();
     const QStringList lines = DecodeCueText(bytes).split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -196,59 +195,58 @@ CueSheet ReadCueSheet(const QString& path) {
             FileWords(w, f.name, f.type);
             f.line = line;
             if (f.name.isEmpty())
-                fail(line, QStringLiteral("FILE 没有文件名"));
+                fail(line, {MessageCode::CueFileWithoutName});
             if (RawDataType(f.type) && !AudioName(f.name))
-                fail(line, QStringLiteral("%1 是 CD 数据文件，不是音频文件").arg(f.name));
+                fail(line, {MessageCode::CueFileIsData, {f.name}});
             f.path = FindFile(base, f.name);
             if (f.path.isEmpty())
-                fail(line, QStringLiteral("找不到文件 %1").arg(f.name));
+                fail(line, {MessageCode::CueFileNotFound, {f.name}});
             cue.files.push_back(f);
         } else if (key == QLatin1String("TRACK")) {
             if (cue.files.empty())
-                fail(line, QStringLiteral("TRACK 之前没有 FILE"));
+                fail(line, {MessageCode::CueTrackBeforeFile});
             CueTrack t;
             bool ok = false;
             t.number = w.size() >= 2 ? w[1].toInt(&ok) : 0;
             if (!ok || t.number < 1 || t.number > 99)
-                fail(line, QStringLiteral("音轨编号无效: %1").arg(value));
+                fail(line, {MessageCode::CueBadTrackNumber, {value}});
             if (track && t.number <= track->number)
-                fail(
-                    line,
-                    QStringLiteral("音轨编号 %1 不大于前一个音轨的编号 %2").arg(t.number).arg(track->number));
+                fail(line, {MessageCode::CueTrackNotIncreasing, {t.number, track->number}});
             t.type = w.size() >= 3 ? w[2].toUpper() : QStringLiteral("AUDIO");
             if (t.type != QLatin1String("AUDIO"))
-                fail(line, QStringLiteral("音轨 %1 不是音频轨 (%2)").arg(t.number).arg(t.type));
+                fail(line, {MessageCode::CueTrackNotAudio, {t.number, t.type}});
             t.line = line;
             cue.tracks.push_back(t);
         } else if (key == QLatin1String("INDEX")) {
             if (!track)
-                fail(line, QStringLiteral("INDEX 之前没有 TRACK"));
+                fail(line, {MessageCode::CueIndexBeforeTrack});
             CueIndex x;
             bool ok = false;
             x.number = w.size() >= 2 ? w[1].toInt(&ok) : -1;
             if (!ok || x.number < 0 || x.number > 99 || w.size() < 3 || !ParseMsf(w[2], x.sector))
-                fail(line, QStringLiteral("无效的 INDEX: %1").arg(value));
+                fail(line, {MessageCode::CueBadIndex, {value}});
             x.file = int(cue.files.size()) - 1;
             x.line = line;
             if (!track->indexes.empty() && x.number <= track->indexes.back().number)
-                fail(line, QStringLiteral("INDEX %1 的编号不大于前一个索引").arg(w[1]));
+                fail(line, {MessageCode::CueIndexNotIncreasing, {w[1]}});
             if (x.number > 1 && (track->indexes.empty() || track->indexes.back().number < 1))
-                fail(line, QStringLiteral("INDEX %1 之前没有 INDEX 01").arg(w[1]));
+                fail(line, {MessageCode::CueIndexBeforeIndex01, {w[1]}});
             track->indexes.push_back(x);
         } else if (key == QLatin1String("PREGAP") || key == QLatin1String("POSTGAP")) {
             if (!track)
-                fail(line, QStringLiteral("%1 之前没有 TRACK").arg(key));
+                fail(line, {MessageCode::CueKeyBeforeTrack, {key}});
             int32_t gap = 0;
             if (w.size() < 2 || !ParseMsf(w[1], gap))
-                fail(line, QStringLiteral("无效的 %1: %2").arg(key, value));
+                fail(line, {MessageCode::CueBadValue, {key, value}});
             (key == QLatin1String("PREGAP") ? track->pregap : track->postgap) = gap;
         }
     }
     if (cue.tracks.empty())
-        fail(0, QStringLiteral("CUE 表中没有音轨"));
+        fail(0, {MessageCode::CueNoTracks});
     for (const CueTrack& t : cue.tracks)
         if (std::none_of(t.indexes.begin(), t.indexes.end(), [](const CueIndex& x) { return x.number == 1; }))
-            fail(t.line, QStringLiteral("音轨 %1 没有 INDEX 01").arg(t.number));
+            fail(t.line, {MessageCode::CueTrackWithoutIndex01, {t.number}});
+
     return cue;
 }
 

@@ -1,6 +1,7 @@
 // The CD component on generated CUE/BIN images.
 #include "DiscImageFixture.h"
 #include "ReadTrack.h"
+#include <sonvale/text/Text.h>
 
 #include <sonvale/cdrip/CdRip.h>
 
@@ -63,7 +64,7 @@ TEST_F(CdImage, ListsImageTracksAndReadsTheirExactBytes) {
     const CdDriveList list(false, {img.cueFile});
     const CdDrive* drive = FindImageDrive(list, img.cueFile);
     ASSERT_NE(drive, nullptr);
-    EXPECT_TRUE(drive->DriveName().contains(QStringLiteral("disc.cue")));
+    EXPECT_TRUE(Text(drive->DriveName()).contains(QStringLiteral("disc.cue")));
     ASSERT_TRUE(drive->IsReady());
     // The component keeps no list of its own between lists.
     EXPECT_EQ(FindImageDrive(CdDriveList(), img.cueFile), nullptr);
@@ -92,7 +93,7 @@ TEST_F(CdImage, CdrdaoTocImageReadsLikeItsCue) {
     const DiscImage img = MakeDiscImage(dir.path(), {75, 113});
     const CdToc cue = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true, false}));
     const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.tocFile, true, false}));
-    ASSERT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
+    ASSERT_EQ(toc.EntryCount(), 2) << Text(toc.ReadError()).toStdString();
     EXPECT_EQ(toc.CddbQueryCommand(), cue.CddbQueryCommand());
     EXPECT_TRUE(ReadTrack(toc.Entry(2)) == img.trackPcm[1]);
 }
@@ -147,7 +148,7 @@ TEST_F(CdImage, UnusableDiscsGiveTheNoDiscQuery) {
     EXPECT_EQ(noBin.DiscPresent(), 0);
     EXPECT_EQ(noBin.EntryCount(), 0);
     EXPECT_EQ(noBin.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
-    EXPECT_FALSE(noBin.ReadError().isEmpty());
+    EXPECT_FALSE(Text(noBin.ReadError()).isEmpty());
 
     // A data-only disc offers no audio track and no lookup.
     const DiscImage data = MakeDiscImage(dir.path() + QStringLiteral("/d"), {}, 300);

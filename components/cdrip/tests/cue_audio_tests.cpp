@@ -1,6 +1,7 @@
 // CUE sheets over audio files (WAV, FLAC, APE, ...) read as discs.
 #include "DiscImageFixture.h"
 #include "ReadTrack.h"
+#include <sonvale/text/Text.h>
 
 #include <sonvale/apelib/ApeLib.h>
 #include <sonvale/cdrip/CdRip.h>
@@ -106,16 +107,16 @@ TEST_P(AudioCue, TracksReadExactlyWithTheDiscIdOfTheSameBinImage) {
     EXPECT_FALSE(IsAudioCue(img.binCueFile));
     const CdDriveList list(false, {img.cueFile});
     const CdDrive& drive = list.Drive(list.DriveCount());
-    EXPECT_EQ(drive.DriveName(), QStringLiteral("[镜像] album.cue"));
+    EXPECT_EQ(Text(drive.DriveName()), QStringLiteral("[镜像] album.cue"));
     ASSERT_TRUE(drive.IsReady());
     const CdToc toc = drive.Toc();
-    ASSERT_NE(toc.DiscPresent(), 0) << toc.ReadError().toStdString();
+    ASSERT_NE(toc.DiscPresent(), 0) << Text(toc.ReadError()).toStdString();
     ASSERT_EQ(toc.EntryCount(), int(c.tracks.size()));
-    EXPECT_TRUE(toc.ImageNote().isEmpty()) << toc.ImageNote().toStdString();
+    EXPECT_TRUE(Text(toc.ImageNote()).isEmpty()) << Text(toc.ImageNote()).toStdString();
 
     // The same disc burned from a CUE/BIN: same offsets, so a lookup finds it.
     const CdToc twin = CdToc::Read(Image(img.binCueFile));
-    ASSERT_NE(twin.DiscPresent(), 0) << twin.ReadError().toStdString();
+    ASSERT_NE(twin.DiscPresent(), 0) << Text(twin.ReadError()).toStdString();
     EXPECT_EQ(toc.CddbQueryCommand(), twin.CddbQueryCommand());
     EXPECT_EQ(toc.DiscId(), twin.DiscId());
 
@@ -139,8 +140,8 @@ TEST_P(AudioCue, TracksReadExactlyWithTheDiscIdOfTheSameBinImage) {
         CdTrackReader reader;
         reader.SetEntry(toc.Entry(toc.EntryCount()));
         EXPECT_FALSE(reader.Start());
-        EXPECT_TRUE(reader.ErrorText().contains(QFileInfo(img.audioFiles.back()).fileName()))
-            << reader.ErrorText().toStdString();
+        EXPECT_TRUE(Text(reader.Error()).contains(QFileInfo(img.audioFiles.back()).fileName()))
+            << Text(reader.Error()).toStdString();
         QFile::rename(moved, img.audioFiles.back());
     }
 
@@ -242,8 +243,10 @@ TEST_F(AudioCueSheet, UnusableSheetsNameTheLineAndOfferNoDisc) {
         EXPECT_EQ(toc.DiscPresent(), 0);
         EXPECT_EQ(toc.EntryCount(), 0);
         EXPECT_EQ(toc.CddbQueryCommand(), QString::fromLatin1(kNoDiscQuery));
-        EXPECT_TRUE(toc.ReadError().startsWith(QString::fromUtf8(c.where))) << toc.ReadError().toStdString();
-        EXPECT_TRUE(toc.ReadError().contains(QString::fromUtf8(c.says))) << toc.ReadError().toStdString();
+        EXPECT_TRUE(Text(toc.ReadError()).startsWith(QString::fromUtf8(c.where)))
+            << Text(toc.ReadError()).toStdString();
+        EXPECT_TRUE(Text(toc.ReadError()).contains(QString::fromUtf8(c.says)))
+            << Text(toc.ReadError()).toStdString();
     }
 }
 
@@ -255,14 +258,15 @@ TEST_F(AudioCueSheet, FileNamesAreFoundDespiteCaseAndExtension) {
         SCOPED_TRACE(named);
         const QString cue = Sheet(QStringLiteral("FILE \"%1\" WAVE\n").arg(QString::fromLatin1(named)) + one);
         const CdToc toc = CdToc::Read(Image(cue));
-        EXPECT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
+        EXPECT_EQ(toc.EntryCount(), 2) << Text(toc.ReadError()).toStdString();
     }
     // Two files that could be meant: neither is taken.
     const QString cue = Sheet(QStringLiteral("FILE \"album.flac\" WAVE\n") + one);
     QFile::copy(dir.path() + QStringLiteral("/album.wav"), dir.path() + QStringLiteral("/album.ape"));
     const CdToc toc = CdToc::Read(Image(cue));
     EXPECT_EQ(toc.DiscPresent(), 0);
-    EXPECT_TRUE(toc.ReadError().contains(QStringLiteral("album.flac"))) << toc.ReadError().toStdString();
+    EXPECT_TRUE(Text(toc.ReadError()).contains(QStringLiteral("album.flac")))
+        << Text(toc.ReadError()).toStdString();
 }
 
 TEST(CueText, Utf8ThenGbkThenLatin1) {
@@ -301,8 +305,9 @@ TEST_F(AudioCueSheet, ImagesThatAreNotCdAudioAreConvertedAndSaySo) {
         };
         const AudioCueImage img = MakeAudioCueImage(sub.path(), layout);
         const CdToc toc = CdToc::Read(Image(img.cueFile));
-        ASSERT_EQ(toc.EntryCount(), 2) << toc.ReadError().toStdString();
-        EXPECT_TRUE(toc.ImageNote().contains(QString::fromUtf8(c.says))) << toc.ImageNote().toStdString();
+        ASSERT_EQ(toc.EntryCount(), 2) << Text(toc.ReadError()).toStdString();
+        EXPECT_TRUE(Text(toc.ImageNote()).contains(QString::fromUtf8(c.says)))
+            << Text(toc.ImageNote()).toStdString();
         // The second track starts where the sheet says; a lossy file's length is
         // the container's estimate, which may count the encoder's padding.
         EXPECT_EQ(toc.Entry(2).FirstSector(), 150);

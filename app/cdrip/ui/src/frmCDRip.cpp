@@ -9,6 +9,7 @@
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
 #include "sonvale/ripper/TrackRows.h"
+#include "sonvale/text/Text.h"
 #include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
 #include "sonvale/ui/Navigation.h"
@@ -440,7 +441,7 @@ void frmCDRip::OpenImage(const QString& path) {
     drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     int chosen = -1;
     for (int i = 1; i <= drives_.DriveCount(); ++i) {
-        cboDrives->addItem(drives_.Drive(i).DriveName());
+        cboDrives->addItem(Text(drives_.Drive(i).DriveName()));
         if (drives_.Drive(i).Source().image && drives_.Drive(i).Source().location == image)
             chosen = i - 1;
     }
@@ -452,7 +453,7 @@ void frmCDRip::FillDrives() {
     cboDrives->clear();
     drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     for (int i = 1; i <= drives_.DriveCount(); ++i)
-        cboDrives->addItem(drives_.Drive(i).DriveName());
+        cboDrives->addItem(Text(drives_.Drive(i).DriveName()));
     if (cboDrives->count() > 0)
         cboDrives->setCurrentIndex(0);
     RefreshTracks();
@@ -481,7 +482,7 @@ void frmCDRip::RefreshTracks() {
         toc = drive.Toc();
         if (toc->DiscPresent() == 0) {
             // a CUE sheet over audio files says which line is wrong
-            noDisc(drive.Source().image && cdrip::IsAudioCue(drive.Source().location) ? toc->ReadError()
+            noDisc(drive.Source().image && cdrip::IsAudioCue(drive.Source().location) ? Text(toc->ReadError())
                                                                                       : QString());
             return;
         }

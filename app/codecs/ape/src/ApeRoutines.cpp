@@ -1,4 +1,5 @@
 #include "sonvale/ape/ApeRoutines.h"
+#include "sonvale/text/Text.h"
 
 #include <QFile>
 
@@ -64,7 +65,7 @@ bool ApeRoutines::APECompress(QString WAVFile, QString APEFile) {
         return m_cMACAudio.Compress();
     } catch (const ApeError& e) {
         if (warn_)
-            warn_(QStringLiteral("APE压缩过程错误: ") + QString::fromUtf8(e.what()));
+            warn_(QStringLiteral("APE压缩过程错误: ") + Text(e));
         return false;
     }
 }
@@ -80,7 +81,7 @@ bool ApeRoutines::APEDecompress(QString APEFile, QString WAVFile) {
         return m_cMACAudio.Decompress();
     } catch (const ApeError& e) {
         if (warn_)
-            warn_(QStringLiteral("APE解压过程错误: ") + QString::fromUtf8(e.what()));
+            warn_(QStringLiteral("APE解压过程错误: ") + Text(e));
         return false;
     }
 }

@@ -1,22 +1,13 @@
 #pragma once
-#include <stdexcept>
-#include <string>
-
-#include <QString>
+#include "sonvale/interfaces/Message.h"
 
 namespace sonvale::audio {
 
-// Every failure of the audio component: a readable (Chinese) description and,
+// Every failure of the audio component: what happened as a message and,
 // where the underlying library numbers it, that number (0 otherwise).
-class AudioError : public std::runtime_error {
+class AudioError : public MessageError {
 public:
-    explicit AudioError(const QString& description, int number = 0)
-        : std::runtime_error(description.toStdString()), number_(number) {}
-    int number() const { return number_; }
-    QString description() const { return QString::fromUtf8(what()); }
-
-private:
-    int number_;
+    explicit AudioError(Message message, int number = 0) : MessageError(std::move(message), number) {}
 };
 
 } // namespace sonvale::audio

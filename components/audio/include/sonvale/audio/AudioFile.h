@@ -22,8 +22,16 @@ struct FormatInfo {
     int Bitrate = 0;     // kbit/s
     qint64 Length = 0;   // sample frames
     qint64 Position = 0; // sample frames delivered so far
-    QString Description; // one line, Chinese
+    QString Kind;        // a read file's coding, e.g. "FLAC", "WAV PCM", "MP3"
+    Message Description; // one line
 };
+
+// A WMA profile's description as a format description's argument.
+inline MessageArg WmaProfileDescription(const QString& description) {
+    if (description.isEmpty())
+        return Message(MessageCode::WmaDefaultProfile);
+    return description;
+}
 
 // Tags that go into a file with its audio, so that writing them later never
 // moves the audio.
@@ -110,8 +118,8 @@ private:
     LeadingTags leading_;
 };
 
-// Chinese channel word: "单声道", "立体声" or "N 声道".
-QString ChannelsText(int channels);
+// The channel word for a count: mono, stereo or "N channels".
+Message ChannelsText(int channels);
 
 // The codec libraries load on their first use; a program that will surely
 // need them can load them early, off its UI thread.

@@ -1,5 +1,6 @@
 #pragma once
 // The format settings objects: MP3 (LAME), AAC and the ACM format chooser.
+#include "sonvale/interfaces/Message.h"
 #include <QList>
 #include <QString>
 
@@ -60,10 +61,10 @@ public:
 // One WAV-family format this machine can write.
 struct AcmFormat {
     QString codec; // FFmpeg encoder name, e.g. "adpcm_ms"
-    QString title; // human name, e.g. "Microsoft ADPCM"
+    Message title; // human name, e.g. "Microsoft ADPCM"
     int sampleRate = 0;
     int channels = 0;
-    QString Describe() const; // "Microsoft ADPCM, 22050 Hz, 单声道"
+    Message Describe() const; // "Microsoft ADPCM, 22050 Hz, mono"
 };
 
 // The model behind the ACM format dialog: the list of formats and the choice.
@@ -90,7 +91,7 @@ private:
 unsigned long long ChannelCodeLayout(int code);
 // Number of channels of a channel code (2 for an unknown code).
 int ChannelCodeCount(int code);
-// Chinese name of a channel code, e.g. "立体声 Stereo".
-QString ChannelCodeName(int code);
+// The name of a channel code, e.g. stereo.
+Message ChannelCodeName(int code);
 
 } // namespace sonvale::audio

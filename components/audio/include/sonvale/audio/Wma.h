@@ -12,8 +12,8 @@ namespace sonvale::audio {
 struct WmaProfile {
     int sampleRate = 44100;
     int channels = 2;
-    int bitrate = 128; // kbit/s
-    QString description;
+    int bitrate = 128;   // kbit/s
+    QString description; // the data file's words; empty for the built-in profile
 };
 
 class WmaProfileList {

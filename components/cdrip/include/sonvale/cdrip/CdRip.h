@@ -2,6 +2,8 @@
 // The CD ripping component: the machine's CD drives and the disc images named
 // in "cdrip.ini", their tables of contents with the CDDB lookup command, and a
 // secure (paranoia) track reader. No widgets; Qt Core only for texts.
+#include "sonvale/interfaces/Message.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,9 @@
 
 namespace sonvale::cdrip {
 
-class CdError : public std::runtime_error {
+class CdError : public MessageError {
 public:
-    using std::runtime_error::runtime_error;
+    using MessageError::MessageError;
 };
 
 inline constexpr int kBytesPerSector = 2352;
@@ -87,28 +89,28 @@ public:
     // The CDDB disc id as eight lower-case hex digits; empty without a usable disc.
     QString DiscId() const;
     int TotalTrackCount() const { return static_cast<int>(allOffsets_.size()); }
-    QString ReadError() const { return error_; }
+    const Message& ReadError() const { return error_; }
     // The image's own names (CUE sheets over audio files).
     const CdDiscText& Text() const { return text_; }
     // Said once per rip when the image is not CD audio: a lossy file is decoded
     // and encoded again, other rates and channels are converted. Empty otherwise.
-    QString ImageNote() const { return note_; }
+    const Message& ImageNote() const { return note_; }
 
 private:
     static CdToc ReadAudioCue(const std::shared_ptr<const DiscSource>& source);
     bool present_ = false;
     CdDiscText text_;
-    QString note_;
+    Message note_;
     std::vector<CdTocEntry> entries_;
     std::vector<int32_t> allOffsets_; // every track's start, frames incl. the 150-frame lead-in
     int32_t leadOut_ = 0;             // frames incl. the lead-in
-    QString error_;
+    Message error_;
 };
 
 class CdDrive {
 public:
     explicit CdDrive(std::shared_ptr<const DiscSource> source);
-    QString DriveName() const;
+    Message DriveName() const;
     bool IsReady() const;
     CdToc Toc() const;
     const DiscSource& Source() const { return *source_; }
@@ -147,7 +149,7 @@ public:
     CdTrackReader& operator=(const CdTrackReader&) = delete;
 
     void SetEntry(const CdTocEntry& entry);
-    // True when reading can begin; otherwise ErrorText() says why.
+    // True when reading can begin; otherwise Error() says why.
     bool Start();
     // True when a new block was read, false at the end of the track.
     // Throws CdError when a sector cannot be read.
@@ -156,7 +158,7 @@ public:
     int32_t BlockBytes() const { return blockBytes_; }
     int PercentDone() const;
     void Stop();
-    QString ErrorText() const { return error_; }
+    const Message& Error() const { return error_; }
 
 private:
     struct Session;
@@ -166,7 +168,7 @@ private:
     std::vector<unsigned char> block_;
     int32_t blockBytes_ = 0;
     int32_t sectorsDone_ = 0;
-    QString error_;
+    Message error_;
 };
 
 } // namespace sonvale::cdrip

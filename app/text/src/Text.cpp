@@ -1,0 +1,284 @@
+#include "sonvale/text/Text.h"
+
+namespace sonvale {
+
+namespace {
+
+// The words of one code, with %1, %2... for its arguments.
+const char* Words(MessageCode code) {
+    switch (code) {
+    case MessageCode::None:
+        return "";
+    case MessageCode::Verbatim:
+    case MessageCode::List:
+        return "%1";
+    case MessageCode::FileMissing:
+        return "文件不存在: %1";
+    case MessageCode::FileEmpty:
+        return "文件为空 (0 字节): %1";
+    case MessageCode::FileOpenFailed:
+        return "无法打开文件: %1 (%2)";
+    case MessageCode::FileCreateFailed:
+        return "无法创建输出文件: %1 (%2)";
+    case MessageCode::FileWriteFailed:
+        return "写入文件失败: %1 (%2)";
+    case MessageCode::FileWriteClosed:
+        return "写入已关闭的文件: %1";
+    case MessageCode::FileWriteClosedNoName:
+        return "写入已关闭的文件";
+    case MessageCode::FileHeaderWriteFailed:
+        return "写入文件头失败: %1 (%2)";
+    case MessageCode::NoFileOpenForReading:
+        return "没有打开要读取的文件";
+    case MessageCode::NoFileCreatedForWriting:
+        return "没有创建要写入的文件";
+    case MessageCode::OutOfMemory:
+        return "内存不足";
+    case MessageCode::AudioUnrecognised:
+        return "无法识别的音频文件: %1 (%2)";
+    case MessageCode::AudioFormatInfoUnreadable:
+        return "无法读取文件的格式信息: %1 (%2)";
+    case MessageCode::NoAudioStream:
+        return "文件中没有可解码的音频: %1";
+    case MessageCode::AudioFormatUnknown:
+        return "无法识别的音频格式: %1";
+    case MessageCode::DecoderOpenFailed:
+        return "无法打开解码器: %1 (%2)";
+    case MessageCode::AudioTruncated:
+        return "文件不完整: 音频数据比文件头声明的短 (%1 / %2 帧)";
+    case MessageCode::SampleConverterFailed:
+        return "无法初始化音频格式转换";
+    case MessageCode::NoDecodableAudio:
+        return "文件中没有可解码的音频数据: %1";
+    case MessageCode::NoDecodableAudioBecause:
+        return "文件中没有可解码的音频数据: %1 (%2)";
+    case MessageCode::NoDecodableAudioCorrupt:
+        return "文件中没有可解码的音频数据: %1 (数据损坏)";
+    case MessageCode::ResamplerInitFailed:
+        return "无法初始化重采样: %1";
+    case MessageCode::ResampleFailed:
+        return "重采样失败: %1";
+    case MessageCode::ApeCorrupt:
+        return "APE 文件已损坏，无法解码 (错误 %1)";
+    case MessageCode::NoAcmFormatChosen:
+        return "没有选择 ACM 格式";
+    case MessageCode::UnknownOutputFormatCode:
+        return "未知的输出格式代码 %1";
+    case MessageCode::UnknownOutputFormat:
+        return "未知的输出格式 %1";
+    case MessageCode::WmaProfileMissing:
+        return "没有第 %1 号 WMA 配置 (共 %2 个)";
+    case MessageCode::DescribeApe:
+        return "Monkey's Audio (APE), 压缩级别 %1";
+    case MessageCode::Mp3EncoderInitFailed:
+
+        return "无法初始化 MP3 编码器";
+    case MessageCode::Mp3EncoderRefused:
+        return "MP3 编码器不接受这组参数 (%1 Hz, %2 kbit/s)";
+    case MessageCode::Mp3EncodeFailed:
+        return "MP3 编码失败 (%1)";
+    case MessageCode::OggEncoderRefused:
+        return "Ogg Vorbis 编码器不接受这组参数 (%1 Hz, %2 kbit/s)";
+    case MessageCode::AmrEncoderInitFailed:
+        return "无法初始化 AMR 编码器";
+    case MessageCode::AmrEncodeFailed:
+        return "AMR 编码失败";
+    case MessageCode::EncoderMissing:
+        return "本机没有编码器 %1";
+    case MessageCode::MuxerCreateFailed:
+        return "无法创建输出容器 %1 (%2)";
+    case MessageCode::EncoderRefused:
+        return "编码器 %1 不接受这组参数 (%2 Hz, %3 声道, %4 kbit/s): %5";
+    case MessageCode::EncodeFailed:
+        return "编码失败: %1";
+    case MessageCode::WmaProfileFileUnreadable:
+        return "无法读取 WMA 配置文件: %1 (%2)";
+    case MessageCode::WmaProfileFileEmpty:
+        return "WMA 配置文件中没有可用的配置: %1";
+    case MessageCode::WmaProfileListEmpty:
+        return "WMA 配置列表是空的";
+    case MessageCode::NoWmaFileCreated:
+        return "没有创建要写入的 WMA 文件";
+    case MessageCode::ChannelsMono:
+    case MessageCode::ChannelModeMono:
+        return "单声道";
+    case MessageCode::ChannelsStereo:
+    case MessageCode::ChannelModeStereo:
+        return "立体声";
+    case MessageCode::ChannelsMany:
+        return "%1 声道";
+    case MessageCode::ChannelModeForcedJoint:
+        return "强制联合立体声";
+    case MessageCode::ChannelModeDual:
+        return "双通道";
+    case MessageCode::ChannelModeJoint:
+        return "联合立体声";
+    case MessageCode::ChannelCodeMono:
+        return "单声道 Mono";
+    case MessageCode::ChannelCodeStereo:
+        return "立体声 Stereo";
+    case MessageCode::ChannelCodeStereoLow:
+        return "立体声+低音 Stereo+low";
+    case MessageCode::ChannelCodeStereoCentre:
+        return "立体声+中心 Stereo+center";
+    case MessageCode::ChannelCodeStereoCentreLow:
+        return "立体声+中心+低音 Stereo+center+low";
+    case MessageCode::ChannelCodeQuad:
+        return "Quadro";
+    case MessageCode::ChannelCodeQuadLow:
+        return "Quadro+low";
+    case MessageCode::ChannelCodeQuadCentre:
+        return "Quadro+center";
+    case MessageCode::ChannelCodeDolby:
+        return "杜比环绕 Dolby";
+    case MessageCode::DescribeDecoded:
+        return "%1, %2 Hz, %3, %4 kbit/s";
+    case MessageCode::DescribePcmWav:
+        return "PCM WAV, %1 Hz, %2, %3 位";
+    case MessageCode::DescribeMp3:
+        return "MP3 (LAME), %1 Hz, %2, %3";
+    case MessageCode::DescribeMp3Preset:
+        return "MP3 (LAME), %1 Hz, %2, %3, 预置 %4";
+    case MessageCode::DescribeAac:
+        return "%1, %2 Hz, %3, %4";
+    case MessageCode::AacQuality:
+        return "质量 %1";
+    case MessageCode::OggQuality:
+        return "质量等级 %1";
+    case MessageCode::DescribeOgg:
+        return "Ogg Vorbis, %1 Hz, %2, %3";
+    case MessageCode::DescribeAc3:
+        return "AC3 (Dolby Digital), %1 Hz, %2, %3 kbit/s";
+    case MessageCode::DescribeAmr:
+        return "%1, %2 Hz, 单声道, %3 kbit/s (模式 %4)";
+    case MessageCode::DescribeVox:
+        return "VOX (Dialogic ADPCM), %1 Hz, 单声道, 4 位";
+    case MessageCode::DescribeIma:
+        return "IMA ADPCM, %1 Hz, %2, 4 位";
+    case MessageCode::DescribeWma:
+        return "Windows Media Audio 9, %1";
+    case MessageCode::WmaDefaultProfile:
+        return "128 kbit/s, 44 kHz, 立体声 CD 音质";
+    case MessageCode::DescribeAcm:
+        return "ACM: %1, %2 kbit/s";
+    case MessageCode::DescribeAcmFormat:
+        return "%1, %2 Hz, %3";
+    case MessageCode::Pcm16Bit:
+        return "PCM 16 位";
+    case MessageCode::Pcm8Bit:
+        return "PCM 8 位";
+    case MessageCode::AtSheetLine:
+        return "%1 第 %2 行: %3";
+    case MessageCode::AtSheet:
+        return "%1: %2";
+    case MessageCode::ImageOpenFailed:
+        return "无法打开光盘镜像";
+    case MessageCode::CueUnreadable:
+        return "无法读取 CUE 表";
+    case MessageCode::CueFileWithoutName:
+        return "FILE 没有文件名";
+    case MessageCode::CueFileIsData:
+        return "%1 是 CD 数据文件，不是音频文件";
+    case MessageCode::CueFileNotFound:
+        return "找不到文件 %1";
+    case MessageCode::CueTrackBeforeFile:
+        return "TRACK 之前没有 FILE";
+    case MessageCode::CueBadTrackNumber:
+        return "音轨编号无效: %1";
+    case MessageCode::CueTrackNotIncreasing:
+        return "音轨编号 %1 不大于前一个音轨的编号 %2";
+    case MessageCode::CueTrackNotAudio:
+        return "音轨 %1 不是音频轨 (%2)";
+    case MessageCode::CueIndexBeforeTrack:
+        return "INDEX 之前没有 TRACK";
+    case MessageCode::CueBadIndex:
+        return "无效的 INDEX: %1";
+    case MessageCode::CueIndexNotIncreasing:
+        return "INDEX %1 的编号不大于前一个索引";
+    case MessageCode::CueIndexBeforeIndex01:
+        return "INDEX %1 之前没有 INDEX 01";
+    case MessageCode::CueKeyBeforeTrack:
+        return "%1 之前没有 TRACK";
+    case MessageCode::CueBadValue:
+        return "无效的 %1: %2";
+    case MessageCode::CueNoTracks:
+        return "CUE 表中没有音轨";
+    case MessageCode::CueTrackWithoutIndex01:
+        return "音轨 %1 没有 INDEX 01";
+    case MessageCode::CueIndexPastAudio:
+        return "INDEX %1 %2 超出了音频的长度 %3 (%4)";
+    case MessageCode::CueIndexOverlaps:
+        return "INDEX %1 %2 早于或等于前一个索引 %3，音轨重叠";
+    case MessageCode::CueTrackOverlaps:
+        return "音轨 %1 与前一个音轨重叠";
+    case MessageCode::ImageDecodeFailed:
+        return "无法解码 %1: %2";
+    case MessageCode::ImageIsLossy:
+        return "光盘镜像是有损格式: %1。音轨先解码，再编码为所选的格式，音质不会比镜像更好";
+    case MessageCode::ImageIsNotCdAudio:
+        return "光盘镜像不是CD音频格式: %1。抓取时转换为 44100 Hz 16 位立体声";
+    case MessageCode::FileRateChannels:
+        return "%1 (%2 Hz, %3)";
+    case MessageCode::ImageOpenFailedAt:
+        return "无法打开光盘镜像 %1";
+    case MessageCode::DriveOpenFailed:
+        return "无法打开光驱 %1";
+    case MessageCode::NoDiscInDrive:
+        return "驱动器中没有CD。";
+    case MessageCode::TocUnreadable:
+        return "无法读取光盘的目录";
+    case MessageCode::ImageDriveName:
+        return "[镜像] %1";
+    case MessageCode::NoTracksToRead:
+        return "没有要读取的音轨";
+    case MessageCode::ReadOpenFailed:
+        return "无法打开 %1";
+    case MessageCode::ReadAsAudioFailed:
+        return "无法以音频方式读取 %1";
+    case MessageCode::SecureReadInitFailed:
+        return "无法初始化安全读取";
+    case MessageCode::SectorUnreadable:
+        return "无法读取音轨 %1 的第 %2 扇区";
+    }
+    return "";
+}
+
+QString ArgText(const MessageArg& a) {
+    return a.message ? Text(*a.message) : a.text;
+}
+
+} // namespace
+
+QString Text(const Message& message) {
+    if (message.code == MessageCode::List) {
+        QStringList items;
+        for (const MessageArg& a : message.args)
+            items << ArgText(a);
+        return items.join(QStringLiteral("、"));
+    }
+    // One pass, so an argument that holds "%2" stays as it is.
+    const QString words = QString::fromUtf8(Words(message.code));
+    QString out;
+    out.reserve(words.size() + 32);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QChar c = words[i];
+        if (c == u'%' && i + 1 < words.size() && words[i + 1].isDigit() && words[i + 1] != u'0') {
+            const int n = words[i + 1].digitValue();
+            if (n <= static_cast<int>(message.args.size())) {
+                out += ArgText(message.args[size_t(n - 1)]);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString Text(const std::exception& error) {
+    if (const auto* m = dynamic_cast<const MessageError*>(&error))
+        return Text(m->message());
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace sonvale

@@ -1,0 +1,190 @@
+#pragma once
+// What a component has to tell the user, as a code and its arguments. The
+// components hold no words: the front ends turn a Message into text
+// (sonvale/text/Text.h), so a language is chosen in one place.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sonvale {
+
+enum class MessageCode {
+    None,
+    Verbatim, // text: words that came from outside (a file, a library)
+    List,     // items...: joined as the language joins a list
+    // Files
+    FileMissing,      // path
+    FileEmpty,        // path
+    FileOpenFailed,   // path, reason
+    FileCreateFailed, // path, reason
+    FileWriteFailed,  // path, reason
+    FileWriteClosed,  // path
+    FileWriteClosedNoName,
+    FileHeaderWriteFailed, // path, reason
+    NoFileOpenForReading,
+    NoFileCreatedForWriting,
+    OutOfMemory,
+    // Decoding
+    AudioUnrecognised,         // path, reason
+    AudioFormatInfoUnreadable, // path, reason
+    NoAudioStream,             // path
+    AudioFormatUnknown,        // path
+    DecoderOpenFailed,         // path, reason
+    AudioTruncated,            // frames got, frames declared
+    SampleConverterFailed,
+    NoDecodableAudio,        // path
+    NoDecodableAudioBecause, // path, reason
+    NoDecodableAudioCorrupt, // path
+    ResamplerInitFailed,     // reason
+    ResampleFailed,          // reason
+    ApeCorrupt,              // error number
+    // Encoding
+    NoAcmFormatChosen,
+    UnknownOutputFormatCode, // code
+    UnknownOutputFormat,     // row
+    WmaProfileMissing,       // index, count
+    Mp3EncoderInitFailed,
+    Mp3EncoderRefused, // rate, kbit/s
+    Mp3EncodeFailed,   // number
+    OggEncoderRefused, // rate, kbit/s
+    AmrEncoderInitFailed,
+    AmrEncodeFailed,
+    EncoderMissing,           // codec
+    MuxerCreateFailed,        // muxer, reason
+    EncoderRefused,           // codec, rate, channels, kbit/s, reason
+    EncodeFailed,             // reason
+    WmaProfileFileUnreadable, // path, reason
+    WmaProfileFileEmpty,      // path
+    WmaProfileListEmpty,
+    NoWmaFileCreated,
+    // Format descriptions (one line each)
+    ChannelsMono,
+    ChannelsStereo,
+    ChannelsMany, // count
+    ChannelModeMono,
+    ChannelModeStereo,
+    ChannelModeForcedJoint,
+    ChannelModeDual,
+    ChannelModeJoint,
+    ChannelCodeMono,
+    ChannelCodeStereo,
+    ChannelCodeStereoLow,
+    ChannelCodeStereoCentre,
+    ChannelCodeStereoCentreLow,
+    ChannelCodeQuad,
+    ChannelCodeQuadLow,
+    ChannelCodeQuadCentre,
+    ChannelCodeDolby,
+    DescribeDecoded,   // codec, rate, channels, kbit/s
+    DescribePcmWav,    // rate, channels, bits
+    DescribeMp3,       // rate, channels, mode
+    DescribeMp3Preset, // rate, channels, mode, preset
+    AacQuality,        // quality
+    DescribeAac,       // name, rate, channels, mode
+    OggQuality,        // quality
+    DescribeOgg,       // rate, channels, mode
+    DescribeAc3,       // rate, channels, kbit/s
+    DescribeAmr,       // name, rate, kbit/s, mode
+    DescribeVox,       // rate
+    DescribeIma,       // rate, channels
+    DescribeWma,       // profile
+    WmaDefaultProfile,
+    DescribeAcm,       // format, kbit/s
+    DescribeAcmFormat, // title, rate, channels
+    DescribeApe,       // level
+
+    Pcm16Bit,
+    Pcm8Bit,
+    // Discs and disc images
+    AtSheetLine, // sheet, line, why
+    AtSheet,     // sheet, why
+    ImageOpenFailed,
+    CueUnreadable,
+    CueFileWithoutName,
+    CueFileIsData,   // file
+    CueFileNotFound, // file
+    CueTrackBeforeFile,
+    CueBadTrackNumber,     // value
+    CueTrackNotIncreasing, // number, previous
+    CueTrackNotAudio,      // number, type
+    CueIndexBeforeTrack,
+    CueBadIndex,           // value
+    CueIndexNotIncreasing, // index
+    CueIndexBeforeIndex01, // index
+    CueKeyBeforeTrack,     // key
+    CueBadValue,           // key, value
+    CueNoTracks,
+    CueTrackWithoutIndex01, // track
+    CueIndexPastAudio,      // index, time, length, file
+    CueIndexOverlaps,       // index, time, previous
+    CueTrackOverlaps,       // track
+    ImageDecodeFailed,      // file, why
+    ImageIsLossy,           // list of "file (kind)"
+    ImageIsNotCdAudio,      // list of FileRateChannels
+    FileRateChannels,       // file, rate, channels
+
+    ImageOpenFailedAt, // location
+    DriveOpenFailed,   // location
+    NoDiscInDrive,
+    TocUnreadable,
+    ImageDriveName, // file name
+    NoTracksToRead,
+    ReadOpenFailed,    // location
+    ReadAsAudioFailed, // location
+    SecureReadInitFailed,
+    SectorUnreadable, // track, sector
+};
+
+struct Message;
+
+// One argument: a text (a path, a number, a library's own words) or another
+// message, rendered in place (a channel word, the reason behind a failure).
+struct MessageArg {
+    QString text;
+    std::shared_ptr<const Message> message;
+
+    MessageArg(QString t) : text(std::move(t)) {}
+    MessageArg(int n) : text(QString::number(n)) {}
+    MessageArg(qint64 n) : text(QString::number(n)) {}
+    MessageArg(Message m);
+};
+
+struct Message {
+    MessageCode code = MessageCode::None;
+    std::vector<MessageArg> args;
+
+    Message() = default;
+    Message(MessageCode c, std::vector<MessageArg> a = {}) : code(c), args(std::move(a)) {}
+
+    bool empty() const { return code == MessageCode::None; }
+};
+
+inline MessageArg::MessageArg(Message m) : message(std::make_shared<const Message>(std::move(m))) {}
+
+// A failure that carries a message; what() holds the code and arguments for
+// logs only.
+class MessageError : public std::runtime_error {
+public:
+    explicit MessageError(Message message, int number = 0)
+        : std::runtime_error(LogText(message)), message_(std::move(message)), number_(number) {}
+    const Message& message() const { return message_; }
+    int number() const { return number_; }
+
+    static std::string LogText(const Message& m) {
+        std::string s = "message " + std::to_string(static_cast<int>(m.code));
+        for (const MessageArg& a : m.args)
+            s += " [" + (a.message ? LogText(*a.message) : a.text.toStdString()) + "]";
+        return s;
+    }
+
+private:
+    Message message_;
+    int number_;
+};
+
+} // namespace sonvale
