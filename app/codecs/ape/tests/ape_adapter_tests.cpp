@@ -13,7 +13,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -448,6 +450,231 @@ TEST(ApeEngine, SideBySideConversionsKeepTheirOwnProgressAndStop) {
     EXPECT_EQ(seenB.size(), 1u) << "only the stopped job's own report";
     EXPECT_TRUE(fs::exists(dir / "a.ape"));
     EXPECT_FALSE(fs::exists(dir / "b.ape"));
+    fs::remove_all(dir);
+}
+
+// What the routes see of a refusal: the number and text, and nothing written.
+TEST(ApeEngine, RefusalsRaiseTheirNumbersAndTextsAndWriteNothing) {
+    const auto dir = TempDir("engine-refusals");
+    apetest::WriteMusicWav(dir / "in.wav", 1000);
+    std::ofstream(dir / "old.ape") << "keep me";
+    const auto wav = ReadAll(dir / "in.wav");
+    ApeEngine& engine = DefaultApeEngine();
+    const std::atomic<bool> go{false};
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        int number;
+        const char* text;
+    };
+    const auto compress = [&](const char* wav, const char* ape, int level) {
+        return [&engine, &go, &dir, wav, ape, level] {
+            engine.Compress(Q(dir / wav), Q(dir / ape), level, {}, go);
+        };
+    };
+    const auto decompress = [&](const char* ape, const char* wav) {
+        return [&engine, &go, &dir, ape, wav] { engine.Decompress(Q(dir / ape), Q(dir / wav), {}, go); };
+    };
+    const std::vector<Row> rows = {
+        {"compress onto another file", compress("in.wav", "old.ape", 2000), 58, "输出文件已经存在."},
+        {"compress a missing WAV", compress("none.wav", "new.ape", 2000), 53, "输入文件没找到."},
+        {"decompress a missing APE", decompress("none.ape", "x.wav"), 53, "输入文件没找到."},
+        {"decompress onto another file", decompress("old.ape", "in.wav"), 58, "输出文件已经存在."},
+        {"level 5000", compress("in.wav", "new.ape", 5000), 1031, "不正确的压缩等级"},
+        {"level 0", compress("in.wav", "new.ape", 0), 1031, "不正确的压缩等级"},
+        {"level 1500", compress("in.wav", "new.ape", 1500), 1031, "不正确的压缩等级"},
+        {"level -1000", compress("in.wav", "new.ape", -1000), 1031, "不正确的压缩等级"},
+    };
+    for (const auto& row : rows) {
+        const auto [number, text] = Raised(row.call);
+        EXPECT_EQ(number, row.number) << row.what;
+        EXPECT_EQ(text, row.text) << row.what;
+    }
+    EXPECT_EQ(ReadAll(dir / "old.ape").size(), 7u) << "a refused compression must not touch the target";
+    EXPECT_EQ(ReadAll(dir / "in.wav"), wav) << "nor a refused decompression";
+    EXPECT_FALSE(fs::exists(dir / "new.ape"));
+    EXPECT_FALSE(fs::exists(dir / "x.wav"));
+
+    // A stop raised before the start: nothing is read or written.
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(engine.Compress(Q(dir / "in.wav"), Q(dir / "new.ape"), 2000, {}, stopped));
+    EXPECT_FALSE(engine.Decompress(Q(dir / "none.ape"), Q(dir / "x.wav"), {}, stopped));
+    EXPECT_FALSE(fs::exists(dir / "new.ape"));
+    EXPECT_FALSE(fs::exists(dir / "x.wav"));
+    fs::remove_all(dir);
+}
+
+// The codec's own failures reach the routes numbered (code OR 4096) with its text.
+TEST(ApeEngine, CodecFailuresOnRealFiles) {
+    const auto dir = TempDir("engine-codec");
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 2);
+    ApeEngine& engine = DefaultApeEngine();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(engine.Compress(Q(dir / "in.wav"), Q(dir / "out.ape"), 2000, {}, go));
+    {
+        std::fstream f(dir / "out.ape", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2000);
+        f.put('\x5a');
+    }
+    std::ofstream(dir / "junk.ape") << "not an APE file";
+    std::ofstream(dir / "text.wav") << "not a WAV file";
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        int number;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"damaged frame", [&] { engine.Decompress(Q(dir / "out.ape"), Q(dir / "d.wav"), {}, go); }, 5106,
+         "Error decompressing frame"},
+        {"not an APE file", [&] { engine.Decompress(Q(dir / "junk.ape"), Q(dir / "j.wav"), {}, go); }, 5098,
+         "Invalid input file"},
+        {"not a WAV file", [&] { engine.Compress(Q(dir / "text.wav"), Q(dir / "t.ape"), 2000, {}, go); },
+         5098, "Invalid input file"},
+    };
+    for (const auto& row : rows) {
+        const auto [number, text] = Raised(row.call);
+        EXPECT_EQ(number, row.number) << row.what;
+        EXPECT_EQ(text, row.text) << row.what;
+    }
+    EXPECT_FALSE(fs::exists(dir / "t.ape")) << "a failed compression leaves no output";
+    fs::remove_all(dir);
+}
+
+// A stop the codec no longer looks at (raised with the last report) keeps the finished file.
+TEST(ApeEngine, StopWithTheLastReportKeepsTheFinishedFile) {
+    const auto dir = TempDir("engine-latestop");
+    apetest::WriteMusicWav(dir / "in.wav", 73728 * 2 + 3);
+    ApeEngine& engine = DefaultApeEngine();
+    for (int threads : {1, 2}) {
+        std::atomic<bool> stop{false};
+        std::vector<int> seen;
+        const auto progress = [&](int p) {
+            seen.push_back(p);
+            if (p == 100)
+                stop = true;
+        };
+        const fs::path out = dir / ("out" + std::to_string(threads) + ".ape");
+        EXPECT_TRUE(engine.Compress(Q(dir / "in.wav"), Q(out), 2000, progress, stop, threads)) << threads;
+        ASSERT_TRUE(fs::exists(out)) << threads;
+        EXPECT_GE(seen.size(), 3u) << "at least one report per frame";
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        std::atomic<bool> go{false};
+        ASSERT_TRUE(engine.Decompress(Q(out), Q(dir / "back.wav"), {}, go));
+        EXPECT_EQ(ReadAll(dir / "back.wav"), ReadAll(dir / "in.wav")) << threads;
+        fs::remove(dir / "back.wav");
+    }
+    fs::remove_all(dir);
+}
+
+// The ID3v1 record as it lies in the file.
+struct Id3Fields {
+    std::string title, artist, album, year, comment;
+    int track = -1, genre = -1;
+};
+
+Id3Fields ReadId3(const fs::path& ape) {
+    apelib::ID3Tag tag{};
+    if (apelib::GetID3Tag(ape.c_str(), &tag) != apelib::kSuccess)
+        return {};
+    const auto field = [](const char* f, std::size_t width) { return std::string(f, strnlen(f, width)); };
+    return {field(tag.title, 30),
+            field(tag.artist, 30),
+            field(tag.album, 30),
+            field(tag.year, 4),
+            field(tag.comment, 29),
+            tag.track,
+            tag.genre};
+}
+
+TEST(ApeEngine, SetId3WritesTheFieldsCutToTheirWidthsAndKeepsYearAndGenre) {
+    const auto dir = TempDir("engine-tag");
+    apetest::WriteMusicWav(dir / "in.wav", 30000);
+    ApeEngine& engine = DefaultApeEngine();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(engine.Compress(Q(dir / "in.wav"), Q(dir / "plain.ape"), 2000, {}, go));
+    fs::copy_file(dir / "plain.ape", dir / "tagged.ape");
+    const unsigned char genre = 12, track = 3;
+    ASSERT_EQ(apelib::TagFileSimple((dir / "tagged.ape").c_str(), "Old artist", "Old album", "Old title",
+                                    "Old comment", &genre, "2024", &track, true),
+              apelib::kSuccess);
+
+    const QString artist = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"); // 30 characters
+    const QString album = QStringLiteral("中文专辑名字很长很长的一张专辑");  // 15 characters, 45 bytes
+    for (const char* name : {"plain.ape", "tagged.ape"}) {
+        engine.SetId3(Q(dir / name), QStringLiteral("Song"), artist, album, QStringLiteral(" 7 "));
+        const Id3Fields tag = ReadId3(dir / name);
+        EXPECT_EQ(tag.title, "Song" + std::string(25, ' ')) << "fields go at full width, cut to 29 bytes";
+        EXPECT_EQ(tag.artist, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123") << name;
+        EXPECT_EQ(tag.album, "中文专辑名字很长很") << "never half a character";
+        EXPECT_EQ(tag.comment, "由 Sonvale 5.0－全能转 ") << "the program's comment, 28 bytes at most";
+        EXPECT_EQ(tag.track, 7) << name;
+    }
+    EXPECT_EQ(ReadId3(dir / "plain.ape").year, "");
+    EXPECT_EQ(ReadId3(dir / "plain.ape").genre, 0);
+    EXPECT_EQ(ReadId3(dir / "tagged.ape").year, "2024") << "year and genre stay as the file had them";
+    EXPECT_EQ(ReadId3(dir / "tagged.ape").genre, 12);
+
+    engine.SetId3(Q(dir / "plain.ape"), QStringLiteral("标题"), QStringLiteral("Artist"),
+                  QStringLiteral("Album"), QStringLiteral("12"));
+    const Id3Fields tag = ReadId3(dir / "plain.ape");
+    EXPECT_EQ(QString::fromStdString(tag.title).trimmed(), QStringLiteral("标题"));
+    EXPECT_EQ(tag.track, 12);
+    ASSERT_TRUE(engine.Decompress(Q(dir / "plain.ape"), Q(dir / "back.wav"), {}, go))
+        << "the tag is outside the checked data";
+    EXPECT_EQ(ReadAll(dir / "back.wav"), ReadAll(dir / "in.wav"));
+
+    // A track that is not a number from 0 to 255 is refused before anything is written,
+    // also for a file that is not there; a missing file is otherwise no error.
+    const auto before = ReadAll(dir / "plain.ape");
+    struct Bad {
+        const char* track;
+        int number;
+        const char* text;
+    };
+    for (const Bad& bad : {Bad{"x1", 13, "类型不匹配"}, Bad{"", 13, "类型不匹配"}, Bad{"256", 6, "溢出"},
+                           Bad{"-1", 6, "溢出"}}) {
+        for (const char* name : {"plain.ape", "none.ape"}) {
+            const auto [number, text] =
+                Raised([&] { engine.SetId3(Q(dir / name), "t", "a", "b", QString::fromLatin1(bad.track)); });
+            EXPECT_EQ(number, bad.number) << bad.track << " on " << name;
+            EXPECT_EQ(text, bad.text) << bad.track << " on " << name;
+        }
+    }
+    EXPECT_EQ(ReadAll(dir / "plain.ape"), before);
+    EXPECT_EQ(Raised([&] { engine.SetId3(Q(dir / "none.ape"), "t", "a", "b", "0"); }).first, 0);
+    EXPECT_FALSE(fs::exists(dir / "none.ape"));
+    fs::remove_all(dir);
+}
+
+// What the routes print for a failed compression or decompression.
+TEST(ApeEngine, RouteErrorsNameTheirDirection) {
+    const auto dir = TempDir("engine-route-errors");
+    // Three channels pass the routes' WAV check but not the codec's.
+    apetest::WriteFile(dir / "three.wav",
+                       apetest::MakeWav(apetest::MakePcm(apetest::Signal::Music, 3, 5000), 3, 44100));
+    std::ofstream(dir / "junk.ape") << "not an APE file";
+    SetApeEngine(&DefaultApeEngine());
+    struct Row {
+        const char* format;
+        const char* input;
+        const char* output;
+        const char* error;
+    };
+    for (const Row& row :
+         {Row{"ape", "three.wav", "three.ape", "APE压缩过程错误: Input file has unsupported channel count"},
+          Row{"wav", "junk.ape", "junk.wav", "APE解压过程错误: Invalid input file"}}) {
+        convert::ConvertSession session;
+        session.TempFolder = Q(dir) + QLatin1Char('/');
+        QStringList none;
+        convert::ApplyOutputChoice(convert::ParseFormatOptions(QString::fromLatin1(row.format), none),
+                                   session, Q(dir));
+        const convert::FileOutcome outcome =
+            convert::ConvertFile(session, Q(dir / row.input), Q(dir / row.output));
+        EXPECT_FALSE(outcome.ok) << row.input;
+        EXPECT_EQ(outcome.error, QString::fromUtf8(row.error)) << row.input;
+    }
+    SetApeEngine(nullptr);
     fs::remove_all(dir);
 }
 
