@@ -1,9 +1,9 @@
 #include <sonvale/ripper/RipRun.h>
 
+#include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/formats/FileInfo.h>
-#include <sonvale/interfaces/ApeEngine.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "sonvale/convert/Routes.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
-#include "sonvale/interfaces/ApeEngine.h"
 #include "sonvale/outfile/OutputFile.h"
 #include "sonvale/tags/TagSet.h"
 

@@ -1,8 +1,7 @@
-// The adapter's rules: refusals, error numbers and texts, events, stop, tag
-// record cut rules, the settings window's routines and the routes' engine.
-#include "sonvale/ape/ApeAdapter.h"
-#include "sonvale/ape/ApeRoutines.h"
-#include "sonvale/ape/MACAudioSimple.h"
+// The APE engine as its callers see it: refusals, error numbers and texts,
+// progress, stop, the ID3v1 fields it writes and what the routes make of it.
+#include "sonvale/ape/ApeEngine.h"
+#include "sonvale/apelib/ApeLib.h"
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/convert/Routes.h"
@@ -43,7 +42,6 @@ std::vector<char> ReadAll(const fs::path& p) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A stereo 16-bit WAV of a few tones.
 // Calls a member and gives the raised error (number 0 when nothing was raised).
 template <typename F> std::pair<int, std::string> Raised(F f) {
     try {
@@ -54,112 +52,8 @@ template <typename F> std::pair<int, std::string> Raised(F f) {
     return {0, {}};
 }
 
-// A library that answers with a chosen code and records what it was given.
-class FakeLibrary : public MacLibrary {
-public:
-    int result = 0;
-    bool reportAndWrite = false; // report progress, then write the output file
-    std::string artist, album, title, comment, year;
-    unsigned char genre = 0, track = 0;
-    int tagCalls = 0;
-
-    int CompressFile(const char*, const char* ape, int, std::atomic<int>* percentDone,
-                     apelib::ProgressCallback progress, const std::atomic<int>*, int) override {
-        if (reportAndWrite) {
-            percentDone->store(100000);
-            progress(100000);
-            std::ofstream(ape) << "complete";
-        }
-        return result;
-    }
-    int TagFileSimple(const char*, const char* a, const char* al, const char* t, const char* c,
-                      const unsigned char* g, const char* y, const unsigned char* tr, bool) override {
-        ++tagCalls;
-        artist = a;
-        album = al;
-        title = t;
-        comment = c;
-        year = y;
-        genre = *g;
-        track = *tr;
-        return 0;
-    }
-};
-
-TEST(MACAudioSimple, RefusalsRaiseTheirNumbersAndTexts) {
-    const auto dir = TempDir("refusals");
-    apetest::WriteMusicWav(dir / "in.wav", 1000);
-    std::ofstream(dir / "old.ape") << "keep me";
-    cMACAudioSimple mac;
-    struct Row {
-        const char* what;
-        QString wav, ape;
-        std::function<void(cMACAudioSimple&)> call;
-        int number;
-        const char* text;
-    };
-    const std::vector<Row> rows = {
-        {"compress onto an existing file", Q(dir / "in.wav"), Q(dir / "old.ape"),
-         [](auto& m) { m.Compress(); }, 58, "输出文件已经存在."},
-        {"compress a missing WAV", Q(dir / "none.wav"), Q(dir / "new.ape"), [](auto& m) { m.Compress(); }, 53,
-         "输入文件没找到."},
-        {"decompress a missing APE", Q(dir / "x.wav"), Q(dir / "none.ape"), [](auto& m) { m.Decompress(); },
-         53, "输入文件没找到."},
-        {"decompress onto an existing WAV", Q(dir / "in.wav"), Q(dir / "old.ape"),
-         [](auto& m) { m.Decompress(); }, 58, "输出文件已经存在."},
-        {"verify a missing APE", {}, Q(dir / "none.ape"), [](auto& m) { m.Verify(); }, 53, "输入文件没找到."},
-        {"tag a missing APE",
-         {},
-         Q(dir / "none.ape"),
-         [](auto& m) { m.ApplyID3Tag(); },
-         53,
-         "输入文件没找到."},
-        {"untag a missing APE",
-         {},
-         Q(dir / "none.ape"),
-         [](auto& m) { m.RemoveID3Tag(); },
-         53,
-         "输入文件没找到."},
-        {"info on a missing APE",
-         {},
-         Q(dir / "none.ape"),
-         [](auto& m) { m.ShowInfoDialog(0); },
-         53,
-         "输入文件没找到."},
-    };
-    for (const auto& row : rows) {
-        mac.setWavFileName(row.wav);
-        mac.setApeFileName(row.ape);
-        const auto [number, text] = Raised([&] { row.call(mac); });
-        EXPECT_EQ(number, row.number) << row.what;
-        EXPECT_EQ(text, row.text) << row.what;
-        EXPECT_FALSE(mac.Processing()) << row.what;
-    }
-    EXPECT_EQ(ReadAll(dir / "old.ape").size(), 7u) << "a refused compression must not touch the target";
-    EXPECT_FALSE(fs::exists(dir / "new.ape"));
-    try {
-        mac.Compress();
-    } catch (const MacAudioError& e) {
-        EXPECT_TRUE(QString::fromStdString(e.source()).endsWith(QStringLiteral(".APE转换过程")));
-    }
-    fs::remove_all(dir);
-}
-
-TEST(MACAudioSimple, CompressionLevelAcceptsOnlyTheFourLevels) {
-    cMACAudioSimple mac;
-    EXPECT_EQ(mac.CompressionLevel(), 2000);
-    mac.setCompressionLevel(3000);
-    for (int bad : {5000, 0, 1500, -1000}) {
-        const auto [number, text] = Raised([&] { mac.setCompressionLevel(bad); });
-        EXPECT_EQ(number, 1031) << bad;
-        EXPECT_EQ(text, "不正确的压缩等级");
-        EXPECT_EQ(mac.CompressionLevel(), 3000) << "the old level stays";
-    }
-}
-
-TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds) {
-    const auto dir = TempDir("codes");
-    apetest::WriteMusicWav(dir / "in.wav", 1000);
+// A codec result code becomes the error the routes print: code OR 4096 and the codec's text.
+TEST(ApeEngine, CodecCodesBecomeNumberedErrors) {
     struct Row {
         int code;
         int number;
@@ -176,205 +70,11 @@ TEST(MACAudioSimple, LibraryCodesBecomeNumberedErrorsAndProcessingEnds) {
         {-1, -1, "Undefined error"},
         {4001, 8097, "Skipped"},
     };
-    FakeLibrary fake;
-    cMACAudioSimple mac(fake);
-    int completes = 0;
-    mac.Complete = [&] { ++completes; };
     for (const auto& row : rows) {
-        fake.result = row.code;
-        mac.setWavFileName(Q(dir / "in.wav"));
-        mac.setApeFileName(Q(dir / "out.ape"));
-        const auto [number, text] = Raised([&] { mac.Compress(); });
-        EXPECT_EQ(number, row.number) << row.code;
-        EXPECT_EQ(text, row.text) << row.code;
-        EXPECT_FALSE(mac.Processing()) << "after code " << row.code;
+        const ApeError e = CodecError(row.code);
+        EXPECT_EQ(e.number(), row.number) << row.code;
+        EXPECT_EQ(std::string(e.what()), row.text) << row.code;
     }
-    EXPECT_EQ(completes, int(std::size(rows))) << "Complete follows every return from the library";
-
-    // A stop is no error; the next compression then works.
-    fake.result = apelib::kErrorUserStoppedProcessing;
-    EXPECT_FALSE(mac.Compress());
-    fake.result = 0;
-    EXPECT_TRUE(mac.Compress());
-    fs::remove_all(dir);
-}
-
-TEST(MACAudioSimple, StopAskedAfterTheLastCheckKeepsTheFinishedFile) {
-    const auto dir = TempDir("latestop");
-    apetest::WriteMusicWav(dir / "in.wav", 1000);
-    FakeLibrary fake;
-    fake.reportAndWrite = true;
-    cMACAudioSimple mac(fake);
-    mac.Progress = [](float, bool& cancel) { cancel = true; };
-    mac.setWavFileName(Q(dir / "in.wav"));
-    mac.setApeFileName(Q(dir / "out.ape"));
-    EXPECT_TRUE(mac.Compress());
-    EXPECT_TRUE(fs::exists(dir / "out.ape"));
-    EXPECT_FLOAT_EQ(mac.PercentDone(), 1.0f);
-    fs::remove_all(dir);
-}
-
-TEST(MACAudioSimple, RealCodecEventsStopAndBusyRefusal) {
-    const auto dir = TempDir("events");
-    apetest::WriteMusicWav(dir / "in.wav", 73728 * 3 + 5);
-    cMACAudioSimple mac;
-    std::vector<float> seen;
-    int completes = 0;
-    mac.Progress = [&](float p, bool&) { seen.push_back(p); };
-    mac.Complete = [&] { ++completes; };
-    mac.setWavFileName(Q(dir / "in.wav"));
-    mac.setApeFileName(Q(dir / "out.ape"));
-    ASSERT_TRUE(mac.Compress());
-    ASSERT_GE(seen.size(), 4u) << "at least one report per frame";
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
-    EXPECT_EQ(completes, 1);
-    EXPECT_TRUE(mac.Verify());
-
-    // Starting another operation from a progress handler is refused.
-    std::pair<int, std::string> nested;
-    mac.Progress = [&](float, bool&) {
-        if (nested.first == 0)
-            nested = Raised([&] { mac.Verify(); });
-    };
-    EXPECT_TRUE(mac.Verify());
-    EXPECT_EQ(nested.first, 1030);
-    EXPECT_EQ(nested.second, "已经存在操作进程");
-
-    // Decompression restores the WAV.
-    mac.Progress = nullptr;
-    mac.setWavFileName(Q(dir / "back.wav"));
-    ASSERT_TRUE(mac.Decompress());
-    EXPECT_EQ(ReadAll(dir / "back.wav"), ReadAll(dir / "in.wav"));
-
-    // Cancel from a handler (as a window's cancel would) stops compression and deletes its output.
-    mac.Progress = [&](float, bool&) { mac.Cancel(); };
-    mac.setApeFileName(Q(dir / "stopped.ape"));
-    mac.setWavFileName(Q(dir / "in.wav"));
-    EXPECT_FALSE(mac.Compress());
-    EXPECT_FALSE(fs::exists(dir / "stopped.ape"));
-    EXPECT_FALSE(mac.Processing());
-
-    // bCancel stops a decompression, which leaves its partial WAV.
-    mac.Progress = [](float, bool& cancel) { cancel = true; };
-    mac.setApeFileName(Q(dir / "out.ape"));
-    mac.setWavFileName(Q(dir / "partial.wav"));
-    EXPECT_FALSE(mac.Decompress());
-    EXPECT_TRUE(fs::exists(dir / "partial.wav"));
-    EXPECT_LT(fs::file_size(dir / "partial.wav"), fs::file_size(dir / "in.wav"));
-
-    // A damaged file fails verification with the checksum error.
-    mac.Progress = nullptr;
-    {
-        std::fstream f(dir / "out.ape", std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(2000);
-        f.put('\x5a');
-    }
-    const auto [number, text] = Raised([&] { mac.Verify(); });
-    EXPECT_EQ(number, 5105);
-    EXPECT_EQ(text, "Invalid checksum");
-    fs::remove_all(dir);
-}
-
-TEST(MACAudioSimple, TagFieldsAreCutToTheirWidths) {
-    const auto dir = TempDir("tagcut");
-    std::ofstream(dir / "a.ape") << "x";
-    FakeLibrary fake;
-    cMACAudioSimple mac(fake);
-    mac.setApeFileName(Q(dir / "a.ape"));
-    EXPECT_EQ(mac.Title(), QString()) << "a file without a tag has empty fields";
-
-    mac.setArtist(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")); // 30 characters
-    mac.setTitle(QStringLiteral("Song"));
-    mac.setAlbum(QStringLiteral("中文专辑名字很长很长的一张专辑")); // 15 characters, 45 bytes
-    mac.setYear(QStringLiteral("2024"));
-    mac.setComment(QStringLiteral("由 Sonvale 5.0－全能转换版 制作"));
-    mac.setTrack(7);
-    mac.setGenre(12);
-    EXPECT_EQ(mac.Artist(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
-    EXPECT_EQ(mac.Album(), QStringLiteral("中文专辑名字很长很长"))
-        << "the 30-byte field holds 10 whole characters";
-    mac.ApplyID3Tag();
-    ASSERT_EQ(fake.tagCalls, 1);
-    EXPECT_EQ(fake.artist, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123");
-    EXPECT_EQ(fake.title, "Song" + std::string(25, ' ')) << "fields go at full width, cut to 29 bytes";
-    EXPECT_EQ(fake.album, "中文专辑名字很长很");
-    EXPECT_EQ(fake.year, "2024");
-    EXPECT_EQ(fake.comment, "由 Sonvale 5.0－全能转 ") << "28 bytes at most, never half a character";
-    EXPECT_EQ(fake.track, 7);
-    EXPECT_EQ(fake.genre, 12);
-    fs::remove_all(dir);
-}
-
-TEST(ApeRoutines, CompressTagDecompressAndReportThroughCallbacks) {
-    const auto dir = TempDir("routines");
-    apetest::WriteMusicWav(dir / "in.wav", 80000);
-    std::vector<int> bar;
-    std::vector<QString> warnings;
-    ApeRoutines routines([&](int p) { bar.push_back(p); }, [&](const QString& w) { warnings.push_back(w); });
-    EXPECT_EQ(routines.SelectedIndex(), 1);
-    EXPECT_EQ(routines.Apply(), QStringLiteral("普通压缩(Normal)"));
-    routines.SetSelectedIndex(3);
-
-    std::ofstream(dir / "out.ape") << "stale";
-    ASSERT_TRUE(routines.APECompress(Q(dir / "in.wav"), Q(dir / "out.ape")));
-    EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(routines.m_cMACAudio.CompressionLevel(), 4000) << "the list's level is used without Apply";
-    ASSERT_FALSE(bar.empty());
-    EXPECT_EQ(bar.back(), 100);
-
-    routines.APESetID3(Q(dir / "out.ape"), QStringLiteral("标题"), QStringLiteral("Artist"),
-                       QStringLiteral("Album"), QStringLiteral("12"));
-    cMACAudioSimple reader;
-    reader.setApeFileName(Q(dir / "out.ape"));
-    EXPECT_EQ(reader.Title(), QStringLiteral("标题"));
-    EXPECT_EQ(reader.Artist(), QStringLiteral("Artist"));
-    EXPECT_EQ(reader.Album(), QStringLiteral("Album"));
-    EXPECT_EQ(reader.Comment(), QStringLiteral("由 Sonvale 5.0－全能转"));
-    EXPECT_EQ(reader.Track(), 12);
-    EXPECT_EQ(reader.Year(), QString());
-    EXPECT_TRUE(reader.Verify()) << "the tag is outside the checked data";
-
-    EXPECT_EQ(Raised([&] { routines.APESetID3(Q(dir / "out.ape"), "t", "a", "b", "x1"); }).first, 13);
-    EXPECT_EQ(Raised([&] { routines.APESetID3(Q(dir / "out.ape"), "t", "a", "b", "256"); }).first, 6);
-
-    std::ofstream(dir / "back.wav") << "stale";
-    ASSERT_TRUE(routines.APEDecompress(Q(dir / "out.ape"), Q(dir / "back.wav")));
-    EXPECT_EQ(ReadAll(dir / "back.wav"), ReadAll(dir / "in.wav"));
-
-    EXPECT_FALSE(routines.APECompress(Q(dir / "missing.wav"), Q(dir / "x.ape")));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], QStringLiteral("APE压缩过程错误: 输入文件没找到."));
-    EXPECT_FALSE(routines.m_cMACAudio.Processing());
-
-    // A cancel while idle does nothing, not even clear the bar.
-    bar.clear();
-    routines.APECancel();
-    EXPECT_TRUE(bar.empty());
-    fs::remove_all(dir);
-}
-
-TEST(ApeRoutines, CancelStopsTheRunningCompressionAndClearsTheBar) {
-    const auto dir = TempDir("cancel");
-    apetest::WriteMusicWav(dir / "in.wav", 73728 * 3);
-    std::vector<int> bar;
-    std::vector<QString> warnings;
-    ApeRoutines* self = nullptr;
-    ApeRoutines routines(
-        [&](int p) {
-            bar.push_back(p);
-            if (bar.size() == 1)
-                self->APECancel(); // what the tool's cancel button does mid-run
-        },
-        [&](const QString& w) { warnings.push_back(w); });
-    self = &routines;
-    EXPECT_FALSE(routines.APECompress(Q(dir / "in.wav"), Q(dir / "out.ape")));
-    EXPECT_FALSE(fs::exists(dir / "out.ape"));
-    EXPECT_TRUE(warnings.empty()) << "a stop is not an error";
-    ASSERT_EQ(bar.size(), 2u);
-    EXPECT_EQ(bar[1], 0);
-    EXPECT_FALSE(routines.m_cMACAudio.Processing());
-    fs::remove_all(dir);
 }
 
 TEST(ApeEngine, RoundTripProgressAndStop) {
@@ -730,12 +430,6 @@ TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead) {
     ASSERT_TRUE(engine.Decompress(Q(dir / "front.ape"), Q(dir / "front.wav"), {}, stop));
     EXPECT_EQ(ReadAll(dir / "front.wav"), ReadAll(dir / "music.wav"));
 
-    // A failed decompression speaks of decompression.
-    std::vector<QString> warnings;
-    ApeRoutines routines({}, [&](const QString& w) { warnings.push_back(w); });
-    EXPECT_FALSE(routines.APEDecompress(Q(dir / "junk.ape"), Q(dir / "j.wav")));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], QStringLiteral("APE解压过程错误: Invalid input file"));
     fs::remove_all(dir);
 }
 
