@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
-#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/ape/ApeEngine.h"
 #endif
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include <sonvale/ripper/RipRun.h>
 #include <sonvale/text/Text.h>
 
+#include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/formats/FileInfo.h>
-#include <sonvale/interfaces/ApeEngine.h>
 
 #include <QDir>
 #include <QFile>

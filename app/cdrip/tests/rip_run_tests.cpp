@@ -6,10 +6,10 @@
 #include "TestSignal.h"
 #include <sonvale/text/Text.h>
 
+#include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/formats/FileInfo.h>
-#include <sonvale/interfaces/ApeEngine.h>
 #include <sonvale/ripper/DiscChoice.h>
 #include <sonvale/ripper/FreeDb.h>
 #include <sonvale/ripper/PluginManager.h>
@@ -18,10 +18,6 @@
 #include <sonvale/tags/TagSet.h>
 
 #include <gtest/gtest.h>
-
-#ifdef SONVALE_HAVE_APE_ADAPTER
-#include <sonvale/ape/ApeAdapter.h>
-#endif
 
 #include <QCoreApplication>
 #include <QDir>

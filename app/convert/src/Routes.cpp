@@ -1,9 +1,9 @@
 #include "sonvale/convert/Routes.h"
 #include "sonvale/text/Text.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
-#include "sonvale/interfaces/ApeEngine.h"
 #include "sonvale/outfile/OutputFile.h"
 #include "sonvale/tags/TagSet.h"
 

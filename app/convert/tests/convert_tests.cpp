@@ -1,10 +1,10 @@
 #include "TestSignal.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/convert/Batch.h"
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/convert/Routes.h"
-#include "sonvale/interfaces/ApeEngine.h"
 
 #include <gtest/gtest.h>
 

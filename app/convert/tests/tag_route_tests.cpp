@@ -1,10 +1,9 @@
 // Tags through the conversion routes: every source kind into every output form
 // that holds tags, and one notice for a form that holds none.
 #include "TestSignal.h"
-#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/convert/Batch.h"
 #include "sonvale/convert/Routes.h"
-#include "sonvale/interfaces/ApeEngine.h"
 #include "sonvale/tags/TagSet.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sonvale/formats/SettingsRules.h"
 
-#include "sonvale/ape/ApeRoutines.h"
+#include "sonvale/ape/ApeEngine.h"
 
 #include <algorithm>
 
@@ -359,7 +359,7 @@ void ApplyWma(int index, int count, convert::OutputChoice& c) {
 }
 
 int ApeShownIndex(int level) {
-    const auto& entries = ape::ApeRoutines::CompressionEntries();
+    const auto& entries = ape::CompressionEntries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].level == level)
             return int(i);
@@ -367,7 +367,7 @@ int ApeShownIndex(int level) {
 }
 
 void ApplyApe(int index, convert::OutputChoice& c) {
-    const auto& entries = ape::ApeRoutines::CompressionEntries();
+    const auto& entries = ape::CompressionEntries();
     if (index >= 0 && index < int(entries.size()))
         c.apeLevel = entries[std::size_t(index)].level;
 }

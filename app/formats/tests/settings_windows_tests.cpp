@@ -2,14 +2,13 @@
 // Apply, and judge a real file made with the applied choice by FFmpeg's ffprobe.
 #include "TestSignal.h"
 #include "brelkit/MessageService.h"
-#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/audio/Wma.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
-#include "sonvale/interfaces/ApeEngine.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 
-#include "sonvale/ape/ApeRoutines.h"
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/AudioError.h"
 #include "sonvale/audio/Wma.h"
 
@@ -45,7 +45,7 @@ frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
     lblCompression = Label(QStringLiteral("压缩级别(&C):"), containerAPE, QRect(56, 40, 100, 20));
     cboCompression = Combo(containerAPE, QRect(160, 38, 200, 22));
     lblCompression->setBuddy(cboCompression);
-    for (const auto& e : ape::ApeRoutines::CompressionEntries())
+    for (const auto& e : ape::CompressionEntries())
         cboCompression->addItem(e.text, e.level);
     lblAPE = Note(
         QStringLiteral("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"

@@ -8,7 +8,7 @@
 #include "sonvale/ui/Shell.h"
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
-#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/ape/ApeEngine.h"
 #endif
 
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "sonvale/ui/TaskBar.h"
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
-#include "sonvale/ape/ApeAdapter.h"
+#include "sonvale/ape/ApeEngine.h"
 #endif
 
 #include <QCheckBox>

@@ -375,27 +375,24 @@ namespace {
 // More threads than this gain nothing on any machine we know.
 constexpr int kMaxThreads = 64;
 
-int CompressFileImpl(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
-                     ProgressCallback progress, const std::atomic<int>* killFlag, int threads) {
-    if (!wavName || !apeName)
-        return kErrorBadParameter;
-    if (level != 1000 && level != 2000 && level != 3000 && level != 4000)
-        return kErrorBadParameter;
-    Report(percentDone, nullptr, 0);
-
-    FilePtr in(std::fopen(wavName, "rb"));
+// Opens and parses the input WAV.
+int OpenWav(const char* wavName, FilePtr& in, WavInput& wav) {
+    in.reset(std::fopen(wavName, "rb"));
     if (!in)
         return kErrorInvalidInputFile;
     std::error_code ec;
     const std::uint64_t inSize = std::filesystem::file_size(wavName, ec);
     if (ec)
         return kErrorIoRead;
-    WavInput wav;
     if (const int rc = ParseWav(in.get(), inSize, wav); rc != kSuccess)
         return rc;
     if (wav.header.size() > 0xFFFFFFFFu)
         return kErrorInputFileTooLarge;
+    return kSuccess;
+}
 
+// The header fields known before the first frame is encoded.
+ApeInfo PlanFrames(const WavInput& wav, int level) {
     ApeInfo info;
     info.level = std::uint16_t(level);
     info.formatFlags = 0;
@@ -410,125 +407,203 @@ int CompressFileImpl(const char* wavName, const char* apeName, int level, std::a
     info.seekTableBytes = info.totalFrames * 4;
     info.headerDataBytes = std::uint32_t(wav.header.size());
     info.terminatingBytes = std::uint32_t(wav.tailBytes);
+    return info;
+}
 
-    OutputFile out(apeName);
-    if (!out.get())
-        return kErrorInvalidOutputFile;
+// The input's PCM, frame after frame, and the caller's stop flag.
+class FrameSource {
+public:
+    FrameSource(std::FILE* in, const ApeInfo& info, int blockAlign, const std::atomic<int>* killFlag)
+        : in_(in), info_(info), blockAlign_(blockAlign), killFlag_(killFlag) {}
+    std::uint32_t Frames() const { return info_.totalFrames; }
+    std::size_t FrameBytes() const { return std::size_t(info_.blocksPerFrame) * blockAlign_; }
+    std::uint32_t Blocks(std::uint32_t frame) const {
+        return frame + 1 == info_.totalFrames ? info_.finalFrameBlocks : info_.blocksPerFrame;
+    }
+    bool Stopped() const { return killFlag_ && killFlag_->load() != 0; }
+    // The next frame's PCM; frames are read in order.
+    bool Read(std::uint32_t frame, std::vector<std::uint8_t>& raw) const {
+        const std::size_t bytes = std::size_t(Blocks(frame)) * blockAlign_;
+        return std::fread(raw.data(), 1, bytes, in_) == bytes;
+    }
 
-    // Room for descriptor, header and seek table, filled in at the end.
-    std::vector<std::uint8_t> seekTable(info.seekTableBytes, 0);
-    const std::vector<std::uint8_t> placeholder(kDescriptorBytes + kHeaderBytes, 0);
-    if (!out.Write(placeholder.data(), placeholder.size()) ||
-        !out.Write(seekTable.data(), seekTable.size()) || !out.Write(wav.header.data(), wav.header.size()))
-        return kErrorIoWrite;
+private:
+    std::FILE* in_;
+    const ApeInfo& info_;
+    int blockAlign_;
+    const std::atomic<int>* killFlag_;
+};
 
-    Md5 md5;
-    md5.Update(wav.header.data(), wav.header.size());
+// The APE file as it is written: room for descriptor, header and seek table
+// first, then the frames in order, the WAV's trailing bytes, and at last the
+// real descriptor, header and seek table over the room left for them.
+class ApeFileWriter {
+public:
+    ApeFileWriter(const char* apeName, ApeInfo& info, std::atomic<int>* percentDone,
+                  ProgressCallback progress)
+        : out_(apeName), info_(info), seekTable_(info.seekTableBytes, 0),
+          firstFrame_(info.FirstFrameOffset()), percentDone_(percentDone), progress_(progress) {}
 
-    WordPacker packer;
-    std::vector<std::uint8_t> fileBytes;
-    const std::uint64_t firstFrame = info.FirstFrameOffset();
-    const std::size_t frameBytes = std::size_t(info.blocksPerFrame) * wav.blockAlign;
-    auto blocksOf = [&info](std::uint32_t frame) {
-        return frame + 1 == info.totalFrames ? info.finalFrameBlocks : info.blocksPerFrame;
-    };
-    auto stopped = [killFlag] { return killFlag && killFlag->load() != 0; };
-    auto read = [&](std::uint32_t frame, std::vector<std::uint8_t>& raw) {
-        const std::size_t bytes = std::size_t(blocksOf(frame)) * wav.blockAlign;
-        return std::fread(raw.data(), 1, bytes, in.get()) == bytes;
-    };
-    // Seek entry, packed words, MD5 and progress of the next frame in order.
-    auto write = [&](std::uint32_t frame, const std::vector<std::uint8_t>& stream) {
-        PutLe32(&seekTable[frame * 4], std::uint32_t(firstFrame + packer.StreamOffset()));
-        fileBytes.clear();
-        packer.Put(stream.data(), stream.size(), fileBytes);
-        if (!out.Write(fileBytes.data(), fileBytes.size()))
+    bool Opened() const { return out_.get() != nullptr; }
+
+    bool Begin(const std::vector<std::uint8_t>& wavHeader) {
+        const std::vector<std::uint8_t> placeholder(kDescriptorBytes + kHeaderBytes, 0);
+        if (!out_.Write(placeholder.data(), placeholder.size()) ||
+            !out_.Write(seekTable_.data(), seekTable_.size()) ||
+            !out_.Write(wavHeader.data(), wavHeader.size()))
             return false;
-        md5.Update(fileBytes.data(), fileBytes.size());
-        Report(percentDone, progress, int(std::uint64_t(frame + 1) * 100000 / info.totalFrames));
+        md5_.Update(wavHeader.data(), wavHeader.size());
         return true;
-    };
+    }
 
+    // Seek entry, packed words, MD5 and progress of the next frame in order.
+    bool WriteFrame(std::uint32_t frame, const std::vector<std::uint8_t>& stream) {
+        PutLe32(&seekTable_[frame * 4], std::uint32_t(firstFrame_ + packer_.StreamOffset()));
+        fileBytes_.clear();
+        packer_.Put(stream.data(), stream.size(), fileBytes_);
+        if (!out_.Write(fileBytes_.data(), fileBytes_.size()))
+            return false;
+        md5_.Update(fileBytes_.data(), fileBytes_.size());
+        Report(percentDone_, progress_, int(std::uint64_t(frame + 1) * 100000 / info_.totalFrames));
+        return true;
+    }
+
+    // After the last frame: the packer's last word, then the WAV's trailing bytes, verbatim.
+    int EndFrames(std::FILE* in, std::uint64_t tailBytes) {
+        fileBytes_.clear();
+        packer_.Close(fileBytes_);
+        if (!out_.Write(fileBytes_.data(), fileBytes_.size()))
+            return kErrorIoWrite;
+        md5_.Update(fileBytes_.data(), fileBytes_.size());
+        info_.frameDataBytes = packer_.Written();
+
+        std::vector<std::uint8_t> chunk(1 << 16);
+        for (std::uint64_t left = tailBytes; left > 0;) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(left, chunk.size()));
+            if (std::fread(chunk.data(), 1, n, in) != n)
+                return kErrorIoRead;
+            if (!out_.Write(chunk.data(), n))
+                return kErrorIoWrite;
+            md5_.Update(chunk.data(), n);
+            left -= n;
+        }
+        return kSuccess;
+    }
+
+    // Descriptor, header and seek table into their room; the file is kept from here on.
+    int Finish() {
+        if (firstFrame_ + info_.frameDataBytes > 0xFFFFFFFFu)
+            return kErrorInputFileTooLarge; // seek entries are 32-bit
+        const auto header = SerializeHeader(info_);
+        md5_.Update(header.data(), header.size());
+        md5_.Update(seekTable_.data(), seekTable_.size());
+        info_.md5 = md5_.Final();
+        const auto descriptor = SerializeDescriptor(info_);
+        if (std::fseek(out_.get(), 0, SEEK_SET) != 0 || !out_.Write(descriptor.data(), descriptor.size()) ||
+            !out_.Write(header.data(), header.size()) || !out_.Write(seekTable_.data(), seekTable_.size()))
+            return kErrorIoWrite;
+        if (!out_.Commit())
+            return kErrorIoWrite;
+        return kSuccess;
+    }
+
+private:
+    OutputFile out_;
+    ApeInfo& info_;
+    std::vector<std::uint8_t> seekTable_;
+    const std::uint64_t firstFrame_;
+    Md5 md5_;
+    WordPacker packer_;
+    std::vector<std::uint8_t> fileBytes_;
+    std::atomic<int>* percentDone_;
+    ProgressCallback progress_;
+};
+
+// Read, encode and write one frame after the other on the calling thread.
+int EncodeInTurn(const FrameSource& source, FrameEncoder& encoder, ApeFileWriter& out) {
+    std::vector<std::uint8_t> raw(source.FrameBytes());
+    std::vector<std::uint8_t> stream;
+    for (std::uint32_t frame = 0; frame < source.Frames(); ++frame) {
+        if (source.Stopped())
+            return kErrorUserStoppedProcessing;
+        if (!source.Read(frame, raw))
+            return kErrorIoRead;
+        stream.clear();
+        encoder.Encode(raw.data(), source.Blocks(frame), stream);
+        if (!out.WriteFrame(frame, stream))
+            return kErrorIoWrite;
+    }
+    return kSuccess;
+}
+
+// Read ahead while one of slots is free, then write the oldest frame once encoded.
+int EncodeInPool(const FrameSource& source, EncoderPool& pool, std::uint32_t slots, FrameEncoder& encoder,
+                 ApeFileWriter& out) {
+    std::uint32_t submitted = 0;
+    for (std::uint32_t frame = 0; frame < source.Frames(); ++frame) {
+        for (; submitted < source.Frames() && submitted < frame + slots; ++submitted) {
+            if (source.Stopped())
+                return kErrorUserStoppedProcessing;
+            FrameSlot& slot = pool.Slot(submitted);
+            slot.raw.resize(source.FrameBytes());
+            slot.blocks = source.Blocks(submitted);
+            if (!source.Read(submitted, slot.raw))
+                return kErrorIoRead;
+            pool.Submit(submitted);
+        }
+        if (!pool.Wait(frame, encoder))
+            return kErrorInsufficientMemory;
+        if (source.Stopped())
+            return kErrorUserStoppedProcessing;
+        if (!out.WriteFrame(frame, pool.Slot(frame).stream))
+            return kErrorIoWrite;
+    }
+    return kSuccess;
+}
+
+// Every frame, on up to threads threads.
+int EncodeFrames(const FrameSource& source, int level, int channels, int threads, ApeFileWriter& out) {
     threads =
-        int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), info.totalFrames));
+        int(std::min<std::uint32_t>(std::uint32_t(std::clamp(threads, 1, kMaxThreads)), source.Frames()));
     // The calling thread encodes too, between its reads and writes: a worker
     // for each further thread, so no more threads compete for the cores than
     // were asked for.
     std::unique_ptr<EncoderPool> pool;
     if (threads > 1) {
-        pool = std::make_unique<EncoderPool>(threads - 1, level, wav.channels, std::size_t(threads) * 2);
+        pool = std::make_unique<EncoderPool>(threads - 1, level, channels, std::size_t(threads) * 2);
         if (!pool->Running())
             pool.reset();
     }
-    FrameEncoder encoder(level, wav.channels);
-    if (!pool) {
-        std::vector<std::uint8_t> raw(frameBytes);
-        std::vector<std::uint8_t> stream;
-        for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
-            if (stopped())
-                return kErrorUserStoppedProcessing;
-            if (!read(frame, raw))
-                return kErrorIoRead;
-            stream.clear();
-            encoder.Encode(raw.data(), blocksOf(frame), stream);
-            if (!write(frame, stream))
-                return kErrorIoWrite;
-        }
-    } else {
-        // Read ahead while a slot is free, then write the oldest frame once encoded.
-        const std::uint32_t slots = std::uint32_t(threads) * 2;
-        std::uint32_t submitted = 0;
-        for (std::uint32_t frame = 0; frame < info.totalFrames; ++frame) {
-            for (; submitted < info.totalFrames && submitted < frame + slots; ++submitted) {
-                if (stopped())
-                    return kErrorUserStoppedProcessing;
-                FrameSlot& slot = pool->Slot(submitted);
-                slot.raw.resize(frameBytes);
-                slot.blocks = blocksOf(submitted);
-                if (!read(submitted, slot.raw))
-                    return kErrorIoRead;
-                pool->Submit(submitted);
-            }
-            if (!pool->Wait(frame, encoder))
-                return kErrorInsufficientMemory;
-            if (stopped())
-                return kErrorUserStoppedProcessing;
-            if (!write(frame, pool->Slot(frame).stream))
-                return kErrorIoWrite;
-        }
-    }
-    fileBytes.clear();
-    packer.Close(fileBytes);
-    if (!out.Write(fileBytes.data(), fileBytes.size()))
-        return kErrorIoWrite;
-    md5.Update(fileBytes.data(), fileBytes.size());
-    info.frameDataBytes = packer.Written();
+    FrameEncoder encoder(level, channels);
+    if (!pool)
+        return EncodeInTurn(source, encoder, out);
+    return EncodeInPool(source, *pool, std::uint32_t(threads) * 2, encoder, out);
+}
 
-    // The WAV's trailing bytes, verbatim.
-    std::vector<std::uint8_t> chunk(1 << 16);
-    for (std::uint64_t left = wav.tailBytes; left > 0;) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(left, chunk.size()));
-        if (std::fread(chunk.data(), 1, n, in.get()) != n)
-            return kErrorIoRead;
-        if (!out.Write(chunk.data(), n))
-            return kErrorIoWrite;
-        md5.Update(chunk.data(), n);
-        left -= n;
-    }
+int CompressFileImpl(const char* wavName, const char* apeName, int level, std::atomic<int>* percentDone,
+                     ProgressCallback progress, const std::atomic<int>* killFlag, int threads) {
+    if (!wavName || !apeName)
+        return kErrorBadParameter;
+    if (level != 1000 && level != 2000 && level != 3000 && level != 4000)
+        return kErrorBadParameter;
+    Report(percentDone, nullptr, 0);
 
-    if (firstFrame + info.frameDataBytes > 0xFFFFFFFFu)
-        return kErrorInputFileTooLarge; // seek entries are 32-bit
-    const auto header = SerializeHeader(info);
-    md5.Update(header.data(), header.size());
-    md5.Update(seekTable.data(), seekTable.size());
-    info.md5 = md5.Final();
-    const auto descriptor = SerializeDescriptor(info);
-    if (std::fseek(out.get(), 0, SEEK_SET) != 0 || !out.Write(descriptor.data(), descriptor.size()) ||
-        !out.Write(header.data(), header.size()) || !out.Write(seekTable.data(), seekTable.size()))
+    FilePtr in;
+    WavInput wav;
+    if (const int rc = OpenWav(wavName, in, wav); rc != kSuccess)
+        return rc;
+    ApeInfo info = PlanFrames(wav, level);
+    ApeFileWriter out(apeName, info, percentDone, progress);
+    if (!out.Opened())
+        return kErrorInvalidOutputFile;
+    if (!out.Begin(wav.header))
         return kErrorIoWrite;
-    if (!out.Commit())
-        return kErrorIoWrite;
-    return kSuccess;
+    const FrameSource source(in.get(), info, wav.blockAlign, killFlag);
+    if (const int rc = EncodeFrames(source, level, wav.channels, threads, out); rc != kSuccess)
+        return rc;
+    if (const int rc = out.EndFrames(in.get(), wav.tailBytes); rc != kSuccess)
+        return rc;
+    return out.Finish();
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #pragma once
-// The seam between the conversion routes and the Monkey's Audio adapter: the
-// routes only know this interface, the adapter installs itself at start-up.
+// Everything the program does with Monkey's Audio files goes through this
+// header: the routes compress and decompress, the rip tags, the settings
+// window lists the levels. The default engine drives our codec
+// (sonvale/apelib) directly; tests install engines of their own.
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace sonvale {
 
-// An APE failure: the adapter's error number (as numbered by the adapter) and text.
+// An APE failure: its number and text, as the routes print them.
 class ApeError : public std::runtime_error {
 public:
     ApeError(int number, const std::string& description) : std::runtime_error(description), number_(number) {}
@@ -53,5 +57,23 @@ inline void SetApeEngine(ApeEngine* engine) {
 inline ApeEngine* GetApeEngine() {
     return ApeEngineSlot();
 }
+
+namespace ape {
+
+// The engine on our codec, one for the process; install it with SetApeEngine().
+// Calls on different threads run side by side, each with its own progress and stop.
+ApeEngine& DefaultApeEngine();
+
+// The error a codec result code raises: numbered code OR 4096, with the codec's text.
+ApeError CodecError(int code);
+
+struct CompressionEntry {
+    QString text;
+    int level;
+};
+// The compression levels in the order the settings window lists them.
+const std::array<CompressionEntry, 4>& CompressionEntries();
+
+} // namespace ape
 
 } // namespace sonvale
