@@ -48,12 +48,12 @@ qint64 BlockFrames(const audio::FormatInfo& in) {
     return std::max<qint64>(1, std::llround(b));
 }
 
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                            const QString& output) {
-    if (copy.checkRunFlag && ctx.Stopped())
+StageOutcome ConvertForward(ConvertContext& ctx, const QString& input, const QString& output) {
+    if (ctx.Stopped())
         return {StageResult::Skipped, {}, 0};
+    // After the first of two stages the bar stays full.
     auto resetBar = [&] {
-        if (copy.alwaysResetBar || !ctx.FirstStageRunning)
+        if (!ctx.FirstStageRunning)
             ctx.ReportProgress(0);
     };
     CloseBoth guard{ctx};
@@ -145,11 +145,10 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
     }
 }
 
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                          const QString& output) {
+StageOutcome ConvertStage(ConvertContext& ctx, const QString& input, const QString& output) {
     StageOutcome r;
     if (!ctx.Stopped())
-        r = ConvertForward(ctx, copy, input, output);
+        r = ConvertForward(ctx, input, output);
     if (ctx.Stopped()) {
         // A cancelled or failed stage has removed what it wrote already; once
         // removed, the name may be another run's.

@@ -375,7 +375,7 @@ public:
         s_.ReConvertFormatType = code;
         s_.FileNowConvert = b;
         s_.FirstStageRunning = firstOfTwo;
-        const StageOutcome o = ConvertStage(s_, kConvertCopy, a, b);
+        const StageOutcome o = ConvertStage(s_, a, b);
         s_.FirstStageRunning = false;
         return FromStage(o);
     }

@@ -75,7 +75,7 @@ protected:
 TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero) {
     const QString in = MakeWav(P("in.wav"), 3.0);
     ctx.FileNowConvert = P("out.wav");
-    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
+    const auto r = ConvertForward(ctx, in, P("out.wav"));
     EXPECT_EQ(r.result, StageResult::Done);
     EXPECT_EQ(ReadAll(P("out.wav")), ReadAll(in)); // same format: byte for byte
     ASSERT_GE(rec.progress.size(), 3u);
@@ -88,18 +88,14 @@ TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero) {
 TEST_F(CoreTest, FirstStageKeepsTheBarFull) {
     const QString in = MakeWav(P("in.wav"), 1.0);
     ctx.FirstStageRunning = true;
-    EXPECT_EQ(ConvertForward(ctx, kConvertCopy, in, P("out.wav")).result, StageResult::Done);
+    EXPECT_EQ(ConvertForward(ctx, in, P("out.wav")).result, StageResult::Done);
     EXPECT_EQ(rec.progress.back().second, 100);
-    // The CD copy resets it anyway.
-    rec.progress.clear();
-    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("out2.wav")).result, StageResult::Done);
-    EXPECT_EQ(rec.progress.back().second, 0);
 }
 
 TEST_F(CoreTest, ZeroLengthInputWritesNothing) {
     const QString in = P("empty.wav");
     WriteFile(in, WavBytes({}, 44100, 2));
-    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
+    const auto r = ConvertForward(ctx, in, P("out.wav"));
     EXPECT_EQ(r.result, StageResult::Empty);
     EXPECT_FALSE(QFileInfo::exists(P("out.wav")));
     EXPECT_TRUE(rec.messages.empty());
@@ -112,12 +108,12 @@ TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped) {
     auto tone = Tone(44100, 2, 2.0);
     tone.resize(tone.size() + 8, 1000);
     WriteFile(P("in.wav"), WavBytes(tone, 44100, 2));
-    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in.wav"), P("out.wav")).result, StageResult::Done);
+    ASSERT_EQ(ConvertForward(ctx, P("in.wav"), P("out.wav")).result, StageResult::Done);
     EXPECT_EQ(QFileInfo(P("out.wav")).size(), 44 + 2 * 44100 * 4);
     // Five frames (20 bytes) are kept.
     tone.resize(tone.size() + 2, 1000);
     WriteFile(P("in5.wav"), WavBytes(tone, 44100, 2));
-    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in5.wav"), P("out5.wav")).result, StageResult::Done);
+    ASSERT_EQ(ConvertForward(ctx, P("in5.wav"), P("out5.wav")).result, StageResult::Done);
     EXPECT_EQ(QFileInfo(P("out5.wav")).size(), 44 + 2 * 44100 * 4 + 20);
 }
 
@@ -131,7 +127,7 @@ TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput) {
         if (p > 0 && p < 100)
             stop = true; // the cancel button, pressed during the first block
     };
-    const auto r = ConvertStage(ctx, kConvertCopy, in, P("out.mp3"));
+    const auto r = ConvertStage(ctx, in, P("out.mp3"));
     EXPECT_EQ(r.result, StageResult::Cancelled);
     EXPECT_FALSE(QFileInfo::exists(P("out.mp3")));
     EXPECT_EQ(ReadAll(in), before);
@@ -143,29 +139,27 @@ TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips) {
     WriteFile(P("stale.wav"), "partial");
     stop = true;
     ctx.FileNowConvert = P("stale.wav");
-    EXPECT_EQ(ConvertStage(ctx, kConvertCopy, in, P("stale.wav")).result, StageResult::Skipped);
+    EXPECT_EQ(ConvertStage(ctx, in, P("stale.wav")).result, StageResult::Skipped);
     EXPECT_FALSE(QFileInfo::exists(P("stale.wav")));
-    // The CD copy does not look at the flag on entry.
-    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("cd.wav")).result, StageResult::Cancelled);
+    // The loop itself looks at the flag on entry too.
+    EXPECT_EQ(ConvertForward(ctx, in, P("direct.wav")).result, StageResult::Skipped);
+    EXPECT_FALSE(QFileInfo::exists(P("direct.wav")));
 }
 
 TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput) {
     // A WAV cut short fails only at its end, after output was written.
     const QByteArray full = WavBytes(Tone(44100, 2, 4.0), 44100, 2);
     WriteFile(P("cut.wav"), full.left(full.size() / 2));
-    for (const CoreCopy& copy : {kConvertCopy, kCdRipCopy}) {
-        rec.messages.clear();
-        const QString out = P("out.wav");
-        ctx.FileNowConvert = out;
-        const auto r = ConvertForward(ctx, copy, P("cut.wav"), out);
-        EXPECT_EQ(r.result, StageResult::Failed);
-        ASSERT_EQ(rec.messages.size(), 1u);
-        EXPECT_EQ(rec.messages[0].first, MessageKind::Error);
-        EXPECT_EQ(rec.messages[0].second, r.error);
-        EXPECT_FALSE(QFileInfo::exists(out));
-        EXPECT_FALSE(ctx.FileR.IsOpen());
-        EXPECT_FALSE(ctx.FileW.IsOpen());
-    }
+    const QString out = P("out.wav");
+    ctx.FileNowConvert = out;
+    const auto r = ConvertForward(ctx, P("cut.wav"), out);
+    EXPECT_EQ(r.result, StageResult::Failed);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].first, MessageKind::Error);
+    EXPECT_EQ(rec.messages[0].second, r.error);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(ctx.FileR.IsOpen());
+    EXPECT_FALSE(ctx.FileW.IsOpen());
 }
 
 TEST(OutputName, RuleCases) {

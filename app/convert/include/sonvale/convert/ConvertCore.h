@@ -11,15 +11,6 @@
 
 namespace sonvale::convert {
 
-// Where the tool copies of the loop differ.
-struct CoreCopy {
-    bool checkRunFlag;   // return at once when the job was stopped before the stage
-    bool alwaysResetBar; // report 0 at the end of a stage even while FirstStageRunning
-};
-inline constexpr CoreCopy kConvertCopy{true, false};
-inline constexpr CoreCopy kDietCopy{true, false};
-inline constexpr CoreCopy kCdRipCopy{false, true};
-
 // What the loop needs of its tool. One context per running job, owned by the
 // thread running it; only the job's stop flag is shared with other threads.
 struct ConvertContext {
@@ -71,16 +62,15 @@ struct StageOutcome {
 };
 
 // Converts input into output with ctx.FileW set up beforehand and code
-// ctx.ReConvertFormatType. Reports an error as an Error message titled with
-// ctx.Caption and returns it; never throws. A stopped or failed stage leaves
-// no output behind.
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                            const QString& output);
+// ctx.ReConvertFormatType; skipped when the job is stopped already. Reports an
+// error as an Error message titled with ctx.Caption and returns it; never
+// throws. A stopped or failed stage leaves no output behind. The bar goes back
+// to 0 at the end, except after the first stage of two (FirstStageRunning).
+StageOutcome ConvertForward(ConvertContext& ctx, const QString& input, const QString& output);
 
 // ConvertForward unless the job is stopped; afterwards deletes FileNowConvert
 // when the job is (or became) stopped.
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                          const QString& output);
+StageOutcome ConvertStage(ConvertContext& ctx, const QString& input, const QString& output);
 
 // Frames per read: two seconds of the input format.
 qint64 BlockFrames(const audio::FormatInfo& input);
