@@ -366,22 +366,22 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             ConversionRelay relay(listener);
             session.Listener = &relay;
             session.Where = convert::JobProgress{index, count, 1, 1, 0};
-            const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
-            if (o.ok && o.loudness)
+            const ItemResult o = convert::ConvertFile(session, route.ripFile, route.finalFile);
+            if (o.state == ItemState::Done && o.loudness)
                 disc_.push_back({QStringLiteral("disc"), route.finalFile, o.loudness});
             session.Listener = &convert::NullListener();
             QFile::remove(route.ripFile);
             // A route that did not finish has removed its output already.
-            if (o.cancelled || stop) {
-                if (o.ok && !o.empty)
+            if (o.state == ItemState::Cancelled || stop) {
+                if (o.Written())
                     QFile::remove(route.finalFile);
                 listener.Status(QStringLiteral("已取消"));
                 result.state = ItemState::Cancelled;
                 return result;
             }
-            if (!o.ok)
+            if (o.state != ItemState::Done)
                 return giveUp(QStringLiteral("转换音轨时发生错误： ") +
-                              (o.error.isEmpty() ? relay.last : o.error));
+                              (o.reason.isEmpty() ? relay.last : o.reason));
             if (o.empty) {
                 result.empty = true;
                 result.state = ItemState::Done;

@@ -145,8 +145,7 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         if (o.Success())
             listener.Status(DietDoneText());
     };
-    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r,
-                       std::shared_ptr<LoudnessMeter>& loudness) {
+    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r) {
         const DietTarget target = targets[static_cast<size_t>(k)];
         // Claimed, not just looked up: a run beside this one cannot take it.
         bool claimed = false;
@@ -189,11 +188,9 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
-        FileOutcome o = ConvertFile(s, r.input, r.output);
-        loudness = std::move(o.loudness);
-        r = ItemOf(r.input, r.output, o);
+        r = ConvertFile(s, r.input, r.output);
         // one that came out no smaller than its source gives way to the source
-        if (o.ok && !o.empty && !WorthDieting(QFileInfo(r.output).size(), sourceBytes)) {
+        if (r.Written() && !WorthDieting(QFileInfo(r.output).size(), sourceBytes)) {
             QFile::remove(r.output);
             try {
                 KeepSource(req.outFolder, r);

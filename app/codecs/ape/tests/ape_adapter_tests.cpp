@@ -487,10 +487,9 @@ TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead) {
     session.TempFolder = Q(dir) + QLatin1Char('/');
     QStringList none;
     convert::ApplyOutputChoice(convert::ParseFormatOptions(QStringLiteral("wav"), none), session, Q(dir));
-    const convert::FileOutcome outcome =
-        convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
+    const convert::ItemResult outcome = convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
     SetApeEngine(nullptr);
-    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.state, convert::ItemState::Done) << outcome.reason.toStdString();
     EXPECT_EQ(ReadAll(dir / "old.wav"), ReadAll(dir / "silence.wav"));
 
     // ID3v2 in front: read, not "Invalid input file".
