@@ -411,7 +411,11 @@ TEST_F(RouteTest, ApeCellsUseTheEngine) {
     ASSERT_EQ(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("b.wav"))).state, ItemState::Done);
     EXPECT_EQ(ReadAll(P(QStringLiteral("b.wav"))), ReadAll(in));
     Choose(QStringLiteral("mp3"));
-    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3"))).state, ItemState::Done);
+    const ItemResult viaTmp = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3")));
+    ASSERT_EQ(viaTmp.state, ItemState::Done);
+    // The file's result names the route's ends, not its last pass's.
+    EXPECT_EQ(viaTmp.input, P(QStringLiteral("a.ape")));
+    EXPECT_EQ(viaTmp.output, P(QStringLiteral("c.mp3")));
     EXPECT_TRUE(DecodeWithFfmpeg(P(QStringLiteral("c.mp3"))).ok);
     // An engine error is reported with the APE decompression prefix.
     WriteFile(P(QStringLiteral("bad.ape")), "garbage");
@@ -438,6 +442,8 @@ TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp) {
     };
     const ItemResult o = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.mp3")));
     EXPECT_EQ(o.state, ItemState::Cancelled);
+    EXPECT_EQ(o.output, P(QStringLiteral("a.mp3"))); // not the temporary WAV of the pass that stopped
+    EXPECT_TRUE(o.reason.isEmpty());
     EXPECT_EQ(std::count(stages.begin(), stages.end(), 2), 0);
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.mp3"))));
     EXPECT_TRUE(TmpGone());
@@ -815,6 +821,7 @@ namespace {
     checks.Check(o.state == ItemState::Failed, QStringLiteral("did not fail"));
     checks.Check(o.reason.contains(QStringLiteral("File too large")),
                  QStringLiteral("reason: %1").arg(o.reason));
+    checks.Check(o.input == in && o.output == ape, QStringLiteral("names: %1 -> %2").arg(o.input, o.output));
     checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left"));
     checks.Check(!QFileInfo::exists(ape), QStringLiteral("output left"));
     // The next file, with room again, goes through the same session.
