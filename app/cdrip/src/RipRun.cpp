@@ -1,5 +1,5 @@
+#include "sonvale/text/Text.h"
 #include <sonvale/ripper/RipRun.h>
-#include <sonvale/text/Text.h>
 
 #include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
@@ -276,134 +276,157 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
     return r;
 }
 
-ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
-                             convert::ConvertSession& session, const QString& temp, JobListener& listener,
-                             const StopFlag& stop) {
+// One track on its way, what its steps share.
+struct cRipRun::TrackRip {
+    const cTrack& track;
+    int index;
+    int count;
+    const RipSettings& settings;
+    JobListener& listener;
+    bool converts; // to another form than the rip's own WAV
+    RipRoute route;
+    // The folders made for this track. Only names this track claimed are
+    // removed; once given up, a name may be another run's.
+    QStringList madeFolders;
     ItemResult result;
-    result.input = track.Title();
-    const bool converts = settings.choice.row != convert::kRowWAV;
-    convert::JobProgress where{index, count, 1, converts ? 2 : 1, 0};
-    listener.Progress(where);
-    auto giveUp = [&](const QString& why) {
+
+    // The track's files, and its folders while nothing else came into them.
+    void RemoveAll() const {
+        QFile::remove(route.ripFile);
+        if (converts)
+            QFile::remove(route.finalFile);
+        for (const QString& f : madeFolders)
+            QDir().rmdir(f);
+    }
+    ItemResult GiveUp(const QString& why) {
         result.state = ItemState::Failed;
         result.reason = why;
         Tell(listener, MessageKind::Warning, why, QString(), result.output);
         return result;
-    };
-    const QString outFolder =
-        settings.outputFolder.endsWith(u'/') ? settings.outputFolder : settings.outputFolder + u'/';
-
-    // Folders and the writer's file.
-    RipRoute route;
-    bool claimed = false;
-    // Only names this track claimed; once given up, a name may be another run's.
-    QStringList madeFolders;
-    auto removeAll = [&] {
-        QFile::remove(route.ripFile);
-        if (converts)
-            QFile::remove(route.finalFile);
-        // the folders made for this track, while nothing else came into them
-        for (const QString& f : madeFolders)
-            QDir().rmdir(f);
-    };
-    try {
-        route = MakeRipRoute(settings.choice, outFolder, temp, track.FileName());
-        listener.ItemStarted(index, track.Title(), route.finalFile);
-        if (!Inside(route.finalFile, outFolder))
-            throw std::runtime_error(
-                QStringLiteral("输出文件不在输出目录中: %1").arg(route.finalFile).toStdString());
-        CreateOutputFolders(route.finalFile, madeFolders);
-        // Never over a file that is there: another track of the same title,
-        // another run's, or the user's own. The name is taken as it is chosen.
-        route.finalFile = convert::ClaimFreeName(route.finalFile);
-        claimed = true;
-        if (!converts)
-            route.ripFile = route.finalFile;
-        result.output = route.finalFile;
-        if (!writer_->OpenFile(QFile::encodeName(route.ripFile).toStdString())) {
-            removeAll();
-            return giveUp(QStringLiteral("无法创建文件 %1").arg(route.ripFile));
-        }
-    } catch (const std::exception& e) {
-        // A header that failed half-way leaves a stub of the rip file.
-        if (claimed)
-            removeAll();
-        // A writer's own text names no file; say which one it was.
-        const QString where = route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
-                                  ? QString()
-                                  : QStringLiteral(" (%1)").arg(route.ripFile);
-        return giveUp(Text(e) + where);
     }
-
-    // Read the track into the rip file.
-    // A WAV track is measured as it is read; a converted one by its conversion.
-    std::shared_ptr<convert::LoudnessMeter> loudness;
-    if (!converts && settings.replayGain != convert::ReplayGainMode::Off)
-        loudness = std::make_shared<convert::LoudnessMeter>(44100, 2);
-    const TrackRead read =
-        ReadTrack(track, index, count, route.finalFile, where, loudness.get(), listener, stop);
-    if (read.stopped || stop) {
-        removeAll();
+    ItemResult Cancel() {
         listener.Status(QStringLiteral("已取消"));
         result.state = ItemState::Cancelled;
         return result;
     }
-    if (read.readerFailed) {
-        // A track that cannot be read leaves no header-only file behind.
-        removeAll();
-        return giveUp(QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(read.readerError));
+};
+
+QString cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
+    const QString& out = t.settings.outputFolder;
+    const QString outFolder = out.endsWith(u'/') ? out : out + u'/';
+    bool claimed = false;
+    try {
+        t.route = MakeRipRoute(t.settings.choice, outFolder, temp, t.track.FileName());
+        t.listener.ItemStarted(t.index, t.track.Title(), t.route.finalFile);
+        if (!Inside(t.route.finalFile, outFolder))
+            throw std::runtime_error(
+                QStringLiteral("输出文件不在输出目录中: %1").arg(t.route.finalFile).toStdString());
+        CreateOutputFolders(t.route.finalFile, t.madeFolders);
+        // Never over a file that is there: another track of the same title,
+        // another run's, or the user's own. The name is taken as it is chosen.
+        t.route.finalFile = convert::ClaimFreeName(t.route.finalFile);
+        claimed = true;
+        if (!t.converts)
+            t.route.ripFile = t.route.finalFile;
+        t.result.output = t.route.finalFile;
+        if (!writer_->OpenFile(QFile::encodeName(t.route.ripFile).toStdString())) {
+            t.RemoveAll();
+            return QStringLiteral("无法创建文件 %1").arg(t.route.ripFile);
+        }
+    } catch (const std::exception& e) {
+        // A header that failed half-way leaves a stub of the rip file.
+        if (claimed)
+            t.RemoveAll();
+        // A writer's own text names no file; say which one it was.
+        const QString where = t.route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(t.route.ripFile);
+        return Text(e) + where;
     }
-    if (!read.error.isEmpty()) {
-        removeAll();
-        return giveUp(QStringLiteral("抓取音轨时发生错误： ") + read.error);
-    }
+    return {};
+}
+
+ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session) {
+    // The track's names go in with its audio (the writers below add their own fields).
+    session.Tags = TrackTags(t.track, t.settings);
+    ConversionRelay relay(t.listener);
+    session.Listener = &relay;
+    session.Where = convert::JobProgress{t.index, t.count, 1, 1, 0};
+    ItemResult o = convert::ConvertFile(session, t.route.ripFile, t.route.finalFile);
+    if (o.state == ItemState::Done && o.loudness)
+        disc_.push_back({QStringLiteral("disc"), t.route.finalFile, o.loudness});
+    session.Listener = &convert::NullListener();
+    QFile::remove(t.route.ripFile);
+    if (o.state == ItemState::Failed && o.reason.isEmpty())
+        o.reason = relay.last;
+    return o;
+}
+
+void cRipRun::TagTrack(const TrackRip& t, const std::shared_ptr<convert::LoudnessMeter>& loudness) {
+    WriteTrackTags(t.track, t.settings, t.route.finalFile, t.converts);
+    if (!loudness)
+        return;
+    tags::TagSet gains;
+    gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"),
+              {convert::GainText(convert::GainOf(loudness->Loudness()))});
+    gains.Set(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {convert::PeakText(loudness->Peak())});
+    tags::WriteTags(t.route.finalFile, gains, tags::WriteOptions{t.settings.id3v2Version});
+    disc_.push_back({QStringLiteral("disc"), t.route.finalFile, loudness});
+}
+
+ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
+                             convert::ConvertSession& session, const QString& temp, JobListener& listener,
+                             const StopFlag& stop) {
+    TrackRip t{track, index, count, settings, listener, settings.choice.row != convert::kRowWAV};
+    t.result.input = track.Title();
+    convert::JobProgress where{index, count, 1, t.converts ? 2 : 1, 0};
+    listener.Progress(where);
+    if (const QString why = OpenTrackFiles(t, temp); !why.isEmpty())
+        return t.GiveUp(why);
+
+    // A WAV track is measured as it is read; a converted one by its conversion.
+    std::shared_ptr<convert::LoudnessMeter> loudness;
+    if (!t.converts && settings.replayGain != convert::ReplayGainMode::Off)
+        loudness = std::make_shared<convert::LoudnessMeter>(44100, 2);
+    const TrackRead read =
+        ReadTrack(track, index, count, t.route.finalFile, where, loudness.get(), listener, stop);
+    // A track not read to its end leaves no file behind, not even a header.
+    if (read.stopped || stop || read.readerFailed || !read.error.isEmpty())
+        t.RemoveAll();
+    if (read.stopped || stop)
+        return t.Cancel();
+    if (read.readerFailed)
+        return t.GiveUp(
+            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(read.readerError));
+    if (!read.error.isEmpty())
+        return t.GiveUp(QStringLiteral("抓取音轨时发生错误： ") + read.error);
 
     // Convert and tag by the output row; a failure gives this track up.
     try {
-        if (converts) {
-            // The track's names go in with its audio (the writers below add their own fields).
-            session.Tags = TrackTags(track, settings);
-            ConversionRelay relay(listener);
-            session.Listener = &relay;
-            session.Where = convert::JobProgress{index, count, 1, 1, 0};
-            const convert::FileOutcome o = convert::ConvertFile(session, route.ripFile, route.finalFile);
-            if (o.ok && o.loudness)
-                disc_.push_back({QStringLiteral("disc"), route.finalFile, o.loudness});
-            session.Listener = &convert::NullListener();
-            QFile::remove(route.ripFile);
+        if (t.converts) {
+            const ItemResult o = ConvertTrack(t, session);
             // A route that did not finish has removed its output already.
-            if (o.cancelled || stop) {
-                if (o.ok && !o.empty)
-                    QFile::remove(route.finalFile);
-                listener.Status(QStringLiteral("已取消"));
-                result.state = ItemState::Cancelled;
-                return result;
+            if (o.state == ItemState::Cancelled || stop) {
+                if (o.Written())
+                    QFile::remove(t.route.finalFile);
+                return t.Cancel();
             }
-            if (!o.ok)
-                return giveUp(QStringLiteral("转换音轨时发生错误： ") +
-                              (o.error.isEmpty() ? relay.last : o.error));
+            if (o.state != ItemState::Done)
+                return t.GiveUp(QStringLiteral("转换音轨时发生错误： ") + o.reason);
             if (o.empty) {
-                result.empty = true;
-                result.state = ItemState::Done;
-                return result;
+                t.result.empty = true;
+                t.result.state = ItemState::Done;
+                return t.result;
             }
         }
-        WriteTrackTags(track, settings, route.finalFile, converts);
-        if (loudness) {
-            tags::TagSet gains;
-            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"),
-                      {convert::GainText(convert::GainOf(loudness->Loudness()))});
-            gains.Set(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {convert::PeakText(loudness->Peak())});
-            tags::WriteTags(route.finalFile, gains, tags::WriteOptions{settings.id3v2Version});
-            disc_.push_back({QStringLiteral("disc"), route.finalFile, loudness});
-        }
+        TagTrack(t, loudness);
     } catch (const std::exception& e) {
-        removeAll();
-        return giveUp(QStringLiteral("转换音轨时发生错误： ") + Text(e));
+        t.RemoveAll();
+        return t.GiveUp(QStringLiteral("转换音轨时发生错误： ") + Text(e));
     }
     listener.Status(QStringLiteral("已经完成 %1").arg(read.entry->Number()));
-    result.state = ItemState::Done;
-    return result;
+    t.result.state = ItemState::Done;
+    return t.result;
 }
 
 convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows,

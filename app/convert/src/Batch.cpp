@@ -17,8 +17,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.input = [&](int i) { return req.inputs[i]; };
     plan.firstOutputName = [&](int i) { return FirstOutputName(req.outFolder, req.inputs[i], ext); };
     plan.setUpSession = [&](ConvertSession& s) { ApplyOutputChoice(req.choice, s, req.programFolder); };
-    plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r,
-                       std::shared_ptr<LoudnessMeter>& loudness) {
+    plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
         // The name is taken when it is chosen, so a run beside this one can
         // never choose it too.
         QString error = sessionError;
@@ -41,9 +40,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Where.item = i;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
-        FileOutcome o = ConvertFile(s, r.input, r.output);
-        loudness = std::move(o.loudness);
-        r = ItemOf(r.input, r.output, o);
+        r = ConvertFile(s, r.input, r.output);
     };
     return RunItems(plan, listener, stop);
 }

@@ -49,12 +49,13 @@ qint64 BlockFrames(const audio::FormatInfo& in) {
     return std::max<qint64>(1, std::llround(b));
 }
 
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                            const QString& output) {
-    if (copy.checkRunFlag && ctx.Stopped())
-        return {StageResult::Skipped, {}, 0};
+ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QString& output) {
+    ItemResult r{input, output};
+    if (ctx.Stopped())
+        return r;
+    // After the first of two stages the bar stays full.
     auto resetBar = [&] {
-        if (copy.alwaysResetBar || !ctx.FirstStageRunning)
+        if (!ctx.FirstStageRunning)
             ctx.ReportProgress(0);
     };
     CloseBoth guard{ctx};
@@ -65,7 +66,9 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         if (in.Length == 0) {
             ctx.FileR.Close();
             resetBar();
-            return {StageResult::Empty, {}, 0};
+            r.state = ItemState::Done;
+            r.empty = true;
+            return r;
         }
         if (ctx.PcmFollowsSource)
             ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
@@ -110,8 +113,10 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
             ctx.FileW.Close();
             ctx.FileR.Close();
             resetBar();
-            if (!ctx.Stopped())
-                return {StageResult::Done, {}, 0};
+            if (!ctx.Stopped()) {
+                r.state = ItemState::Done;
+                return r;
+            }
         }
         try {
             ctx.FileW.Close();
@@ -123,7 +128,8 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         RemoveQuietly(output);
         if (ctx.FileNowConvert != output)
             RemoveQuietly(ctx.FileNowConvert);
-        return {StageResult::Cancelled, {}, 0};
+        r.state = ItemState::Cancelled;
+        return r;
     } catch (const std::exception& e) {
         try {
             ctx.FileW.Close();
@@ -137,27 +143,27 @@ StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QSt
         // A broken file under a good name is worse than none.
         if (created)
             RemoveQuietly(output);
-        const QString text = Text(e);
         const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
-        const int code = audioError ? audioError->number() : 0;
-        ctx.Listener->Message(JobMessage{MessageKind::Error, text, ctx.Caption, code, input});
+        r.state = ItemState::Failed;
+        r.reason = Text(e);
+        r.code = audioError ? audioError->number() : 0;
+        ctx.Listener->Message(JobMessage{MessageKind::Error, r.reason, ctx.Caption, r.code, input});
         resetBar();
-        return {StageResult::Failed, text, code};
+        return r;
     }
 }
 
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                          const QString& output) {
-    StageOutcome r;
+ItemResult ConvertStage(ConvertContext& ctx, const QString& input, const QString& output) {
+    ItemResult r{input, output};
     if (!ctx.Stopped())
-        r = ConvertForward(ctx, copy, input, output);
+        r = ConvertForward(ctx, input, output);
     if (ctx.Stopped()) {
         // A cancelled or failed stage has removed what it wrote already; once
         // removed, the name may be another run's.
-        if (r.result != StageResult::Cancelled && r.result != StageResult::Failed)
+        if (r.state != ItemState::Cancelled && r.state != ItemState::Failed)
             RemoveQuietly(ctx.FileNowConvert);
-        if (r.result == StageResult::Done)
-            r.result = StageResult::Cancelled;
+        if (r.Written())
+            r.state = ItemState::Cancelled;
     }
     return r;
 }

@@ -336,59 +336,29 @@ bool IsPlainPcm16Wav(const QString& path) {
 
 namespace {
 
-struct StepResult {
-    bool ok = true;
-    bool cancelled = false;
-    QString error;
-    bool reported = false; // the step already told the listener
-    bool empty = false;    // the input had no audio: nothing more to do
-    int number = 0;        // error number where one is known
-};
-
-StepResult FromStage(const StageOutcome& o) {
-    StepResult r;
-    switch (o.result) {
-    case StageResult::Done:
-    case StageResult::Empty:
-        break;
-    case StageResult::Cancelled:
-    case StageResult::Skipped:
-        r.ok = false;
-        r.cancelled = true;
-        break;
-    case StageResult::Failed:
-        r.ok = false;
-        r.error = o.error;
-        r.number = o.code;
-        r.reported = true;
-        break;
-    }
-    r.empty = o.result == StageResult::Empty;
-    return r;
-}
-
 class RouteRunner {
 public:
     explicit RouteRunner(ConvertSession& s) : s_(s) {}
 
     // One pass of the conversion loop from a into b with writer code.
-    StepResult Stage(const QString& a, const QString& b, int code, bool firstOfTwo) {
+    ItemResult Stage(const QString& a, const QString& b, int code, bool firstOfTwo) {
         s_.ReConvertFormatType = code;
         s_.FileNowConvert = b;
         s_.FirstStageRunning = firstOfTwo;
-        const StageOutcome o = ConvertStage(s_, kConvertCopy, a, b);
+        const ItemResult r = ConvertStage(s_, a, b);
         s_.FirstStageRunning = false;
-        return FromStage(o);
+        loopTold_ = r.state == ItemState::Failed;
+        return r;
     }
 
-    StepResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo) {
-        StepResult r;
+    ItemResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo) {
+        ItemResult r{a, b};
         const QString prefix =
             compress ? QStringLiteral("APE压缩过程错误: ") : QStringLiteral("APE解压过程错误: ");
         ApeEngine* engine = GetApeEngine();
         if (!engine) {
-            r.ok = false;
-            r.error = prefix + QStringLiteral("APE 编解码器不可用 (APE not available)");
+            r.state = ItemState::Failed;
+            r.reason = prefix + QStringLiteral("APE 编解码器不可用 (APE not available)");
             return r;
         }
         s_.FileNowConvert = b;
@@ -399,27 +369,28 @@ public:
                                   ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
                                   : engine->Decompress(a, b, progress, *s_.Stop);
             // The route removes its output and its temporary file itself.
-            if (!done || s_.Stopped()) {
-                r.ok = false;
-                r.cancelled = true;
-            }
+            r.state = !done || s_.Stopped() ? ItemState::Cancelled : ItemState::Done;
         } catch (const ApeError& e) {
-            r.ok = false;
-            r.number = e.number();
-            r.error = prefix + Text(e);
+            r.state = ItemState::Failed;
+            r.code = e.number();
+            r.reason = prefix + Text(e);
         } catch (const std::exception& e) {
-            r.ok = false;
-            r.error = prefix + Text(e);
+            r.state = ItemState::Failed;
+            r.reason = prefix + Text(e);
         }
         s_.FirstStageRunning = false;
         return r;
     }
 
+    // The last pass was the loop's and failed: the loop has told the listener why.
+    bool LoopTold() const { return loopTold_; }
+
 private:
     ConvertSession& s_;
+    bool loopTold_ = false;
 };
 
-using Step = std::function<StepResult()>;
+using Step = std::function<ItemResult()>;
 
 // The route's steps from input to output: one pass of the conversion loop or
 // of the APE engine each, through tmp where the route takes two. The steps
@@ -449,7 +420,7 @@ std::vector<Step> RouteSteps(RouteRunner& run, ConvertSession& s, const QString&
                 s.PcmFollowsSource = followsSource;
                 if (!s.PcmFollowsSource)
                     s.FileW.SetPCMFormat(s.PcmSampleRate, s.PcmChannels, 16, 0);
-                StepResult r = run.Stage(input, output, audio::kCodeWAV, false);
+                ItemResult r = run.Stage(input, output, audio::kCodeWAV, false);
                 s.PcmFollowsSource = false;
                 return r;
             }};
@@ -473,24 +444,27 @@ std::vector<Step> RouteSteps(RouteRunner& run, ConvertSession& s, const QString&
     return steps;
 }
 
-// Runs the steps in order; the first that fails, is cancelled or finds no
-// audio ends the route.
-StepResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
-    StepResult last;
+// Runs the steps in order; the first that does not write its output (failed,
+// cancelled, skipped or no audio) ends the route.
+ItemResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
+    ItemResult last;
     s.Where.stageCount = static_cast<int>(steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
         // A cancel during one step also skips the steps after it.
         if (s.Stopped()) {
-            last = StepResult{false, true, {}, false, false, 0};
+            last = ItemResult{};
+            last.state = ItemState::Cancelled;
             break;
         }
         s.Where.stage = static_cast<int>(i) + 1;
         try {
             last = steps[i]();
         } catch (const std::exception& e) {
-            last = StepResult{false, false, Text(e), false, false, 0};
+            last = ItemResult{};
+            last.state = ItemState::Failed;
+            last.reason = Text(e);
         }
-        if (!last.ok || last.empty)
+        if (!last.Written())
             break;
     }
     return last;
@@ -498,19 +472,20 @@ StepResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
 
 } // namespace
 
-FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
-    FileOutcome outcome;
+ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
+    ItemResult result{input, output};
     // The output is this route's own: claimed by the caller (still empty) or
     // claimed here. A name holding anything else is never written or removed.
     const QByteArray outputName = QFile::encodeName(output);
     {
         const int err = outfile::Claim(outputName.constData());
         if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(outputName.constData()))) {
-            outcome.error = QStringLiteral("无法创建输出文件: %1 (%2)")
+            result.state = ItemState::Failed;
+            result.reason = QStringLiteral("无法创建输出文件: %1 (%2)")
                                 .arg(output, QString::fromLocal8Bit(std::strerror(err)));
             s.Listener->Message(
-                JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), err, output});
-            return outcome;
+                JobMessage{MessageKind::Warning, result.reason, QStringLiteral("错误"), err, output});
+            return result;
         }
     }
     // Held open until the route ends: the claim is removed only while the
@@ -519,8 +494,8 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
     auto dropClaim = [&] { claim.RemoveIfStill(outputName.constData()); };
     if (s.Stopped()) {
         dropClaim();
-        outcome.cancelled = true;
-        return outcome;
+        result.state = ItemState::Cancelled;
+        return result;
     }
     const int row = s.OutputRow;
     QString tmp;
@@ -529,11 +504,12 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         try {
             tmp = s.TempWavPath();
         } catch (const std::exception& e) {
-            outcome.error = Text(e);
+            result.state = ItemState::Failed;
+            result.reason = Text(e);
             s.Listener->Message(
-                JobMessage{MessageKind::Warning, outcome.error, QStringLiteral("错误"), 0, input});
+                JobMessage{MessageKind::Warning, result.reason, QStringLiteral("错误"), 0, input});
             dropClaim();
-            return outcome;
+            return result;
         }
         QFile::remove(tmp);
     }
@@ -548,44 +524,44 @@ FileOutcome ConvertFile(ConvertSession& s, const QString& input, const QString& 
         return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
     };
     RouteRunner run(s);
-    const StepResult last = RunSteps(s, RouteSteps(run, s, input, output, tmp));
+    // The file's result is its last pass's, between the route's own ends.
+    result = RunSteps(s, RouteSteps(run, s, input, output, tmp));
+    result.input = input;
+    result.output = output;
     s.FirstStageRunning = false;
     if (!tmp.isEmpty())
         QFile::remove(tmp);
 
     s.MeasureLoudness = false;
     s.LeadingTagsFor = nullptr;
-    if (last.ok && !last.empty && !s.Stopped()) {
+    if (result.Written() && !s.Stopped()) {
         FinishTags(s, input, output);
-        outcome.loudness = std::move(s.Loudness);
+        result.loudness = std::move(s.Loudness);
     }
     s.Loudness.reset();
     s.SourceTags.reset(); // one file's
-    if (last.ok) {
-        outcome.ok = true;
-        outcome.empty = last.empty;
+    if (result.state == ItemState::Done) {
         // No audio, no file: the claim goes too.
-        if (last.empty)
+        if (result.empty)
             dropClaim();
-        return outcome;
+        return result;
     }
     // Nothing half-written stays under the output's name.
     dropClaim();
-    if (last.cancelled) {
-        outcome.cancelled = true;
-        return outcome;
+    if (result.state != ItemState::Failed) {
+        // stopped during a pass or before one
+        result.state = ItemState::Cancelled;
+        return result;
     }
-    outcome.error = last.error;
-    outcome.code = last.number;
-    if (!last.reported)
+    if (!run.LoopTold())
         s.Listener->Message(
             JobMessage{MessageKind::Warning,
                        QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%"
                                       "2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
-                           .arg(last.number)
-                           .arg(last.error, output),
-                       QStringLiteral("错误"), last.number, output});
-    return outcome;
+                           .arg(result.code)
+                           .arg(result.reason, output),
+                       QStringLiteral("错误"), result.code, output});
+    return result;
 }
 
 } // namespace sonvale::convert

@@ -14,18 +14,6 @@
 
 namespace sonvale::convert {
 
-ItemResult ItemOf(const QString& input, const QString& output, const FileOutcome& o) {
-    ItemResult r;
-    r.input = input;
-    r.output = output;
-    r.empty = o.empty;
-    r.state = o.ok ? ItemState::Done : o.cancelled ? ItemState::Cancelled : ItemState::Failed;
-    // A file that did not finish has left nothing behind; its name may
-    // already be another run's, so nobody touches it again.
-    r.reason = o.cancelled ? QString() : o.error;
-    return r;
-}
-
 JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag& stop) {
     const int n = plan.count;
     // Workers write distinct elements; a std::vector never detaches behind their back.
@@ -103,7 +91,9 @@ JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag&
                     r.state = ItemState::Cancelled;
                 } else {
                     s.TagsDropped = false;
-                    plan.runItem(s, i, sessionError, r, loudness[static_cast<size_t>(i)]);
+                    plan.runItem(s, i, sessionError, r);
+                    // Kept here for the album gain; the listeners get the item without it.
+                    loudness[static_cast<size_t>(i)] = std::move(r.loudness);
                     if (s.TagsDropped) {
                         std::lock_guard lock(mutex);
                         const QString form = RowText(s.OutputRow);

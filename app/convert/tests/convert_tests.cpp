@@ -75,8 +75,9 @@ protected:
 TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero) {
     const QString in = MakeWav(P("in.wav"), 3.0);
     ctx.FileNowConvert = P("out.wav");
-    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
-    EXPECT_EQ(r.result, StageResult::Done);
+    const auto r = ConvertForward(ctx, in, P("out.wav"));
+    EXPECT_EQ(r.state, ItemState::Done);
+    EXPECT_FALSE(r.empty);
     EXPECT_EQ(ReadAll(P("out.wav")), ReadAll(in)); // same format: byte for byte
     ASSERT_GE(rec.progress.size(), 3u);
     EXPECT_EQ(rec.progress[rec.progress.size() - 2].second, 100);
@@ -88,19 +89,16 @@ TEST_F(CoreTest, ConvertsAndReturnsTheBarToZero) {
 TEST_F(CoreTest, FirstStageKeepsTheBarFull) {
     const QString in = MakeWav(P("in.wav"), 1.0);
     ctx.FirstStageRunning = true;
-    EXPECT_EQ(ConvertForward(ctx, kConvertCopy, in, P("out.wav")).result, StageResult::Done);
+    EXPECT_TRUE(ConvertForward(ctx, in, P("out.wav")).Written());
     EXPECT_EQ(rec.progress.back().second, 100);
-    // The CD copy resets it anyway.
-    rec.progress.clear();
-    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("out2.wav")).result, StageResult::Done);
-    EXPECT_EQ(rec.progress.back().second, 0);
 }
 
 TEST_F(CoreTest, ZeroLengthInputWritesNothing) {
     const QString in = P("empty.wav");
     WriteFile(in, WavBytes({}, 44100, 2));
-    const auto r = ConvertForward(ctx, kConvertCopy, in, P("out.wav"));
-    EXPECT_EQ(r.result, StageResult::Empty);
+    const auto r = ConvertForward(ctx, in, P("out.wav"));
+    EXPECT_EQ(r.state, ItemState::Done);
+    EXPECT_TRUE(r.empty);
     EXPECT_FALSE(QFileInfo::exists(P("out.wav")));
     EXPECT_TRUE(rec.messages.empty());
     ASSERT_FALSE(rec.progress.empty());
@@ -112,12 +110,12 @@ TEST_F(CoreTest, TailOfAtMostNineteenBytesIsDropped) {
     auto tone = Tone(44100, 2, 2.0);
     tone.resize(tone.size() + 8, 1000);
     WriteFile(P("in.wav"), WavBytes(tone, 44100, 2));
-    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in.wav"), P("out.wav")).result, StageResult::Done);
+    ASSERT_TRUE(ConvertForward(ctx, P("in.wav"), P("out.wav")).Written());
     EXPECT_EQ(QFileInfo(P("out.wav")).size(), 44 + 2 * 44100 * 4);
     // Five frames (20 bytes) are kept.
     tone.resize(tone.size() + 2, 1000);
     WriteFile(P("in5.wav"), WavBytes(tone, 44100, 2));
-    ASSERT_EQ(ConvertForward(ctx, kConvertCopy, P("in5.wav"), P("out5.wav")).result, StageResult::Done);
+    ASSERT_TRUE(ConvertForward(ctx, P("in5.wav"), P("out5.wav")).Written());
     EXPECT_EQ(QFileInfo(P("out5.wav")).size(), 44 + 2 * 44100 * 4 + 20);
 }
 
@@ -131,8 +129,8 @@ TEST_F(CoreTest, CancelInFirstBlockDeletesOnlyTheOutput) {
         if (p > 0 && p < 100)
             stop = true; // the cancel button, pressed during the first block
     };
-    const auto r = ConvertStage(ctx, kConvertCopy, in, P("out.mp3"));
-    EXPECT_EQ(r.result, StageResult::Cancelled);
+    const auto r = ConvertStage(ctx, in, P("out.mp3"));
+    EXPECT_EQ(r.state, ItemState::Cancelled);
     EXPECT_FALSE(QFileInfo::exists(P("out.mp3")));
     EXPECT_EQ(ReadAll(in), before);
     EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("in.wav")});
@@ -143,29 +141,27 @@ TEST_F(CoreTest, StageWithStopFlagClearDeletesAndSkips) {
     WriteFile(P("stale.wav"), "partial");
     stop = true;
     ctx.FileNowConvert = P("stale.wav");
-    EXPECT_EQ(ConvertStage(ctx, kConvertCopy, in, P("stale.wav")).result, StageResult::Skipped);
+    EXPECT_EQ(ConvertStage(ctx, in, P("stale.wav")).state, ItemState::Pending);
     EXPECT_FALSE(QFileInfo::exists(P("stale.wav")));
-    // The CD copy does not look at the flag on entry.
-    EXPECT_EQ(ConvertForward(ctx, kCdRipCopy, in, P("cd.wav")).result, StageResult::Cancelled);
+    // The loop itself looks at the flag on entry too.
+    EXPECT_EQ(ConvertForward(ctx, in, P("direct.wav")).state, ItemState::Pending);
+    EXPECT_FALSE(QFileInfo::exists(P("direct.wav")));
 }
 
 TEST_F(CoreTest, CorruptInputReportsOnceAndLeavesNoPartialOutput) {
     // A WAV cut short fails only at its end, after output was written.
     const QByteArray full = WavBytes(Tone(44100, 2, 4.0), 44100, 2);
     WriteFile(P("cut.wav"), full.left(full.size() / 2));
-    for (const CoreCopy& copy : {kConvertCopy, kCdRipCopy}) {
-        rec.messages.clear();
-        const QString out = P("out.wav");
-        ctx.FileNowConvert = out;
-        const auto r = ConvertForward(ctx, copy, P("cut.wav"), out);
-        EXPECT_EQ(r.result, StageResult::Failed);
-        ASSERT_EQ(rec.messages.size(), 1u);
-        EXPECT_EQ(rec.messages[0].first, MessageKind::Error);
-        EXPECT_EQ(rec.messages[0].second, r.error);
-        EXPECT_FALSE(QFileInfo::exists(out));
-        EXPECT_FALSE(ctx.FileR.IsOpen());
-        EXPECT_FALSE(ctx.FileW.IsOpen());
-    }
+    const QString out = P("out.wav");
+    ctx.FileNowConvert = out;
+    const auto r = ConvertForward(ctx, P("cut.wav"), out);
+    EXPECT_EQ(r.state, ItemState::Failed);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].first, MessageKind::Error);
+    EXPECT_EQ(rec.messages[0].second, r.reason);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(ctx.FileR.IsOpen());
+    EXPECT_FALSE(ctx.FileW.IsOpen());
 }
 
 TEST(OutputName, RuleCases) {
@@ -333,8 +329,8 @@ TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain) {
         Choose(RowText(row));
         const QString out =
             BuildOutputName(dir.path() + QLatin1Char('/'), in, OutputExtension(row, s.Params.AmrSampleRate));
-        const FileOutcome o = ConvertFile(s, in, out);
-        ASSERT_TRUE(o.ok) << o.error.toStdString();
+        const ItemResult o = ConvertFile(s, in, out);
+        ASSERT_EQ(o.state, ItemState::Done) << o.reason.toStdString();
         audio::AudioFile r;
         r.OpenRead(out);
         qint64 frames = 0;
@@ -349,15 +345,15 @@ TEST_F(RouteTest, WavInputEveryDirectRowDecodesAgain) {
 TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 2.0);
     Choose(QStringLiteral("wma"));
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.wma"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("a.wma"))).state, ItemState::Done);
     // MP3 -> WMA in one stage: the audio is written once, no temporary WAV.
     Choose(QStringLiteral("mp3"));
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("m.mp3"))).state, ItemState::Done);
     Choose(QStringLiteral("wma"), {QStringLiteral("--wma-profile"), QStringLiteral("10")});
     rec.progress.clear();
     bool tmpSeen = false;
     rec.onProgress = [&](int, int) { tmpSeen = tmpSeen || !QDir(P(QStringLiteral("private"))).isEmpty(); };
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma"))).ok);
+    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("m.mp3")), P(QStringLiteral("m.wma"))).state, ItemState::Done);
     EXPECT_FALSE(tmpSeen);
     ASSERT_FALSE(rec.progress.empty());
     for (auto [stage, p] : rec.progress)
@@ -367,14 +363,16 @@ TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput) {
     EXPECT_EQ(d.channels, 1); // profile 10 is mono speech
     // WMA -> WAV keeps the WMA's own rate; WMA -> OGG directly.
     Choose(QStringLiteral("wav"));
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("m.wma")), P(QStringLiteral("back.wav"))).ok);
+    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("m.wma")), P(QStringLiteral("back.wav"))).state,
+              ItemState::Done);
     d = DecodeWithFfmpeg(P(QStringLiteral("back.wav")));
     EXPECT_NEAR(d.seconds(), 2.0, 0.2);
     EXPECT_EQ(d.rate, DecodeWithFfmpeg(P(QStringLiteral("m.wma"))).rate);
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("back2.wav"))).ok);
+    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("back2.wav"))).state,
+              ItemState::Done);
     EXPECT_GT(ToneShare(DecodeWithFfmpeg(P(QStringLiteral("back2.wav"))).samples, 2, 0, 44100, 440), 0.8);
     Choose(QStringLiteral("ogg"));
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("a.ogg"))).ok);
+    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("a.wma")), P(QStringLiteral("a.ogg"))).state, ItemState::Done);
     EXPECT_NEAR(DecodeWithFfmpeg(P(QStringLiteral("a.ogg"))).seconds(), 2.0, 0.2);
     EXPECT_TRUE(TmpGone());
 }
@@ -382,9 +380,9 @@ TEST_F(RouteTest, WmaIsAnOrdinaryWriterAndInput) {
 TEST_F(RouteTest, ApeWithoutEngineFailsClearlyAndWritesNothing) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
     Choose(QStringLiteral("ape"));
-    const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.ape")));
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.error.contains(QStringLiteral("APE not available")));
+    const ItemResult o = ConvertFile(s, in, P(QStringLiteral("in.ape")));
+    EXPECT_EQ(o.state, ItemState::Failed);
+    EXPECT_TRUE(o.reason.contains(QStringLiteral("APE not available")));
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].second.contains(QStringLiteral("APE not available")));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("in.ape"))));
@@ -396,7 +394,7 @@ TEST_F(RouteTest, ApeCellsUseTheEngine) {
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 0.5);
     Choose(QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("3000")});
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("a.ape"))).state, ItemState::Done);
     EXPECT_EQ(engine.lastLevel, 3000);
     EXPECT_EQ(engine.lastThreads, 1);
     // The choice's thread count reaches the engine.
@@ -404,22 +402,26 @@ TEST_F(RouteTest, ApeCellsUseTheEngine) {
     OutputChoice threaded = ParseFormatOptions(QStringLiteral("ape"), noOptions);
     threaded.apeThreads = 2;
     ApplyOutputChoice(threaded, s, BinDir());
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("t.ape"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("t.ape"))).state, ItemState::Done);
     EXPECT_EQ(engine.lastThreads, 2);
     Choose(QStringLiteral("ape"), {QStringLiteral("--ape-level"), QStringLiteral("3000")});
     EXPECT_EQ(ReadAll(P(QStringLiteral("a.ape"))), QByteArray("TESTAPE") + ReadAll(in));
     // APE -> WAV straight, APE -> MP3 through tmp.
     Choose(QStringLiteral("wav"));
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("b.wav"))).ok);
+    ASSERT_EQ(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("b.wav"))).state, ItemState::Done);
     EXPECT_EQ(ReadAll(P(QStringLiteral("b.wav"))), ReadAll(in));
     Choose(QStringLiteral("mp3"));
-    ASSERT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3"))).ok);
+    const ItemResult viaTmp = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("c.mp3")));
+    ASSERT_EQ(viaTmp.state, ItemState::Done);
+    // The file's result names the route's ends, not its last pass's.
+    EXPECT_EQ(viaTmp.input, P(QStringLiteral("a.ape")));
+    EXPECT_EQ(viaTmp.output, P(QStringLiteral("c.mp3")));
     EXPECT_TRUE(DecodeWithFfmpeg(P(QStringLiteral("c.mp3"))).ok);
     // An engine error is reported with the APE decompression prefix.
     WriteFile(P(QStringLiteral("bad.ape")), "garbage");
-    const FileOutcome o = ConvertFile(s, P(QStringLiteral("bad.ape")), P(QStringLiteral("d.mp3")));
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.error.startsWith(QStringLiteral("APE解压过程错误: ")));
+    const ItemResult o = ConvertFile(s, P(QStringLiteral("bad.ape")), P(QStringLiteral("d.mp3")));
+    EXPECT_EQ(o.state, ItemState::Failed);
+    EXPECT_TRUE(o.reason.startsWith(QStringLiteral("APE解压过程错误: ")));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("d.mp3"))));
     EXPECT_TRUE(TmpGone());
 }
@@ -429,7 +431,7 @@ TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp) {
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 3.0);
     Choose(QStringLiteral("ape"));
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("a.ape"))).state, ItemState::Done);
     // APE -> MP3: decode into the temporary WAV (stage 1), encode (stage 2).
     Choose(QStringLiteral("mp3"));
     std::vector<int> stages;
@@ -438,8 +440,10 @@ TEST_F(RouteTest, CancelInFirstStageSkipsTheSecondAndCleansUp) {
         if (stage == 1)
             stop = true;
     };
-    const FileOutcome o = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.mp3")));
-    EXPECT_TRUE(o.cancelled);
+    const ItemResult o = ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.mp3")));
+    EXPECT_EQ(o.state, ItemState::Cancelled);
+    EXPECT_EQ(o.output, P(QStringLiteral("a.mp3"))); // not the temporary WAV of the pass that stopped
+    EXPECT_TRUE(o.reason.isEmpty());
     EXPECT_EQ(std::count(stages.begin(), stages.end(), 2), 0);
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.mp3"))));
     EXPECT_TRUE(TmpGone());
@@ -451,10 +455,11 @@ TEST_F(RouteTest, CancelledApeToWavLeavesNoTruncatedWav) {
     SetApeEngine(&engine);
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
     Choose(QStringLiteral("ape"));
-    ASSERT_TRUE(ConvertFile(s, in, P(QStringLiteral("a.ape"))).ok);
+    ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("a.ape"))).state, ItemState::Done);
     Choose(QStringLiteral("wav"));
     rec.onProgress = [&](int, int) { stop = true; };
-    EXPECT_TRUE(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.wav"))).cancelled);
+    EXPECT_EQ(ConvertFile(s, P(QStringLiteral("a.ape")), P(QStringLiteral("a.wav"))).state,
+              ItemState::Cancelled);
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.wav"))));
 }
 
@@ -464,11 +469,11 @@ TEST_F(RouteTest, WavThatIsNotPlainPcmIsDecodedBeforeApeCompression) {
     const QString in = MakeWav(P(QStringLiteral("in.wav")), 1.0);
     Choose(QStringLiteral("ima"));
     const QString ima = P(QStringLiteral("ima.wav"));
-    ASSERT_TRUE(ConvertFile(s, in, ima).ok);
+    ASSERT_EQ(ConvertFile(s, in, ima).state, ItemState::Done);
     ASSERT_FALSE(IsPlainPcm16Wav(ima));
     ASSERT_TRUE(IsPlainPcm16Wav(in));
     Choose(QStringLiteral("ape"));
-    ASSERT_TRUE(ConvertFile(s, ima, P(QStringLiteral("ima.ape"))).ok);
+    ASSERT_EQ(ConvertFile(s, ima, P(QStringLiteral("ima.ape"))).state, ItemState::Done);
     // The engine was handed plain PCM, not the ADPCM file.
     const QByteArray packed = ReadAll(P(QStringLiteral("ima.ape")));
     ASSERT_TRUE(packed.startsWith("TESTAPE"));
@@ -484,8 +489,8 @@ TEST_F(RouteTest, CancelDuringWmaEncodingDeletesOnlyThePartialWma) {
         if (p > 20 && p < 100)
             stop = true;
     };
-    const FileOutcome o = ConvertFile(s, in, P(QStringLiteral("in.wma")));
-    EXPECT_TRUE(o.cancelled);
+    const ItemResult o = ConvertFile(s, in, P(QStringLiteral("in.wma")));
+    EXPECT_EQ(o.state, ItemState::Cancelled);
     EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("in.wav")});
 }
 
@@ -811,17 +816,18 @@ namespace {
     std::signal(SIGXFSZ, SIG_IGN);
     // The ADPCM input is a quarter of the temporary WAV's size.
     SetFileLimit(rlim_t(QFileInfo(in).size() * 2));
-    const FileOutcome o = ConvertFile(s, in, ape);
+    const ItemResult o = ConvertFile(s, in, ape);
     ChildChecks checks;
-    checks.Check(!o.ok && !o.cancelled, QStringLiteral("did not fail"));
-    checks.Check(o.error.contains(QStringLiteral("File too large")),
-                 QStringLiteral("reason: %1").arg(o.error));
+    checks.Check(o.state == ItemState::Failed, QStringLiteral("did not fail"));
+    checks.Check(o.reason.contains(QStringLiteral("File too large")),
+                 QStringLiteral("reason: %1").arg(o.reason));
+    checks.Check(o.input == in && o.output == ape, QStringLiteral("names: %1 -> %2").arg(o.input, o.output));
     checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left"));
     checks.Check(!QFileInfo::exists(ape), QStringLiteral("output left"));
     // The next file, with room again, goes through the same session.
     SetFileLimit(RLIM_INFINITY);
     const QString next = ape.left(ape.size() - 4) + QStringLiteral("-next.ape");
-    checks.Check(ConvertFile(s, in, next).ok, QStringLiteral("next file failed"));
+    checks.Check(ConvertFile(s, in, next).state == ItemState::Done, QStringLiteral("next file failed"));
     checks.Check(!QFileInfo::exists(tmp), QStringLiteral("temporary WAV left after the next file"));
     checks.Exit();
 }
@@ -834,7 +840,7 @@ TEST_F(RouteTest, TemporaryWavThatCannotBeWrittenFailsTheFileAndLeavesNothing) {
     const QString wav = MakeWav(P(QStringLiteral("in.wav")), 2.0);
     Choose(QStringLiteral("ima"));
     const QString ima = P(QStringLiteral("in-ima.wav"));
-    ASSERT_TRUE(ConvertFile(s, wav, ima).ok);
+    ASSERT_EQ(ConvertFile(s, wav, ima).state, ItemState::Done);
     const QByteArray before = ReadAll(ima);
     Choose(QStringLiteral("ape"));
     ASSERT_EQ(RouteStageCount(kRowAPE, ima), 2);

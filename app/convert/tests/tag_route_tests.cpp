@@ -129,7 +129,7 @@ protected:
                 ConvertSession s;
                 QStringList none;
                 ApplyOutputChoice(ParseFormatOptions(QStringLiteral("ape"), none), s, BinDir());
-                ASSERT_TRUE(ConvertFile(s, wav, path).ok);
+                ASSERT_EQ(ConvertFile(s, wav, path).state, ItemState::Done);
             } else {
                 ASSERT_FALSE(Tone(path, src.codec).isEmpty()) << src.name;
             }
@@ -161,7 +161,7 @@ TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm) {
             ConvertSession s;
             ApplyOutputChoice(choice, s, BinDir());
             s.TempFolder = out.filePath(QStringLiteral("tmp-"));
-            ASSERT_TRUE(ConvertFile(s, input, output).ok) << src.name << " -> " << o.format;
+            ASSERT_EQ(ConvertFile(s, input, output).state, ItemState::Done) << src.name << " -> " << o.format;
             EXPECT_FALSE(s.TagsDropped);
             const tags::TagSet got = tags::ReadTags(output);
             const QString where =
@@ -190,7 +190,7 @@ TEST_F(TagRoutes, Id3v23OutputJoinsArtists) {
     ApplyOutputChoice(ParseFormatOptions(QStringLiteral("mp3"), none), s, BinDir());
     s.Id3v2Version = 3;
     const QString output = out.filePath(QStringLiteral("a.mp3"));
-    ASSERT_TRUE(ConvertFile(s, dir_->filePath(QStringLiteral("src.flac")), output).ok);
+    ASSERT_EQ(ConvertFile(s, dir_->filePath(QStringLiteral("src.flac")), output).state, ItemState::Done);
     QFile f(output);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(10);
@@ -247,7 +247,7 @@ TEST_F(TagRoutes, DamagedTagStillConverts) {
     QStringList none;
     ApplyOutputChoice(ParseFormatOptions(QStringLiteral("ogg"), none), s, BinDir());
     const QString output = out.filePath(QStringLiteral("bad.ogg"));
-    ASSERT_TRUE(ConvertFile(s, src, output).ok);
+    ASSERT_EQ(ConvertFile(s, src, output).state, ItemState::Done);
     EXPECT_EQ(tags::ReadTags(output).Value(QStringLiteral("TITLE")),
               FullSet().Value(QStringLiteral("TITLE")));
 }
@@ -276,7 +276,7 @@ TEST_F(TagRoutes, AsfAttributeCountBeyondItsBytesIsNotBelieved) {
     ConvertSession s;
     QStringList none;
     ApplyOutputChoice(ParseFormatOptions(QStringLiteral("mp3"), none), s, BinDir());
-    EXPECT_TRUE(ConvertFile(s, src, out.filePath(QStringLiteral("bad.mp3"))).ok);
+    EXPECT_EQ(ConvertFile(s, src, out.filePath(QStringLiteral("bad.mp3"))).state, ItemState::Done);
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -358,8 +358,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
         for (const char* src : {"src.flac", "id3v24.mp3"}) {
             const QString output =
                 out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(src), choice.Extension()));
-            const FileOutcome o = ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output);
-            ASSERT_TRUE(o.ok && o.loudness) << src << " -> " << form.format;
+            const ItemResult o = ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output);
+            ASSERT_TRUE(o.state == ItemState::Done && o.loudness) << src << " -> " << form.format;
             album.push_back({QStringLiteral("a"), output, o.loudness});
             outputs << output;
         }
@@ -487,7 +487,11 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
     req.programFolder = BinDir();
     req.jobs = 2;
     req.replayGain = ReplayGainMode::Album;
-    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const JobOutcome album = RunBatch(req, listener, stop);
+    ASSERT_TRUE(album.Success());
+    // The meters served the album gain; the items went out without them.
+    for (const ItemResult& r : album.items)
+        EXPECT_FALSE(r.loudness) << r.input.toStdString();
 
     for (const QString& name : {QStringLiteral("loud"), QStringLiteral("quiet")}) {
         const QString source = name == QLatin1String("loud") ? loud : quiet;

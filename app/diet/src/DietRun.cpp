@@ -113,97 +113,139 @@ void KeepSource(const QString& outFolder, ItemResult& r) {
     r.state = ItemState::Done;
 }
 
+// One diet run: what its files share, and the steps of one file. Read only
+// once made, so the run's workers share one.
+class DietPass {
+public:
+    DietPass(const DietRequest& req, JobListener& listener, const StopFlag& stop)
+        : req_(req), listener_(listener), stop_(stop) {
+        // The checked entries, with their places in the list for the label.
+        for (int i = 0; i < req.entries.size(); ++i)
+            if (req.entries[i].checked)
+                positions_.push_back(i);
+        // Targets are known from the names alone, so files whose output names could
+        // meet through the underscore rule run in list order on one worker.
+        for (int k = 0; k < Count(); ++k)
+            targets_.push_back(TargetFor(req.choice, SourceType(Input(k))));
+        wmaRates_ = LoadWmaRates(req.programFolder);
+    }
+
+    int Count() const { return static_cast<int>(positions_.size()); }
+    QString Input(int k) const { return req_.entries[positions_[static_cast<size_t>(k)]].path; }
+    // The name the file's output would first be given.
+    QString FirstName(int k) const { return FirstOutputName(req_.outFolder, Input(k), Extension(k)); }
+
+    // One file: its output claimed, its plan made, converted, and given way to
+    // its source when dieting does not make it smaller.
+    void RunFile(ConvertSession& s, int k, ItemResult& r) const {
+        const std::string claimError = Begin(k, r);
+        const qint64 sourceBytes = QFileInfo(r.input).size();
+        if (!Prepare(s, r, claimError, sourceBytes))
+            return;
+        s.Where.item = k;
+        s.Where.stage = 1;
+        s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
+        r = ConvertFile(s, r.input, r.output);
+        GiveWayIfNotSmaller(r, sourceBytes);
+    }
+
+private:
+    QString Extension(int k) const { return TargetExtension(targets_[static_cast<size_t>(k)]); }
+
+    // Claims the output name, not just looks it up: a run beside this one
+    // cannot take it. Says which file goes where. Returns why the name could
+    // not be claimed; empty when it was.
+    std::string Begin(int k, ItemResult& r) const {
+        std::string claimError;
+        try {
+            r.output = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+        } catch (const std::exception& e) {
+            claimError = Text(e).toStdString();
+            r.output = BuildOutputName(req_.outFolder, r.input, Extension(k));
+        }
+        listener_.ItemStarted(k, r.input, r.output);
+        listener_.Status(DietInfoText(r.input, static_cast<int>(req_.entries.size()),
+                                      positions_[static_cast<size_t>(k)] + 1, r.output));
+        return claimError;
+    }
+
+    // Measures and plans the file and sets the session up for its form. False
+    // when r is final already: the source kept (the plan would not make it
+    // smaller) or the file failed.
+    bool Prepare(ConvertSession& s, ItemResult& r, const std::string& claimError, qint64 sourceBytes) const {
+        bool claimed = claimError.empty();
+        try {
+            if (!claimed)
+                throw std::runtime_error(claimError);
+            const FileMeasures measures = Measure(r.input);
+            const DietPlan diet = PlanFile(req_.choice, req_.method, SourceType(r.input), measures);
+            if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
+                QFile::remove(r.output); // the claim of the planned form
+                claimed = false;
+                KeepSource(req_.outFolder, r);
+                return false;
+            }
+            ApplyOutputChoice(diet.choice, s, req_.programFolder);
+            return true;
+        } catch (const std::exception& e) {
+            if (claimed)
+                QFile::remove(r.output);
+            Fail(r, e);
+            return false;
+        }
+    }
+
+    // A file whose set-up failed: said once, unless the run was stopped.
+    void Fail(ItemResult& r, const std::exception& e) const {
+        const QString why = Text(e);
+        const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
+        const int code = audioError ? audioError->number() : 0;
+        r.state = ItemState::Failed;
+        r.reason = why;
+        if (!stop_)
+            listener_.Message(JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output),
+                                         QStringLiteral("错误"), code, r.output});
+    }
+
+    // One that came out no smaller than its source gives way to the source.
+    void GiveWayIfNotSmaller(ItemResult& r, qint64 sourceBytes) const {
+        if (!r.Written() || WorthDieting(QFileInfo(r.output).size(), sourceBytes))
+            return;
+        QFile::remove(r.output);
+        try {
+            KeepSource(req_.outFolder, r);
+        } catch (const std::exception& e) {
+            r.state = ItemState::Failed;
+            r.reason = Text(e);
+        }
+    }
+
+    const DietRequest& req_;
+    JobListener& listener_;
+    const StopFlag& stop_;
+    std::vector<int> positions_;
+    std::vector<DietTarget> targets_;
+    WmaRates wmaRates_;
+};
+
 } // namespace
 
 JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag& stop) {
-    // The checked entries, with their places in the list for the label.
-    std::vector<int> positions;
-    for (int i = 0; i < req.entries.size(); ++i)
-        if (req.entries[i].checked)
-            positions.push_back(i);
-    const int n = static_cast<int>(positions.size());
-    const int listCount = static_cast<int>(req.entries.size());
-    const auto input = [&](int k) { return req.entries[positions[static_cast<size_t>(k)]].path; };
-    // Targets are known from the names alone, so files whose output names could
-    // meet through the underscore rule run in list order on one worker.
-    std::vector<DietTarget> targets(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        targets[static_cast<size_t>(k)] = TargetFor(req.choice, SourceType(input(k)));
-    const WmaRates wmaRates = LoadWmaRates(req.programFolder);
-
+    const DietPass pass(req, listener, stop);
     ItemPlan plan;
-    plan.count = n;
+    plan.count = pass.Count();
     plan.outFolder = req.outFolder;
     plan.jobs = req.jobs;
     plan.id3v2Version = req.id3v2Version;
     plan.replayGain = req.replayGain;
-    plan.input = input;
-    plan.firstOutputName = [&](int k) {
-        return FirstOutputName(req.outFolder, input(k), TargetExtension(targets[static_cast<size_t>(k)]));
-    };
+    plan.input = [&](int k) { return pass.Input(k); };
+    plan.firstOutputName = [&](int k) { return pass.FirstName(k); };
     plan.setUpSession = [](ConvertSession& s) { s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥"); };
     plan.finish = [&](JobOutcome& o) {
         if (o.Success())
             listener.Status(DietDoneText());
     };
-    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r,
-                       std::shared_ptr<LoudnessMeter>& loudness) {
-        const DietTarget target = targets[static_cast<size_t>(k)];
-        // Claimed, not just looked up: a run beside this one cannot take it.
-        bool claimed = false;
-        std::string claimError;
-        try {
-            r.output = ClaimOutputName(req.outFolder, r.input, TargetExtension(target));
-            claimed = true;
-        } catch (const std::exception& e) {
-            claimError = Text(e).toStdString();
-            r.output = BuildOutputName(req.outFolder, r.input, TargetExtension(target));
-        }
-        listener.ItemStarted(k, r.input, r.output);
-        listener.Status(DietInfoText(r.input, listCount, positions[static_cast<size_t>(k)] + 1, r.output));
-        const qint64 sourceBytes = QFileInfo(r.input).size();
-        try {
-            if (!claimed)
-                throw std::runtime_error(claimError);
-            const FileMeasures measures = Measure(r.input);
-            const DietPlan diet = PlanFile(req.choice, req.method, SourceType(r.input), measures);
-            if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates), sourceBytes)) {
-                QFile::remove(r.output); // the claim of the planned form
-                claimed = false;
-                KeepSource(req.outFolder, r);
-                return;
-            }
-            ApplyOutputChoice(diet.choice, s, req.programFolder);
-        } catch (const std::exception& e) {
-            if (claimed)
-                QFile::remove(r.output);
-            const QString why = Text(e);
-            const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
-            const int code = audioError ? audioError->number() : 0;
-            r.state = ItemState::Failed;
-            r.reason = why;
-            if (!stop)
-                listener.Message(JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output),
-                                            QStringLiteral("错误"), code, r.output});
-            return;
-        }
-        s.Where.item = k;
-        s.Where.stage = 1;
-        s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
-        FileOutcome o = ConvertFile(s, r.input, r.output);
-        loudness = std::move(o.loudness);
-        r = ItemOf(r.input, r.output, o);
-        // one that came out no smaller than its source gives way to the source
-        if (o.ok && !o.empty && !WorthDieting(QFileInfo(r.output).size(), sourceBytes)) {
-            QFile::remove(r.output);
-            try {
-                KeepSource(req.outFolder, r);
-            } catch (const std::exception& e) {
-                r.state = ItemState::Failed;
-                r.reason = Text(e);
-            }
-        }
-    };
+    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r) { pass.RunFile(s, k, r); };
     return RunItems(plan, listener, stop);
 }
 

@@ -89,8 +89,8 @@ Probe EncodeAndProbe(const OutputChoice& c, const QTemporaryDir& dir) {
     Probe p;
     p.path = dir.filePath(QStringLiteral("out.") + c.Extension());
     QFile::remove(p.path);
-    const convert::FileOutcome o = convert::ConvertFile(s, in, p.path);
-    EXPECT_TRUE(o.ok) << o.error.toStdString();
+    const convert::ItemResult o = convert::ConvertFile(s, in, p.path);
+    EXPECT_EQ(o.state, convert::ItemState::Done) << o.reason.toStdString();
     QProcess ff;
     ff.start(QStringLiteral("ffprobe"),
              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),

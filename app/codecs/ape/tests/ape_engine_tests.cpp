@@ -369,10 +369,10 @@ TEST(ApeEngine, RouteErrorsNameTheirDirection) {
         QStringList none;
         convert::ApplyOutputChoice(convert::ParseFormatOptions(QString::fromLatin1(row.format), none),
                                    session, Q(dir));
-        const convert::FileOutcome outcome =
+        const convert::ItemResult outcome =
             convert::ConvertFile(session, Q(dir / row.input), Q(dir / row.output));
-        EXPECT_FALSE(outcome.ok) << row.input;
-        EXPECT_EQ(outcome.error, QString::fromUtf8(row.error)) << row.input;
+        EXPECT_EQ(outcome.state, convert::ItemState::Failed) << row.input;
+        EXPECT_EQ(outcome.reason, QString::fromUtf8(row.error)) << row.input;
     }
     SetApeEngine(nullptr);
     fs::remove_all(dir);
@@ -414,10 +414,10 @@ TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead) {
     session.TempFolder = Q(dir) + QLatin1Char('/');
     QStringList none;
     convert::ApplyOutputChoice(convert::ParseFormatOptions(QStringLiteral("wav"), none), session, Q(dir));
-    const convert::FileOutcome outcome =
-        convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
+    const convert::ItemResult outcome = convert::ConvertFile(session, Q(dir / "old.ape"), Q(dir / "old.wav"));
     SetApeEngine(nullptr);
-    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.state, convert::ItemState::Done) << outcome.reason.toStdString();
+
     EXPECT_EQ(ReadAll(dir / "old.wav"), ReadAll(dir / "silence.wav"));
 
     // ID3v2 in front: read, not "Invalid input file".

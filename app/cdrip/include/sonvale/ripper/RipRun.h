@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace sonvale {
@@ -77,6 +78,18 @@ private:
     TrackRead ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
                         convert::JobProgress& where, convert::LoudnessMeter* loudness,
                         convert::JobListener& listener, const convert::StopFlag& stop);
+    // One track on its way, what its steps share (defined with them).
+    struct TrackRip;
+    // Makes the track's folders, claims its final name and opens the writer's
+    // file. Returns why it could not; empty when all is ready.
+    QString OpenTrackFiles(TrackRip& t, const QString& temp);
+    // Converts the rip file into the track's final form (the rip file goes).
+    // A failure says why in the conversion's own words.
+    convert::ItemResult ConvertTrack(TrackRip& t, convert::ConvertSession& session);
+    // The form's own tags after the audio, and a WAV track's measured gain.
+    void TagTrack(const TrackRip& t, const std::shared_ptr<convert::LoudnessMeter>& loudness);
+    // Opens, reads, converts and tags one track; a failed step gives it up
+    // and removes what it wrote.
     convert::ItemResult RipTrack(const cTrack& track, int index, int count, const RipSettings& settings,
                                  convert::ConvertSession& session, const QString& temp,
                                  convert::JobListener& listener, const convert::StopFlag& stop);

@@ -1,6 +1,7 @@
 #pragma once
 // The block-wise conversion loop shared by the conversion, diet and CD tools.
 #include "sonvale/audio/AudioFile.h"
+#include "sonvale/convert/ItemResult.h"
 #include "sonvale/convert/Job.h"
 #include "sonvale/convert/Loudness.h"
 
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace sonvale::convert {
-
-// Where the tool copies of the loop differ.
-struct CoreCopy {
-    bool checkRunFlag;   // return at once when the job was stopped before the stage
-    bool alwaysResetBar; // report 0 at the end of a stage even while FirstStageRunning
-};
-inline constexpr CoreCopy kConvertCopy{true, false};
-inline constexpr CoreCopy kDietCopy{true, false};
-inline constexpr CoreCopy kCdRipCopy{false, true};
 
 // What the loop needs of its tool. One context per running job, owned by the
 // thread running it; only the job's stop flag is shared with other threads.
@@ -55,32 +47,19 @@ struct ConvertContext {
     static const StopFlag& NeverStop();
 };
 
-enum class StageResult {
-    Done,      // output written completely
-    Empty,     // input has no audio: nothing written
-    Cancelled, // stopped; the output was deleted
-    Failed,    // component error; see StageOutcome::error (the output was deleted)
-    Skipped,   // the job was already stopped
-};
-
-struct StageOutcome {
-    StageResult result = StageResult::Skipped;
-    QString error;
-    int code = 0;
-    bool ok() const { return result == StageResult::Done || result == StageResult::Empty; }
-};
-
 // Converts input into output with ctx.FileW set up beforehand and code
-// ctx.ReConvertFormatType. Reports an error as an Error message titled with
-// ctx.Caption and returns it; never throws. A stopped or failed stage leaves
-// no output behind.
-StageOutcome ConvertForward(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                            const QString& output);
+// ctx.ReConvertFormatType, and says how it went: Done (empty when the input
+// holds no audio: nothing written), Cancelled, Failed with the reason and the
+// component's number, or Pending when the job was stopped already. Reports an
+// error as an Error message titled with ctx.Caption; never throws. A stopped
+// or failed stage leaves no output behind. The bar goes back to 0 at the end,
+// except after the first stage of two (FirstStageRunning).
+ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QString& output);
 
 // ConvertForward unless the job is stopped; afterwards deletes FileNowConvert
-// when the job is (or became) stopped.
-StageOutcome ConvertStage(ConvertContext& ctx, const CoreCopy& copy, const QString& input,
-                          const QString& output);
+// when the job is (or became) stopped, and a stage that wrote its output
+// counts as cancelled then.
+ItemResult ConvertStage(ConvertContext& ctx, const QString& input, const QString& output);
 
 // Frames per read: two seconds of the input format.
 qint64 BlockFrames(const audio::FormatInfo& input);

@@ -4,6 +4,8 @@
 // thread that runs it. The Job object runs the work on a worker thread and
 // re-emits every event as a signal, which reaches a window queued on its own
 // thread.
+#include "sonvale/convert/ItemResult.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -29,18 +31,6 @@ struct JobMessage {
     QString title; // empty: the tool's own caption
     int code = 0;  // the component's error number where one exists
     QString file;  // the file or track the message is about, if any
-};
-
-enum class ItemState { Pending, Done, Failed, Cancelled };
-
-// One file or track of a run.
-struct ItemResult {
-    QString input;  // the source file, or the track's name
-    QString output; // the file written (or that would have been)
-    ItemState state = ItemState::Pending;
-    QString reason;     // why it failed
-    bool empty = false; // done, but the source held no audio: nothing written
-    bool kept = false;  // done by keeping the source as it is: the work would not have made it smaller
 };
 
 struct JobProgress {

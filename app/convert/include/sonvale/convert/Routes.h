@@ -50,16 +50,6 @@ struct ConvertSession : ConvertContext {
     QString TempWavPath();
 };
 
-struct FileOutcome {
-    bool ok = false; // converted (or an empty input, nothing to write)
-    bool cancelled = false;
-    bool empty = false;
-    QString error; // readable reason when !ok && !cancelled
-    int code = 0;  // the component's error number where one exists
-    // The stream's loudness when ReplayGain was measured (for the album gain).
-    std::shared_ptr<LoudnessMeter> loudness;
-};
-
 // One finished file of an album: files with the same album key are measured
 // as one programme.
 struct AlbumTrack {
@@ -76,9 +66,11 @@ void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version);
 // must be set up for the row already (ApplyOutputChoice does it). output is a
 // name claimed for this file (ClaimOutputName) or a free one, which is then
 // claimed here; a name holding another file fails untouched. Never throws;
-// errors go to the listener as a message and into the outcome. A failed,
-// cancelled or empty route leaves neither output, claim nor temporary file.
-FileOutcome ConvertFile(ConvertSession& session, const QString& input, const QString& output);
+// errors go to the listener as a message and into the result (Done, possibly
+// empty, Failed or Cancelled; with the loudness when it was measured). A
+// failed, cancelled or empty route leaves neither output, claim nor temporary
+// file.
+ItemResult ConvertFile(ConvertSession& session, const QString& input, const QString& output);
 
 // True when the output row's files can hold tags (an AAC output only in an
 // M4A container, told by the output's extension).

@@ -28,9 +28,9 @@ struct ItemPlan {
     // handed to each of the worker's items as sessionError.
     std::function<void(ConvertSession& session)> setUpSession;
     // Does one item with the worker's session: claims and reports its output
-    // (ItemStarted), converts, and fills r. The engine sends ItemFinished.
-    std::function<void(ConvertSession& session, int item, const QString& sessionError, ItemResult& r,
-                       std::shared_ptr<LoudnessMeter>& loudness)>
+    // (ItemStarted), converts, and fills r (with the loudness for the album
+    // gain). The engine sends ItemFinished.
+    std::function<void(ConvertSession& session, int item, const QString& sessionError, ItemResult& r)>
         runItem;
     // Last word on the outcome, on every path (the diet's done text).
     std::function<void(JobOutcome& outcome)> finish;
@@ -39,8 +39,5 @@ struct ItemPlan {
 // Runs the plan on the calling thread and jobs - 1 more; the outcome lists the
 // items in order. A set stop cancels the running items and skips the rest.
 JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag& stop);
-
-// The result of one converted file.
-ItemResult ItemOf(const QString& input, const QString& output, const FileOutcome& o);
 
 } // namespace sonvale::convert
