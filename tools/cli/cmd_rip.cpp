@@ -72,8 +72,13 @@ public:
                      qPrintable(m.text));
         std::fflush(out);
     }
+    void Finished(const convert::JobOutcome& outcome) override {
+        if (const auto summary = RipSummary(outcome))
+            Message(*summary);
+    }
     void Status(const QString& s) override {
         EndLine();
+
         std::printf("%s\n", qPrintable(QString(s).replace(u'\n', u' ')));
         std::fflush(stdout);
     }

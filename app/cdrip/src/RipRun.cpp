@@ -208,17 +208,20 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     // The disc's gain, once its last track is written.
     if (settings.replayGain == convert::ReplayGainMode::Album && !stop)
         convert::WriteAlbumGains(disc_, settings.id3v2Version);
-    // Success is announced only when every track made it; a run with failures says so.
-    if (outcome.Success())
-        Tell(listener, MessageKind::Information, QStringLiteral("全部抓取成功完成"),
-             QStringLiteral("成功完成"));
-    else if (!outcome.cancelled)
-        Tell(listener, MessageKind::Warning,
-             QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败")
-                 .arg(outcome.Done())
-                 .arg(outcome.Failed()),
-             QStringLiteral("提醒"));
     return outcome;
+}
+
+std::optional<JobMessage> RipSummary(const convert::JobOutcome& outcome) {
+    // Success is announced only when every track made it; a run with failures says so.
+    if (!outcome.setupError.isEmpty() || outcome.cancelled)
+        return std::nullopt;
+    if (outcome.Success())
+        return JobMessage{MessageKind::Information, QStringLiteral("全部抓取成功完成"),
+                          QStringLiteral("成功完成"), 0, QString()};
+    return JobMessage{
+        MessageKind::Warning,
+        QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败").arg(outcome.Done()).arg(outcome.Failed()),
+        QStringLiteral("提醒"), 0, QString()};
 }
 
 cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,

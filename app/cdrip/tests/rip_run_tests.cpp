@@ -65,6 +65,12 @@ struct Recorder : convert::JobListener {
     std::function<void()> onBlock;      // after every block read from the disc
     std::function<void(int)> onConvert; // conversion progress
     void Message(const convert::JobMessage& m) override { boxes.push_back({m.kind, m.text, m.title}); }
+    // as the window and the CLI do
+    void Finished(const convert::JobOutcome& o) override {
+        if (const auto summary = RipSummary(o))
+            Message(*summary);
+    }
+
     void Status(const QString& s) override { statuses << s; }
     void Progress(const convert::JobProgress& p) override {
         if (p.stage == 1 && p.percent > 0 && onBlock)
@@ -143,8 +149,10 @@ protected:
     Ripped Rip(IWaveDataWriter* writer, const cdrip::CdToc& toc, const std::vector<TrackRow>& rows,
                RipSettings settings, Recorder* to = nullptr) {
         settings.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
-        cRipRun run(writer, toc);
-        const convert::JobOutcome o = run.Run(rows, settings, to ? *to : listener, stop);
+        // framed as the window and the CLI run it: Started ... Finished
+        const convert::JobOutcome o =
+            convert::Job::RunHere(RipWork(writer, toc, rows, settings), to ? *to : listener, stop);
+
         Ripped r;
         r.succeeded = o.Done();
         r.failed = o.Failed();

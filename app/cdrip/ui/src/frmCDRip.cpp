@@ -903,6 +903,8 @@ void frmCDRip::OnItemFinished(int index, const convert::ItemResult&) {
 }
 
 void frmCDRip::OnFinished(const convert::JobOutcome& outcome) {
+    if (const auto summary = RipSummary(outcome))
+        OnMessage(*summary);
     FinishWhenNoBox(outcome);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sonvale {
@@ -98,6 +99,11 @@ private:
     CdToc toc_;
     std::vector<convert::AlbumTrack> disc_; // the measured tracks of this run
 };
+
+// The line a rip ends with, which each front end shows when the run has
+// finished: all tracks done, or how many failed. None for a cancelled run or
+// one that could not begin (that one said why).
+std::optional<convert::JobMessage> RipSummary(const convert::JobOutcome& outcome);
 
 // The rip as the work of a Job. The writer must outlive the job.
 convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRow> rows,
