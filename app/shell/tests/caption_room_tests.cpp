@@ -159,26 +159,28 @@ QWidget* Settings(CaptionRoom& t, int row) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, CaptionRoom,
-    ::testing::Values(Dialog{"NewFolder",
-                             [](CaptionRoom& t) -> QWidget* {
-                                 return new frmNewFolder(nullptr, t.target.get());
-                             }},
-                      Dialog{"SelectMatch",
-                             [](CaptionRoom&) -> QWidget* {
-                                 return new frmSelectMatch(
-                                     cFreeDbQueryResponse(QStringLiteral(
-                                         "211 Found inexact matches\nrock 1 A / B\njazz 2 C / D\n.\n")),
-                                     nullptr);
-                             }},
-                      Dialog{"MP3", [](CaptionRoom& t) { return Settings(t, convert::kRowMP3); }},
-                      Dialog{"Ogg", [](CaptionRoom& t) { return Settings(t, convert::kRowOGG); }},
-                      Dialog{"AAC", [](CaptionRoom& t) { return Settings(t, convert::kRowAAC); }},
-                      Dialog{"AC3", [](CaptionRoom& t) { return Settings(t, convert::kRowAC3); }},
-                      Dialog{"AMR", [](CaptionRoom& t) { return Settings(t, convert::kRowAMR); }},
-                      Dialog{"VOX", [](CaptionRoom& t) { return Settings(t, convert::kRowVOX); }},
-                      Dialog{"IMA", [](CaptionRoom& t) { return Settings(t, convert::kRowIMA); }},
-                      Dialog{"WMA", [](CaptionRoom& t) { return Settings(t, convert::kRowWMA); }},
-                      Dialog{"APE", [](CaptionRoom& t) { return Settings(t, convert::kRowAPE); }}),
+    ::testing::Values(
+        Dialog{"NewFolder",
+               [](CaptionRoom& t) -> QWidget* { return new frmNewFolder(nullptr, t.target.get()); }},
+        Dialog{"SelectMatch",
+               [](CaptionRoom&) -> QWidget* {
+                   return new frmSelectMatch(
+                       cFreeDbQueryResponse(
+                           QStringLiteral("211 Found inexact matches\nrock 1 A / B\njazz 2 C / D\n.\n")),
+                       nullptr);
+               }},
+        Dialog{"About", [](CaptionRoom&) -> QWidget* { return new frmAbout(nullptr); }},
+        Dialog{"AspiOption", [](CaptionRoom&) -> QWidget* { return new frmASPIOption(nullptr); }},
+        Dialog{"AspiTips", [](CaptionRoom&) -> QWidget* { return new frmASPITips(nullptr); }},
+        Dialog{"MP3", [](CaptionRoom& t) { return Settings(t, convert::kRowMP3); }},
+        Dialog{"Ogg", [](CaptionRoom& t) { return Settings(t, convert::kRowOGG); }},
+        Dialog{"AAC", [](CaptionRoom& t) { return Settings(t, convert::kRowAAC); }},
+        Dialog{"AC3", [](CaptionRoom& t) { return Settings(t, convert::kRowAC3); }},
+        Dialog{"AMR", [](CaptionRoom& t) { return Settings(t, convert::kRowAMR); }},
+        Dialog{"VOX", [](CaptionRoom& t) { return Settings(t, convert::kRowVOX); }},
+        Dialog{"IMA", [](CaptionRoom& t) { return Settings(t, convert::kRowIMA); }},
+        Dialog{"WMA", [](CaptionRoom& t) { return Settings(t, convert::kRowWMA); }},
+        Dialog{"APE", [](CaptionRoom& t) { return Settings(t, convert::kRowAPE); }}),
     [](const ::testing::TestParamInfo<Dialog>& info) { return std::string(info.param.name); });
 
 } // namespace
