@@ -93,7 +93,7 @@ public:
         QSize s(std::max(design_.width(), need.width()), std::max(design_.height(), need.height()));
         // wrapped text needs its lines at the width it gets
         if (l->hasHeightForWidth())
-            s.setHeight(std::max(s.height(), l->totalHeightForWidth(s.width())));
+            s.setHeight(std::max(s.height(), l->totalMinimumHeightForWidth(s.width())));
         if (window_->minimumSize() != s || window_->maximumSize() != s)
             window_->setFixedSize(s);
     }
