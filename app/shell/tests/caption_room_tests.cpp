@@ -91,7 +91,8 @@ void Lengthen(QWidget* window) {
 }
 
 // Every shown caption has its text's room and no shown sibling on it; every shown control lies
-// inside its parent. Pictures (labels without text) may overhang: the credits scroll that way.
+// inside its parent and the window. Pictures (labels without text) may overhang: the credits
+// scroll that way.
 void ExpectRoom(QWidget* window, const std::string& what) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->isWindow() || SkinnedWindow::IsFramePiece(w))
@@ -103,6 +104,8 @@ void ExpectRoom(QWidget* window, const std::string& what) {
             what + " " + w->metaObject()->className() + " \"" +
             w->property(qobject_cast<QGroupBox*>(w) ? "title" : "text").toString().toStdString() + "\"";
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name << " overhangs its parent";
+        EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+            << name << " lies outside the window";
         if (!IsCaption(w))
             continue;
         if (label && label->wordWrap()) {
