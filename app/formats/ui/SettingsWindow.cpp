@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -26,28 +29,42 @@ namespace sonvale::formats {
 
 namespace build {
 
-QGroupBox* Frame(const QString& caption, QWidget* parent, const QRect& r) {
+QGroupBox* Frame(const QString& caption, QWidget* parent) {
     auto* g = new QGroupBox(caption, parent);
-    g->setGeometry(r);
+    auto* body = new QVBoxLayout(g);
+    body->setContentsMargins(7, 0, 7, 7); // inside the frame's own 3 pixels and its caption
+    body->setSpacing(6);
     return g;
 }
 
-QComboBox* Combo(QWidget* parent, const QRect& r, const QStringList& items) {
+QVBoxLayout* Body(QGroupBox* frame) {
+    return static_cast<QVBoxLayout*>(frame->layout());
+}
+
+QComboBox* FramedCombo(QGroupBox* frame, const QStringList& items, int width) {
+    QComboBox* c = Combo(frame, items);
+    if (width > 0) {
+        c->setMinimumWidth(width);
+        Body(frame)->addWidget(c, 0, Qt::AlignLeft);
+    } else {
+        Body(frame)->addWidget(c);
+    }
+    return c;
+}
+
+QComboBox* Combo(QWidget* parent, const QStringList& items) {
     auto* c = new QComboBox(parent);
-    c->setGeometry(r);
     c->addItems(items);
     c->setCurrentIndex(-1);
     return c;
 }
 
-QLabel* Label(const QString& text, QWidget* parent, const QRect& r) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    return l;
+QLabel* Label(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
 }
 
-QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor& colour) {
-    QLabel* l = Label(text, parent, r);
+QLabel* Note(const QString& text, QWidget* parent, const QColor& colour) {
+    QLabel* l = Label(text, parent);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette p = l->palette();
@@ -56,26 +73,90 @@ QLabel* Note(const QString& text, QWidget* parent, const QRect& r, const QColor&
     return l;
 }
 
-QSpinBox* UpDown(QWidget* parent, const QRect& r, int min, int max, int step) {
+QSpinBox* UpDown(QWidget* parent, int min, int max, int step, int width) {
     auto* s = new QSpinBox(parent);
-    s->setGeometry(r);
     s->setRange(min, max);
     s->setSingleStep(step);
+    s->setFixedWidth(width);
     return s;
 }
 
-tarvo::cpvSlider* QualitySlider(QWidget* parent, const QRect& r, int max) {
+tarvo::cpvSlider* QualitySlider(QWidget* parent, int max) {
     auto* s = new tarvo::cpvSlider(parent);
     s->setOrientation(tarvo::Horizontal);
     s->setRailStyle(2); // the thin sunken rail
     s->setShowValueTip(true);
-    s->setGeometry(r);
+    s->setFixedHeight(20);
+    s->setMinimumWidth(100);
     s->setMax(max);
     AddSliderKeys(s, 1, std::max(1, max / 10));
     return s;
 }
 
-QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const QRect& r) {
+QVBoxLayout* QualityScale(tarvo::cpvSlider* slider, QLabel* low, QLabel* high) {
+    high->setAlignment(Qt::AlignRight);
+    auto* ends = new QHBoxLayout;
+    ends->setSpacing(12);
+    ends->addWidget(low);
+    ends->addStretch();
+    ends->addWidget(high);
+    auto* scale = new QVBoxLayout;
+    scale->setContentsMargins(4, 2, 4, 0);
+    scale->setSpacing(6);
+    scale->addWidget(slider);
+    scale->addLayout(ends);
+    return scale;
+}
+
+QGridLayout* Line(QLabel* caption, int captionWidth, const QList<QWidget*>& controls, int spacing) {
+    auto* line = new QGridLayout;
+    line->setHorizontalSpacing(spacing);
+    line->setColumnMinimumWidth(0, captionWidth);
+    line->addWidget(caption, 0, 0);
+    int column = 1;
+    for (QWidget* c : controls)
+        line->addWidget(c, 0, column++);
+    line->setColumnStretch(column, 1);
+    return line;
+}
+
+QGridLayout* PanelGrid(XPContainer* panel) {
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(10, 34, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    return grid;
+}
+
+QGridLayout* Pages(ExplorerBar* bar) {
+    auto* pages = new QGridLayout;
+    pages->setHorizontalSpacing(8);
+    pages->setVerticalSpacing(6);
+    pages->setColumnMinimumWidth(0, 176);
+    pages->setColumnStretch(1, 1);
+    pages->setRowStretch(1, 1);
+    pages->addWidget(bar, 0, 0, 2, 1);
+    return pages;
+}
+
+XPContainer* AddPage(const QString& caption, QWidget* window, QGridLayout* pages) {
+    auto* p = new XPContainer(caption, window);
+    p->setDesignHeight(306);
+    QSizePolicy keep = p->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    p->setSizePolicy(keep);
+    pages->addWidget(p, 0, 1);
+    return p;
+}
+
+void PagesLogo(const QString& text, const QString& badge, QWidget* window, QGridLayout* pages) {
+    auto* logo = new QVBoxLayout;
+    Logo(text, badge, window, logo);
+    logo->addStretch();
+    pages->addLayout(logo, 1, 1);
+}
+
+QLabel* Badge(const QString& badge, QWidget* parent) {
     QPixmap pic(36, 18);
     pic.fill(Qt::transparent);
     {
@@ -96,11 +177,21 @@ QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, const Q
     }
     auto* picture = new QLabel(parent);
     picture->setPixmap(pic);
-    picture->setGeometry(r.left(), r.top() + (r.height() - 18) / 2, 36, 18);
-    QLabel* l = Label(text, parent, QRect(r.left() + 42, r.top(), r.width() - 42, r.height()));
+    picture->setFixedSize(36, 18);
+    return picture;
+}
+
+QLabel* Logo(const QString& text, const QString& badge, QWidget* parent, QBoxLayout* into) {
+    QLabel* l = Label(text, parent);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, QColor(64, 64, 64));
     l->setPalette(p);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(Badge(badge, parent));
+    line->addWidget(l);
+    line->addStretch();
+    into->addLayout(line);
     return l;
 }
 
@@ -114,6 +205,38 @@ void Select(QComboBox* list, int index) {
 
 XPContainer::XPContainer(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
     setAutoFillBackground(false);
+}
+
+void XPContainer::setDesignHeight(int height) {
+    designHeight_ = height;
+    keepDesignHeight();
+}
+
+void XPContainer::keepDesignHeight() {
+    // a set minimum is what a layout honours beside the height for a width (wrapped notes);
+    // the content may need more than the design
+    const int need = layout() ? layout()->totalMinimumSize().height() : 0;
+    setMinimumHeight(std::max(designHeight_, need));
+}
+
+bool XPContainer::event(QEvent* e) {
+    // built (polished) or changed since
+    if ((e->type() == QEvent::Polish || e->type() == QEvent::LayoutRequest) && designHeight_ > 0)
+        keepDesignHeight();
+    return QWidget::event(e);
+}
+
+QSize XPContainer::minimumSizeHint() const {
+    QSize s = QWidget::minimumSizeHint().expandedTo(QSize(0, designHeight_));
+    // the caption strip shows the whole caption
+    QFont f = font();
+    f.setBold(true);
+    s.setWidth(std::max(s.width(), QFontMetrics(f).horizontalAdvance(caption_) + 16));
+    return s;
+}
+
+QSize XPContainer::sizeHint() const {
+    return minimumSizeHint(); // the design keeps panels at their floor; the window gives the rest
 }
 
 QRect XPContainer::body() const {
@@ -140,8 +263,11 @@ void XPContainer::paintEvent(QPaintEvent*) {
 // ---- ExplorerBar ------------------------------------------------------------------------
 
 ExplorerBar::ExplorerBar(QWidget* parent)
-    : QWidget(parent), dark_(24, 85, 196), light_(107, 153, 237), itemText_(24, 85, 196),
-      captionText_(Qt::white) {}
+    : QWidget(parent), box_(new QVBoxLayout(this)), dark_(24, 85, 196), light_(107, 153, 237),
+      itemText_(24, 85, 196), captionText_(Qt::white) {
+    box_->setContentsMargins(8, 8, 8, 0);
+    box_->setSpacing(0);
+}
 
 void ExplorerBar::SetColours(const QColor& dark, const QColor& itemText, const QColor& captionText,
                              const QColor& light) {
@@ -202,16 +328,21 @@ QStringList ExplorerBar::itemKeys() const {
 }
 
 void ExplorerBar::relayout() {
-    int y = 8;
+    // headers and items one below the other, as wide as the widest caption needs
+    while (QLayoutItem* i = box_->takeAt(0))
+        delete i;
     for (const Group& g : groups_) {
-        g.header->setGeometry(8, y, width() - 16, 24);
-        y += 28;
+        g.header->setFixedHeight(24);
+        box_->addWidget(g.header);
+        box_->addSpacing(4);
         for (QLabel* l : g.items) {
-            l->setGeometry(8, y, width() - 16, 20);
-            y += 22;
+            l->setFixedHeight(20);
+            box_->addWidget(l);
+            box_->addSpacing(2);
         }
-        y += 12;
+        box_->addSpacing(12);
     }
+    box_->addStretch();
 }
 
 bool ExplorerBar::eventFilter(QObject* obj, QEvent* e) {
@@ -323,6 +454,11 @@ SettingsWindow::SettingsWindow(QWidget* owner, FormatSettingsHost& host, const Q
     connect(ButtonOK, &QPushButton::clicked, this, &SettingsWindow::OK);
     connect(ButtonCancel, &QPushButton::clicked, this, &SettingsWindow::Cancel);
     connect(ButtonApply, &QPushButton::clicked, this, &SettingsWindow::Apply);
+    // inside the frame (5 pixels at the sides and bottom, the title bar's 24 at the top) with
+    // the design's room around the content
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(12, 34, 12, 14);
+    content_->setSpacing(6);
 }
 
 namespace {
@@ -352,18 +488,22 @@ QString CaptionOf(const QWidget* input) {
 } // namespace
 
 void SettingsWindow::Finish(bool xpControls) {
+    // the three buttons at the bottom right, below whatever room the design leaves
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addLayout(ButtonRow({ButtonOK, ButtonCancel, ButtonApply}, QSize(75, 24), 8));
+    content_->addStretch();
+    content_->addSpacing(6);
+    content_->addLayout(buttons);
+    ensurePolished(); // the panels measure their built content
+    GrowWithContent(this);
+    SettleLayouts(this); // the captions of the inputs below are found by position
     for (QWidget* input : findChildren<QWidget*>()) {
         if ((qobject_cast<QComboBox*>(input) || qobject_cast<QSpinBox*>(input)) &&
             input->accessibleName().isEmpty())
             input->setAccessibleName(CaptionOf(input));
     }
 
-    const QRect c = contentRect();
-    int x = c.right() - 8 - 75;
-    for (QPushButton* b : {ButtonApply, ButtonCancel, ButtonOK}) {
-        b->setGeometry(x, c.bottom() - 8 - 24, 75, 24);
-        x -= 83;
-    }
     SkinForm(this, xpControls);
     // on its owner, but always whole on the owner's screen
     if (QWidget* owner = parentWidget())

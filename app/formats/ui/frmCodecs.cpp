@@ -7,6 +7,7 @@
 #include "sonvale/audio/Wma.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 
 namespace sonvale::formats {
@@ -16,10 +17,14 @@ using namespace build;
 frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("Windows Media WMA 格式选项"), 460, 220) {
     fraWMA = new XPContainer(QStringLiteral("WMA设置"), this);
-    fraWMA->setGeometry(12, 34, 436, 92);
-    ComboBoxWMAFormat = Combo(fraWMA, QRect(12, 44, 412, 22));
-    Logo(QStringLiteral("Windows Media Encoder 编码质量保证"), QStringLiteral("WMA"), this,
-         QRect(12, 134, 436, 20));
+    fraWMA->setDesignHeight(92);
+    content_->addWidget(fraWMA);
+    ComboBoxWMAFormat = Combo(fraWMA);
+    QGridLayout* grid = PanelGrid(fraWMA);
+    grid->setContentsMargins(12, 44, 12, 10);
+    grid->addWidget(ComboBoxWMAFormat, 0, 0);
+    grid->setRowStretch(1, 1);
+    Logo(QStringLiteral("Windows Media Encoder 编码质量保证"), QStringLiteral("WMA"), this, content_);
     audio::WmaProfileList profiles;
     try {
         profiles.Load(audio::WmaProfileFile(host.ProgramFolder()));
@@ -41,19 +46,29 @@ void frmWMA::WriteChoice(convert::OutputChoice& c) {
 frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("Monkey's Audio APE 格式选项"), 460, 280) {
     containerAPE = new XPContainer(QStringLiteral("APE设置"), this);
-    containerAPE->setGeometry(12, 34, 436, 160);
-    lblCompression = Label(QStringLiteral("压缩级别(&C):"), containerAPE, QRect(56, 40, 100, 20));
-    cboCompression = Combo(containerAPE, QRect(160, 38, 200, 22));
+    containerAPE->setDesignHeight(160);
+    content_->addWidget(containerAPE);
+    lblCompression = Label(QStringLiteral("压缩级别(&C):"), containerAPE);
+    cboCompression = Combo(containerAPE);
+    cboCompression->setMinimumWidth(200);
     lblCompression->setBuddy(cboCompression);
     for (const auto& e : ape::CompressionEntries())
         cboCompression->addItem(e.text, e.level);
     lblAPE = Note(
         QStringLiteral("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"
                        "文件最小。请您按照自己的喜好选择最合适的压缩等级。"),
-        containerAPE, QRect(56, 74, 366, 72), QColor(0, 0, 255));
-    Logo(QString(), QStringLiteral("APE"), containerAPE, QRect(12, 38, 42, 22));
+        containerAPE, QColor(0, 0, 255));
+    // the badge at the left; the level and the note beside it
+    QGridLayout* grid = PanelGrid(containerAPE);
+    grid->setContentsMargins(12, 38, 14, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(14);
+    grid->addWidget(Badge(QStringLiteral("APE"), containerAPE), 0, 0, Qt::AlignVCenter);
+    grid->addLayout(Line(lblCompression, 100, {cboCompression}, 4), 0, 1);
+    grid->addWidget(lblAPE, 1, 1);
+    grid->setRowStretch(2, 1);
     lblAPELogo = Logo(QStringLiteral("Monkey's Audio 无损压缩          音质保证"), QStringLiteral("MAC"),
-                      this, QRect(12, 202, 436, 20));
+                      this, content_);
     Select(cboCompression, ApeShownIndex(host.Choice().apeLevel));
     Finish(true);
 }

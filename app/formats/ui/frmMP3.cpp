@@ -4,17 +4,20 @@
 #include "brelkit/ClsXPManifest.h"
 #include "brelkit/MessageService.h"
 #include "sonvale/common/Ini.h"
+#include "sonvale/ui/Fit.h"
 #include "sonvale/ui/Shell.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace sonvale::formats {
 
@@ -27,14 +30,15 @@ const QColor kRed(255, 0, 0);
 frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("MP3 Lame编码器 格式选项"), 620, 430) {
     expOption = new ExplorerBar(this);
-    expOption->setGeometry(12, 34, 176, 340);
+    pages_ = Pages(expOption);
     BuildGeneralPanel();
     BuildVbrPanel();
     BuildPresetPanel();
     BuildFilterPanel();
     BuildExpertPanel();
-    Logo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this,
-         QRect(196, 346, 300, 20));
+    PagesLogo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this, pages_);
+    content_->addLayout(pages_, 1);
+    content_->addSpacing(6);
     BuildSideBar();
     ConnectReactions();
 
@@ -45,48 +49,84 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
 }
 
 XPContainer* frmMP3::AddPanel(const QString& caption) {
-    auto* p = new XPContainer(caption, this);
-    p->setGeometry(196, 34, 412, 306);
-    return p;
+    return AddPage(caption, this, pages_);
 }
 
 void frmMP3::BuildGeneralPanel() {
     // basic settings
     fraGeneral = AddPanel(QStringLiteral("基本设置"));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraGeneral, QRect(10, 34, 190, 56)),
-                            QRect(10, 22, 170, 22), NumberTexts(SampleRates()));
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraGeneral, QRect(210, 34, 192, 86));
-    ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(BitRates()));
-    LabelBitRateTips = Note(QStringLiteral("如果启用了VBR，该选项为VBR最小比特率。"), GroupBoxBitrate,
-                            QRect(10, 48, 176, 34), kRed);
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraGeneral, QRect(10, 128, 392, 56)),
-                          QRect(10, 22, 260, 22), Mp3ChannelTexts());
-    auto* quality = Frame(QStringLiteral("编码质量"), fraGeneral, QRect(10, 192, 392, 80));
-    sliderQuality = QualitySlider(quality, QRect(14, 24, 364, 20), 9);
-    Label(QStringLiteral("质量好 耗时长"), quality, QRect(14, 50, 150, 18));
-    Label(QStringLiteral("质量差 耗时短"), quality, QRect(228, 50, 150, 18))->setAlignment(Qt::AlignRight);
+    QGridLayout* grid = PanelGrid(fraGeneral);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraGeneral);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
+    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraGeneral);
+    ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(BitRates()));
+    LabelBitRateTips = Note(QStringLiteral("如果启用了VBR，该选项为VBR最小比特率。"), GroupBoxBitrate, kRed);
+    Body(GroupBoxBitrate)->setSpacing(2);
+    Body(GroupBoxBitrate)->addWidget(LabelBitRateTips);
+    auto* channels = Frame(QStringLiteral("声道"), fraGeneral);
+    ComboChannels = FramedCombo(channels, Mp3ChannelTexts(), 260);
+    auto* quality = Frame(QStringLiteral("编码质量"), fraGeneral);
+    sliderQuality = QualitySlider(quality, 9);
+    Body(quality)->addLayout(QualityScale(sliderQuality, Label(QStringLiteral("质量好 耗时长"), quality),
+                                          Label(QStringLiteral("质量差 耗时短"), quality)));
+    grid->addWidget(rate, 0, 0, Qt::AlignTop);
+    grid->addWidget(GroupBoxBitrate, 0, 1);
+    grid->addWidget(channels, 1, 0, 1, 2);
+    grid->addWidget(quality, 2, 0, 1, 2);
+    grid->setColumnMinimumWidth(0, 190);
+    grid->setColumnMinimumWidth(1, 192);
+    grid->setRowMinimumHeight(0, 86);
+    grid->setRowMinimumHeight(2, 80);
+    grid->setRowStretch(3, 1);
 }
 
 void frmMP3::BuildVbrPanel() {
     // VBR
     fraVBR = AddPanel(QStringLiteral("VBR 动态比特率 设置"));
-    Label(QStringLiteral("编码方式："), fraVBR, QRect(12, 38, 76, 20));
-    ComboVBRCodingMethod = Combo(fraVBR, QRect(92, 36, 170, 22), Mp3VbrMethodTexts());
-    LabelVbrQuality = Label(QStringLiteral("VBR质量(V 0-9)"), fraVBR, QRect(12, 72, 120, 20));
-    UpDownVbrQuality = UpDown(fraVBR, QRect(136, 70, 60, 22), 0, 9, 1);
-    lblVBRTip = Note(QStringLiteral("数字越小质量越好"), fraVBR, QRect(206, 74, 180, 20), kRed);
+    QGridLayout* grid = PanelGrid(fraVBR);
+    grid->setContentsMargins(10, 36, 10, 10);
+    grid->setVerticalSpacing(12);
+    ComboVBRCodingMethod = Combo(fraVBR, Mp3VbrMethodTexts());
+    ComboVBRCodingMethod->setMinimumWidth(170);
+    QGridLayout* method = Line(Label(QStringLiteral("编码方式："), fraVBR), 76, {ComboVBRCodingMethod}, 4);
+    grid->addLayout(method, 0, 0, 1, 2);
+    LabelVbrQuality = Label(QStringLiteral("VBR质量(V 0-9)"), fraVBR);
+    UpDownVbrQuality = UpDown(fraVBR, 0, 9, 1, 60);
+    lblVBRTip = Note(QStringLiteral("数字越小质量越好"), fraVBR, kRed);
+    QSizePolicy keep = lblVBRTip->sizePolicy();
+    keep.setRetainSizeWhenHidden(true); // it comes and goes with the pointer: the row stays put
+    lblVBRTip->setSizePolicy(keep);
     lblVBRTip->hide();
-    LabelAbrBitrate =
-        Label(QStringLiteral("使用ABR(平均比特率)代替VBR比特率:"), fraVBR, QRect(12, 106, 250, 20));
-    UpDownAbrBitrate = UpDown(fraVBR, QRect(266, 104, 70, 22), 0, 320, 1);
-    GroupBoxVbrBitrate = Frame(QStringLiteral("VBR最大比特率"), fraVBR, QRect(10, 140, 190, 84));
-    ComboVbrBitrate = Combo(GroupBoxVbrBitrate, QRect(10, 24, 170, 22), NumberTexts(BitRates()));
-    LabelVbrBitrate = Label(QString(), GroupBoxVbrBitrate, QRect(10, 54, 170, 20));
-    GroupBoxVbrAdvanced = Frame(QStringLiteral("高级"), fraVBR, QRect(210, 140, 192, 84));
+    QGridLayout* quality = Line(LabelVbrQuality, 120, {UpDownVbrQuality}, 4);
+    quality->addWidget(lblVBRTip, 0, 2);
+    quality->setColumnMinimumWidth(2, 180);
+    quality->setColumnStretch(2, 0);
+    quality->setColumnStretch(3, 1);
+    quality->setColumnMinimumWidth(1, 60);
+    quality->setHorizontalSpacing(4);
+    grid->addLayout(quality, 1, 0, 1, 2);
+    LabelAbrBitrate = Label(QStringLiteral("使用ABR(平均比特率)代替VBR比特率:"), fraVBR);
+    UpDownAbrBitrate = UpDown(fraVBR, 0, 320, 1, 70);
+    QGridLayout* abr = Line(LabelAbrBitrate, 250, {UpDownAbrBitrate}, 4);
+    grid->addLayout(abr, 2, 0, 1, 2);
+    for (QGridLayout* line : {method, quality, abr})
+        line->setContentsMargins(2, 0, 0, 0); // the captions stand 2 pixels in from the frames
+    GroupBoxVbrBitrate = Frame(QStringLiteral("VBR最大比特率"), fraVBR);
+    ComboVbrBitrate = FramedCombo(GroupBoxVbrBitrate, NumberTexts(BitRates()));
+    LabelVbrBitrate = Label(QString(), GroupBoxVbrBitrate);
+    Body(GroupBoxVbrBitrate)->addWidget(LabelVbrBitrate);
+    GroupBoxVbrAdvanced = Frame(QStringLiteral("高级"), fraVBR);
     CheckWriteVBRHeader = new QCheckBox(QStringLiteral("写VBR文件头"), GroupBoxVbrAdvanced);
-    CheckWriteVBRHeader->setGeometry(10, 24, 176, 20);
     CheckStrictlyEnforceMinBitrate = new QCheckBox(QStringLiteral("强制执行最小比特率"), GroupBoxVbrAdvanced);
-    CheckStrictlyEnforceMinBitrate->setGeometry(10, 52, 176, 20);
+    Body(GroupBoxVbrAdvanced)->setSpacing(6);
+    Body(GroupBoxVbrAdvanced)->addWidget(CheckWriteVBRHeader);
+    Body(GroupBoxVbrAdvanced)->addWidget(CheckStrictlyEnforceMinBitrate);
+    grid->addWidget(GroupBoxVbrBitrate, 3, 0);
+    grid->addWidget(GroupBoxVbrAdvanced, 3, 1);
+    grid->setColumnMinimumWidth(0, 190);
+    grid->setColumnMinimumWidth(1, 192);
+    grid->setRowMinimumHeight(3, 84);
+    grid->setRowStretch(4, 1);
     for (QWidget* w : {static_cast<QWidget*>(LabelVbrQuality), static_cast<QWidget*>(UpDownVbrQuality),
                        static_cast<QWidget*>(fraVBR), static_cast<QWidget*>(GroupBoxVbrBitrate),
                        static_cast<QWidget*>(LabelVbrBitrate)})
@@ -96,34 +136,44 @@ void frmMP3::BuildVbrPanel() {
 void frmMP3::BuildPresetPanel() {
     // presets
     fraAltPreset = AddPanel(QStringLiteral("LAME预置选项"));
-    auto* preset = Frame(QStringLiteral("Preset"), fraAltPreset, QRect(10, 34, 392, 128));
-    const QStringList presets = Mp3PresetTexts();
-    for (int i = 0; i < presets.size(); ++i) {
-        auto* o = new QRadioButton(presets[i], preset);
-        o->setGeometry(12 + (i % 4) * 92, 22 + (i / 4) * 24, 88, 20);
-        opPreset << o;
-        connect(o, &QRadioButton::clicked, this, [this, i] {
-            form_.presetChosen = true;
-            form_.presetIndex = i + 1;
-        });
-    }
-    opPreset[0]->setChecked(true);
-    cmbPreset = new QPushButton(QStringLiteral("使用该预置"), preset);
-    cmbPreset->setGeometry(290, 96, 92, 24);
-    auto* alt = Frame(QStringLiteral("Alt-Preset"), fraAltPreset, QRect(10, 170, 392, 104));
-    const QStringList alts = Mp3AltPresetTexts();
-    for (int i = 0; i < alts.size(); ++i) {
-        auto* o = new QRadioButton(alts[i], alt);
-        o->setGeometry(12 + (i % 3) * 124, 22 + (i / 3) * 24, 120, 20);
-        opAltPreset << o;
-        connect(o, &QRadioButton::clicked, this, [this, i] {
-            form_.altPresetChosen = true;
-            form_.altPresetIndex = i + 1;
-        });
-    }
-    opAltPreset[0]->setChecked(true);
-    cmbAltPreset = new QPushButton(QStringLiteral("使用该预置"), alt);
-    cmbAltPreset->setGeometry(290, 72, 92, 24);
+    QGridLayout* grid = PanelGrid(fraAltPreset);
+    // a frame of options in columns, its command at the bottom right
+    auto optionFrame = [this](const QString& caption, const QStringList& texts, int columns, int width,
+                              QList<QRadioButton*>& options, QPushButton*& use, auto chosen) {
+        auto* g = new QGroupBox(caption, fraAltPreset);
+        auto* body = new QGridLayout(g);
+        body->setContentsMargins(9, 0, 7, 5);
+        body->setHorizontalSpacing(4);
+        body->setVerticalSpacing(2);
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* o = new QRadioButton(texts[i], g);
+            body->addWidget(o, i / columns, i % columns);
+            options << o;
+            connect(o, &QRadioButton::clicked, this, [chosen, i] { chosen(i + 1); });
+        }
+        for (int c = 0; c < columns; ++c)
+            body->setColumnMinimumWidth(c, width);
+        options[0]->setChecked(true);
+        use = new QPushButton(QStringLiteral("使用该预置"), g);
+        body->addLayout(ButtonRow({use}, QSize(92, 24), 0), int(texts.size() + columns - 1) / columns, 0, 1,
+                        columns, Qt::AlignRight);
+        return g;
+    };
+    auto* preset = optionFrame(QStringLiteral("Preset"), Mp3PresetTexts(), 4, 88, opPreset, cmbPreset,
+                               [this](int index) {
+                                   form_.presetChosen = true;
+                                   form_.presetIndex = index;
+                               });
+    auto* alt = optionFrame(QStringLiteral("Alt-Preset"), Mp3AltPresetTexts(), 3, 120, opAltPreset,
+                            cmbAltPreset, [this](int index) {
+                                form_.altPresetChosen = true;
+                                form_.altPresetIndex = index;
+                            });
+    grid->addWidget(preset, 0, 0);
+    grid->addWidget(alt, 1, 0);
+    grid->setRowMinimumHeight(0, 128);
+    grid->setRowMinimumHeight(1, 104);
+    grid->setRowStretch(2, 1);
     connect(cmbPreset, &QPushButton::clicked, this, [this] {
         form_.presetChosen = true;
         UsePreset(form_.presetIndex);
@@ -137,43 +187,70 @@ void frmMP3::BuildPresetPanel() {
 void frmMP3::BuildFilterPanel() {
     // filters
     fraFiltering = AddPanel(QStringLiteral("频率过滤设置"));
-    auto filterGroup = [&](const QString& caption, const QString& check, int top, QCheckBox*& box,
-                           QSpinBox*& freq, QSpinBox*& width, QLabel*& widthLabel) {
-        QGroupBox* g = Frame(caption, fraFiltering, QRect(10, top, 392, 90));
+    QGridLayout* grid = PanelGrid(fraFiltering);
+    grid->setVerticalSpacing(10);
+    auto filterGroup = [&](const QString& caption, const QString& check, QCheckBox*& box, QSpinBox*& freq,
+                           QSpinBox*& width, QLabel*& widthLabel) {
+        auto* g = new QGroupBox(caption, fraFiltering);
+        auto* body = new QGridLayout(g);
+        body->setContentsMargins(9, 0, 7, 7);
+        body->setHorizontalSpacing(8);
+        body->setVerticalSpacing(7);
         box = new QCheckBox(check, g);
-        box->setGeometry(12, 24, 220, 20);
-        freq = UpDown(g, QRect(240, 22, 100, 22), 0, 48000, 10);
-        widthLabel = Label(QStringLiteral("过滤带宽 (单位 Hz)："), g, QRect(30, 56, 200, 20));
-        width = UpDown(g, QRect(240, 54, 100, 22), 0, 48000, 10);
+        freq = UpDown(g, 0, 48000, 10, 100);
+        widthLabel = Label(QStringLiteral("过滤带宽 (单位 Hz)："), g);
+        widthLabel->setContentsMargins(18, 0, 0, 0); // under the box's text, not its square
+        width = UpDown(g, 0, 48000, 10, 100);
+        body->addWidget(box, 0, 0);
+        body->addWidget(freq, 0, 1);
+        body->addWidget(widthLabel, 1, 0);
+        body->addWidget(width, 1, 1);
+        body->setColumnMinimumWidth(0, 220);
+        body->setColumnStretch(2, 1);
         connect(box, &QCheckBox::toggled, this, &frmMP3::UpdateFilterEnabling);
         return g;
     };
-    frmHFilt = filterGroup(QStringLiteral("高频过滤"), QStringLiteral("高于多少过滤 (单位Hz)："), 34,
-                           CheckHFilt, UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
-    frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), 134,
-                           CheckLFilt, UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
+    frmHFilt = filterGroup(QStringLiteral("高频过滤"), QStringLiteral("高于多少过滤 (单位Hz)："), CheckHFilt,
+                           UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
+    frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), CheckLFilt,
+                           UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
+    grid->addWidget(frmHFilt, 0, 0);
+    grid->addWidget(frmLFilt, 1, 0);
+    grid->setRowMinimumHeight(0, 90);
+    grid->setRowMinimumHeight(1, 90);
+    grid->setRowStretch(2, 1);
 }
 
 void frmMP3::BuildExpertPanel() {
     // expert
     fraExpert = AddPanel(QStringLiteral("高级设置"));
-    int y = 34;
+    QGridLayout* grid = PanelGrid(fraExpert);
+    grid->setContentsMargins(14, 34, 10, 10);
+    grid->setVerticalSpacing(2);
+    int row = 0;
     for (auto [box, text] : {std::pair{&CheckErrorProtection, "记录CRC"},
                              std::pair{&CheckStrictlyISOCompliance, "尽可能的遵循ISO MPEG规格"},
                              std::pair{&CheckBlockType, "允许通道间的区块不一致"},
                              std::pair{&CheckShortBlocks, "短块 short blocks"},
                              std::pair{&CheckBitReservoir, "比特池 bit reservoir"}}) {
         *box = new QCheckBox(QString::fromUtf8(text), fraExpert);
-        (*box)->setGeometry(14, y, 370, 20);
-        y += 24;
+        grid->addWidget(*box, row++, 0);
     }
-    Label(QStringLiteral("ATH控制："), fraExpert, QRect(14, 170, 130, 20));
-    ComboATHControl = Combo(fraExpert, QRect(150, 168, 180, 22), Mp3AthTexts());
-    Label(QStringLiteral("不强调(DeEmphasis):"), fraExpert, QRect(14, 204, 130, 20));
-    ComboEmphasis = Combo(fraExpert, QRect(150, 202, 180, 22), Mp3EmphasisTexts());
-    Label(QStringLiteral("ID3v2 标签版本："), fraExpert, QRect(14, 238, 130, 20));
-    ComboId3v2 = Combo(fraExpert, QRect(150, 236, 250, 22),
-                       {QStringLiteral("2.4（默认）"), QStringLiteral("2.3（兼容车载音响和旧播放器）")});
+    grid->setRowMinimumHeight(row++, 12);
+    ComboATHControl = Combo(fraExpert, Mp3AthTexts());
+    ComboATHControl->setMinimumWidth(180);
+    ComboEmphasis = Combo(fraExpert, Mp3EmphasisTexts());
+    ComboEmphasis->setMinimumWidth(180);
+    ComboId3v2 =
+        Combo(fraExpert, {QStringLiteral("2.4（默认）"), QStringLiteral("2.3（兼容车载音响和旧播放器）")});
+    ComboId3v2->setMinimumWidth(250);
+    auto* lists = new QVBoxLayout;
+    lists->setSpacing(10);
+    lists->addLayout(Line(Label(QStringLiteral("ATH控制："), fraExpert), 130, {ComboATHControl}, 6));
+    lists->addLayout(Line(Label(QStringLiteral("不强调(DeEmphasis):"), fraExpert), 130, {ComboEmphasis}, 6));
+    lists->addLayout(Line(Label(QStringLiteral("ID3v2 标签版本："), fraExpert), 130, {ComboId3v2}, 6));
+    grid->addLayout(lists, row++, 0);
+    grid->setRowStretch(row, 1);
     ComboId3v2->setCurrentIndex(settings::Id3v2VersionFrom(ReadIniValue(
                                     settings::kTags, settings::kId3v2Version, host_.GeneralIniPath())) == 3
                                     ? 1

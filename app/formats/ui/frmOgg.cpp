@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace sonvale::formats {
 
@@ -18,52 +21,83 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("Ogg Vorbis 格式选项"), 620, 430) {
     const QColor red(255, 0, 0);
     expOption = new ExplorerBar(this);
-    expOption->setGeometry(12, 34, 176, 340);
-    const QRect panel(196, 34, 412, 306);
-    auto makePanel = [&](const QString& caption) {
-        auto* p = new XPContainer(caption, this);
-        p->setGeometry(panel);
-        return p;
-    };
+    QGridLayout* pages = Pages(expOption);
+    fraOggBasic = AddPage(QStringLiteral("基本设置"), this, pages);
+    QGridLayout* grid = PanelGrid(fraOggBasic);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraOggBasic);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
+    GroupBoxChannels = Frame(QStringLiteral("声道"), fraOggBasic);
+    ComboChannels = FramedCombo(GroupBoxChannels, {QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    ComboOption = Frame(QStringLiteral("比特率设置"), fraOggBasic);
+    LabelBitrate = Label(QStringLiteral("当前比特率"), ComboOption);
+    cboBitrate = Combo(ComboOption, NumberTexts(BitRates()));
+    cboBitrate->setMinimumWidth(120);
+    Body(ComboOption)->setContentsMargins(9, 2, 7, 7);
+    Body(ComboOption)->addLayout(Line(LabelBitrate, 190, {cboBitrate}, 8));
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(GroupBoxChannels, 0, 1);
+    grid->addWidget(ComboOption, 1, 0, 1, 2);
+    grid->setColumnMinimumWidth(0, 190);
+    grid->setColumnMinimumWidth(1, 192);
+    grid->setRowStretch(2, 1);
 
-    fraOggBasic = makePanel(QStringLiteral("基本设置"));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraOggBasic, QRect(10, 34, 190, 56)),
-                            QRect(10, 22, 170, 22), NumberTexts(SampleRates()));
-    GroupBoxChannels = Frame(QStringLiteral("声道"), fraOggBasic, QRect(210, 34, 192, 56));
-    ComboChannels =
-        Combo(GroupBoxChannels, QRect(10, 22, 172, 22), {QStringLiteral("Mono"), QStringLiteral("Stereo")});
-    ComboOption = Frame(QStringLiteral("比特率设置"), fraOggBasic, QRect(10, 98, 392, 60));
-    LabelBitrate = Label(QStringLiteral("当前比特率"), ComboOption, QRect(12, 26, 190, 20));
-    cboBitrate = Combo(ComboOption, QRect(210, 24, 120, 22), NumberTexts(BitRates()));
-
-    fraOggVBR = makePanel(QStringLiteral("VBR 动态比特率 设置"));
+    fraOggVBR = AddPage(QStringLiteral("VBR 动态比特率 设置"), this, pages);
+    grid = PanelGrid(fraOggVBR);
     CheckVbr = new QCheckBox(QStringLiteral("启用VBR(动态比特率)"), fraOggVBR);
-    CheckVbr->setGeometry(14, 34, 300, 20);
-    GroupBoxVbr = Frame(QStringLiteral("VBR"), fraOggVBR, QRect(10, 62, 392, 200));
-    LabelMinBitrate = Label(QStringLiteral("最小比特率(kbit/s)"), GroupBoxVbr, QRect(12, 28, 130, 20));
-    cboMinBitrate = Combo(GroupBoxVbr, QRect(150, 26, 110, 22), NumberTexts(BitRates()));
-    LabelMaxBitrate = Label(QStringLiteral("最大比特率"), GroupBoxVbr, QRect(12, 62, 130, 20));
-    cboMaxBitrate = Combo(GroupBoxVbr, QRect(150, 60, 110, 22), NumberTexts(BitRates()));
+    GroupBoxVbr = Frame(QStringLiteral("VBR"), fraOggVBR);
+    LabelMinBitrate = Label(QStringLiteral("最小比特率(kbit/s)"), GroupBoxVbr);
+    cboMinBitrate = Combo(GroupBoxVbr, NumberTexts(BitRates()));
+    cboMinBitrate->setMinimumWidth(110);
+    LabelMaxBitrate = Label(QStringLiteral("最大比特率"), GroupBoxVbr);
+    cboMaxBitrate = Combo(GroupBoxVbr, NumberTexts(BitRates()));
+    cboMaxBitrate->setMinimumWidth(110);
     labelOggVBR =
         Note(QStringLiteral("输出OGG文件的比特率会依据声音表现的需要而在最小比特率和最大比特率之间浮动，"
                             "从而在保证音质的同时也能获得较小的文件。"),
-             GroupBoxVbr, QRect(12, 100, 368, 70), red);
+             GroupBoxVbr, red);
+    Body(GroupBoxVbr)->setContentsMargins(9, 4, 9, 7);
+    Body(GroupBoxVbr)->setSpacing(12);
+    Body(GroupBoxVbr)->addLayout(Line(LabelMinBitrate, 130, {cboMinBitrate}, 8));
+    Body(GroupBoxVbr)->addLayout(Line(LabelMaxBitrate, 130, {cboMaxBitrate}, 8));
+    Body(GroupBoxVbr)->addSpacing(4);
+    Body(GroupBoxVbr)->addWidget(labelOggVBR);
+    Body(GroupBoxVbr)->addStretch();
+    grid->setContentsMargins(14, 34, 10, 10);
+    grid->addWidget(CheckVbr, 0, 0);
+    grid->addWidget(GroupBoxVbr, 1, 0);
+    grid->setRowMinimumHeight(1, 200);
+    grid->setRowStretch(2, 1);
 
-    fraOggQuality = makePanel(QStringLiteral("质量等级设置"));
+    fraOggQuality = AddPage(QStringLiteral("质量等级设置"), this, pages);
+    grid = PanelGrid(fraOggQuality);
     CheckQuality = new QCheckBox(QStringLiteral("启用质量等级"), fraOggQuality);
-    CheckQuality->setGeometry(14, 34, 300, 20);
-    GroupBoxQuality = Frame(QStringLiteral("质量等级"), fraOggQuality, QRect(10, 62, 392, 200));
-    sliderQuality = QualitySlider(GroupBoxQuality, QRect(14, 28, 364, 20), 1000);
+    GroupBoxQuality = Frame(QStringLiteral("质量等级"), fraOggQuality);
+    sliderQuality = QualitySlider(GroupBoxQuality, 1000);
     labelOggQualityLow
-        << Label(QStringLiteral("低音质 耗时短"), GroupBoxQuality, QRect(14, 54, 160, 18))
-        << Label(QStringLiteral("高音质 耗时长"), GroupBoxQuality, QRect(218, 54, 160, 18))
+        << Label(QStringLiteral("低音质 耗时短"), GroupBoxQuality)
+        << Label(QStringLiteral("高音质 耗时长"), GroupBoxQuality)
         << Note(
                QStringLiteral("质量等级使您无需设置比特率的具体数值，给您一个感性的认识，质量等级的数值越大，"
                               "输出文件的音质越好，同时尺寸也越大。"),
-               GroupBoxQuality, QRect(14, 90, 364, 80), red);
-    labelOggQualityLow[1]->setAlignment(Qt::AlignRight);
+               GroupBoxQuality, red);
+    Body(GroupBoxQuality)->setContentsMargins(7, 4, 7, 7);
+    Body(GroupBoxQuality)
+        ->addLayout(QualityScale(sliderQuality, labelOggQualityLow[0], labelOggQualityLow[1]));
+    Body(GroupBoxQuality)->addSpacing(14);
+    auto* note = new QHBoxLayout;
+    note->setContentsMargins(4, 0, 4, 0);
+    note->addWidget(labelOggQualityLow[2]);
+    Body(GroupBoxQuality)->addLayout(note);
+    Body(GroupBoxQuality)->addStretch();
+    grid->setContentsMargins(14, 34, 10, 10);
+    grid->addWidget(CheckQuality, 0, 0);
+    grid->addWidget(GroupBoxQuality, 1, 0);
+    grid->setRowMinimumHeight(1, 200);
+    grid->setRowStretch(2, 1);
 
-    Logo(QStringLiteral("OggVorbis 音质保证"), QStringLiteral("OGG"), this, QRect(196, 346, 300, 20));
+    PagesLogo(QStringLiteral("OggVorbis 音质保证"), QStringLiteral("OGG"), this, pages);
+    content_->addLayout(pages, 1);
+    content_->addSpacing(6);
 
     expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("格式设置"),
                         QStringLiteral("输出OGG文件的格式参数"));

@@ -5,9 +5,11 @@
 #include "tarvoslider/cpvSlider.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace sonvale::formats {
 
@@ -15,9 +17,18 @@ using namespace build;
 
 namespace {
 
-XPContainer* Container(const QString& caption, QWidget* parent, const QRect& r) {
-    auto* c = new XPContainer(caption, parent);
-    c->setGeometry(r);
+// The window's one panel at its design height, its body a grid of two columns.
+XPContainer* Container(const QString& caption, QWidget* window, QBoxLayout* content, int designHeight,
+                       QGridLayout*& grid) {
+    auto* c = new XPContainer(caption, window);
+    c->setDesignHeight(designHeight);
+    content->addWidget(c);
+    grid = PanelGrid(c);
+    grid->setContentsMargins(10, 32, 10, 8);
+    grid->setVerticalSpacing(6);
+    grid->setHorizontalSpacing(8);
+    grid->setColumnMinimumWidth(0, 196);
+    grid->setColumnMinimumWidth(1, 192);
     return c;
 }
 
@@ -27,23 +38,30 @@ XPContainer* Container(const QString& caption, QWidget* parent, const QRect& r) 
 
 frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("MP4 (AAC) 格式选项"), 440, 410) {
-    fraAAC = Container(QStringLiteral("AAC设置"), this, QRect(12, 34, 416, 300));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraAAC, QRect(10, 32, 196, 56)),
-                            QRect(10, 22, 176, 22), NumberTexts(SampleRates()));
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAAC, QRect(214, 32, 192, 56));
-    ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(BitRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAAC, QRect(10, 94, 396, 56)),
-                          QRect(10, 22, 280, 22), ChannelCodeTexts());
-    ComboType = Combo(Frame(QStringLiteral("编码规格(Type Object)"), fraAAC, QRect(10, 156, 196, 56)),
-                      QRect(10, 22, 176, 22), AacTypeTexts());
-    ComboContainer = Combo(Frame(QStringLiteral("文件容器"), fraAAC, QRect(214, 156, 192, 56)),
-                           QRect(10, 22, 172, 22), AacContainerTexts());
-    auto* quality = Frame(QStringLiteral("编码质量"), fraAAC, QRect(10, 218, 396, 74));
-    sliderQuality = QualitySlider(quality, QRect(14, 24, 368, 20), 500);
-    Label(QStringLiteral("低音质耗时短"), quality, QRect(14, 48, 160, 18));
-    Label(QStringLiteral("高音质耗时长"), quality, QRect(222, 48, 160, 18))->setAlignment(Qt::AlignRight);
-    Logo(QStringLiteral("Advanced Audio Coding MPEG4 编码质量保证"), QStringLiteral("AAC"), this,
-         QRect(12, 340, 416, 20));
+    QGridLayout* grid;
+    fraAAC = Container(QStringLiteral("AAC设置"), this, content_, 300, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraAAC);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
+    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAAC);
+    ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(BitRates()));
+    auto* channels = Frame(QStringLiteral("声道"), fraAAC);
+    ComboChannels = FramedCombo(channels, ChannelCodeTexts(), 280);
+    auto* type = Frame(QStringLiteral("编码规格(Type Object)"), fraAAC);
+    ComboType = FramedCombo(type, AacTypeTexts());
+    auto* container = Frame(QStringLiteral("文件容器"), fraAAC);
+    ComboContainer = FramedCombo(container, AacContainerTexts());
+    auto* quality = Frame(QStringLiteral("编码质量"), fraAAC);
+    sliderQuality = QualitySlider(quality, 500);
+    Body(quality)->addLayout(QualityScale(sliderQuality, Label(QStringLiteral("低音质耗时短"), quality),
+                                          Label(QStringLiteral("高音质耗时长"), quality)));
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(GroupBoxBitrate, 0, 1);
+    grid->addWidget(channels, 1, 0, 1, 2);
+    grid->addWidget(type, 2, 0);
+    grid->addWidget(container, 2, 1);
+    grid->addWidget(quality, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    Logo(QStringLiteral("Advanced Audio Coding MPEG4 编码质量保证"), QStringLiteral("AAC"), this, content_);
 
     const AacForm f = ShowAac(host.Choice().aac);
     Select(ComboSampleRate, f.sampleRate);
@@ -77,13 +95,19 @@ void frmAAC::WriteChoice(convert::OutputChoice& c) {
 
 frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("AC3 格式选项"), 440, 250) {
-    fraAC3 = Container(QStringLiteral("AC3设置"), this, QRect(12, 34, 416, 164));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraAC3, QRect(10, 32, 196, 56)),
-                            QRect(10, 22, 176, 22), NumberTexts(Ac3SampleRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraAC3, QRect(10, 96, 396, 56)),
-                          QRect(10, 22, 280, 22), ChannelCodeTexts());
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAC3, QRect(214, 32, 192, 56));
-    ComboBitrate = Combo(GroupBoxBitrate, QRect(10, 22, 172, 22), NumberTexts(Ac3BitRates()));
+    QGridLayout* grid;
+    fraAC3 = Container(QStringLiteral("AC3设置"), this, content_, 164, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraAC3);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(Ac3SampleRates()));
+    auto* channels = Frame(QStringLiteral("声道"), fraAC3);
+    ComboChannels = FramedCombo(channels, ChannelCodeTexts(), 280);
+    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAC3);
+    ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(Ac3BitRates()));
+    grid->setVerticalSpacing(8);
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(GroupBoxBitrate, 0, 1);
+    grid->addWidget(channels, 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
 
     const Ac3Form f = ShowAc3(host.Choice().params);
     Select(ComboSampleRate, f.sampleRate);
@@ -106,18 +130,27 @@ void frmAC3::WriteChoice(convert::OutputChoice& c) {
 
 frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 270) {
-    fraAMR = Container(QStringLiteral("AMR设置"), this, QRect(12, 34, 416, 184));
-    auto* band = Frame(QStringLiteral("采样率"), fraAMR, QRect(10, 32, 196, 80));
+    QGridLayout* grid;
+    fraAMR = Container(QStringLiteral("AMR设置"), this, content_, 184, grid);
+    auto* band = Frame(QStringLiteral("采样率"), fraAMR);
+    Body(band)->setContentsMargins(11, 0, 7, 5);
+    Body(band)->setSpacing(4);
     for (int i : {kAmrNarrow, kAmrWide}) {
         auto* o = new QRadioButton(AmrBandText(i), band);
-        o->setGeometry(14, 24 + 26 * i, 170, 20);
+        Body(band)->addWidget(o);
         opSampleRate << o;
         connect(o, &QRadioButton::clicked, this, [this, i] { ChooseBand(i); });
     }
-    cmbMode = Combo(Frame(QStringLiteral("比特率"), fraAMR, QRect(214, 32, 192, 56)), QRect(10, 22, 172, 22));
+    auto* mode = Frame(QStringLiteral("比特率"), fraAMR);
+    cmbMode = FramedCombo(mode, {});
     lblAMR = Note(QStringLiteral("AMR，自适应多速率语音编码，是一种多模式集成的ACELP类语音编码方案。"
                                  "多数手机的录音格式，以及部分手机的铃声格式。"),
-                  fraAMR, QRect(12, 124, 392, 60), QColor(255, 0, 0));
+                  fraAMR, QColor(255, 0, 0));
+    grid->setVerticalSpacing(12);
+    grid->addWidget(band, 0, 0);
+    grid->addWidget(mode, 0, 1, Qt::AlignTop);
+    grid->addWidget(lblAMR, 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
 
     form_ = ShowAmr(host.Choice().params);
     ChooseBand(form_.band);
@@ -147,11 +180,16 @@ void frmAMR::WriteChoice(convert::OutputChoice& c) {
 
 frmVox::frmVox(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("Vox 格式选项"), 440, 290) {
-    fraVOX = Container(QStringLiteral("VOX设置"), this, QRect(12, 34, 416, 178));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraVOX, QRect(10, 32, 196, 56)),
-                            QRect(10, 22, 176, 22), NumberTexts(SampleRates()));
-    lblVOX = Note(VoxNote(), fraVOX, QRect(12, 100, 392, 64), QColor(255, 0, 0));
-    Logo(QStringLiteral("编码质量保证"), QStringLiteral("VOX"), this, QRect(12, 218, 300, 20));
+    QGridLayout* grid;
+    fraVOX = Container(QStringLiteral("VOX设置"), this, content_, 178, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraVOX);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
+    lblVOX = Note(VoxNote(), fraVOX, QColor(255, 0, 0));
+    grid->setVerticalSpacing(12);
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(lblVOX, 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+    Logo(QStringLiteral("编码质量保证"), QStringLiteral("VOX"), this, content_);
     Select(ComboSampleRate, ShowVox(host.Choice().params));
     Finish(true);
 }
@@ -164,11 +202,15 @@ void frmVox::WriteChoice(convert::OutputChoice& c) {
 
 frmIMAADPCM::frmIMAADPCM(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, QStringLiteral("IMA ADPCM 格式选项"), 440, 200) {
-    fraIMA = Container(QStringLiteral("IMA设置"), this, QRect(12, 34, 416, 100));
-    ComboSampleRate = Combo(Frame(QStringLiteral("采样率 (Hz)"), fraIMA, QRect(10, 32, 196, 56)),
-                            QRect(10, 22, 176, 22), NumberTexts(ImaSampleRates()));
-    ComboChannels = Combo(Frame(QStringLiteral("声道"), fraIMA, QRect(214, 32, 192, 56)),
-                          QRect(10, 22, 172, 22), ImaChannelTexts());
+    QGridLayout* grid;
+    fraIMA = Container(QStringLiteral("IMA设置"), this, content_, 100, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraIMA);
+    ComboSampleRate = FramedCombo(rate, NumberTexts(ImaSampleRates()));
+    auto* channels = Frame(QStringLiteral("声道"), fraIMA);
+    ComboChannels = FramedCombo(channels, ImaChannelTexts());
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(channels, 0, 1);
+    grid->setRowStretch(1, 1);
     const ImaForm f = ShowIma(host.Choice().params);
     Select(ComboSampleRate, f.sampleRate);
     Select(ComboChannels, f.channels);

@@ -3,13 +3,16 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Fit.h"
 #include "sonvale/ui/Shell.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace sonvale {
 
@@ -73,9 +76,7 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     : SkinnedWindow(owner, 460, height), tips_(tips) {
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
-    const QRect c = contentRect();
     fraASPI = new QGroupBox(QStringLiteral("开启或关闭增强的ASPI驱动"), this);
-    fraASPI->setGeometry(c.left() + 10, c.top() + 10, c.width() - 20, 252);
     fraASPI->setStyleSheet(QStringLiteral(
         "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
         "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
@@ -85,14 +86,13 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     lblASPITip = new QLabel(AspiTipText(tips), fraASPI);
     lblASPITip->setFont(f);
     lblASPITip->setWordWrap(true);
-    lblASPITip->setGeometry(14, 22, fraASPI->width() - 28, 176);
     lblASPITip->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     lblASPIState = new QLabel(fraASPI);
     QFont sf = f;
     sf.setBold(true);
     lblASPIState->setFont(sf);
     lblASPIState->setStyleSheet(QStringLiteral("color:rgb(31,79,158);"));
-    lblASPIState->setGeometry(14, 212, fraASPI->width() - 28 - 172, 26);
+    lblASPIState->setMinimumHeight(26);
     const QString style = buttonStyle();
     cmdOpenASPI = new QPushButton(QStringLiteral("开启ASPI"), fraASPI);
     cmdCloseASPI = new QPushButton(QStringLiteral("关闭ASPI"), fraASPI);
@@ -100,8 +100,20 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
         b->setCheckable(true);
         b->setStyleSheet(style);
     }
-    cmdOpenASPI->setGeometry(fraASPI->width() - 186, 210, 82, 28);
-    cmdCloseASPI->setGeometry(fraASPI->width() - 96, 210, 82, 28);
+    // the explanation at the top, the state and the two switches along the bottom
+    auto* state = new QHBoxLayout;
+    state->setSpacing(8);
+    state->addWidget(lblASPIState, 1);
+    state->addLayout(ButtonRow({cmdOpenASPI, cmdCloseASPI}, QSize(82, 28), 8));
+    auto* inFrame = new QVBoxLayout(fraASPI);
+    inFrame->setContentsMargins(14, 12, 14, 14);
+    inFrame->setSpacing(12);
+    inFrame->addWidget(lblASPITip, 1);
+    inFrame->addLayout(state);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 34, 15, 24);
+    layout->setSpacing(8);
+    layout->addWidget(fraASPI, 1);
     connect(cmdOpenASPI, &QPushButton::clicked, this, &AspiWindowBase::OpenASPI);
     connect(cmdCloseASPI, &QPushButton::clicked, this, &AspiWindowBase::CloseASPI);
 
@@ -163,25 +175,36 @@ void AspiWindowBase::finishSwitch() {
 }
 
 frmASPIOption::frmASPIOption(QWidget* owner) : AspiWindowBase(owner, QStringLiteral("ASPI选项"), 310, false) {
+    GrowWithContent(this);
     SkinForm(this, true);
     CentreWindow(this, owner);
 }
 
 frmASPITips::frmASPITips(QWidget* owner)
     : AspiWindowBase(owner, QStringLiteral("已经开启了ASPI"), 366, true) {
-    const QRect c = contentRect();
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     lblLater = new QLabel(QStringLiteral("以后您可以随时在Sonvale主界面的右下角处访问ASPI设置。"), this);
     lblLater->setFont(f);
     lblLater->setStyleSheet(QStringLiteral("color:rgb(90,90,90);"));
-    lblLater->setGeometry(c.left() + 14, c.top() + 270, c.width() - 28, 18);
     chkShowNextTime = new QCheckBox(QStringLiteral("以后不用再提示我"), this);
     chkShowNextTime->setFont(f);
-    chkShowNextTime->setGeometry(c.left() + 14, c.top() + 298, 200, 22);
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setGeometry(c.right() - 100, c.top() + 294, 88, 28);
     cmdOK->setStyleSheet(buttonStyle());
+    // below the frame: the later note, then the box and the acknowledgement
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->setContentsMargins(15, 34, 15, 20);
+    auto* later = new QHBoxLayout;
+    later->setContentsMargins(4, 0, 0, 0);
+    later->addWidget(lblLater);
+    layout->addLayout(later);
+    auto* answer = new QHBoxLayout;
+    answer->setContentsMargins(4, 0, 3, 0);
+    answer->addWidget(chkShowNextTime);
+    answer->addStretch();
+    answer->addLayout(ButtonRow({cmdOK}, QSize(88, 28), 0));
+    layout->addLayout(answer);
+    GrowWithContent(this);
     connect(chkShowNextTime, &QCheckBox::toggled, this, [](bool ticked) {
         WriteIniValue(settings::kGeneral, settings::kShowASPITips,
                       ticked ? QStringLiteral("1") : QStringLiteral("0"), GeneralIni());

@@ -1,47 +1,109 @@
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/ui/Fit.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace sonvale {
 
+namespace {
+
+// The heading picture, drawn for the width it gets; the captions on it decide its least width.
+class Heading : public QLabel {
+public:
+    explicit Heading(QWidget* parent) : QLabel(parent) { setFixedHeight(64); }
+    QSize minimumSizeHint() const override {
+        return layout() ? QSize(layout()->totalMinimumSize().width(), 64) : QSize(0, 64);
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setPixmap(QPixmap::fromImage(assets::AboutHeading(width())));
+    }
+};
+
+// The window onto the credits: the picture inside is drawn for its width and scrolls by its top.
+class CreditsFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+    QLabel* picture = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (picture && picture->width() != width()) {
+            picture->setPixmap(QPixmap::fromImage(assets::CreditsPicture(width())));
+            picture->resize(width(), 24000 / 15);
+        }
+    }
+};
+
+} // namespace
+
 frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392) {
     setWindowTitle(QStringLiteral("关于Sonvale 5.0"));
     setWindowModality(Qt::ApplicationModal);
-    const QRect c = contentRect();
-    imgHeading = new QLabel(this);
-    imgHeading->setGeometry(c.left(), c.top(), c.width(), 64);
-    imgHeading->setPixmap(QPixmap::fromImage(assets::AboutHeading(c.width())));
+    imgHeading = new Heading(this);
     lblHeading = new QLabel(QStringLiteral("Sonvale 5.0 全能音频转换+音乐减肥版"), imgHeading);
     QFont hf(QStringLiteral("黑体"));
     hf.setPixelSize(16);
     hf.setBold(true);
     lblHeading->setFont(hf);
     lblHeading->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
-    lblHeading->setGeometry(58, 10, c.width() - 64, 24);
+    lblHeading->setMinimumHeight(24);
     lblBuild = new QLabel(QStringLiteral("Build070410_1057_Beta_1"), imgHeading);
     QFont bf(QStringLiteral("Tahoma"));
     bf.setPixelSize(11);
     lblBuild->setFont(bf);
     lblBuild->setStyleSheet(QStringLiteral("color:rgb(214,228,250);background:transparent;"));
-    lblBuild->setGeometry(60, 38, c.width() - 64, 16);
+    lblBuild->setContentsMargins(2, 0, 0, 0);
+    auto* captions = new QVBoxLayout(imgHeading);
+    captions->setContentsMargins(58, 10, 6, 8); // beside the picture's note
+    captions->setSpacing(4);
+    captions->addWidget(lblHeading);
+    captions->addWidget(lblBuild);
 
-    fraCredits = new QWidget(this);
-    fraCredits->setGeometry(c.left() + 10, c.top() + 74, c.width() - 20, 3765 / 15);
+    // the credits in a thin edge, 10 pixels in from the content's sides
+    auto* edge = new QFrame(this);
+    edge->setFrameStyle(QFrame::Box | QFrame::Plain);
+    edge->setLineWidth(1);
+    QPalette ep = edge->palette();
+    ep.setColor(QPalette::WindowText, QColor(143, 170, 214));
+    edge->setPalette(ep);
+    auto* credits = new CreditsFrame(edge);
+    fraCredits = credits;
+    fraCredits->setFixedHeight(3765 / 15);
     fraCredits->setAutoFillBackground(true);
     fraCredits->setStyleSheet(QStringLiteral("background:rgb(246,248,252);"));
-    auto* edge = new QLabel(this);
-    edge->setGeometry(fraCredits->geometry().adjusted(-1, -1, 1, 1));
-    edge->setStyleSheet(QStringLiteral("border:1px solid rgb(143,170,214);"));
-    edge->lower();
+    auto* inEdge = new QVBoxLayout(edge);
+    inEdge->setContentsMargins(0, 0, 0, 0);
+    inEdge->addWidget(fraCredits);
+    const QRect c = contentRect();
     picCredits = new QLabel(fraCredits);
-    picCredits->setPixmap(QPixmap::fromImage(assets::CreditsPicture(fraCredits->width())));
-    picCredits->setGeometry(0, kStartTop, fraCredits->width(), 24000 / 15);
+    picCredits->setPixmap(QPixmap::fromImage(assets::CreditsPicture(c.width() - 20)));
+    picCredits->setGeometry(0, kStartTop, c.width() - 20, 24000 / 15);
+    credits->picture = picCredits;
 
-    imgHeading->raise();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(c.left(), c.top(), width() - c.right() - 1, height() - c.bottom() - 1);
+    layout->setSpacing(0);
+    layout->addWidget(imgHeading);
+    layout->addSpacing(9);
+    auto* around = new QHBoxLayout;
+    around->setContentsMargins(9, 0, 9, 0);
+    around->addWidget(edge);
+    layout->addLayout(around);
+    layout->addStretch();
+    GrowWithContent(this);
+
     SkinForm(this, true);
     tmrScroll = new QTimer(this);
     tmrScroll->setInterval(10);

@@ -4,6 +4,7 @@
 #include "lucentbutton/LucentButton.h"
 #include "sonvale/assets/Pictures.h"
 #include "sonvale/cdrip/ui/frmCDRip.h"
+#include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/shell/Windows.h"
@@ -72,6 +73,12 @@ int main(int argc, char** argv) {
     auto* nf = new frmNewFolder(tools[0]);
     Shot(nf, out.filePath(QStringLiteral("frmNewFolder.png")));
     nf->hide();
+    auto* match = new frmSelectMatch(
+        cFreeDbQueryResponse(QStringLiteral("211 Found inexact matches\nmisc 1 邓丽君 / 淡淡幽情\n"
+                                            "rock 2 Band / Live\n.\n")),
+        tools[2]);
+    Shot(match, out.filePath(QStringLiteral("frmSelectMatch.png")));
+    match->hide();
     // the image button's looks: normal, hot, pushed, disabled; and a slider with its value tip
     QWidget panel;
     panel.setFixedSize(300, 120);

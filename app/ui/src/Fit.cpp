@@ -2,8 +2,11 @@
 
 #include "sonvale/ui/Skin.h"
 
+#include <QAbstractButton>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
@@ -77,7 +80,70 @@ private:
     bool recorded_ = false;
 };
 
+// Keeps its window at the design size or at what the layout needs, whichever is more.
+class ContentGrowth : public QObject {
+public:
+    ContentGrowth(QWidget* window) : QObject(window), window_(window), design_(window->size()) {}
+
+    void Grow() {
+        QLayout* l = window_->layout();
+        if (!l)
+            return;
+        const QSize need = l->totalMinimumSize();
+        QSize s(std::max(design_.width(), need.width()), std::max(design_.height(), need.height()));
+        // wrapped text needs its lines at the width it gets
+        if (l->hasHeightForWidth())
+            s.setHeight(std::max(s.height(), l->totalMinimumHeightForWidth(s.width())));
+        if (window_->minimumSize() != s || window_->maximumSize() != s)
+            window_->setFixedSize(s);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            Grow();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QSize design_;
+};
+
 } // namespace
+
+void GrowWithContent(QWidget* window) {
+    auto* growth = new ContentGrowth(window);
+    window->installEventFilter(growth);
+    growth->Grow();
+}
+
+QGridLayout* ButtonRow(const QList<QAbstractButton*>& buttons, const QSize& design, int spacing) {
+    auto* row = new QGridLayout;
+    row->setHorizontalSpacing(spacing);
+    row->setRowMinimumHeight(0, design.height());
+    for (int i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setMinimumHeight(design.height()); // a height floor leaves the width to the text
+        row->setColumnMinimumWidth(i, design.width());
+        row->addWidget(buttons[i], 0, i);
+    }
+    return row;
+}
+
+void SettleLayouts(QWidget* w) {
+    // a hidden widget gets its resize event only when shown: place each layout's items now,
+    // parents before their children, so each works in its final rectangle
+    auto settle = [](QWidget* x) {
+        if (QLayout* l = x->layout()) {
+            l->activate();
+            l->setGeometry(x->contentsRect());
+        }
+    };
+    settle(w);
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (!c->isWindow())
+            settle(c);
+}
 
 void FitOnScreen(QWidget* w, QScreen* screen, const QRect& around) {
     if (!screen)
@@ -123,6 +189,10 @@ void SetBuddy(QLabel* label, QWidget* input) {
     if (name.endsWith(u'：') || name.endsWith(u':'))
         name.chop(1);
     input->setAccessibleName(name);
+}
+
+int CaptionWidth(const QWidget* caption, int designWidth) {
+    return std::max(designWidth, caption->sizeHint().width());
 }
 
 void ChainTabOrder(const QList<QWidget*>& widgets) {

@@ -4,6 +4,7 @@
 #include "sonvale/audio/AudioError.h"
 #include "sonvale/text/Text.h"
 #include "sonvale/ui/AcmChooserDialog.h"
+#include "sonvale/ui/Fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,11 +48,13 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
 }
 
 void OutputFormatPanel::resizeEvent(QResizeEvent*) {
+    // the two captions take what their text needs; the description line gives up the room
     const int top = 24;
+    const int config = CaptionWidth(cmbConfig, 76), gain = CaptionWidth(chkReplayGain, 90);
     cboOutFormat->setGeometry(12, top, 80, 24);
-    cmbConfig->setGeometry(98, top, 76, 24);
-    labOutInfo->setGeometry(182, top, width() - 194 - 96, 24);
-    chkReplayGain->setGeometry(width() - 100, top, 90, 24);
+    cmbConfig->setGeometry(98, top, config, 24);
+    labOutInfo->setGeometry(98 + config + 8, top, width() - 10 - gain - 8 - (98 + config + 8), 24);
+    chkReplayGain->setGeometry(width() - 10 - gain, top, gain, 24);
 }
 
 ReplayGainMode OutputFormatPanel::ReplayGain() const {

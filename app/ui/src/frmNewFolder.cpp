@@ -5,8 +5,10 @@
 #include "sonvale/ui/ToolWindow.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace sonvale {
 
@@ -15,19 +17,28 @@ frmNewFolder::frmNewFolder(QWidget* owner, QLineEdit* target)
                          Qt::WindowCloseButtonHint),
       target_(target) {
     setWindowTitle(QStringLiteral("在当前目录新建文件夹"));
-    setFixedSize(320, 122);
+    resize(320, 122);
     fraName = new QGroupBox(QStringLiteral("请输入新建文件夹名称"), this);
-    fraName->setGeometry(10, 8, 300, 62);
     txtFolder = new QLineEdit(fraName);
-    txtFolder->setGeometry(12, 26, 276, 22);
+    txtFolder->setMinimumWidth(276);
+    auto* nameRow = new QVBoxLayout(fraName);
+    nameRow->setContentsMargins(9, 4, 9, 11); // inside the frame's own 3 pixels and its caption
+    nameRow->addWidget(txtFolder);
     butNew = new QPushButton(QStringLiteral("新建"), this);
-    butNew->setGeometry(144, 84, 78, 26);
     butNew->setDefault(true);
     butCancel = new QPushButton(QStringLiteral("取消"), this);
-    butCancel->setGeometry(232, 84, 78, 26);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addLayout(ButtonRow({butNew, butCancel}, QSize(78, 26), 10));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 12);
+    layout->addWidget(fraName);
+    layout->addStretch();
+    layout->addLayout(buttons);
     connect(butNew, &QPushButton::clicked, this, &frmNewFolder::New);
     connect(butCancel, &QPushButton::clicked, this, &QDialog::reject);
     XPManifest().DrawXPCtl(this, true, true, true, true);
+    GrowWithContent(this);
     CentreWindow(this, owner);
 }
 

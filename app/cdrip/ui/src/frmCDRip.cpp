@@ -172,15 +172,17 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     fraWork->setTitle(QStringLiteral("音轨选择"));
     fraWork->setGeometry(left, c.top() + 8, width, formatTop - 8 - (c.top() + 8));
     lblWorkNote->hide();
+    // a longer (translated) caption takes its room; the box beside it gives it up
     auto label = [this](const QString& t, int x, int y, int w) {
         auto* l = new QLabel(t, fraWork);
-        l->setGeometry(x, y, w, 22);
+        l->setGeometry(x, y, CaptionWidth(l, w), 22);
         return l;
     };
+    auto after = [](const QLabel* l) { return l->x() + l->width(); };
     QLabel* lblDrives = label(QStringLiteral("光驱(&D)"), 10, 24, 56);
     cboDrives = new QComboBox(fraWork);
     cboDrives->setObjectName(QStringLiteral("cboDrives"));
-    cboDrives->setGeometry(66, 24, width - 66 - 96 - 86, 22);
+    cboDrives->setGeometry(after(lblDrives), 24, width - 96 - 86 - after(lblDrives), 22);
     cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", QStringLiteral("打开映像"),
                               QStringLiteral("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
     cmdOpenImage->setGeometry(width - 88 - 86, 23, 80, 24);
@@ -195,13 +197,15 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
         return e;
     };
     QLabel* lblArtist = label(QStringLiteral("艺术家(&T)"), 10, 52, 64);
-    txtArtist = box("txtArtist", 74, 52, third - 68);
+    txtArtist = box("txtArtist", after(lblArtist), 52, 10 + third - 4 - after(lblArtist));
     QLabel* lblAlbum = label(QStringLiteral("专辑(&A)"), 10 + third, 52, 56);
-    txtAlbum = box("txtAlbum", 10 + third + 56, 52, third - 60);
+    txtAlbum = box("txtAlbum", after(lblAlbum), 52, 10 + 2 * third - 4 - after(lblAlbum));
     QLabel* lblCategory = label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
-    txtCategory = box("txtCategory", 10 + 2 * third + 56, 52, third - 56);
+    txtCategory = box("txtCategory", after(lblCategory), 52, 10 + 3 * third - after(lblCategory));
+    // the file names: the usual rule or a template, beside the name editor (half the row each)
+    const int half = (width - 84) / 2;
     QLabel* lblEdit = label(QStringLiteral("编辑名称"), 10, 80, 64);
-    txtEdit = box("txtEdit", 74, 80, (width - 84) / 2);
+    txtEdit = box("txtEdit", after(lblEdit), 80, 74 + half - after(lblEdit));
     // each box answers to its own label, by Alt+letter and by name
     SetBuddy(lblDrives, cboDrives);
     SetBuddy(lblArtist, txtArtist);
@@ -231,8 +235,6 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     cmbInvSel->setGeometry(158, 108, 70, 24);
     cmdQueryCDDB->setGeometry(width - 170, 108, 160, 24);
     cmdQueryCDDB->setEnabled(false);
-    // the file names: the usual rule or a template, beside the name editor (half the row each)
-    const int half = (width - 84) / 2;
     QLabel* lblNaming = label(QStringLiteral("命名(&N)"), 74 + half + 8, 80, 52);
     cboNaming = new QComboBox(fraWork);
     cboNaming->setObjectName(QStringLiteral("cboNaming"));
@@ -245,7 +247,7 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     cboNaming->setToolTip(
         QStringLiteral("文件的命名方式。可以选择或输入模板，字段：%tracknumber% %title% %artist% "
                        "%albumartist% %album% %year% %genre%"));
-    cboNaming->setGeometry(74 + half + 60, 80, width - 10 - (74 + half + 60), 22);
+    cboNaming->setGeometry(after(lblNaming), 80, width - 10 - after(lblNaming), 22);
     SetBuddy(lblNaming, cboNaming);
     SetFollow(lblNaming, Follow{0.5, 0, 0, 0});
     SetFollow(cboNaming, Follow{0.5, 0, 0.5, 0});

@@ -1,8 +1,11 @@
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
+#include "sonvale/ui/Fit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace sonvale {
 
@@ -10,14 +13,13 @@ frmSelectMatch::frmSelectMatch(const cFreeDbQueryResponse& query, QWidget* owner
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmSelectMatch"));
     setWindowTitle(QStringLiteral("找到多个与该CD相符的结果："));
-    setFixedSize(400, 260);
+    resize(400, 260);
     auto* note = new QLabel(
         QStringLiteral("在FreeDB数据库中找到了多个与您的CD相符的结果，请您选择最合适的一个："), this);
     note->setWordWrap(true);
-    note->setGeometry(12, 8, 376, 36);
     lstMatches = new QListWidget(this);
     lstMatches->setObjectName(QStringLiteral("lstMatches"));
-    lstMatches->setGeometry(12, 48, 376, 160);
+    lstMatches->setMinimumHeight(120);
     for (int i = 1; i <= query.MatchCount(); ++i)
         lstMatches->addItem(query.Category(i) + QStringLiteral(": ") + query.Artist(i) + u' ' +
                             query.Title(i));
@@ -25,11 +27,21 @@ frmSelectMatch::frmSelectMatch(const cFreeDbQueryResponse& query, QWidget* owner
         lstMatches->setCurrentRow(0);
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(212, 220, 84, 28);
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(304, 220, 84, 28);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addLayout(ButtonRow({cmdOK, cmdCancel}, QSize(84, 28), 8));
+    // the list takes the room the note and the buttons leave
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 12);
+    layout->setSpacing(4);
+    layout->addWidget(note);
+    layout->addWidget(lstMatches, 1);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    GrowWithContent(this);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         selectedMatch_ = lstMatches->currentRow() + 1;
         accept();

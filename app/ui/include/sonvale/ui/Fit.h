@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QAbstractButton;
+class QGridLayout;
 class QLabel;
 class QScreen;
 class QWidget;
@@ -38,9 +40,24 @@ void SetFollow(QWidget* w, Follow f);
 // accessible name is the label's text without the mnemonic marker.
 void SetBuddy(QLabel* label, QWidget* input);
 
+// The width of a caption placed by hand beside its control: its design width, or what its text
+// needs when that is more (a translation), so the control after it moves over instead.
+int CaptionWidth(const QWidget* caption, int designWidth);
+
 // Tab goes through these in this order; a panel stands for the controls inside it, in their
 // own order. The rest of the window's chain keeps its order after them.
 void ChainTabOrder(const QList<QWidget*>& widgets);
+
+// A window laid out by its layout keeps a fixed size: its present (design) size, or more where its
+// content needs more. A longer caption, now or set later, widens its row and the window with it.
+void GrowWithContent(QWidget* window);
+
+// Buttons side by side, each at least its design size and wider where its text needs it. (A
+// minimum width set on the button itself would also let a layout squeeze a longer text.)
+QGridLayout* ButtonRow(const QList<QAbstractButton*>& buttons, const QSize& design, int spacing);
+
+// Lays out w's layouts from the window down, so positions are known before the first show.
+void SettleLayouts(QWidget* w);
 
 // Centres a top-level window on its screen (or on its owner when it has one).
 void CentreWindow(QWidget* w, QWidget* owner = nullptr);

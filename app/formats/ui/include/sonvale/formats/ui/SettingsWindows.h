@@ -11,11 +11,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace tarvo {
 class cpvSlider;
@@ -30,12 +32,19 @@ public:
     XPContainer(const QString& caption, QWidget* parent);
     QString caption() const { return caption_; }
     QRect body() const; // the area below the caption strip
+    // The height it has in the design; more when its content needs more.
+    void setDesignHeight(int height);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void keepDesignHeight();
     QString caption_;
+    int designHeight_ = 0;
 };
 
 // The side navigation bar: groups of items; a click on an item raises ItemClick(key).
@@ -68,6 +77,7 @@ private:
         QList<QLabel*> items;
     };
     QList<Group> groups_;
+    QVBoxLayout* box_;
     QColor dark_, light_, itemText_, captionText_;
 };
 
@@ -92,9 +102,12 @@ signals:
 
 protected:
     virtual void WriteChoice(convert::OutputChoice& choice) = 0;
-    // Places the three buttons at the bottom right and skins the window.
+    // Puts the three buttons at the bottom right, sizes the window to its content (never below
+    // its design size) and skins it.
     void Finish(bool xpControls = true);
     FormatSettingsHost& host_;
+    // The window's layout, inside the frame; subclasses add their panels and logo line to it.
+    QVBoxLayout* content_;
 };
 
 // ---- frmMP3 ----------------------------------------------------------------------------
@@ -154,7 +167,8 @@ private:
     void UpdateVbrEnabling();
     void UpdateFilterEnabling();
     void UsePreset(int preset);
-    Mp3Form form_; // preset state and the captions' figures
+    Mp3Form form_;       // preset state and the captions' figures
+    QGridLayout* pages_; // side bar, panels, logo
 };
 
 // ---- frmOgg ----------------------------------------------------------------------------
