@@ -1,6 +1,7 @@
 // sonvale-cli diet: the music diet without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Routes.h"
@@ -61,7 +62,8 @@ public:
     }
     void Message(const JobMessage& m) override {
         std::lock_guard lock(mutex_);
-        QString text = m.text;
+        QString text = Text(m.text);
+
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }

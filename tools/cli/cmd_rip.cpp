@@ -68,8 +68,9 @@ public:
         EndLine();
         const bool bad = m.kind != convert::MessageKind::Information;
         std::FILE* out = bad ? stderr : stdout;
-        std::fprintf(out, "%s%s\n", m.title.isEmpty() ? "" : qPrintable(m.title + QStringLiteral(": ")),
-                     qPrintable(m.text));
+        std::fprintf(out, "%s%s\n",
+                     m.title.empty() ? "" : qPrintable(sonvale::Text(m.title) + QStringLiteral(": ")),
+                     qPrintable(sonvale::Text(m.text)));
         std::fflush(out);
     }
     void Finished(const convert::JobOutcome& outcome) override {
@@ -252,7 +253,8 @@ int RunRip(const QStringList& args) {
     plugins.SetMessageHandler([&listener](MessageIcon icon, const QString& text, const QString& title) {
         const auto kind = icon == MessageIcon::Information ? convert::MessageKind::Information
                                                            : convert::MessageKind::Warning;
-        listener.Message(convert::JobMessage{kind, text, title, 0, QString()});
+        listener.Message(convert::JobMessage{
+            kind, Verbatim(text), title.isEmpty() ? sonvale::Message() : Verbatim(title), 0, QString()});
     });
     plugins.AddPlugin(kWavWriterProgId);
     plugins.SetSelectedPluginIndex(1);

@@ -55,7 +55,7 @@ bool Inside(const QString& path, const QString& folder) {
     return QDir::cleanPath(path).startsWith(f);
 }
 
-void Tell(JobListener& l, MessageKind kind, const QString& text, const QString& title = QString(),
+void Tell(JobListener& l, MessageKind kind, const sonvale::Message& text, const sonvale::Message& title = {},
           const QString& file = QString(), int code = 0) {
     l.Message(JobMessage{kind, text, title, code, file});
 }
@@ -71,7 +71,7 @@ public:
         q.stageCount += 1;
         target_.Progress(q);
     }
-    void Message(const JobMessage& m) override { last = m.text; }
+    void Message(const JobMessage& m) override { last = Text(m.text); }
     QString last;
 
 private:
@@ -143,9 +143,9 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     const int count = static_cast<int>(tracks.size());
     // A run that cannot begin still has its order: Started, the message, each
     // planned track failed with the reason; the outcome says why.
-    const auto cannotBegin = [&](MessageKind kind, const QString& why, const QString& title) {
+    const auto cannotBegin = [&](MessageKind kind, const QString& why, const sonvale::Message& title) {
         listener.Started(count);
-        Tell(listener, kind, why, title);
+        Tell(listener, kind, Verbatim(why), title);
         for (int i = 0; i < count; ++i) {
             ItemResult r;
             r.input = tracks[size_t(i)].Title();
@@ -159,12 +159,12 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     };
     if (rows.empty())
         return cannotBegin(MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"),
-                           QStringLiteral("提醒"));
+                           sonvale::Message(MessageCode::TitleReminder));
     if (!writer_)
-        return cannotBegin(MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"), QString());
+        return cannotBegin(MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"), {});
     if (tracks.empty())
         return cannotBegin(MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"),
-                           QStringLiteral("提醒"));
+                           sonvale::Message(MessageCode::TitleReminder));
 
     // The conversion of every track through one session set up for the choice.
     convert::ConvertSession session;
@@ -185,13 +185,13 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
             throw std::runtime_error("APE 格式不可用 (APE not available)");
     } catch (const std::exception& e) {
         return cannotBegin(MessageKind::Warning, QStringLiteral("在抓取音轨的过程中出现错误: ") + Text(e),
-                           QString());
+                           {});
     }
 
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
-        Tell(listener, MessageKind::Information, Text(toc_.ImageNote()), QStringLiteral("提示"));
+        Tell(listener, MessageKind::Information, toc_.ImageNote(), sonvale::Message(MessageCode::TitleNote));
     for (int i = 0; i < count; ++i) {
         ItemResult r;
         if (stop) {
@@ -216,12 +216,11 @@ std::optional<JobMessage> RipSummary(const convert::JobOutcome& outcome) {
     if (!outcome.setupError.isEmpty() || outcome.cancelled)
         return std::nullopt;
     if (outcome.Success())
-        return JobMessage{MessageKind::Information, QStringLiteral("全部抓取成功完成"),
-                          QStringLiteral("成功完成"), 0, QString()};
-    return JobMessage{
-        MessageKind::Warning,
-        QStringLiteral("抓取结束：%1 个音轨成功，%2 个音轨失败").arg(outcome.Done()).arg(outcome.Failed()),
-        QStringLiteral("提醒"), 0, QString()};
+        return JobMessage{MessageKind::Information, sonvale::Message(MessageCode::RipAllDone),
+                          sonvale::Message(MessageCode::TitleDone), 0, QString()};
+    return JobMessage{MessageKind::Warning,
+                      sonvale::Message(MessageCode::RipEnded, {outcome.Done(), outcome.Failed()}),
+                      sonvale::Message(MessageCode::TitleReminder), 0, QString()};
 }
 
 cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
@@ -304,7 +303,7 @@ struct cRipRun::TrackRip {
     ItemResult GiveUp(const QString& why) {
         result.state = ItemState::Failed;
         result.reason = why;
-        Tell(listener, MessageKind::Warning, why, QString(), result.output);
+        Tell(listener, MessageKind::Warning, Verbatim(why), {}, result.output);
         return result;
     }
     ItemResult Cancel() {

@@ -164,7 +164,8 @@ TEST_F(Protocol, EveryToolKeepsTheOrderInBothModesAndSaysWhyARunCouldNotBegin) {
 // listener in order: the run is the job's, not the work's, to frame.
 TEST(ProtocolGuard, WorkThatSkipsStartedIsFramedAllTheSame) {
     const convert::JobWork talksFirst = [](convert::JobListener& l, const convert::StopFlag&) {
-        l.Message(convert::JobMessage{convert::MessageKind::Warning, QStringLiteral("early")});
+        l.Message(convert::JobMessage{convert::MessageKind::Warning, Verbatim(QStringLiteral("early"))});
+
         l.Started(3); // too late: the run has begun
         JobOutcome o;
         o.items << convert::ItemResult{};

@@ -64,7 +64,10 @@ struct Recorder : convert::JobListener {
     QStringList statuses;
     std::function<void()> onBlock;      // after every block read from the disc
     std::function<void(int)> onConvert; // conversion progress
-    void Message(const convert::JobMessage& m) override { boxes.push_back({m.kind, m.text, m.title}); }
+    void Message(const convert::JobMessage& m) override {
+        boxes.push_back({m.kind, Text(m.text), Text(m.title)});
+    }
+
     // as the window and the CLI do
     void Finished(const convert::JobOutcome& o) override {
         if (const auto summary = RipSummary(o))

@@ -20,21 +20,23 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
         // The name is taken when it is chosen, so a run beside this one can
         // never choose it too.
-        QString error = sessionError;
-        if (error.isEmpty()) {
+        Message error = sessionError.isEmpty() ? Message() : Verbatim(sessionError);
+        if (error.empty()) {
             try {
                 r.output = ClaimOutputName(req.outFolder, r.input, ext);
             } catch (const std::exception& e) {
-                error = Text(e);
+                error = MessageOf(e);
             }
         }
         if (r.output.isEmpty())
             r.output = BuildOutputName(req.outFolder, r.input, ext);
         listener.ItemStarted(i, r.input, r.output);
-        if (!error.isEmpty()) {
+        if (!error.empty()) {
             r.state = ItemState::Failed;
-            r.reason = error;
-            listener.Message(JobMessage{MessageKind::Error, error, QStringLiteral("错误"), 0, r.input});
+            r.reason = Text(error);
+            listener.Message(
+                JobMessage{MessageKind::Error, error, Message(MessageCode::TitleError), 0, r.input});
+
             return;
         }
         s.Where.item = i;

@@ -481,10 +481,11 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
         const int err = outfile::Claim(outputName.constData());
         if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(outputName.constData()))) {
             result.state = ItemState::Failed;
-            result.reason = QStringLiteral("无法创建输出文件: %1 (%2)")
-                                .arg(output, QString::fromLocal8Bit(std::strerror(err)));
+            const Message why(MessageCode::FileCreateFailed,
+                              {output, QString::fromLocal8Bit(std::strerror(err))});
+            result.reason = Text(why);
             s.Listener->Message(
-                JobMessage{MessageKind::Warning, result.reason, QStringLiteral("错误"), err, output});
+                JobMessage{MessageKind::Warning, why, Message(MessageCode::TitleError), err, output});
             return result;
         }
     }
@@ -507,7 +508,7 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
             result.state = ItemState::Failed;
             result.reason = Text(e);
             s.Listener->Message(
-                JobMessage{MessageKind::Warning, result.reason, QStringLiteral("错误"), 0, input});
+                JobMessage{MessageKind::Warning, MessageOf(e), Message(MessageCode::TitleError), 0, input});
             dropClaim();
             return result;
         }
@@ -554,13 +555,11 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
         return result;
     }
     if (!run.LoopTold())
-        s.Listener->Message(
-            JobMessage{MessageKind::Warning,
-                       QStringLiteral("转换过程发证错误。\n错误编码：%1\n错误描述：%"
-                                      "2\n\n发生错误的输出文件：%3\n您的输入文件可能编码错误或不完整。")
-                           .arg(result.code)
-                           .arg(result.reason, output),
-                       QStringLiteral("错误"), result.code, output});
+        s.Listener->Message(JobMessage{
+            MessageKind::Warning,
+            Message(MessageCode::ConversionFailedDetail, {result.code, Verbatim(result.reason), output}),
+            Message(MessageCode::TitleError), result.code, output});
+
     return result;
 }
 

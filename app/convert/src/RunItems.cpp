@@ -37,23 +37,25 @@ JobOutcome RunItems(const ItemPlan& plan, JobListener& listener, const StopFlag&
     if (n == 0)
         return finish();
 
-    const auto failAll = [&](const QString& why) {
-        listener.Message(JobMessage{MessageKind::Error, why, QStringLiteral("错误"), 0, plan.outFolder});
+    const auto failAll = [&](const Message& why) {
+        listener.Message(
+            JobMessage{MessageKind::Error, why, Message(MessageCode::TitleError), 0, plan.outFolder});
+        const QString reason = Text(why);
         for (int i = 0; i < n; ++i) {
             ItemResult& r = results[static_cast<size_t>(i)];
             r.state = ItemState::Failed;
-            r.reason = why;
+            r.reason = reason;
             listener.ItemFinished(i, r);
         }
-        return finish(why);
+        return finish(reason);
     };
     if (!QDir().mkpath(plan.outFolder))
-        return failAll(QStringLiteral("无法创建输出文件夹: %1").arg(plan.outFolder));
+        return failAll(Message(MessageCode::OutputFolderCreateFailed, {plan.outFolder}));
     std::unique_ptr<JobTempFolder> temp;
     try {
         temp = std::make_unique<JobTempFolder>();
     } catch (const std::exception& e) {
-        return failAll(Text(e));
+        return failAll(MessageOf(e));
     }
 
     const std::vector<std::vector<int>> groups = GroupsByOutputName(n, plan.firstOutputName);

@@ -1,4 +1,5 @@
 #include "TestSignal.h"
+#include "sonvale/text/Text.h"
 
 #include "sonvale/ape/ApeEngine.h"
 #include "sonvale/convert/Batch.h"
@@ -41,7 +42,7 @@ struct Recorder : JobListener {
         if (onProgress)
             onProgress(p.stage, p.percent);
     }
-    void Message(const JobMessage& m) override { messages.emplace_back(m.kind, m.text); }
+    void Message(const JobMessage& m) override { messages.emplace_back(m.kind, Text(m.text)); }
 };
 
 QString MakeWav(const QString& path, double seconds, int rate = 44100, int channels = 2) {

@@ -176,8 +176,12 @@ struct ErrorThenMore {
     std::atomic<bool> wentOn{false};
     JobWork Work() {
         return [this](JobListener& listener, const StopFlag&) {
-            listener.Message(
-                {MessageKind::Error, QStringLiteral("bad.wav: 无法读取"), {}, 0, QStringLiteral("bad.wav")});
+            listener.Message({MessageKind::Error,
+                              sonvale::Verbatim(QStringLiteral("bad.wav: 无法读取")),
+                              {},
+                              0,
+                              QStringLiteral("bad.wav")});
+
             wentOn = true;
             return JobOutcome{};
         };

@@ -29,12 +29,8 @@ QString DietDoneText() {
     return QStringLiteral("全部减肥完成。");
 }
 
-QString DietErrorText(int code, const QString& description, const QString& output) {
-    const QChar cr(QLatin1Char('\r'));
-    return QStringLiteral("转换过程发证错误。") + cr + QStringLiteral("错误编码：") + QString::number(code) +
-           cr + QStringLiteral("错误描述：") + description + cr + cr +
-           QStringLiteral("发生错误的输出文件：") + output + cr +
-           QStringLiteral("您的输入文件可能编码错误或不完整。");
+Message DietErrorText(int code, const Message& description, const QString& output) {
+    return {MessageCode::DietConversionFailedDetail, {code, description, output}};
 }
 
 QString DietSizeText(qint64 bytes) {
@@ -197,14 +193,14 @@ private:
 
     // A file whose set-up failed: said once, unless the run was stopped.
     void Fail(ItemResult& r, const std::exception& e) const {
-        const QString why = Text(e);
+        const Message why = MessageOf(e);
         const auto* audioError = dynamic_cast<const audio::AudioError*>(&e);
         const int code = audioError ? audioError->number() : 0;
         r.state = ItemState::Failed;
-        r.reason = why;
+        r.reason = Text(why);
         if (!stop_)
             listener_.Message(JobMessage{MessageKind::Warning, DietErrorText(code, why, r.output),
-                                         QStringLiteral("错误"), code, r.output});
+                                         Message(MessageCode::TitleError), code, r.output});
     }
 
     // One that came out no smaller than its source gives way to the source.

@@ -5,6 +5,7 @@
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
+#include "sonvale/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -376,9 +377,11 @@ TEST(DietTexts, RowCellsAndMessages) {
     EXPECT_EQ(DietSizeText(0), QStringLiteral("0.00 MB"));
     EXPECT_EQ(DietRateText(456, 1000), QStringLiteral("45.6 %"));
     EXPECT_EQ(DietRateText(1500, 1000), QStringLiteral("150.0 %"));
-    EXPECT_EQ(DietErrorText(7, QStringLiteral("坏"), QStringLiteral("/o/x.mp3")),
-              QStringLiteral("转换过程发证错误。\r错误编码：7\r错误描述：坏\r\r发生错误的输出文件：/o/x.mp3\r"
-                             "您的输入文件可能编码错误或不完整。"));
+    EXPECT_EQ(
+        sonvale::Text(DietErrorText(7, sonvale::Verbatim(QStringLiteral("坏")), QStringLiteral("/o/x.mp3"))),
+
+        QStringLiteral("转换过程发证错误。\r错误编码：7\r错误描述：坏\r\r发生错误的输出文件：/o/x.mp3\r"
+                       "您的输入文件可能编码错误或不完整。"));
     QTemporaryDir dir;
     const QString src = dir.filePath(QStringLiteral("s.wav"));
     const QString dst = dir.filePath(QStringLiteral("s.mp3"));

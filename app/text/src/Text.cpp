@@ -12,7 +12,28 @@ const char* Words(MessageCode code) {
     case MessageCode::Verbatim:
     case MessageCode::List:
         return "%1";
+    case MessageCode::TitleError:
+        return "错误";
+    case MessageCode::TitleNote:
+        return "提示";
+    case MessageCode::TitleDone:
+        return "成功完成";
+    case MessageCode::TitleReminder:
+        return "提醒";
+    case MessageCode::ConversionFailedDetail:
+        return "转换过程发证错误。\n错误编码：%1\n错误描述：%2\n\n发生错误的输出文件：%3\n"
+               "您的输入文件可能编码错误或不完整。";
+    case MessageCode::DietConversionFailedDetail:
+        return "转换过程发证错误。\r错误编码：%1\r错误描述：%2\r\r发生错误的输出文件：%3\r"
+               "您的输入文件可能编码错误或不完整。";
+    case MessageCode::OutputFolderCreateFailed:
+        return "无法创建输出文件夹: %1";
+    case MessageCode::RipAllDone:
+        return "全部抓取成功完成";
+    case MessageCode::RipEnded:
+        return "抓取结束：%1 个音轨成功，%2 个音轨失败";
     case MessageCode::FileMissing:
+
         return "文件不存在: %1";
     case MessageCode::FileEmpty:
         return "文件为空 (0 字节): %1";

@@ -1,4 +1,5 @@
 #include "sonvale/ui/ToolWindow.h"
+#include "sonvale/text/Text.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/assets/Pictures.h"
@@ -359,7 +360,7 @@ void ToolWindow::ShowRunMessage(const convert::JobMessage& m, bool boxProblems, 
     } resume{job_, m.kind == convert::MessageKind::Error};
     if (m.kind == convert::MessageKind::Information ? !boxInformation : !boxProblems)
         return;
-    Box(m.text, m.title.isEmpty() ? windowTitle() : m.title, ui::IconOf(m.kind));
+    Box(Text(m.text), m.title.empty() ? windowTitle() : Text(m.title), ui::IconOf(m.kind));
 }
 
 QProgressBar* ToolWindow::MakeRunBar(QWidget* parent, const char* name, bool skinned) {

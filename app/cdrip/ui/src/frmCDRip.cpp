@@ -894,7 +894,7 @@ void frmCDRip::OnProgress(const convert::JobProgress& p) {
 }
 
 void frmCDRip::OnMessage(const convert::JobMessage& m) {
-    Box(m.text, m.title, ui::IconOf(m.kind));
+    Box(Text(m.text), Text(m.title), ui::IconOf(m.kind));
 }
 
 void frmCDRip::OnItemFinished(int index, const convert::ItemResult&) {

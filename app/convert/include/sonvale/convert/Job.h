@@ -5,6 +5,7 @@
 // re-emits every event as a signal, which reaches a window queued on its own
 // thread.
 #include "sonvale/convert/ItemResult.h"
+#include "sonvale/interfaces/Message.h"
 
 #include <QList>
 #include <QMetaType>
@@ -24,13 +25,15 @@ namespace sonvale::convert {
 enum class MessageKind { Information, Warning, Error };
 
 // One message for the user: a window shows it as a box titled title, the CLI
-// prints it. A record, so title and text cannot be swapped silently.
+// prints it, each worded through Text(). A record, so title and text cannot be
+// swapped silently.
 struct JobMessage {
     MessageKind kind = MessageKind::Information;
-    QString text;
-    QString title; // empty: the tool's own caption
-    int code = 0;  // the component's error number where one exists
-    QString file;  // the file or track the message is about, if any
+    sonvale::Message text;
+    sonvale::Message title; // empty: the tool's own caption
+
+    int code = 0; // the component's error number where one exists
+    QString file; // the file or track the message is about, if any
 };
 
 struct JobProgress {

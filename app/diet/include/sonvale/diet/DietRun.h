@@ -32,7 +32,7 @@ struct DietRequest {
 QString DietInfoText(const QString& source, int count, int position, const QString& output);
 QString DietDoneText();
 // The message of a file whose set-up failed.
-QString DietErrorText(int code, const QString& description, const QString& output);
+Message DietErrorText(int code, const Message& description, const QString& output);
 
 // "0.00 Mb": bytes in mebibytes with two decimals.
 QString DietSizeText(qint64 bytes);

@@ -16,7 +16,19 @@ namespace sonvale {
 enum class MessageCode {
     None,
     Verbatim, // text: words that came from outside (a file, a library)
-    List,     // items...: joined as the language joins a list
+    // Titles of the boxes a run shows
+    TitleError,
+    TitleNote,
+    TitleDone,
+    TitleReminder,
+    // Runs
+    ConversionFailedDetail,     // number, description, output
+    DietConversionFailedDetail, // number, description, output
+    OutputFolderCreateFailed,   // folder
+    RipAllDone,
+    RipEnded, // tracks done, tracks failed
+
+    List, // items...: joined as the language joins a list
     // Files
     FileMissing,      // path
     FileEmpty,        // path
@@ -186,5 +198,17 @@ private:
     Message message_;
     int number_;
 };
+
+// What an exception says: a MessageError's message, any other one's own words.
+inline Message MessageOf(const std::exception& error) {
+    if (const auto* m = dynamic_cast<const MessageError*>(&error))
+        return m->message();
+    return {MessageCode::Verbatim, {QString::fromUtf8(error.what())}};
+}
+
+// Words that were put together outside the message codes.
+inline Message Verbatim(const QString& text) {
+    return {MessageCode::Verbatim, {text}};
+}
 
 } // namespace sonvale
