@@ -47,7 +47,7 @@ void CreateOutputFolders(const QString& path, QStringList& made) {
             break;
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
+        throw MessageError(sonvale::Message(MessageCode::FolderCreateFailed, {folder}));
 }
 
 bool Inside(const QString& path, const QString& folder) {
@@ -143,9 +143,11 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     const int count = static_cast<int>(tracks.size());
     // A run that cannot begin still has its order: Started, the message, each
     // planned track failed with the reason; the outcome says why.
-    const auto cannotBegin = [&](MessageKind kind, const QString& why, const sonvale::Message& title) {
+    const auto cannotBegin = [&](MessageKind kind, const sonvale::Message& message,
+                                 const sonvale::Message& title) {
         listener.Started(count);
-        Tell(listener, kind, Verbatim(why), title);
+        Tell(listener, kind, message, title);
+        const QString why = Text(message);
         for (int i = 0; i < count; ++i) {
             ItemResult r;
             r.input = tracks[size_t(i)].Title();
@@ -158,12 +160,12 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         return outcome;
     };
     if (rows.empty())
-        return cannotBegin(MessageKind::Information, QStringLiteral("没有可供您抓取的音轨"),
+        return cannotBegin(MessageKind::Information, sonvale::Message(MessageCode::RipNoTracks),
                            sonvale::Message(MessageCode::TitleReminder));
     if (!writer_)
-        return cannotBegin(MessageKind::Warning, QStringLiteral("没有可用的写入插件，无法抓取"), {});
+        return cannotBegin(MessageKind::Warning, sonvale::Message(MessageCode::RipNoWriter), {});
     if (tracks.empty())
-        return cannotBegin(MessageKind::Information, QStringLiteral("您还没有选择要抓取的音轨"),
+        return cannotBegin(MessageKind::Information, sonvale::Message(MessageCode::RipNothingSelected),
                            sonvale::Message(MessageCode::TitleReminder));
 
     // The conversion of every track through one session set up for the choice.
@@ -182,10 +184,10 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         if (settings.choice.row != convert::kRowWAV)
             convert::ApplyOutputChoice(settings.choice, session, settings.programFolder);
         if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
-            throw std::runtime_error("APE 格式不可用 (APE not available)");
+            throw MessageError(sonvale::Message(MessageCode::ApeUnavailable));
     } catch (const std::exception& e) {
-        return cannotBegin(MessageKind::Warning, QStringLiteral("在抓取音轨的过程中出现错误: ") + Text(e),
-                           {});
+        return cannotBegin(MessageKind::Warning,
+                           sonvale::Message(MessageCode::RipSetupFailed, {MessageOf(e)}), {});
     }
 
     listener.Started(count);
@@ -239,8 +241,7 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
             if (toc_.Entry(i).Number() == track.CDTrackNumber())
                 r.entry = &toc_.Entry(i);
         if (!r.entry)
-            throw std::runtime_error(
-                QStringLiteral("光盘上没有音轨 %1").arg(track.CDTrackNumber()).toStdString());
+            throw MessageError(sonvale::Message(MessageCode::TrackNotOnDisc, {track.CDTrackNumber()}));
         listener.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...")
                             .arg(r.entry->Number())
                             .arg(index + 1)
@@ -264,17 +265,17 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
             }
         }
     } catch (const std::exception& e) {
-        r.error = Text(e);
+        r.error = MessageOf(e);
     }
     reader.Stop();
     try {
         writer_->CloseFile();
     } catch (const std::exception& e) {
-        if (r.error.isEmpty())
-            r.error = Text(e);
+        if (r.error.empty())
+            r.error = MessageOf(e);
     }
     if (r.readerFailed)
-        r.readerError = Text(reader.Error());
+        r.readerError = reader.Error();
     return r;
 }
 
@@ -300,10 +301,10 @@ struct cRipRun::TrackRip {
         for (const QString& f : madeFolders)
             QDir().rmdir(f);
     }
-    ItemResult GiveUp(const QString& why) {
+    ItemResult GiveUp(const sonvale::Message& why) {
         result.state = ItemState::Failed;
-        result.reason = why;
-        Tell(listener, MessageKind::Warning, Verbatim(why), {}, result.output);
+        result.reason = Text(why);
+        Tell(listener, MessageKind::Warning, why, {}, result.output);
         return result;
     }
     ItemResult Cancel() {
@@ -313,7 +314,7 @@ struct cRipRun::TrackRip {
     }
 };
 
-QString cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
+sonvale::Message cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
     const QString& out = t.settings.outputFolder;
     const QString outFolder = out.endsWith(u'/') ? out : out + u'/';
     bool claimed = false;
@@ -321,8 +322,7 @@ QString cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
         t.route = MakeRipRoute(t.settings.choice, outFolder, temp, t.track.FileName());
         t.listener.ItemStarted(t.index, t.track.Title(), t.route.finalFile);
         if (!Inside(t.route.finalFile, outFolder))
-            throw std::runtime_error(
-                QStringLiteral("输出文件不在输出目录中: %1").arg(t.route.finalFile).toStdString());
+            throw MessageError(sonvale::Message(MessageCode::OutputOutsideFolder, {t.route.finalFile}));
         CreateOutputFolders(t.route.finalFile, t.madeFolders);
         // Never over a file that is there: another track of the same title,
         // another run's, or the user's own. The name is taken as it is chosen.
@@ -333,17 +333,16 @@ QString cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
         t.result.output = t.route.finalFile;
         if (!writer_->OpenFile(QFile::encodeName(t.route.ripFile).toStdString())) {
             t.RemoveAll();
-            return QStringLiteral("无法创建文件 %1").arg(t.route.ripFile);
+            return sonvale::Message(MessageCode::FileCreateFailedPlain, {t.route.ripFile});
         }
     } catch (const std::exception& e) {
         // A header that failed half-way leaves a stub of the rip file.
         if (claimed)
             t.RemoveAll();
         // A writer's own text names no file; say which one it was.
-        const QString where = t.route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr
-                                  ? QString()
-                                  : QStringLiteral(" (%1)").arg(t.route.ripFile);
-        return Text(e) + where;
+        if (t.route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr)
+            return MessageOf(e);
+        return sonvale::Message(MessageCode::AboutFile, {MessageOf(e), t.route.ripFile});
     }
     return {};
 }
@@ -383,7 +382,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     t.result.input = track.Title();
     convert::JobProgress where{index, count, 1, t.converts ? 2 : 1, 0};
     listener.Progress(where);
-    if (const QString why = OpenTrackFiles(t, temp); !why.isEmpty())
+    if (const sonvale::Message why = OpenTrackFiles(t, temp); !why.empty())
         return t.GiveUp(why);
 
     // A WAV track is measured as it is read; a converted one by its conversion.
@@ -393,15 +392,15 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     const TrackRead read =
         ReadTrack(track, index, count, t.route.finalFile, where, loudness.get(), listener, stop);
     // A track not read to its end leaves no file behind, not even a header.
-    if (read.stopped || stop || read.readerFailed || !read.error.isEmpty())
+    if (read.stopped || stop || read.readerFailed || !read.error.empty())
         t.RemoveAll();
     if (read.stopped || stop)
         return t.Cancel();
     if (read.readerFailed)
         return t.GiveUp(
-            QStringLiteral("无法读取音轨 %1：%2").arg(track.CDTrackNumber()).arg(read.readerError));
-    if (!read.error.isEmpty())
-        return t.GiveUp(QStringLiteral("抓取音轨时发生错误： ") + read.error);
+            sonvale::Message(MessageCode::TrackUnreadable, {track.CDTrackNumber(), read.readerError}));
+    if (!read.error.empty())
+        return t.GiveUp(sonvale::Message(MessageCode::RipReadFailed, {read.error}));
 
     // Convert and tag by the output row; a failure gives this track up.
     try {
@@ -414,7 +413,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                 return t.Cancel();
             }
             if (o.state != ItemState::Done)
-                return t.GiveUp(QStringLiteral("转换音轨时发生错误： ") + o.reason);
+                return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {Verbatim(o.reason)}));
             if (o.empty) {
                 t.result.empty = true;
                 t.result.state = ItemState::Done;
@@ -424,7 +423,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         TagTrack(t, loudness);
     } catch (const std::exception& e) {
         t.RemoveAll();
-        return t.GiveUp(QStringLiteral("转换音轨时发生错误： ") + Text(e));
+        return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {MessageOf(e)}));
     }
     listener.Status(QStringLiteral("已经完成 %1").arg(read.entry->Number()));
     t.result.state = ItemState::Done;

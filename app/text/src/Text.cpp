@@ -28,7 +28,34 @@ const char* Words(MessageCode code) {
                "您的输入文件可能编码错误或不完整。";
     case MessageCode::OutputFolderCreateFailed:
         return "无法创建输出文件夹: %1";
+    case MessageCode::RipNoTracks:
+        return "没有可供您抓取的音轨";
+    case MessageCode::RipNoWriter:
+        return "没有可用的写入插件，无法抓取";
+    case MessageCode::RipNothingSelected:
+        return "您还没有选择要抓取的音轨";
+    case MessageCode::RipSetupFailed:
+        return "在抓取音轨的过程中出现错误: %1";
+    case MessageCode::ApeUnavailable:
+        return "APE 格式不可用 (APE not available)";
+    case MessageCode::TrackNotOnDisc:
+        return "光盘上没有音轨 %1";
+    case MessageCode::TrackUnreadable:
+        return "无法读取音轨 %1：%2";
+    case MessageCode::RipReadFailed:
+        return "抓取音轨时发生错误： %1";
+    case MessageCode::RipConvertFailed:
+        return "转换音轨时发生错误： %1";
+    case MessageCode::FolderCreateFailed:
+        return "无法创建文件夹 %1";
+    case MessageCode::OutputOutsideFolder:
+        return "输出文件不在输出目录中: %1";
+    case MessageCode::FileCreateFailedPlain:
+        return "无法创建文件 %1";
+    case MessageCode::AboutFile:
+        return "%1 (%2)";
     case MessageCode::RipAllDone:
+
         return "全部抓取成功完成";
     case MessageCode::RipEnded:
         return "抓取结束：%1 个音轨成功，%2 个音轨失败";

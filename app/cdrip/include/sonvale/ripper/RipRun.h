@@ -68,10 +68,10 @@ public:
 private:
     // What reading a track into its rip file came to.
     struct TrackRead {
-        QString error;             // a failure while reading or closing
-        bool readerFailed = false; // the track could not be started
-        QString readerError;       // the reader's words, then
-        bool stopped = false;      // cancelled while reading
+        sonvale::Message error;       // a failure while reading or closing
+        bool readerFailed = false;    // the track could not be started
+        sonvale::Message readerError; // the reader's words, then
+        bool stopped = false;         // cancelled while reading
         const CdTocEntry* entry = nullptr;
     };
     // Reads the track through the writer plug-in (its file already open),
@@ -83,7 +83,8 @@ private:
     struct TrackRip;
     // Makes the track's folders, claims its final name and opens the writer's
     // file. Returns why it could not; empty when all is ready.
-    QString OpenTrackFiles(TrackRip& t, const QString& temp);
+    sonvale::Message OpenTrackFiles(TrackRip& t, const QString& temp);
+
     // Converts the rip file into the track's final form (the rip file goes).
     // A failure says why in the conversion's own words.
     convert::ItemResult ConvertTrack(TrackRip& t, convert::ConvertSession& session);

@@ -25,7 +25,21 @@ enum class MessageCode {
     ConversionFailedDetail,     // number, description, output
     DietConversionFailedDetail, // number, description, output
     OutputFolderCreateFailed,   // folder
+    RipNoTracks,
+    RipNoWriter,
+    RipNothingSelected,
+    RipSetupFailed, // why
+    ApeUnavailable,
+    TrackNotOnDisc,        // track
+    TrackUnreadable,       // track, why
+    RipReadFailed,         // why
+    RipConvertFailed,      // why
+    FolderCreateFailed,    // folder
+    OutputOutsideFolder,   // file
+    FileCreateFailedPlain, // file
+    AboutFile,             // what, file
     RipAllDone,
+
     RipEnded, // tracks done, tracks failed
 
     List, // items...: joined as the language joins a list
