@@ -77,10 +77,11 @@ public:
         if (const auto summary = RipSummary(outcome))
             Message(*summary);
     }
-    void Status(const QString& s) override {
+    void Status(const sonvale::Message& s) override {
         EndLine();
 
-        std::printf("%s\n", qPrintable(QString(s).replace(u'\n', u' ')));
+        std::printf("%s\n", qPrintable(sonvale::Text(s).replace(u'\n', u' ')));
+
         std::fflush(stdout);
     }
     void Progress(const convert::JobProgress& p) override {

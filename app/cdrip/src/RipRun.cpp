@@ -242,11 +242,8 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
                 r.entry = &toc_.Entry(i);
         if (!r.entry)
             throw MessageError(sonvale::Message(MessageCode::TrackNotOnDisc, {track.CDTrackNumber()}));
-        listener.Status(QStringLiteral("正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...")
-                            .arg(r.entry->Number())
-                            .arg(index + 1)
-                            .arg(count)
-                            .arg(finalFile));
+        listener.Status(
+            sonvale::Message(MessageCode::RipReading, {r.entry->Number(), index + 1, count, finalFile}));
         reader.SetEntry(*r.entry);
         if (!reader.Start()) {
             r.readerFailed = true;
@@ -308,7 +305,7 @@ struct cRipRun::TrackRip {
         return result;
     }
     ItemResult Cancel() {
-        listener.Status(QStringLiteral("已取消"));
+        listener.Status(sonvale::Message(MessageCode::Cancelled));
         result.state = ItemState::Cancelled;
         return result;
     }
@@ -425,7 +422,8 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         t.RemoveAll();
         return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {MessageOf(e)}));
     }
-    listener.Status(QStringLiteral("已经完成 %1").arg(read.entry->Number()));
+    listener.Status(sonvale::Message(MessageCode::RipTrackDone, {read.entry->Number()}));
+
     t.result.state = ItemState::Done;
     return t.result;
 }

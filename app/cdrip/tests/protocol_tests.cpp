@@ -44,7 +44,8 @@ struct Events : convert::JobListener {
         Add(QStringLiteral("ItemStarted %1").arg(i));
     }
     void Progress(const convert::JobProgress&) override { Add(QStringLiteral("Progress")); }
-    void Status(const QString&) override { Add(QStringLiteral("Status")); }
+    void Status(const sonvale::Message&) override { Add(QStringLiteral("Status")); }
+
     void Message(const convert::JobMessage&) override { Add(QStringLiteral("Message")); }
     void ItemFinished(int i, const convert::ItemResult&) override {
         Add(QStringLiteral("ItemFinished %1").arg(i));

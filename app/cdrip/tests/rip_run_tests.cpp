@@ -74,7 +74,8 @@ struct Recorder : convert::JobListener {
             Message(*summary);
     }
 
-    void Status(const QString& s) override { statuses << s; }
+    void Status(const sonvale::Message& s) override { statuses << Text(s); }
+
     void Progress(const convert::JobProgress& p) override {
         if (p.stage == 1 && p.percent > 0 && onBlock)
             onBlock();

@@ -71,7 +71,7 @@ public:
         direct_.Progress(p);
         emit job_.progress(p);
     }
-    void Status(const QString& text) override {
+    void Status(const sonvale::Message& text) override {
         direct_.Status(text);
         emit job_.status(text);
     }
@@ -94,7 +94,9 @@ private:
 
 Job::Job(JobWork work, QObject* parent) : QObject(parent), work_(std::move(work)) {
     static const bool registered = [] {
+        qRegisterMetaType<sonvale::Message>();
         qRegisterMetaType<JobProgress>();
+
         qRegisterMetaType<JobMessage>();
         qRegisterMetaType<ItemResult>();
         qRegisterMetaType<JobOutcome>();
@@ -176,7 +178,7 @@ public:
         Begin(0);
         inner_.Progress(p);
     }
-    void Status(const QString& text) override {
+    void Status(const sonvale::Message& text) override {
         Begin(0);
         inner_.Status(text);
     }

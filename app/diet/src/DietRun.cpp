@@ -19,14 +19,12 @@ namespace sonvale::diet {
 
 using namespace sonvale::convert;
 
-QString DietInfoText(const QString& source, int count, int position, const QString& output) {
-    return QStringLiteral("正在减肥文件") + source + QStringLiteral(" (总共 ") + QString::number(count) +
-           QStringLiteral(" 当前 ") + QString::number(position) + QStringLiteral(")") + QLatin1Char('\r') +
-           QStringLiteral("到文件 ") + output;
+Message DietInfoText(const QString& source, int count, int position, const QString& output) {
+    return {MessageCode::DietWorking, {source, count, position, output}};
 }
 
-QString DietDoneText() {
-    return QStringLiteral("全部减肥完成。");
+Message DietDoneText() {
+    return Message(MessageCode::DietAllDone);
 }
 
 Message DietErrorText(int code, const Message& description, const QString& output) {

@@ -54,9 +54,9 @@ bool Ffmpeg(const QStringList& args) {
 
 class Recorder : public JobListener {
 public:
-    void Status(const QString& text) override {
+    void Status(const sonvale::Message& text) override {
         std::lock_guard lock(mutex);
-        statuses << text;
+        statuses << sonvale::Text(text);
     }
     void Message(const JobMessage& m) override {
         std::lock_guard lock(mutex);

@@ -54,6 +54,16 @@ const char* Words(MessageCode code) {
         return "无法创建文件 %1";
     case MessageCode::AboutFile:
         return "%1 (%2)";
+    case MessageCode::RipReading:
+        return "正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...";
+    case MessageCode::RipTrackDone:
+        return "已经完成 %1";
+    case MessageCode::Cancelled:
+        return "已取消";
+    case MessageCode::DietWorking:
+        return "正在减肥文件%1 (总共 %2 当前 %3)\r到文件 %4";
+    case MessageCode::DietAllDone:
+        return "全部减肥完成。";
     case MessageCode::RipAllDone:
 
         return "全部抓取成功完成";

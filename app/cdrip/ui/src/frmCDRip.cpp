@@ -875,8 +875,8 @@ void frmCDRip::CancelRip() {
     prgConvert->setValue(0);
 }
 
-void frmCDRip::OnStatus(const QString& text) {
-    lblInfo->setText(text);
+void frmCDRip::OnStatus(const sonvale::Message& text) {
+    lblInfo->setText(Text(text));
 }
 
 void frmCDRip::OnProgress(const convert::JobProgress& p) {

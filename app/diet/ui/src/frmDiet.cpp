@@ -1,4 +1,5 @@
 #include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/text/Text.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/common/Ini.h"
@@ -555,8 +556,8 @@ void frmDiet::StartDiet(int method) {
 
     job_ = new convert::Job(diet::DietWork(request), this);
     // the label's two lines are joined by a carriage return, which a label does not break on
-    connect(job_, &convert::Job::status, this, [this](const QString& text) {
-        lblInfo->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    connect(job_, &convert::Job::status, this, [this](const sonvale::Message& text) {
+        lblInfo->setText(Text(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     });
     connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
     connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
@@ -638,7 +639,8 @@ void frmDiet::Finish(const convert::JobOutcome& outcome) {
         lblRealSize->clear();
     // "全部减肥完成" only when it is so
     if (outcome.Success() && !Cancelled)
-        lblInfo->setText(diet::DietDoneText());
+        lblInfo->setText(Text(diet::DietDoneText()));
+
     const diet::DietResultTexts texts = diet::ResultTexts(outcome);
     fraResult->setTitle(texts.caption);
     lblResultTip->setText(texts.heading);

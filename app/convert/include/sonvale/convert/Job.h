@@ -81,7 +81,7 @@ public:
     }
     virtual void Progress(const JobProgress& progress) { (void)progress; }
     // A one-line status of the run ("正在抓取 音轨1 ...").
-    virtual void Status(const QString& text) { (void)text; }
+    virtual void Status(const sonvale::Message& text) { (void)text; }
     virtual void Message(const JobMessage& message) { (void)message; }
     virtual void ItemFinished(int index, const ItemResult& result) {
         (void)index;
@@ -142,7 +142,7 @@ signals:
     void started(int itemCount);
     void itemStarted(int index, const QString& input, const QString& output);
     void progress(const sonvale::convert::JobProgress& progress);
-    void status(const QString& text);
+    void status(const sonvale::Message& text);
     void message(const sonvale::convert::JobMessage& message);
     void itemFinished(int index, const sonvale::convert::ItemResult& result);
     // The last signal of a run; the work has returned by the time it arrives.
@@ -166,7 +166,9 @@ private:
 
 } // namespace sonvale::convert
 
+Q_DECLARE_METATYPE(sonvale::Message)
 Q_DECLARE_METATYPE(sonvale::convert::JobProgress)
+
 Q_DECLARE_METATYPE(sonvale::convert::JobMessage)
 Q_DECLARE_METATYPE(sonvale::convert::ItemResult)
 Q_DECLARE_METATYPE(sonvale::convert::JobOutcome)

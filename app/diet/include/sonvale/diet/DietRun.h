@@ -29,8 +29,8 @@ struct DietRequest {
 };
 
 // The progress label while entry position (1-based) of count is dieted.
-QString DietInfoText(const QString& source, int count, int position, const QString& output);
-QString DietDoneText();
+Message DietInfoText(const QString& source, int count, int position, const QString& output);
+Message DietDoneText();
 // The message of a file whose set-up failed.
 Message DietErrorText(int code, const Message& description, const QString& output);
 

@@ -38,6 +38,11 @@ enum class MessageCode {
     OutputOutsideFolder,   // file
     FileCreateFailedPlain, // file
     AboutFile,             // what, file
+    RipReading,            // track, position, count, file
+    RipTrackDone,          // track
+    Cancelled,
+    DietWorking, // source, count, position, output
+    DietAllDone,
     RipAllDone,
 
     RipEnded, // tracks done, tracks failed

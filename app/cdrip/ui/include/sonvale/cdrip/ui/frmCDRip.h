@@ -122,7 +122,7 @@ private:
     void OnLookupFinished(const LookupResult& result);
     void EndEdit(bool commit);
     void SetBarsForRoute(bool wav);
-    void OnStatus(const QString& text);
+    void OnStatus(const sonvale::Message& text);
     void OnProgress(const convert::JobProgress& progress);
     void OnMessage(const convert::JobMessage& message);
     void OnItemFinished(int index, const convert::ItemResult& result);
