@@ -1,4 +1,5 @@
 #include "cli_cddb.h"
+#include "sonvale/text/Text.h"
 
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
@@ -63,7 +64,7 @@ bool DiscOptions::Take(const QString& a, const OptionValue& value, bool& ok) {
 DiscChoice DiscOptions::Open(const char* command) const {
     DiscChoice disc = ChooseDisc(drive, image, ProgramFolder());
     if (!disc.source)
-        std::fprintf(stderr, "sonvale-cli %s: %s\n", command, qPrintable(disc.error));
+        std::fprintf(stderr, "sonvale-cli %s: %s\n", command, qPrintable(sonvale::Text(disc.error)));
     return disc;
 }
 

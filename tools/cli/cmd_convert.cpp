@@ -208,7 +208,7 @@ int RunConvert(const QStringList& argsIn) {
     if (isatty(STDOUT_FILENO))
         std::printf("\n");
     if (!outcome.formsWithoutTags.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(TagsNotKeptText(outcome.formsWithoutTags)));
+        std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "转换被取消。\n");
     else if (outcome.Success())

@@ -73,7 +73,7 @@ public:
             const DietRow row = ResultRow(r.input, r.output);
             std::printf("ok %s  %s  %s -> %s  %s%s\n", qPrintable(row.name), qPrintable(row.type),
                         qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate),
-                        r.kept ? qPrintable(QStringLiteral("  ") + KeptText()) : "");
+                        r.kept ? qPrintable(QStringLiteral("  ") + sonvale::Text(KeptText())) : "");
         } else {
             const QString why = r.state == ItemState::Cancelled ? QStringLiteral("cancelled") : r.reason;
             std::fflush(stdout);
@@ -191,7 +191,7 @@ int RunDietCommand(const QStringList& args) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (!outcome.formsWithoutTags.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(TagsNotKeptText(outcome.formsWithoutTags)));
+        std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "减肥被取消。\n");
     else if (outcome.Success())

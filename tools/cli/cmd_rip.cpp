@@ -251,12 +251,13 @@ int RunRip(const QStringList& args) {
     // The writer plug-in.
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);
     cPluginManager& plugins = cPluginManager::Instance();
-    plugins.SetMessageHandler([&listener](MessageIcon icon, const QString& text, const QString& title) {
-        const auto kind = icon == MessageIcon::Information ? convert::MessageKind::Information
-                                                           : convert::MessageKind::Warning;
-        listener.Message(convert::JobMessage{
-            kind, Verbatim(text), title.isEmpty() ? sonvale::Message() : Verbatim(title), 0, QString()});
-    });
+    plugins.SetMessageHandler(
+        [&listener](MessageIcon icon, const sonvale::Message& text, const sonvale::Message& title) {
+            const auto kind = icon == MessageIcon::Information ? convert::MessageKind::Information
+                                                               : convert::MessageKind::Warning;
+            listener.Message(convert::JobMessage{kind, text, title, 0, QString()});
+        });
+
     plugins.AddPlugin(kWavWriterProgId);
     plugins.SetSelectedPluginIndex(1);
     if (!plugins.WaveWriter())

@@ -40,7 +40,7 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
         src->location = QFileInfo(image).absoluteFilePath();
         src->image = true;
         if (!QFileInfo(src->location).isFile()) {
-            c.error = QStringLiteral("找不到光盘镜像 %1").arg(image);
+            c.error = {MessageCode::ImageMissing, {image}};
             return c;
         }
         c.name = Text(cdrip::CdDrive(src).DriveName());
@@ -49,12 +49,13 @@ DiscChoice ChooseDisc(int drive, const QString& image, const QString& programFol
     }
     const cdrip::CdDriveList list = DriveListFromSettings(programFolder);
     if (list.DriveCount() == 0) {
-        c.error = QStringLiteral("没有找到光驱，也没有在 cdrip.ini 中登记光盘镜像");
+        c.error = Message(MessageCode::NoDrivesOrImages);
         return c;
     }
     const int index = drive <= 0 ? 1 : drive;
     if (index > list.DriveCount()) {
-        c.error = QStringLiteral("没有第 %1 个光驱（共 %2 个）").arg(index).arg(list.DriveCount());
+        c.error = {MessageCode::NoSuchDrive, {index, list.DriveCount()}};
+
         return c;
     }
     const cdrip::CdDrive& d = list.Drive(index);

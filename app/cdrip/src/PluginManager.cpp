@@ -28,15 +28,14 @@ cPluginManager& cPluginManager::Instance() {
     return manager;
 }
 
-void cPluginManager::Say(MessageIcon icon, const QString& text) const {
+void cPluginManager::Say(MessageIcon icon, const Message& text) const {
     if (messages_)
-        messages_(icon, text, QString());
+        messages_(icon, text, Message());
 }
 
 bool cPluginManager::AddPlugin(const QString& progId) {
     auto cannotCreate = [&] {
-        Say(MessageIcon::Information,
-            QStringLiteral("无法创建对象的实例 '") + progId + QStringLiteral("'\n\n对象可能未被注册"));
+        Say(MessageIcon::Information, Message(MessageCode::PluginNotCreated, {progId}));
         return false;
     };
     // "Library.Class"; the library part names a file in the plug-in folder and
@@ -74,7 +73,8 @@ bool cPluginManager::AddPlugin(const QString& progId) {
     if (!object)
         return cannotCreate();
     if (!object->AsWaveDataWriter()) {
-        Say(MessageIcon::Exclamation, QStringLiteral("指定的对象并不是一个正确插件"));
+        Say(MessageIcon::Exclamation, Message(MessageCode::PluginNotAWriter));
+
         return false;
     }
     progIds_.push_back(progId);

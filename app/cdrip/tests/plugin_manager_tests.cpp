@@ -1,4 +1,5 @@
 // The plug-in manager loading the real WAV writer from a plug-in folder.
+#include "sonvale/text/Text.h"
 #include <sonvale/ripper/PluginManager.h>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ struct Recorder {
     QStringList texts;
     std::vector<MessageIcon> icons;
     MessageFn fn() {
-        return [this](MessageIcon icon, const QString& text, const QString&) {
+        return [this](MessageIcon icon, const Message& text, const Message&) {
             icons.push_back(icon);
-            texts << text;
+            texts << Text(text);
         };
     }
 };

@@ -147,9 +147,7 @@ ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QStri
         r.state = ItemState::Failed;
         r.reason = Text(e);
         r.code = audioError ? audioError->number() : 0;
-        ctx.Listener->Message(JobMessage{MessageKind::Error, MessageOf(e),
-                                         ctx.Caption.isEmpty() ? Message() : Verbatim(ctx.Caption), r.code,
-                                         input});
+        ctx.Listener->Message(JobMessage{MessageKind::Error, MessageOf(e), ctx.Caption, r.code, input});
 
         resetBar();
         return r;

@@ -6,11 +6,11 @@
 
 namespace sonvale::convert {
 
-QString TagsNotKeptText(const QStringList& forms) {
+sonvale::Message TagsNotKeptText(const QStringList& forms) {
     if (forms.isEmpty())
         return {};
-    return QStringLiteral("%1 格式不能保存标签和封面，源文件的标签和封面未写入这些输出文件。")
-        .arg(forms.join(QStringLiteral("、")));
+    std::vector<MessageArg> items(forms.begin(), forms.end());
+    return {MessageCode::TagsNotKept, {sonvale::Message(MessageCode::List, std::move(items))}};
 }
 
 int JobProgress::ItemPercent() const {

@@ -353,12 +353,14 @@ public:
 
     ItemResult Ape(bool compress, const QString& a, const QString& b, bool firstOfTwo) {
         ItemResult r{a, b};
-        const QString prefix =
-            compress ? QStringLiteral("APE压缩过程错误: ") : QStringLiteral("APE解压过程错误: ");
+        const auto failed = [compress](const Message& why) {
+            return Text(
+                Message(compress ? MessageCode::ApeCompressFailed : MessageCode::ApeDecompressFailed, {why}));
+        };
         ApeEngine* engine = GetApeEngine();
         if (!engine) {
             r.state = ItemState::Failed;
-            r.reason = prefix + QStringLiteral("APE 编解码器不可用 (APE not available)");
+            r.reason = failed(Message(MessageCode::ApeCodecUnavailable));
             return r;
         }
         s_.FileNowConvert = b;
@@ -373,11 +375,12 @@ public:
         } catch (const ApeError& e) {
             r.state = ItemState::Failed;
             r.code = e.number();
-            r.reason = prefix + Text(e);
+            r.reason = failed(e.message());
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
-            r.reason = prefix + Text(e);
+            r.reason = failed(MessageOf(e));
         }
+
         s_.FirstStageRunning = false;
         return r;
     }

@@ -5,6 +5,7 @@
 #include "sonvale/convert/Batch.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/tags/TagSet.h"
+#include "sonvale/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce) {
     JobOutcome o = RunBatch(req, quiet, stop);
     EXPECT_EQ(o.Done(), 2);
     EXPECT_EQ(o.formsWithoutTags, QStringList{QStringLiteral("AC3")});
-    EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).contains(QStringLiteral("AC3")));
+    EXPECT_TRUE(Text(TagsNotKeptText(o.formsWithoutTags)).contains(QStringLiteral("AC3")));
 
     const QString bare =
         Tone(out.filePath(QStringLiteral("bare.wav")), {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
@@ -225,7 +226,7 @@ TEST_F(TagRoutes, FormWithoutTagsSaysSoOnce) {
     o = RunBatch(req, quiet, stop);
     EXPECT_EQ(o.Done(), 1);
     EXPECT_TRUE(o.formsWithoutTags.isEmpty());
-    EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).isEmpty());
+    EXPECT_TRUE(TagsNotKeptText(o.formsWithoutTags).empty());
 }
 
 // A source whose tag is damaged still converts, keeping what could be read.

@@ -56,23 +56,20 @@ DietRow ResultRow(const QString& source, const QString& output) {
     return row;
 }
 
-QString KeptText() {
-    return QStringLiteral("未减肥：减肥后不会变小，保留原文件");
+Message KeptText() {
+    return Message(MessageCode::DietKept);
 }
 
 DietResultTexts ResultTexts(const JobOutcome& o) {
     const int kept = o.Kept();
-    const QString keptNote =
-        kept > 0 ? QStringLiteral("其中 %1 个保留原样（减肥后不会变小）。").arg(kept) : QString();
-    const QString below = QStringLiteral("结果如下：");
+    const Message keptNote = kept > 0 ? Message(MessageCode::DietKeptCount, {kept}) : Message();
     if (o.WasCancelled())
-        return {QStringLiteral("减肥已取消"),
-                QStringLiteral("减肥已取消，取消前完成了 %1 个文件。").arg(o.Done()) + keptNote + below};
+        return {Message(MessageCode::DietCancelledTitle),
+                Message(MessageCode::DietCancelledHeading, {o.Done(), keptNote})};
     if (o.Failed() > 0)
-        return {QStringLiteral("减肥结束"),
-                QStringLiteral("减肥结束：%1 个文件完成，%2 个文件失败。").arg(o.Done()).arg(o.Failed()) +
-                    keptNote + below};
-    return {QStringLiteral("减肥成功！"), QStringLiteral("恭喜！减肥成功完成。") + keptNote + below};
+        return {Message(MessageCode::DietEndedTitle),
+                Message(MessageCode::DietEndedHeading, {o.Done(), o.Failed(), keptNote})};
+    return {Message(MessageCode::DietDoneTitle), Message(MessageCode::DietDoneHeading, {keptNote})};
 }
 
 namespace {
@@ -102,7 +99,7 @@ void KeepSource(const QString& outFolder, ItemResult& r) {
         ::rename(QFile::encodeName(part).constData(), QFile::encodeName(r.output).constData()) != 0) {
         QFile::remove(part);
         QFile::remove(r.output);
-        throw std::runtime_error(QStringLiteral("无法复制文件到 %1").arg(r.output).toStdString());
+        throw MessageError(Message(MessageCode::CopyFailed, {r.output}));
     }
     r.state = ItemState::Done;
 }
@@ -234,7 +231,8 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
     plan.replayGain = req.replayGain;
     plan.input = [&](int k) { return pass.Input(k); };
     plan.firstOutputName = [&](int k) { return pass.FirstName(k); };
-    plan.setUpSession = [](ConvertSession& s) { s.Caption = QStringLiteral("Sonvale 5.0 - 音乐减肥"); };
+    plan.setUpSession = [](ConvertSession& s) { s.Caption = Message(MessageCode::DietCaption); };
+
     plan.finish = [&](JobOutcome& o) {
         if (o.Success())
             listener.Status(DietDoneText());

@@ -64,6 +64,54 @@ const char* Words(MessageCode code) {
         return "正在减肥文件%1 (总共 %2 当前 %3)\r到文件 %4";
     case MessageCode::DietAllDone:
         return "全部减肥完成。";
+    case MessageCode::TagsNotKept:
+        return "%1 格式不能保存标签和封面，源文件的标签和封面未写入这些输出文件。";
+    case MessageCode::DietKept:
+        return "未减肥：减肥后不会变小，保留原文件";
+    case MessageCode::DietKeptCount:
+        return "其中 %1 个保留原样（减肥后不会变小）。";
+    case MessageCode::DietCancelledTitle:
+        return "减肥已取消";
+    case MessageCode::DietCancelledHeading:
+        return "减肥已取消，取消前完成了 %1 个文件。%2结果如下：";
+    case MessageCode::DietEndedTitle:
+        return "减肥结束";
+    case MessageCode::DietEndedHeading:
+        return "减肥结束：%1 个文件完成，%2 个文件失败。%3结果如下：";
+    case MessageCode::DietDoneTitle:
+        return "减肥成功！";
+    case MessageCode::DietDoneHeading:
+        return "恭喜！减肥成功完成。%1结果如下：";
+    case MessageCode::DietCaption:
+        return "Sonvale 5.0 - 音乐减肥";
+    case MessageCode::CopyFailed:
+        return "无法复制文件到 %1";
+    case MessageCode::ImageMissing:
+        return "找不到光盘镜像 %1";
+    case MessageCode::NoDrivesOrImages:
+        return "没有找到光驱，也没有在 cdrip.ini 中登记光盘镜像";
+    case MessageCode::NoSuchDrive:
+        return "没有第 %1 个光驱（共 %2 个）";
+    case MessageCode::PluginNotCreated:
+        return "无法创建对象的实例 '%1'\n\n对象可能未被注册";
+    case MessageCode::PluginNotAWriter:
+        return "指定的对象并不是一个正确插件";
+    case MessageCode::ApeInputMissing:
+        return "输入文件没找到.";
+    case MessageCode::ApeOutputExists:
+        return "输出文件已经存在.";
+    case MessageCode::ApeBadLevel:
+        return "不正确的压缩等级";
+    case MessageCode::TypeMismatch:
+        return "类型不匹配";
+    case MessageCode::Overflow:
+        return "溢出";
+    case MessageCode::ApeCodecUnavailable:
+        return "APE 编解码器不可用 (APE not available)";
+    case MessageCode::ApeCompressFailed:
+        return "APE压缩过程错误: %1";
+    case MessageCode::ApeDecompressFailed:
+        return "APE解压过程错误: %1";
     case MessageCode::RipAllDone:
 
         return "全部抓取成功完成";

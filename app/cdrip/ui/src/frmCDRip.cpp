@@ -79,8 +79,9 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CDæŠ
 
     plugins_ = std::make_unique<cPluginManager>(
         ShellProgramFolder() + QStringLiteral("plugins/"),
-        [this](MessageIcon icon, const QString& text, const QString& title) {
-            Box(text, title, icon == MessageIcon::Information ? ui::kIconInformation : ui::kIconExclamation);
+        [this](MessageIcon icon, const sonvale::Message& text, const sonvale::Message& title) {
+            Box(Text(text), Text(title),
+                icon == MessageIcon::Information ? ui::kIconInformation : ui::kIconExclamation);
         });
     plugins_->SetSelectedPluginIndex(1);
 

@@ -22,11 +22,11 @@ constexpr int kErrOutputFileExists = 58;
 constexpr int kErrBadCompressionLevel = 1031;
 
 ApeError InputNotFound() {
-    return ApeError(kErrInputFileNotFound, "输入文件没找到.");
+    return ApeError(kErrInputFileNotFound, Message(MessageCode::ApeInputMissing));
 }
 
 ApeError OutputExists() {
-    return ApeError(kErrOutputFileExists, "输出文件已经存在.");
+    return ApeError(kErrOutputFileExists, Message(MessageCode::ApeOutputExists));
 }
 
 // A name exists when a look-up of exactly that directory entry succeeds.
@@ -135,9 +135,9 @@ unsigned char TrackNumber(const QString& track) {
     bool number = false;
     const int value = track.trimmed().toInt(&number);
     if (!number)
-        throw ApeError(13, "类型不匹配");
+        throw ApeError(13, Message(MessageCode::TypeMismatch));
     if (value < 0 || value > 255)
-        throw ApeError(6, "溢出");
+        throw ApeError(6, Message(MessageCode::Overflow));
     return static_cast<unsigned char>(value);
 }
 
@@ -147,7 +147,8 @@ public:
                   const std::atomic<bool>& stop, int threads) override {
         if (level != apelib::kLevelFast && level != apelib::kLevelNormal && level != apelib::kLevelHigh &&
             level != apelib::kLevelExtraHigh)
-            throw ApeError(kErrBadCompressionLevel, "不正确的压缩等级");
+            throw ApeError(kErrBadCompressionLevel, Message(MessageCode::ApeBadLevel));
+
         if (stop.load())
             return false;
         // apeOut is the empty file the route claimed: written into, never removed

@@ -5,6 +5,7 @@
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/convert/Routes.h"
+#include "sonvale/text/Text.h"
 
 #include "ApeTestUtil.h"
 
@@ -47,7 +48,7 @@ template <typename F> std::pair<int, std::string> Raised(F f) {
     try {
         f();
     } catch (const ApeError& e) {
-        return {e.number(), e.what()};
+        return {e.number(), Text(e).toStdString()};
     }
     return {0, {}};
 }
@@ -73,7 +74,7 @@ TEST(ApeEngine, CodecCodesBecomeNumberedErrors) {
     for (const auto& row : rows) {
         const ApeError e = CodecError(row.code);
         EXPECT_EQ(e.number(), row.number) << row.code;
-        EXPECT_EQ(std::string(e.what()), row.text) << row.code;
+        EXPECT_EQ(Text(e).toStdString(), row.text) << row.code;
     }
 }
 

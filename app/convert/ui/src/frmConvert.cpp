@@ -1,4 +1,5 @@
 #include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/text/Text.h"
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/common/Ini.h"
@@ -353,7 +354,7 @@ void frmConvert::Finish(const convert::JobOutcome& outcome) {
 
     const int converted = outcome.Done(), failed = outcome.Failed();
     // said once per run, in the run's last box
-    QString tagNote = convert::TagsNotKeptText(outcome.formsWithoutTags);
+    QString tagNote = Text(convert::TagsNotKeptText(outcome.formsWithoutTags));
     if (!tagNote.isEmpty())
         tagNote.prepend(QLatin1Char('\n'));
     if (outcome.WasCancelled() || Cancelled) {

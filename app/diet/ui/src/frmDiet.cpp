@@ -596,12 +596,13 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
         return; // skipped after a cancel: never started, no row
     diet::DietRow row = diet::ResultRow(result.input, result.output);
     if (result.kept)
-        row.outputPath = diet::KeptText() + QStringLiteral("  ") + row.outputPath;
+        row.outputPath = Text(diet::KeptText()) + QStringLiteral("  ") + row.outputPath;
     auto* item = new QTreeWidgetItem(
         lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
     if (result.kept)
         for (int c = 0; c < 6; ++c)
-            item->setToolTip(c, diet::KeptText());
+            item->setToolTip(c, Text(diet::KeptText()));
+
     for (int c = 1; c <= 3; ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     if (result.state == convert::ItemState::Failed) {
@@ -642,8 +643,8 @@ void frmDiet::Finish(const convert::JobOutcome& outcome) {
         lblInfo->setText(Text(diet::DietDoneText()));
 
     const diet::DietResultTexts texts = diet::ResultTexts(outcome);
-    fraResult->setTitle(texts.caption);
-    lblResultTip->setText(texts.heading);
+    fraResult->setTitle(Text(texts.caption));
+    lblResultTip->setText(Text(texts.heading));
     Cancelled = false;
     EnableControls(true);
     prgSelected->setValue(0);
@@ -652,7 +653,7 @@ void frmDiet::Finish(const convert::JobOutcome& outcome) {
     prgConvert2->setValue(0);
     ShowStep(4);
     // said once per run: in the failure box, or in a box of its own
-    const QString tagNote = convert::TagsNotKeptText(outcome.formsWithoutTags);
+    const QString tagNote = Text(convert::TagsNotKeptText(outcome.formsWithoutTags));
     if (outcome.Failed() > 0)
         Box(QStringLiteral(
                 "减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")

@@ -15,7 +15,7 @@ namespace sonvale {
 struct DiscChoice {
     std::shared_ptr<const cdrip::DiscSource> source;
     QString name;
-    QString error; // set when no disc could be chosen
+    sonvale::Message error; // set when no disc could be chosen
 };
 
 // What the program's settings say of the CD drives: MMC pass-through when the

@@ -1,6 +1,8 @@
 #pragma once
 // How the ripper's logic speaks to the user: the window shows boxes, the CLI
 // prints lines, tests record them.
+#include "sonvale/interfaces/Message.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,6 +11,6 @@ namespace sonvale {
 
 enum class MessageIcon { Information, Exclamation, Error, Question };
 
-using MessageFn = std::function<void(MessageIcon icon, const QString& text, const QString& title)>;
+using MessageFn = std::function<void(MessageIcon icon, const Message& text, const Message& title)>;
 
 } // namespace sonvale

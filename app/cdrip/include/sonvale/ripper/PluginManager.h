@@ -39,7 +39,7 @@ public:
 
 private:
     struct Library;
-    void Say(MessageIcon icon, const QString& text) const;
+    void Say(MessageIcon icon, const Message& text) const;
     QString folder_;
     MessageFn messages_;
     std::vector<QString> progIds_;

@@ -30,7 +30,7 @@ struct ConvertContext {
     QString FileNowConvert;
     // True while the first stage of a two-stage route writes the temporary WAV.
     bool FirstStageRunning = false;
-    QString Caption = QStringLiteral("Sonvale");
+    sonvale::Message Caption = Verbatim(QStringLiteral("Sonvale")); // the title of its error boxes
     JobListener* Listener = &NullListener();
     // Item and stage the loop's progress reports; it fills in the percent.
     JobProgress Where;

@@ -66,7 +66,7 @@ struct JobOutcome {
 };
 
 // The one line a run ends with when formsWithoutTags is not empty; empty otherwise.
-QString TagsNotKeptText(const QStringList& forms);
+sonvale::Message TagsNotKeptText(const QStringList& forms);
 
 // Called from the thread running the job (several worker threads for a batch
 // run with jobs > 1): implementations must be thread-safe there.

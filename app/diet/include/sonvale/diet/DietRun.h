@@ -50,14 +50,15 @@ struct DietRow {
 };
 DietRow ResultRow(const QString& source, const QString& output);
 // The result row's note for a source kept as it is.
-QString KeptText();
+Message KeptText();
 
 // The results page's caption and heading after a run, from what really
 // happened: all done, some failed, or cancelled; kept sources are counted.
 struct DietResultTexts {
-    QString caption;
-    QString heading;
+    Message caption;
+    Message heading;
 };
+
 DietResultTexts ResultTexts(const convert::JobOutcome& outcome);
 
 // Runs the checked entries in list order (jobs > 1: several at once with the

@@ -43,6 +43,30 @@ enum class MessageCode {
     Cancelled,
     DietWorking, // source, count, position, output
     DietAllDone,
+    TagsNotKept, // list of forms
+    DietKept,
+    DietKeptCount, // kept
+    DietCancelledTitle,
+    DietCancelledHeading, // done, kept note
+    DietEndedTitle,
+    DietEndedHeading, // done, failed, kept note
+    DietDoneTitle,
+    DietDoneHeading, // kept note
+    DietCaption,
+    CopyFailed,   // destination
+    ImageMissing, // image
+    NoDrivesOrImages,
+    NoSuchDrive,      // index, count
+    PluginNotCreated, // prog id
+    PluginNotAWriter,
+    ApeInputMissing,
+    ApeOutputExists,
+    ApeBadLevel,
+    TypeMismatch,
+    Overflow,
+    ApeCodecUnavailable,
+    ApeCompressFailed,   // why
+    ApeDecompressFailed, // why
     RipAllDone,
 
     RipEnded, // tracks done, tracks failed

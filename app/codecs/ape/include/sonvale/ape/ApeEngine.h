@@ -3,6 +3,8 @@
 // header: the routes compress and decompress, the rip tags, the settings
 // window lists the levels. The default engine drives our codec
 // (sonvale/apelib) directly; tests install engines of their own.
+#include "sonvale/interfaces/Message.h"
+
 #include <QString>
 
 #include <array>
@@ -14,13 +16,12 @@
 namespace sonvale {
 
 // An APE failure: its number and text, as the routes print them.
-class ApeError : public std::runtime_error {
+class ApeError : public MessageError {
 public:
-    ApeError(int number, const std::string& description) : std::runtime_error(description), number_(number) {}
-    int number() const { return number_; }
-
-private:
-    int number_;
+    ApeError(int number, Message message) : MessageError(std::move(message), number) {}
+    // The codec's own words.
+    ApeError(int number, const std::string& description)
+        : MessageError(Verbatim(QString::fromStdString(description)), number) {}
 };
 
 class ApeEngine {
