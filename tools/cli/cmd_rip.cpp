@@ -198,16 +198,9 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
     return std::nullopt;
 }
 
-int RunRip(const QStringList& args) {
-    RipOptions o;
-    if (const std::optional<int> exit = ParseRipOptions(args, o))
-        return *exit;
-
-    // The disc and its tracks.
-    const DiscChoice chosen = o.disc.Open("rip");
-    if (!chosen.source)
-        return cli::kExitSomeFailed;
-    const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
+// The disc's tracks the options ask for; an exit status when there are none
+// to rip.
+std::optional<int> ReadTracks(const cdrip::CdToc& toc, const RipOptions& o, std::vector<TrackRow>& rows) {
     if (!toc.DiscPresent()) {
         std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(Text(toc.ReadError())));
         return cli::kExitSomeFailed;
@@ -216,19 +209,22 @@ int RunRip(const QStringList& args) {
         std::fprintf(stderr, "sonvale-cli rip: 光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨\n");
         return cli::kExitSomeFailed;
     }
-    std::vector<TrackRow> rows = TrackRowsOf(toc, o.wanted);
+    rows = TrackRowsOf(toc, o.wanted);
     if (o.wanted)
         for (int n : *o.wanted)
             if (std::none_of(rows.begin(), rows.end(), [n](const TrackRow& r) { return r.trackNumber == n; }))
                 return RipUsage(QStringLiteral("the disc has no audio track %1").arg(n));
+    return std::nullopt;
+}
 
+// The run's settings from the options and the disc: names an image's CUE
+// sheet carries, then the lookup's (a failed lookup leaves what there was),
+// then the options' own.
+RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<TrackRow>& rows) {
     RipSettings settings;
     settings.outputFolder = WithTrailingSlash(QDir(o.outDir).absolutePath());
     settings.choice = o.choice;
     settings.programFolder = ProgramFolder();
-
-    // Names an image's CUE sheet carries, then the lookup's; a failed lookup
-    // leaves what there was.
     ApplyDiscText(toc, settings, rows);
     if (o.cddb) {
         const LookupResult r =
@@ -247,9 +243,12 @@ int RunRip(const QStringList& args) {
     settings.replayGain = o.replayGain;
     settings.id3v2Version = o.id3v2;
     settings.nameTemplate = o.nameTemplate;
+    return settings;
+}
 
-    // The writer plug-in.
-    CliRipListener listener(isatty(STDOUT_FILENO) != 0);
+// Loads the writer plug-in, its messages going to the listener, and checks
+// the output form can be made; the writer, or null when the rip cannot go on.
+IWaveDataWriter* SetUpWriter(const RipOptions& o, const RipSettings& settings, CliRipListener& listener) {
     cPluginManager& plugins = cPluginManager::Instance();
     plugins.SetMessageHandler(
         [&listener](MessageIcon icon, const sonvale::Message& text, const sonvale::Message& title) {
@@ -261,22 +260,44 @@ int RunRip(const QStringList& args) {
     plugins.AddPlugin(kWavWriterProgId);
     plugins.SetSelectedPluginIndex(1);
     if (!plugins.WaveWriter())
-        return cli::kExitSomeFailed;
+        return nullptr;
     if (o.choice.row != convert::kRowWAV) {
         try {
             convert::DescribeChoice(o.choice, settings.programFolder);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "sonvale-cli rip: %s\n", qPrintable(sonvale::Text(e)));
-            return cli::kExitSomeFailed;
+            return nullptr;
         }
     }
+    return plugins.WaveWriter();
+}
+
+int RunRip(const QStringList& args) {
+    RipOptions o;
+    if (const std::optional<int> exit = ParseRipOptions(args, o))
+        return *exit;
+
+    // The disc and its tracks.
+    const DiscChoice chosen = o.disc.Open("rip");
+    if (!chosen.source)
+        return cli::kExitSomeFailed;
+    const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
+    std::vector<TrackRow> rows;
+    if (const std::optional<int> exit = ReadTracks(toc, o, rows))
+        return *exit;
+    const RipSettings settings = SettingsOf(o, toc, rows);
+
+    CliRipListener listener(isatty(STDOUT_FILENO) != 0);
+    IWaveDataWriter* const writer = SetUpWriter(o, settings, listener);
+    if (!writer)
+        return cli::kExitSomeFailed;
 
     std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(chosen.name), qPrintable(settings.outputFolder),
                 qPrintable(convert::RowText(o.choice.row)));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =
-        convert::Job::RunHere(RipWork(plugins.WaveWriter(), toc, rows, settings), listener, g_stop);
+        convert::Job::RunHere(RipWork(writer, toc, rows, settings), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     for (const convert::ItemResult& r : outcome.items)

@@ -120,13 +120,8 @@ void WriteTrackTags(const cTrack& track, const RipSettings& settings, const QStr
     }
 }
 
-} // namespace
-
-cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
-
-JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
-                        const StopFlag& stop) {
-    JobOutcome outcome;
+// The selected rows as tracks, named as the settings say.
+std::vector<cTrack> SelectedTracks(const std::vector<TrackRow>& rows, const RipSettings& settings) {
     std::vector<cTrack> tracks;
     for (const TrackRow& row : rows) {
         if (!row.selected)
@@ -140,53 +135,77 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
             t.NameBy(settings.nameTemplate, settings.genre);
         tracks.push_back(t);
     }
-    const int count = static_cast<int>(tracks.size());
-    // A run that cannot begin still has its order: Started, the message, each
-    // planned track failed with the reason; the outcome says why.
-    const auto cannotBegin = [&](MessageKind kind, const sonvale::Message& message,
-                                 const sonvale::Message& title) {
-        listener.Started(count);
-        Tell(listener, kind, message, title);
-        const QString why = Text(message);
-        for (int i = 0; i < count; ++i) {
-            ItemResult r;
-            r.input = tracks[size_t(i)].Title();
-            r.state = ItemState::Failed;
-            r.reason = why;
-            outcome.items << r;
-            listener.ItemFinished(i, r);
-        }
-        outcome.setupError = why;
-        return outcome;
-    };
-    if (rows.empty())
-        return cannotBegin(MessageKind::Information, sonvale::Message(MessageCode::RipNoTracks),
-                           sonvale::Message(MessageCode::TitleReminder));
-    if (!writer_)
-        return cannotBegin(MessageKind::Warning, sonvale::Message(MessageCode::RipNoWriter), {});
-    if (tracks.empty())
-        return cannotBegin(MessageKind::Information, sonvale::Message(MessageCode::RipNothingSelected),
-                           sonvale::Message(MessageCode::TitleReminder));
+    return tracks;
+}
 
-    // The conversion of every track through one session set up for the choice.
-    convert::ConvertSession session;
-    // A track carries the tags of the disc (CDDB, CUE), written below; a CUE
+// A run that cannot begin still has its order: Started, the message, each
+// planned track failed with the reason; the outcome says why.
+JobOutcome CannotBegin(const std::vector<cTrack>& tracks, JobListener& listener, MessageKind kind,
+                       const sonvale::Message& message, const sonvale::Message& title) {
+    JobOutcome outcome;
+    const int count = static_cast<int>(tracks.size());
+    listener.Started(count);
+    Tell(listener, kind, message, title);
+    const QString why = Text(message);
+    for (int i = 0; i < count; ++i) {
+        ItemResult r;
+        r.input = tracks[size_t(i)].Title();
+        r.state = ItemState::Failed;
+        r.reason = why;
+        outcome.items << r;
+        listener.ItemFinished(i, r);
+    }
+    outcome.setupError = why;
+    return outcome;
+}
+
+// Sets the session up for the choice, converting every track of the run in
+// the returned temporary folder; throws when the choice cannot be made.
+std::unique_ptr<JobTempFolder> SetUpSession(convert::ConvertSession& session, const RipSettings& settings,
+                                            const StopFlag& stop) {
+    // A track carries the tags of the disc (CDDB, CUE), written after it; a CUE
     // image's audio file has none of its own to add.
     session.CopyTags = false;
     session.ReplayGain = settings.replayGain;
     session.Id3v2Version = settings.id3v2Version;
-    disc_.clear();
     session.Stop = &stop;
+    auto temp = std::make_unique<JobTempFolder>();
+    session.TempFolder = temp->Path();
+    if (settings.choice.row != convert::kRowWAV)
+        convert::ApplyOutputChoice(settings.choice, session, settings.programFolder);
+    if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
+        throw MessageError(sonvale::Message(MessageCode::ApeUnavailable));
+    return temp;
+}
+
+} // namespace
+
+cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
+
+JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
+                        const StopFlag& stop) {
+    const std::vector<cTrack> tracks = SelectedTracks(rows, settings);
+    const int count = static_cast<int>(tracks.size());
+    if (rows.empty())
+        return CannotBegin(tracks, listener, MessageKind::Information,
+                           sonvale::Message(MessageCode::RipNoTracks),
+                           sonvale::Message(MessageCode::TitleReminder));
+    if (!writer_)
+        return CannotBegin(tracks, listener, MessageKind::Warning, sonvale::Message(MessageCode::RipNoWriter),
+                           {});
+    if (tracks.empty())
+        return CannotBegin(tracks, listener, MessageKind::Information,
+                           sonvale::Message(MessageCode::RipNothingSelected),
+                           sonvale::Message(MessageCode::TitleReminder));
+
+    // The conversion of every track through one session set up for the choice.
+    convert::ConvertSession session;
+    disc_.clear();
     std::unique_ptr<JobTempFolder> temp;
     try {
-        temp = std::make_unique<JobTempFolder>();
-        session.TempFolder = temp->Path();
-        if (settings.choice.row != convert::kRowWAV)
-            convert::ApplyOutputChoice(settings.choice, session, settings.programFolder);
-        if (settings.choice.row == convert::kRowAPE && !GetApeEngine())
-            throw MessageError(sonvale::Message(MessageCode::ApeUnavailable));
+        temp = SetUpSession(session, settings, stop);
     } catch (const std::exception& e) {
-        return cannotBegin(MessageKind::Warning,
+        return CannotBegin(tracks, listener, MessageKind::Warning,
                            sonvale::Message(MessageCode::RipSetupFailed, {MessageOf(e)}), {});
     }
 
@@ -194,6 +213,7 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
         Tell(listener, MessageKind::Information, toc_.ImageNote(), sonvale::Message(MessageCode::TitleNote));
+    JobOutcome outcome;
     for (int i = 0; i < count; ++i) {
         ItemResult r;
         if (stop) {

@@ -473,51 +473,41 @@ ItemResult RunSteps(ConvertSession& s, const std::vector<Step>& steps) {
     return last;
 }
 
-} // namespace
+// Claims output for the route: claimed by the caller (still empty) or claimed
+// here. A name holding anything else is never written or removed; false then,
+// with the listener told why.
+bool ClaimRouteOutput(ConvertSession& s, const QString& output, const QByteArray& outputName,
+                      ItemResult& result) {
+    const int err = outfile::Claim(outputName.constData());
+    if (err == 0 || (err == EEXIST && outfile::IsFreshClaim(outputName.constData())))
+        return true;
+    result.state = ItemState::Failed;
+    const Message why(MessageCode::FileCreateFailed, {output, QString::fromLocal8Bit(std::strerror(err))});
+    result.reason = Text(why);
+    s.Listener->Message(JobMessage{MessageKind::Warning, why, Message(MessageCode::TitleError), err, output});
+    return false;
+}
 
-ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
-    ItemResult result{input, output};
-    // The output is this route's own: claimed by the caller (still empty) or
-    // claimed here. A name holding anything else is never written or removed.
-    const QByteArray outputName = QFile::encodeName(output);
-    {
-        const int err = outfile::Claim(outputName.constData());
-        if (err != 0 && !(err == EEXIST && outfile::IsFreshClaim(outputName.constData()))) {
-            result.state = ItemState::Failed;
-            const Message why(MessageCode::FileCreateFailed,
-                              {output, QString::fromLocal8Bit(std::strerror(err))});
-            result.reason = Text(why);
-            s.Listener->Message(
-                JobMessage{MessageKind::Warning, why, Message(MessageCode::TitleError), err, output});
-            return result;
-        }
+// The temporary WAV between a two-stage route's passes, with no file under its
+// name yet; false when there is none, with the listener told why.
+bool PrepareTempWav(ConvertSession& s, const QString& input, QString& tmp, ItemResult& result) {
+    try {
+        tmp = s.TempWavPath();
+    } catch (const std::exception& e) {
+        result.state = ItemState::Failed;
+        result.reason = Text(e);
+        s.Listener->Message(
+            JobMessage{MessageKind::Warning, MessageOf(e), Message(MessageCode::TitleError), 0, input});
+        return false;
     }
-    // Held open until the route ends: the claim is removed only while the
-    // name still is this file, never a file another run claimed meanwhile.
-    const outfile::HeldClaim claim(outputName.constData());
-    auto dropClaim = [&] { claim.RemoveIfStill(outputName.constData()); };
-    if (s.Stopped()) {
-        dropClaim();
-        result.state = ItemState::Cancelled;
-        return result;
-    }
+    QFile::remove(tmp);
+    return true;
+}
+
+// One file's tag and loudness state for the passes. The leading tags refer to
+// input and output, which outlive the passes.
+void BeginFileTags(ConvertSession& s, const QString& input, const QString& output) {
     const int row = s.OutputRow;
-    QString tmp;
-    const bool needsTemp = RouteStageCount(row, input) == 2;
-    if (needsTemp) {
-        try {
-            tmp = s.TempWavPath();
-        } catch (const std::exception& e) {
-            result.state = ItemState::Failed;
-            result.reason = Text(e);
-            s.Listener->Message(
-                JobMessage{MessageKind::Warning, MessageOf(e), Message(MessageCode::TitleError), 0, input});
-            dropClaim();
-            return result;
-        }
-        QFile::remove(tmp);
-    }
-
     s.Loudness.reset();
     s.MeasureLoudness = s.ReplayGain != ReplayGainMode::Off && RowHoldsTags(row, output);
     s.ReservedId3v2 = 0;
@@ -527,15 +517,11 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
     s.LeadingTagsFor = [&s, row, &input, &output](const QString& to, bool measured) {
         return to == output ? LeadingTagsOf(s, row, input, measured) : audio::LeadingTags{};
     };
-    RouteRunner run(s);
-    // The file's result is its last pass's, between the route's own ends.
-    result = RunSteps(s, RouteSteps(run, s, input, output, tmp));
-    result.input = input;
-    result.output = output;
-    s.FirstStageRunning = false;
-    if (!tmp.isEmpty())
-        QFile::remove(tmp);
+}
 
+// After the passes: a written file gets its tags and keeps its loudness; the
+// session forgets the file.
+void EndFileTags(ConvertSession& s, const QString& input, const QString& output, ItemResult& result) {
     s.MeasureLoudness = false;
     s.LeadingTagsFor = nullptr;
     if (result.Written() && !s.Stopped()) {
@@ -544,26 +530,65 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
     }
     s.Loudness.reset();
     s.SourceTags.reset(); // one file's
+}
+
+// The route's end: what did not become a file leaves nothing under the
+// output's name, and a failure the loop kept quiet about is told here.
+ItemResult SettleRoute(ConvertSession& s, const RouteRunner& run, ItemResult result,
+                       const outfile::HeldClaim& claim, const QByteArray& outputName) {
     if (result.state == ItemState::Done) {
         // No audio, no file: the claim goes too.
         if (result.empty)
-            dropClaim();
+            claim.RemoveIfStill(outputName.constData());
         return result;
     }
     // Nothing half-written stays under the output's name.
-    dropClaim();
+    claim.RemoveIfStill(outputName.constData());
     if (result.state != ItemState::Failed) {
         // stopped during a pass or before one
         result.state = ItemState::Cancelled;
         return result;
     }
     if (!run.LoopTold())
-        s.Listener->Message(JobMessage{
-            MessageKind::Warning,
-            Message(MessageCode::ConversionFailedDetail, {result.code, Verbatim(result.reason), output}),
-            Message(MessageCode::TitleError), result.code, output});
-
+        s.Listener->Message(JobMessage{MessageKind::Warning,
+                                       Message(MessageCode::ConversionFailedDetail,
+                                               {result.code, Verbatim(result.reason), result.output}),
+                                       Message(MessageCode::TitleError), result.code, result.output});
     return result;
+}
+
+} // namespace
+
+ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
+    ItemResult result{input, output};
+    const QByteArray outputName = QFile::encodeName(output);
+    if (!ClaimRouteOutput(s, output, outputName, result))
+        return result;
+    // Held open until the route ends: the claim is removed only while the
+    // name still is this file, never a file another run claimed meanwhile.
+    const outfile::HeldClaim claim(outputName.constData());
+    if (s.Stopped()) {
+        claim.RemoveIfStill(outputName.constData());
+        result.state = ItemState::Cancelled;
+        return result;
+    }
+    QString tmp;
+    if (RouteStageCount(s.OutputRow, input) == 2 && !PrepareTempWav(s, input, tmp, result)) {
+        claim.RemoveIfStill(outputName.constData());
+        return result;
+    }
+
+    BeginFileTags(s, input, output);
+    RouteRunner run(s);
+    // The file's result is its last pass's, between the route's own ends.
+    result = RunSteps(s, RouteSteps(run, s, input, output, tmp));
+    result.input = input;
+    result.output = output;
+    s.FirstStageRunning = false;
+    if (!tmp.isEmpty())
+        QFile::remove(tmp);
+    EndFileTags(s, input, output, result);
+    return SettleRoute(s, run, std::move(result), claim, outputName);
 }
 
 } // namespace sonvale::convert
