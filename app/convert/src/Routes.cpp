@@ -250,9 +250,9 @@ QString ClaimFreeName(const QString& first, const QString& avoid) {
             if (err == 0)
                 return name;
             if (err != EEXIST)
-                throw std::runtime_error(QStringLiteral("无法创建输出文件: %1 (%2)")
-                                             .arg(name, QString::fromLocal8Bit(std::strerror(err)))
-                                             .toStdString());
+                throw MessageError(Message(MessageCode::FileCreateFailed,
+                                           {name, QString::fromLocal8Bit(std::strerror(err))}),
+                                   err);
         }
         name = InsertUnderscore(name);
     }
