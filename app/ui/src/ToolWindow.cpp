@@ -342,7 +342,30 @@ convert::JobOutcome ToolWindow::StopRun() {
     return outcome;
 }
 
+void ToolWindow::StartRun(convert::Job* job, bool holdOnError) {
+    job_ = job;
+    connect(job_, &convert::Job::itemStarted, this, &ToolWindow::OnItemStarted);
+    connect(job_, &convert::Job::status, this, &ToolWindow::OnStatus);
+    connect(job_, &convert::Job::progress, this, &ToolWindow::OnProgress);
+    connect(job_, &convert::Job::message, this, &ToolWindow::OnMessage);
+    connect(job_, &convert::Job::itemFinished, this, &ToolWindow::OnItemFinished);
+    connect(job_, &convert::Job::finished, this, &ToolWindow::OnFinished);
+    job_->SetHoldOnError(holdOnError);
+    job_->Start();
+}
+
+void ToolWindow::OnItemStarted(int, const QString&, const QString&) {}
+void ToolWindow::OnStatus(const sonvale::Message&) {}
+void ToolWindow::OnProgress(const convert::JobProgress&) {}
+void ToolWindow::OnMessage(const convert::JobMessage&) {}
+void ToolWindow::OnItemFinished(int, const convert::ItemResult&) {}
+
+void ToolWindow::OnFinished(const convert::JobOutcome& outcome) {
+    FinishWhenNoBox(outcome);
+}
+
 void ToolWindow::EndRun() {
+
     if (job_) {
         job_->deleteLater();
         job_ = nullptr;

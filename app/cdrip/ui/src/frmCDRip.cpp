@@ -855,15 +855,8 @@ void frmCDRip::StartRip() {
     cmdCancel->setEnabled(true);
     fraRip->show();
     fraRip->raise();
-    job_ = new convert::Job(RipWork(writer, *toc_, std::move(rows), settings), this);
     EnableControls(false);
-    // the job's signals are queued: they run here, on the window's thread
-    connect(job_, &convert::Job::status, this, &frmCDRip::OnStatus);
-    connect(job_, &convert::Job::progress, this, &frmCDRip::OnProgress);
-    connect(job_, &convert::Job::message, this, &frmCDRip::OnMessage);
-    connect(job_, &convert::Job::itemFinished, this, &frmCDRip::OnItemFinished);
-    connect(job_, &convert::Job::finished, this, &frmCDRip::OnFinished);
-    job_->Start();
+    StartRun(new convert::Job(RipWork(writer, *toc_, std::move(rows), settings), this));
 }
 
 void frmCDRip::CancelRip() {
@@ -908,7 +901,7 @@ void frmCDRip::OnItemFinished(int index, const convert::ItemResult&) {
 void frmCDRip::OnFinished(const convert::JobOutcome& outcome) {
     if (const auto summary = RipSummary(outcome))
         OnMessage(*summary);
-    FinishWhenNoBox(outcome);
+    ToolWindow::OnFinished(outcome);
 }
 
 void frmCDRip::Finish(const convert::JobOutcome& outcome) {

@@ -34,10 +34,6 @@ constexpr int kWholeBarWidth = 497;
 } // namespace
 
 frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600) {
-    qRegisterMetaType<convert::JobProgress>();
-    qRegisterMetaType<convert::JobMessage>();
-    qRegisterMetaType<convert::ItemResult>();
-    qRegisterMetaType<convert::JobOutcome>();
     const QRect c = contentRect();
 
     // the task bar takes the navigation panel's place and its commands
@@ -273,15 +269,7 @@ void frmConvert::StartConvert() {
     fraRip->raise();
     EnableControls(false);
 
-    job_ = new convert::Job(convert::BatchWork(request), this);
-    // the job's signals are queued: they run here, on the window's thread
-    connect(job_, &convert::Job::itemStarted, this, &frmConvert::OnItemStarted);
-    connect(job_, &convert::Job::progress, this, &frmConvert::OnProgress);
-    connect(job_, &convert::Job::message, this, &frmConvert::OnMessage);
-    connect(job_, &convert::Job::itemFinished, this, &frmConvert::OnItemFinished);
-    connect(job_, &convert::Job::finished, this, &frmConvert::OnFinished);
-    job_->SetHoldOnError(chkPauseOnError->isChecked());
-    job_->Start();
+    StartRun(new convert::Job(convert::BatchWork(request), this), chkPauseOnError->isChecked());
 }
 
 void frmConvert::CancelConvert() {
@@ -328,10 +316,6 @@ void frmConvert::OnItemFinished(int index, const convert::ItemResult& result) {
     prgConvert2->setValue(0);
     if (!runIds_.isEmpty())
         prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
-}
-
-void frmConvert::OnFinished(const convert::JobOutcome& outcome) {
-    FinishWhenNoBox(outcome);
 }
 
 void frmConvert::Finish(const convert::JobOutcome& outcome) {

@@ -554,17 +554,12 @@ void frmDiet::StartDiet(int method) {
     cmdCancel->setEnabled(true);
     fraStep->setCurrentIndex(kProgressPage);
 
-    job_ = new convert::Job(diet::DietWork(request), this);
+    StartRun(new convert::Job(diet::DietWork(request), this), chkPauseOnError->isChecked());
+}
+
+void frmDiet::OnStatus(const sonvale::Message& text) {
     // the label's two lines are joined by a carriage return, which a label does not break on
-    connect(job_, &convert::Job::status, this, [this](const sonvale::Message& text) {
-        lblInfo->setText(Text(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    });
-    connect(job_, &convert::Job::progress, this, &frmDiet::OnProgress);
-    connect(job_, &convert::Job::message, this, &frmDiet::OnMessage);
-    connect(job_, &convert::Job::itemFinished, this, &frmDiet::OnItemFinished);
-    connect(job_, &convert::Job::finished, this, &frmDiet::OnFinished);
-    job_->SetHoldOnError(chkPauseOnError->isChecked());
-    job_->Start();
+    lblInfo->setText(Text(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void frmDiet::CancelDiet() {
@@ -623,10 +618,6 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
         runProjectionKnown_ = runProjectionKnown_ && projected >= 0;
         runProjectedSum_ += projected;
     }
-}
-
-void frmDiet::OnFinished(const convert::JobOutcome& outcome) {
-    FinishWhenNoBox(outcome);
 }
 
 void frmDiet::Finish(const convert::JobOutcome& outcome) {

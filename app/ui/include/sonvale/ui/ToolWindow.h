@@ -68,6 +68,17 @@ protected:
     bool Box(const QString& text, const QString& title, int icon);
     // The run's end: wound up now, or when the open boxes have closed.
     void FinishWhenNoBox(const convert::JobOutcome& outcome);
+    // Takes job as the window's run and starts it. Its signals are queued:
+    // the handlers below run here, on the window's thread.
+    void StartRun(convert::Job* job, bool holdOnError = false);
+    virtual void OnItemStarted(int index, const QString& input, const QString& output);
+    virtual void OnStatus(const sonvale::Message& text);
+    virtual void OnProgress(const convert::JobProgress& progress);
+    virtual void OnMessage(const convert::JobMessage& message);
+    virtual void OnItemFinished(int index, const convert::ItemResult& result);
+    // By default the run ends once its boxes have closed.
+    virtual void OnFinished(const convert::JobOutcome& outcome);
+
     void DropPendingFinish() { pendingFinish_.reset(); }
     virtual void Finish(const convert::JobOutcome& outcome) = 0;
     // What the run does and what it makes, for the question: {"抓取", "音轨"}.

@@ -122,11 +122,11 @@ private:
     void OnLookupFinished(const LookupResult& result);
     void EndEdit(bool commit);
     void SetBarsForRoute(bool wav);
-    void OnStatus(const sonvale::Message& text);
-    void OnProgress(const convert::JobProgress& progress);
-    void OnMessage(const convert::JobMessage& message);
-    void OnItemFinished(int index, const convert::ItemResult& result);
-    void OnFinished(const convert::JobOutcome& outcome);
+    void OnStatus(const sonvale::Message& text) override;
+    void OnProgress(const convert::JobProgress& progress) override;
+    void OnMessage(const convert::JobMessage& message) override;
+    void OnItemFinished(int index, const convert::ItemResult& result) override;
+    void OnFinished(const convert::JobOutcome& outcome) override;
     void Finish(const convert::JobOutcome& outcome) override;
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("抓取"), QStringLiteral("音轨")};

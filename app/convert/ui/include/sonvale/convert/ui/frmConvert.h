@@ -62,11 +62,10 @@ signals:
 private:
     void TaskItem(const QString& key);
     void OpenSettings(int row);
-    void OnItemStarted(int index, const QString& input, const QString& output);
-    void OnProgress(const convert::JobProgress& progress);
-    void OnMessage(const convert::JobMessage& message);
-    void OnItemFinished(int index, const convert::ItemResult& result);
-    void OnFinished(const convert::JobOutcome& outcome);
+    void OnItemStarted(int index, const QString& input, const QString& output) override;
+    void OnProgress(const convert::JobProgress& progress) override;
+    void OnMessage(const convert::JobMessage& message) override;
+    void OnItemFinished(int index, const convert::ItemResult& result) override;
     void Finish(const convert::JobOutcome& outcome) override;
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("转换"), QStringLiteral("文件")};

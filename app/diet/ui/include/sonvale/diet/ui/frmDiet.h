@@ -98,10 +98,10 @@ private:
     void BuildProgressPanel(int pageWidth);
     void BuildNavigationStrip(int pageWidth);
     void ClearLists();
-    void OnProgress(const convert::JobProgress& progress);
-    void OnMessage(const convert::JobMessage& message);
-    void OnItemFinished(int index, const convert::ItemResult& result);
-    void OnFinished(const convert::JobOutcome& outcome);
+    void OnStatus(const sonvale::Message& text) override;
+    void OnProgress(const convert::JobProgress& progress) override;
+    void OnMessage(const convert::JobMessage& message) override;
+    void OnItemFinished(int index, const convert::ItemResult& result) override;
     void Finish(const convert::JobOutcome& outcome) override;
     QPair<QString, QString> RunWords() const override {
         return {QStringLiteral("减肥"), QStringLiteral("文件")};
