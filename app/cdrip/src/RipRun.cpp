@@ -308,16 +308,21 @@ struct cRipRun::TrackRip {
     // The folders made for this track. Only names this track claimed are
     // removed; once given up, a name may be another run's.
     QStringList madeFolders;
+    // The output's name, claimed; the track is written into its work file.
+    convert::OutputClaim claim;
     ItemResult result;
 
     // The track's files, and its folders while nothing else came into them.
-    void RemoveAll() const {
-        QFile::remove(route.ripFile);
+    void RemoveAll() {
         if (converts)
-            QFile::remove(route.finalFile);
+            QFile::remove(route.ripFile);
+        claim.Release();
         for (const QString& f : madeFolders)
             QDir().rmdir(f);
     }
+    // The rip file as the user knows it: a WAV track is written into the work
+    // file of its final name.
+    QString ShownRipFile() const { return converts ? route.ripFile : route.finalFile; }
     ItemResult GiveUp(const sonvale::Message& why) {
         result.state = ItemState::Failed;
         result.reason = Text(why);
@@ -343,14 +348,15 @@ sonvale::Message cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
         CreateOutputFolders(t.route.finalFile, t.madeFolders);
         // Never over a file that is there: another track of the same title,
         // another run's, or the user's own. The name is taken as it is chosen.
-        t.route.finalFile = convert::ClaimFreeName(t.route.finalFile);
+        t.claim = convert::ClaimFreeName(t.route.finalFile);
+        t.route.finalFile = t.claim.Name();
         claimed = true;
         if (!t.converts)
-            t.route.ripFile = t.route.finalFile;
+            t.route.ripFile = t.claim.Work();
         t.result.output = t.route.finalFile;
         if (!writer_->OpenFile(QFile::encodeName(t.route.ripFile).toStdString())) {
             t.RemoveAll();
-            return sonvale::Message(MessageCode::FileCreateFailedPlain, {t.route.ripFile});
+            return sonvale::Message(MessageCode::FileCreateFailedPlain, {t.ShownRipFile()});
         }
     } catch (const std::exception& e) {
         // A header that failed half-way leaves a stub of the rip file.
@@ -359,7 +365,7 @@ sonvale::Message cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
         // A writer's own text names no file; say which one it was.
         if (t.route.ripFile.isEmpty() || dynamic_cast<const PluginError*>(&e) == nullptr)
             return MessageOf(e);
-        return sonvale::Message(MessageCode::AboutFile, {MessageOf(e), t.route.ripFile});
+        return sonvale::Message(MessageCode::AboutFile, {MessageOf(e), t.ShownRipFile()});
     }
     return {};
 }
@@ -370,7 +376,7 @@ ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session) 
     ConversionRelay relay(t.listener);
     session.Listener = &relay;
     session.Where = convert::JobProgress{t.index, t.count, 1, 1, 0};
-    ItemResult o = convert::ConvertFile(session, t.route.ripFile, t.route.finalFile);
+    ItemResult o = convert::ConvertFile(session, t.route.ripFile, t.claim);
     if (o.state == ItemState::Done && o.loudness)
         disc_.push_back({QStringLiteral("disc"), t.route.finalFile, o.loudness});
     session.Listener = &convert::NullListener();
@@ -381,14 +387,14 @@ ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session) 
 }
 
 void cRipRun::TagTrack(const TrackRip& t, const std::shared_ptr<convert::LoudnessMeter>& loudness) {
-    WriteTrackTags(t.track, t.settings, t.route.finalFile, t.converts);
+    WriteTrackTags(t.track, t.settings, t.claim.Work(), t.converts);
     if (!loudness)
         return;
     tags::TagSet gains;
     gains.Set(QStringLiteral("REPLAYGAIN_TRACK_GAIN"),
               {convert::GainText(convert::GainOf(loudness->Loudness()))});
     gains.Set(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {convert::PeakText(loudness->Peak())});
-    tags::WriteTags(t.route.finalFile, gains, tags::WriteOptions{t.settings.id3v2Version});
+    tags::WriteTags(t.claim.Work(), gains, tags::WriteOptions{t.settings.id3v2Version});
     disc_.push_back({QStringLiteral("disc"), t.route.finalFile, loudness});
 }
 
@@ -425,8 +431,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             const ItemResult o = ConvertTrack(t, session);
             // A route that did not finish has removed its output already.
             if (o.state == ItemState::Cancelled || stop) {
-                if (o.Written())
-                    QFile::remove(t.route.finalFile);
+                t.claim.Release();
                 return t.Cancel();
             }
             if (o.state != ItemState::Done)
@@ -438,6 +443,8 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
             }
         }
         TagTrack(t, loudness);
+        // Whole and tagged: now it may appear under its name.
+        t.claim.Commit();
     } catch (const std::exception& e) {
         t.RemoveAll();
         return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {MessageOf(e)}));

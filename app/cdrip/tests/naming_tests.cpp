@@ -132,10 +132,24 @@ TEST(NameTemplate, ExpandsOverMissingFieldsSlashesAndRefusedCharacters) {
 TEST(UniqueName, ClaimsTheFirstFreeNameWithUnderscoresBeforeTheDot) {
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/song.mp3");
-    EXPECT_EQ(convert::ClaimFreeName(base), base);
-    EXPECT_TRUE(QFileInfo(base).isFile()) << "the name is taken as it is chosen";
-    EXPECT_EQ(convert::ClaimFreeName(base), dir.path() + QStringLiteral("/song_.mp3"));
-    EXPECT_EQ(convert::ClaimFreeName(base), dir.path() + QStringLiteral("/song__.mp3"));
+    convert::OutputClaim first = convert::ClaimFreeName(base);
+    EXPECT_EQ(first.Name(), base);
+    // The name is taken as it is chosen, by a hidden claim beside it: nothing
+    // under the name itself until the file is whole.
+    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/.song.mp3.part")).isDir());
+    const convert::OutputClaim second = convert::ClaimFreeName(base);
+    EXPECT_EQ(second.Name(), dir.path() + QStringLiteral("/song_.mp3"));
+    EXPECT_EQ(convert::ClaimFreeName(base).Name(), dir.path() + QStringLiteral("/song__.mp3"));
+    // A committed file is a file like any other; a released claim frees its name.
+    {
+        QFile work(first.Work());
+        ASSERT_TRUE(work.open(QIODevice::WriteOnly));
+        work.write("audio");
+    }
+    first.Commit();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/.song.mp3.part")));
+    EXPECT_EQ(convert::ClaimFreeName(base).Name(), dir.path() + QStringLiteral("/song__.mp3"));
     // A hidden file is a file too: it is never taken over.
     const QString hidden = dir.path() + QStringLiteral("/.hidden.mp3");
     {
@@ -143,7 +157,7 @@ TEST(UniqueName, ClaimsTheFirstFreeNameWithUnderscoresBeforeTheDot) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("mine");
     }
-    EXPECT_EQ(convert::ClaimFreeName(hidden), dir.path() + QStringLiteral("/.hidden_.mp3"));
+    EXPECT_EQ(convert::ClaimFreeName(hidden).Name(), dir.path() + QStringLiteral("/.hidden_.mp3"));
     QFile f(hidden);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("mine"));

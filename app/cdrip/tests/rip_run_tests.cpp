@@ -422,7 +422,8 @@ TEST_F(RipRun, WriterThatCannotOpenItsFileGivesTheTrackUp) {
     NameLostWriter writer;
     writer.real = plugins.WaveWriter();
     const Ripped o = Rip(&writer, TocOf(img), Rows({QStringLiteral("A"), QStringLiteral("B")}), settings);
-    QDir(out + QStringLiteral("A.wav")).removeRecursively();
+    // What took the name's place is not the run's to remove.
+    QDir(out + QStringLiteral(".A.wav.part")).removeRecursively();
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.succeeded, 1) << "the run goes on with the next track";
     ASSERT_EQ(listener.boxes.size(), 2u);

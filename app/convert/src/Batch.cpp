@@ -21,9 +21,11 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         // The name is taken when it is chosen, so a run beside this one can
         // never choose it too.
         Message error = sessionError.isEmpty() ? Message() : Verbatim(sessionError);
+        OutputClaim claim;
         if (error.empty()) {
             try {
-                r.output = ClaimOutputName(req.outFolder, r.input, ext);
+                claim = ClaimOutputName(req.outFolder, r.input, ext);
+                r.output = claim.Name();
             } catch (const std::exception& e) {
                 error = MessageOf(e);
             }
@@ -42,7 +44,9 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Where.item = i;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
-        r = ConvertFile(s, r.input, r.output);
+        r = ConvertFile(s, r.input, claim);
+        if (r.Written())
+            CommitOutput(s, claim, r);
     };
     return RunItems(plan, listener, stop);
 }

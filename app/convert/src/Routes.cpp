@@ -5,6 +5,7 @@
 #include "sonvale/audio/FormatCodes.h"
 #include "sonvale/common/Paths.h"
 #include "sonvale/outfile/OutputFile.h"
+#include "sonvale/outfile/PartFolder.h"
 #include "sonvale/tags/TagSet.h"
 
 #include <QFile>
@@ -231,34 +232,67 @@ QString FirstOutputName(const QString& outFolder, const QString& inputPath, cons
     return outFolder + stem + extension;
 }
 
+namespace {
+
+// A name is taken by a file under it or by a run's claim of it.
+bool NameTaken(const QString& name) {
+    if (EntryExists(name))
+        return true;
+    const QFileInfo info(name);
+    const std::string part = outfile::detail::PartName(QFile::encodeName(info.fileName()).toStdString());
+    return EntryExists(info.path() + QLatin1Char('/') + QFile::decodeName(part.c_str()));
+}
+
+Message CreateFailed(const QString& name, int err) {
+    return Message(MessageCode::FileCreateFailed, {name, QString::fromLocal8Bit(std::strerror(err))});
+}
+
+} // namespace
+
 QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
     QString name = FirstOutputName(outFolder, inputPath, extension);
     if (name == inputPath)
         name = InsertUnderscore(name);
-    while (EntryExists(name))
+    while (NameTaken(name))
         name = InsertUnderscore(name);
     return name;
 }
 
-QString ClaimFreeName(const QString& first, const QString& avoid) {
+QString OutputClaim::Name() const {
+    return QFile::decodeName(part_.Name().c_str());
+}
+
+QString OutputClaim::Work() const {
+    return part_.Held() ? QFile::decodeName(part_.Work().c_str()) : QString();
+}
+
+void OutputClaim::Commit() {
+    if (const int err = part_.Commit())
+        throw MessageError(CreateFailed(Name(), err), err);
+}
+
+int TryClaim(OutputClaim& claim, const QString& name) {
+    return claim.part_.Claim(QFile::encodeName(name).toStdString());
+}
+
+OutputClaim ClaimFreeName(const QString& first, const QString& avoid) {
     QString name = first;
+    OutputClaim claim;
     for (;;) {
         if (name != avoid) {
-            // Looking first and creating later lets two runs pick one name;
-            // the exclusive create is the look.
-            const int err = outfile::Claim(QFile::encodeName(name).constData());
+            // Looking first and claiming later lets two runs pick one name;
+            // the exclusive claim is the look.
+            const int err = TryClaim(claim, name);
             if (err == 0)
-                return name;
+                return claim;
             if (err != EEXIST)
-                throw MessageError(Message(MessageCode::FileCreateFailed,
-                                           {name, QString::fromLocal8Bit(std::strerror(err))}),
-                                   err);
+                throw MessageError(CreateFailed(name, err), err);
         }
         name = InsertUnderscore(name);
     }
 }
 
-QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
+OutputClaim ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
     return ClaimFreeName(FirstOutputName(outFolder, inputPath, extension), inputPath);
 }
 
@@ -559,36 +593,78 @@ ItemResult SettleRoute(ConvertSession& s, const RouteRunner& run, ItemResult res
 
 } // namespace
 
-ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
+namespace {
+
+// One file's route from input into work, its result named output.
+ItemResult ConvertInto(ConvertSession& s, const QString& input, const QString& output, const QString& work) {
     ItemResult result{input, output};
-    const QByteArray outputName = QFile::encodeName(output);
-    if (!ClaimRouteOutput(s, output, outputName, result))
+    const QByteArray workName = QFile::encodeName(work);
+    if (!ClaimRouteOutput(s, work, workName, result)) {
+        result.output = output;
         return result;
-    // Held open until the route ends: the claim is removed only while the
-    // name still is this file, never a file another run claimed meanwhile.
-    const outfile::HeldClaim claim(outputName.constData());
+    }
+    // Held open until the route ends: the file is removed only while the
+    // name still is this file.
+    const outfile::HeldClaim claim(workName.constData());
     if (s.Stopped()) {
-        claim.RemoveIfStill(outputName.constData());
+        claim.RemoveIfStill(workName.constData());
         result.state = ItemState::Cancelled;
         return result;
     }
     QString tmp;
     if (RouteStageCount(s.OutputRow, input) == 2 && !PrepareTempWav(s, input, tmp, result)) {
-        claim.RemoveIfStill(outputName.constData());
+        claim.RemoveIfStill(workName.constData());
         return result;
     }
 
-    BeginFileTags(s, input, output);
+    BeginFileTags(s, input, work);
     RouteRunner run(s);
     // The file's result is its last pass's, between the route's own ends.
-    result = RunSteps(s, RouteSteps(run, s, input, output, tmp));
+    result = RunSteps(s, RouteSteps(run, s, input, work, tmp));
     result.input = input;
     result.output = output;
     s.FirstStageRunning = false;
     if (!tmp.isEmpty())
         QFile::remove(tmp);
-    EndFileTags(s, input, output, result);
-    return SettleRoute(s, run, std::move(result), claim, outputName);
+    EndFileTags(s, input, work, result);
+    return SettleRoute(s, run, std::move(result), claim, workName);
+}
+
+} // namespace
+
+ItemResult ConvertFile(ConvertSession& s, const QString& input, const OutputClaim& claim) {
+    return ConvertInto(s, input, claim.Name(), claim.Work());
+}
+
+ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& output) {
+    OutputClaim claim;
+    if (const int err = TryClaim(claim, output)) {
+        ItemResult result{input, output};
+        result.state = ItemState::Failed;
+        result.code = err;
+        const Message why = CreateFailed(output, err);
+        result.reason = Text(why);
+        s.Listener->Message(
+            JobMessage{MessageKind::Warning, why, Message(MessageCode::TitleError), err, output});
+        return result;
+    }
+    ItemResult result = ConvertFile(s, input, claim);
+    if (result.Written())
+        CommitOutput(s, claim, result);
+    return result;
+}
+
+void CommitOutput(ConvertSession& s, OutputClaim& claim, ItemResult& result) {
+    try {
+        claim.Commit();
+    } catch (const MessageError& e) {
+        claim.Release();
+        result.state = ItemState::Failed;
+        result.code = e.number();
+        result.reason = Text(e);
+        s.Listener->Message(JobMessage{MessageKind::Warning, e.message(), Message(MessageCode::TitleError),
+                                       e.number(), result.output});
+    }
 }
 
 } // namespace sonvale::convert

@@ -82,25 +82,22 @@ bool SameFolder(const QString& file, const QString& folder) {
 
 // A source the diet would not make smaller stays as it is: left where it is
 // when the output folder is its own, else copied there under the naming rule,
-// whole before it appears under its name. The caller has removed any claim of
+// whole before it appears under its name. The caller has given up any claim of
 // the planned form.
 void KeepSource(const QString& outFolder, ItemResult& r) {
     r.kept = true;
     if (SameFolder(r.input, outFolder)) {
         r.output = r.input;
         r.state = ItemState::Done;
+        // The original is not the run's to tag.
+        r.loudness.reset();
         return;
     }
-    r.output = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
-    const QString part = QFileInfo(r.output).absolutePath() + QStringLiteral("/.") +
-                         QFileInfo(r.output).fileName() + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(r.input, part) ||
-        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(r.output).constData()) != 0) {
-        QFile::remove(part);
-        QFile::remove(r.output);
+    OutputClaim claim = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
+    r.output = claim.Name();
+    if (!QFile::copy(r.input, claim.Work()))
         throw MessageError(Message(MessageCode::CopyFailed, {r.output}));
-    }
+    claim.Commit();
     r.state = ItemState::Done;
 }
 
@@ -129,15 +126,20 @@ public:
     // One file: its output claimed, its plan made, converted, and given way to
     // its source when dieting does not make it smaller.
     void RunFile(ConvertSession& s, int k, ItemResult& r) const {
-        const std::string claimError = Begin(k, r);
+        OutputClaim claim;
+        const std::string claimError = Begin(k, r, claim);
         const qint64 sourceBytes = QFileInfo(r.input).size();
-        if (!Prepare(s, r, claimError, sourceBytes))
+        if (!Prepare(s, r, claim, claimError, sourceBytes))
             return;
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
-        r = ConvertFile(s, r.input, r.output);
-        GiveWayIfNotSmaller(r, sourceBytes);
+        r = ConvertFile(s, r.input, claim);
+        if (!r.Written())
+            return;
+        if (GiveWayIfNotSmaller(claim, r, sourceBytes))
+            return;
+        CommitOutput(s, claim, r);
     }
 
 private:
@@ -146,10 +148,11 @@ private:
     // Claims the output name, not just looks it up: a run beside this one
     // cannot take it. Says which file goes where. Returns why the name could
     // not be claimed; empty when it was.
-    std::string Begin(int k, ItemResult& r) const {
+    std::string Begin(int k, ItemResult& r, OutputClaim& claim) const {
         std::string claimError;
         try {
-            r.output = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+            claim = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+            r.output = claim.Name();
         } catch (const std::exception& e) {
             claimError = Text(e).toStdString();
             r.output = BuildOutputName(req_.outFolder, r.input, Extension(k));
@@ -163,24 +166,22 @@ private:
     // Measures and plans the file and sets the session up for its form. False
     // when r is final already: the source kept (the plan would not make it
     // smaller) or the file failed.
-    bool Prepare(ConvertSession& s, ItemResult& r, const std::string& claimError, qint64 sourceBytes) const {
-        bool claimed = claimError.empty();
+    bool Prepare(ConvertSession& s, ItemResult& r, OutputClaim& claim, const std::string& claimError,
+                 qint64 sourceBytes) const {
         try {
-            if (!claimed)
+            if (!claimError.empty())
                 throw std::runtime_error(claimError);
             const FileMeasures measures = Measure(r.input);
             const DietPlan diet = PlanFile(req_.choice, req_.method, SourceType(r.input), measures);
             if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
-                QFile::remove(r.output); // the claim of the planned form
-                claimed = false;
+                claim.Release(); // the planned form's
                 KeepSource(req_.outFolder, r);
                 return false;
             }
             ApplyOutputChoice(diet.choice, s, req_.programFolder);
             return true;
         } catch (const std::exception& e) {
-            if (claimed)
-                QFile::remove(r.output);
+            claim.Release();
             Fail(r, e);
             return false;
         }
@@ -198,17 +199,19 @@ private:
                                          Message(MessageCode::TitleError), code, r.output});
     }
 
-    // One that came out no smaller than its source gives way to the source.
-    void GiveWayIfNotSmaller(ItemResult& r, qint64 sourceBytes) const {
-        if (!r.Written() || WorthDieting(QFileInfo(r.output).size(), sourceBytes))
-            return;
-        QFile::remove(r.output);
+    // One that came out no smaller than its source gives way to the source;
+    // true when it did (or failed trying).
+    bool GiveWayIfNotSmaller(OutputClaim& claim, ItemResult& r, qint64 sourceBytes) const {
+        if (WorthDieting(QFileInfo(claim.Work()).size(), sourceBytes))
+            return false;
+        claim.Release();
         try {
             KeepSource(req_.outFolder, r);
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
             r.reason = Text(e);
         }
+        return true;
     }
 
     const DietRequest& req_;

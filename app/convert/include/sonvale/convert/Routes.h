@@ -3,6 +3,7 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/convert/ConvertCore.h"
+#include "sonvale/outfile/PartFolder.h"
 #include "sonvale/tags/TagSet.h"
 
 #include <QString>
@@ -62,15 +63,45 @@ struct AlbumTrack {
 // place; files without a measurement are left out.
 void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version);
 
-// Converts one file by the route table of the output row. The writer (FileW)
-// must be set up for the row already (ApplyOutputChoice does it). output is a
-// name claimed for this file (ClaimOutputName) or a free one, which is then
-// claimed here; a name holding another file fails untouched. Never throws;
-// errors go to the listener as a message and into the result (Done, possibly
-// empty, Failed or Cancelled; with the loudness when it was measured). A
-// failed, cancelled or empty route leaves neither output, claim nor temporary
-// file.
+// A claimed output name. The file is written at Work(), in a hidden work
+// folder beside its name, and appears under Name() whole and synced on
+// Commit(); a claim given up (Release, or the claim's end) leaves nothing.
+class OutputClaim {
+public:
+    bool Held() const { return part_.Held(); }
+    QString Name() const;
+    QString Work() const;
+    // Throws MessageError when the file cannot be put under its name; the
+    // claim is kept then, for the caller to release.
+    void Commit();
+    void Release() { part_.Release(); }
+
+private:
+    friend OutputClaim ClaimFreeName(const QString& first, const QString& avoid);
+    friend int TryClaim(OutputClaim& claim, const QString& name);
+    outfile::PartFolder part_;
+};
+
+// Claims exactly name: 0, EEXIST when it or its claim is another's, or the
+// error number.
+int TryClaim(OutputClaim& claim, const QString& name);
+
+// Converts one file by the route table of the output row into the work file of
+// a claim the caller holds and commits. The writer (FileW) must be set up for
+// the row already (ApplyOutputChoice does it). Never throws; errors go to the
+// listener as a message and into the result (Done, possibly empty, Failed or
+// Cancelled; with the loudness when it was measured), whose output is the
+// claimed name. A failed, cancelled or empty route leaves no work or
+// temporary file.
+ItemResult ConvertFile(ConvertSession& session, const QString& input, const OutputClaim& claim);
+
+// The same into output, claimed here and committed when written; a name
+// holding another file fails untouched.
 ItemResult ConvertFile(ConvertSession& session, const QString& input, const QString& output);
+
+// Commits a written result's claim; a file that cannot be put under its name
+// turns the result Failed, told to the listener, and the claim is released.
+void CommitOutput(ConvertSession& session, OutputClaim& claim, ItemResult& result);
 
 // True when the output row's files can hold tags (an AAC output only in an
 // M4A container, told by the output's extension).
@@ -105,14 +136,13 @@ bool EntryExists(const QString& path);
 QString BuildOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
 
 // The same rule made atomic: the first name of the sequence that this call
-// creates exclusively (empty), so no other run can take it. Throws
-// std::runtime_error when a name cannot be created for a reason other than
-// being taken.
-QString ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
+// claims, so no other run can take it. Throws MessageError when a name cannot
+// be claimed for a reason other than being taken.
+OutputClaim ClaimOutputName(const QString& outFolder, const QString& inputPath, const QString& extension);
 
 // Claims first, or the first free name after it by inserting underscores
 // before the last four characters; avoid is never taken (the input itself).
-QString ClaimFreeName(const QString& first, const QString& avoid = {});
+OutputClaim ClaimFreeName(const QString& first, const QString& avoid = {});
 
 // The rule's next candidate: one more underscore before the last four characters.
 QString InsertUnderscore(const QString& name);
