@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -20,6 +21,8 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sonvale;
 using namespace sonvale::convert;
@@ -199,6 +202,40 @@ TEST(OutputName, RuleCases) {
               f + QStringLiteral("a__.wav"));
     EXPECT_EQ(OutputNameKey(f + QStringLiteral("a__.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
     EXPECT_NE(OutputNameKey(f + QStringLiteral("a_b.wav")), OutputNameKey(f + QStringLiteral("a.wav")));
+}
+
+// The claim of a name is its hidden work folder, locked while its owner
+// lives: a live run's claim is never swept, a dead one's goes with the next
+// claim into the folder, and the name is then free again.
+TEST(OutputName, ClaimsOfLiveRunsStayAndDeadOnesAreSwept) {
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/song.mp3");
+    const QString part = dir.path() + QStringLiteral("/.song.mp3.part");
+    OutputClaim live = ClaimFreeName(name);
+    outfile::SweepStaleParts(QFile::encodeName(dir.path()).toStdString());
+    EXPECT_TRUE(QFileInfo(part).isDir()) << "a live claim is never swept";
+    EXPECT_EQ(ClaimFreeName(name).Name(), dir.path() + QStringLiteral("/song_.mp3"));
+    live.Release();
+    EXPECT_FALSE(QFileInfo::exists(part));
+
+    // A run killed while writing: its work file and lock stay behind.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        OutputClaim dead = ClaimFreeName(name);
+        QFile work(dead.Work());
+        const bool written = work.open(QIODevice::WriteOnly) && work.write("half a song") > 0;
+        work.close();
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(QFileInfo::exists(part + QStringLiteral("/song.mp3")));
+    outfile::SweepStaleParts(QFile::encodeName(dir.path()).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(part)) << "the dead run's work folder is swept";
+    EXPECT_EQ(ClaimFreeName(name).Name(), name);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
 }
 
 TEST(FormatOptions, ParsesTheSettingsChoices) {
