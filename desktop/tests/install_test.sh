@@ -26,6 +26,10 @@ for p in SonvaleMain sonvale-cli; do
     fail "$prefix/bin/$p does not lead to the program folder"
 done
 [[ ! -e "$folder/General.ini" && ! -e "$folder/cdrip.ini" ]] || fail "settings were installed"
+for f in share/man/man1/sonvale-cli.1 share/bash-completion/completions/sonvale-cli \
+         share/zsh/site-functions/_sonvale-cli share/doc/sonvale/many-machines.md; do
+  [[ -f "$prefix/$f" ]] || fail "$prefix/$f is not installed"
+done
 
 # the desktop entry and its icon
 entry="$prefix/share/applications/org.sonvale.Sonvale.desktop"

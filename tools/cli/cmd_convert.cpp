@@ -1,6 +1,8 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "JsonLines.h"
+#include "SourceList.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
@@ -30,7 +32,8 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                           [--replaygain off|track|album] [format options] FILE...\n\n"
+                 "                           [--replaygain off|track|album] [--from LIST] [--shard K/N]\n"
+                 "                           [--json] [format options] FILE...\n\n"
                  "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
@@ -40,7 +43,12 @@ void PrintHelp(std::FILE* out) {
                  "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
                  "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
                  "measured while it is encoded; album adds the gain of each input folder's files\n"
-                 "as one album (default off).\n\nFormat options:\n%s\n"
+                 "as one album (default off).\n"
+                 "--from LIST adds the sources LIST names, one path a line (- for standard input).\n"
+                 "--shard K/N converts only slice K of N of the sources, chosen by a hash of each\n"
+                 "path, so N runs on N machines share a library without overlap.\n"
+                 "--json prints one JSON object a line on standard output for each file and a\n"
+                 "summary object last; the other lines go to standard error.\n\nFormat options:\n%s\n"
                  "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
                  qPrintable(FormatOptionsHelp()));
 }
@@ -125,6 +133,7 @@ int RunConvert(const QStringList& argsIn) {
     ReplayGainMode replayGain = ReplayGainMode::Off;
     QStringList files;
     QStringList rest;
+    sonvale::cli::SourceOptions many; // --from, --shard, --json
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli convert: %s\n(see 'sonvale-cli convert --help')\n",
                      qPrintable(text));
@@ -157,6 +166,9 @@ int RunConvert(const QStringList& argsIn) {
             if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
                 return usage(QStringLiteral("--id3v2 takes 3 or 4"));
             id3v2 = value.toInt();
+        } else if (QString bad; many.Take(walk, bad)) {
+            if (!bad.isEmpty())
+                return usage(bad);
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -177,8 +189,14 @@ int RunConvert(const QStringList& argsIn) {
             return usage(QStringLiteral("unknown option %1").arg(a));
         files << a;
     }
+    if (QString error; !many.AddListed(files, error))
+        return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
+    files = many.Slice(files);
+    std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
+    if (files.isEmpty())
+        return many.EmptySlice("convert", json);
 
     BatchRequest req;
     req.inputs = files;
@@ -202,7 +220,7 @@ int RunConvert(const QStringList& argsIn) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     CliListener listener(static_cast<int>(files.size()), isatty(STDOUT_FILENO) != 0);
-    const JobOutcome outcome = Job::RunHere(BatchWork(req), listener, g_stop);
+    const JobOutcome outcome = sonvale::cli::RunReported(json, BatchWork(req), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (isatty(STDOUT_FILENO))

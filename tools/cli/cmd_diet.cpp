@@ -1,6 +1,8 @@
 // sonvale-cli diet: the music diet without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "JsonLines.h"
+#include "SourceList.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
@@ -32,7 +34,8 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                       [--replaygain off|track|album] [--dry-run] FILE...\n\n"
+                 "                       [--replaygain off|track|album] [--dry-run] [--from LIST]\n"
+                 "                       [--shard K/N] [--json] FILE...\n\n"
                  "Re-encodes music files so that they take less space; the encoder is set for\n"
                  "every file from its own sample rate, channels and bit rate.\n\n"
                  "CHOICE (the target per source type):\n"
@@ -48,7 +51,12 @@ void PrintHelp(std::FILE* out) {
                  "--id3v2 V  MP3 tags as ID3v2.V, 3 or 4 (default 4); tags and pictures are kept\n"
                  "--replaygain M  off (default), track or album (the files of one folder)\n"
                  "--dry-run  print each file's measures and the chosen settings and the\n"
-                 "           projected total size, change nothing\n\n"
+                 "           projected total size, change nothing\n"
+                 "--from LIST  add the sources LIST names, one path a line (- for standard input)\n"
+                 "--shard K/N  diet only slice K of N of the sources, chosen by a hash of each\n"
+                 "           path, so N runs on N machines share a library without overlap\n"
+                 "--json     one JSON object a line on standard output for each file and a\n"
+                 "           summary object last; the other lines go to standard error\n\n"
                  "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
 }
 
@@ -95,6 +103,7 @@ int RunDietCommand(const QStringList& args) {
     int id3v2 = 4;
     sonvale::convert::ReplayGainMode replayGain = sonvale::convert::ReplayGainMode::Off;
     QStringList files;
+    sonvale::cli::SourceOptions many; // --from, --shard, --json
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli diet: %s\n(see 'sonvale-cli diet --help')\n", qPrintable(text));
         return sonvale::cli::kExitUsage;
@@ -131,6 +140,9 @@ int RunDietCommand(const QStringList& args) {
             id3v2 = value.toInt();
         } else if (a == QLatin1String("--dry-run") || a == QLatin1String("-n")) {
             dryRun = true;
+        } else if (QString bad; many.Take(walk, bad)) {
+            if (!bad.isEmpty())
+                return usage(bad);
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -144,8 +156,16 @@ int RunDietCommand(const QStringList& args) {
         return usage(QStringLiteral("--to is required"));
     if (method == 0)
         return usage(QStringLiteral("--method is required"));
+    if (dryRun && many.json)
+        return usage(QStringLiteral("--dry-run prints for people only, not with --json"));
+    if (QString error; !many.AddListed(files, error))
+        return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
+    files = many.Slice(files);
+    std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
+    if (files.isEmpty())
+        return many.EmptySlice("diet", json);
     const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
 
     if (dryRun) {
@@ -187,7 +207,7 @@ int RunDietCommand(const QStringList& args) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     CliListener listener;
-    const JobOutcome outcome = Job::RunHere(DietWork(req), listener, g_stop);
+    const JobOutcome outcome = sonvale::cli::RunReported(json, DietWork(req), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (!outcome.formsWithoutTags.isEmpty())

@@ -1,11 +1,14 @@
 // sonvale-cli drives: the CD drives and the disc images of "cdrip.ini", with their tracks.
 #include "CliCommand.h"
+#include "JsonLines.h"
 #include "sonvale/text/Text.h"
 
 #include <sonvale/cdrip/CdRip.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 #include <sonvale/ripper/DiscChoice.h>
+
+#include <QJsonArray>
 
 #include <cstdio>
 
@@ -15,25 +18,67 @@ using namespace sonvale;
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: sonvale-cli drives\n\n"
+                 "Usage: sonvale-cli drives [--json]\n\n"
                  "Lists the machine's CD drives and the disc images named in cdrip.ini (in the\n"
                  "program folder, or in ~/.config/Sonvale/ for an installed copy; section [Images], keys "
                  "Image1, Image2, ...;\n"
                  "CUE/BIN, TOC, NRG, or a CUE sheet over audio files such as album.flac), each with the\n"
                  "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
-                 "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n\n"
+                 "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n"
+                 "--json prints one JSON object a line to standard output per drive or image;\n"
+                 "the other lines go to standard error.\n\n"
                  "Exit status: 0 listed, 1 no drive and no image.\n");
 }
 
+// One drive's line of --json: what the listing prints, as fields.
+QJsonObject DriveObject(int number, const cdrip::CdDrive& d) {
+    QJsonObject o{{QStringLiteral("drive"), number},
+                  {QStringLiteral("name"), Text(d.DriveName())},
+                  {QStringLiteral("location"), d.Source().location},
+                  {QStringLiteral("image"), d.Source().image},
+                  {QStringLiteral("ready"), d.IsReady()}};
+    if (!d.IsReady())
+        return o;
+    const cdrip::CdToc toc = d.Toc();
+    o.insert(QStringLiteral("disc"), toc.DiscPresent());
+    if (!toc.DiscPresent()) {
+        o.insert(QStringLiteral("error"), Text(toc.ReadError()));
+        return o;
+    }
+    QJsonArray tracks;
+    for (int t = 1; t <= toc.EntryCount(); ++t) {
+        const cdrip::CdTocEntry& e = toc.Entry(t);
+        QJsonObject track{{QStringLiteral("number"), e.Number()},
+                          {QStringLiteral("start"), e.StartText()},
+                          {QStringLiteral("length"), e.LengthText()}};
+        try {
+            track.insert(QStringLiteral("bytes"), static_cast<qint64>(e.ByteSize()));
+        } catch (const std::overflow_error&) {
+            track.insert(QStringLiteral("tooLong"), true);
+        }
+        tracks.append(track);
+    }
+    o.insert(QStringLiteral("tracks"), tracks);
+    o.insert(QStringLiteral("dataTracks"), toc.TotalTrackCount() - toc.EntryCount());
+    o.insert(QStringLiteral("cddbQuery"), toc.CddbQueryCommand());
+    return o;
+}
+
 int RunDrives(const QStringList& args) {
+    bool json = false;
     for (const QString& a : args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);
             return cli::kExitOk;
         }
+        if (a == QLatin1String("--json")) {
+            json = true;
+            continue;
+        }
         std::fprintf(stderr, "sonvale-cli drives: unknown option %s\n", qPrintable(a));
         return cli::kExitUsage;
     }
+    std::FILE* const out = json ? cli::TakeStdoutForJson() : nullptr;
     const QString folder = ProgramFolder();
     const cdrip::CdDriveList list = DriveListFromSettings(folder);
     const QString ini = SettingsFolder(folder) + settings::kCdripIni;
@@ -45,6 +90,10 @@ int RunDrives(const QStringList& args) {
         std::printf("(增强ASPI已开启：光驱以 MMC 直通方式访问)\n");
     for (int i = 1; i <= list.DriveCount(); ++i) {
         const cdrip::CdDrive& d = list.Drive(i);
+        if (out) {
+            cli::PrintJsonLine(out, DriveObject(i, d));
+            continue;
+        }
         std::printf("%d: %s  %s\n", i, qPrintable(Text(d.DriveName())), qPrintable(d.Source().location));
         if (!d.IsReady()) {
             std::printf("   (不可用)\n");

@@ -1,6 +1,7 @@
 // sonvale-cli rip: the CD ripper's run without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "JsonLines.h"
 #include "cli_cddb.h"
 #include "sonvale/text/Text.h"
 
@@ -35,7 +36,8 @@ void PrintHelp(std::FILE* out) {
         "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
-        "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n\n"
+        "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n"
+        "                       [--json]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -54,6 +56,8 @@ void PrintHelp(std::FILE* out) {
         "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
         "album adds the disc's gain. The tracks are measured as they are read or converted.\n"
         "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
+        "--json prints one JSON object a line on standard output for each track and a\n"
+        "summary object last; the other lines go to standard error.\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
         "Format options:\n%s\n"
         "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
@@ -122,6 +126,7 @@ struct RipOptions {
     QString outDir = QDir::currentPath();
     std::optional<std::set<int>> wanted; // the tracks asked for; all when empty
     QString nameTemplate;                // empty: the usual names
+    bool json = false;                   // JSON lines on standard output
 };
 
 int RipUsage(const QString& text) {
@@ -156,6 +161,8 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             ok = value(format);
         } else if (a == QLatin1String("--cddb")) {
             o.cddb = true;
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
         } else if (a == QLatin1String("--artist")) {
             ok = optional(o.artist);
         } else if (a == QLatin1String("--album")) {
@@ -276,6 +283,7 @@ int RunRip(const QStringList& args) {
     RipOptions o;
     if (const std::optional<int> exit = ParseRipOptions(args, o))
         return *exit;
+    std::FILE* const json = o.json ? cli::TakeStdoutForJson() : nullptr;
 
     // The disc and its tracks.
     const DiscChoice chosen = o.disc.Open("rip");
@@ -297,7 +305,7 @@ int RunRip(const QStringList& args) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =
-        convert::Job::RunHere(RipWork(writer, toc, rows, settings), listener, g_stop);
+        cli::RunReported(json, RipWork(writer, toc, rows, settings), listener, g_stop);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     for (const convert::ItemResult& r : outcome.items)

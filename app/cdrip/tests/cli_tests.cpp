@@ -12,6 +12,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QNetworkProxy>
 #include <QProcess>
@@ -90,6 +93,47 @@ TEST_F(Cli, DrivesListsTheImageOfCdripIni) {
     EXPECT_TRUE(r.out.contains(QStringLiteral("[镜像] disc.cue"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("   03  起始 00:02.15  长度 00:00.60"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(toc.CddbQueryCommand())) << r.out.toStdString();
+}
+
+// --json: standard output holds one JSON object a line and nothing else, the
+// lines for people go to standard error, and the exit status stays.
+TEST_F(Cli, DrivesAndRipSpeakJsonLines) {
+    const auto lines = [](const QString& out) {
+        QList<QJsonObject> objects;
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
+            EXPECT_TRUE(doc.isObject()) << line.toStdString();
+            objects << doc.object();
+        }
+        return objects;
+    };
+    ToolRun r = Tool({QStringLiteral("drives"), QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QList<QJsonObject> objects = lines(r.out);
+    ASSERT_EQ(objects.size(), 1) << r.out.toStdString();
+    EXPECT_EQ(objects[0].value(QStringLiteral("drive")).toInt(), 1);
+    EXPECT_TRUE(objects[0].value(QStringLiteral("image")).toBool());
+    const QJsonArray tracks = objects[0].value(QStringLiteral("tracks")).toArray();
+    ASSERT_EQ(tracks.size(), 3);
+    EXPECT_EQ(tracks[2].toObject().value(QStringLiteral("length")).toString(), QStringLiteral("00:00.60"));
+    EXPECT_EQ(tracks[2].toObject().value(QStringLiteral("bytes")).toInteger(), 60 * 2352);
+
+    r = Tool({QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile, QStringLiteral("--tracks=1,3"),
+              QStringLiteral("--json"), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.isEmpty()) << "the disc and the files for people";
+    objects = lines(r.out);
+    ASSERT_EQ(objects.size(), 3) << r.out.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QString output = objects[i].value(QStringLiteral("output")).toString();
+        EXPECT_EQ(objects[i].value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        EXPECT_EQ(objects[i].value(QStringLiteral("bytes")).toInteger(), QFileInfo(output).size())
+            << output.toStdString();
+        EXPECT_TRUE(output.startsWith(out)) << output.toStdString();
+    }
+    EXPECT_TRUE(objects[2].value(QStringLiteral("summary")).toBool());
+    EXPECT_EQ(objects[2].value(QStringLiteral("done")).toInt(), 2);
+    EXPECT_EQ(FilesUnder(out).size(), 2);
 }
 
 TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {

@@ -1,0 +1,81 @@
+# bash completion for sonvale-cli                              -*- shell-script -*-
+# Works with or without the bash-completion package.
+
+_sonvale_cli() {
+    local cur prev cmd i
+    cur="${COMP_WORDS[COMP_CWORD]}"
+    prev="${COMP_WORDS[COMP_CWORD-1]}"
+    COMPREPLY=()
+
+    local commands="convert diet rip info drives formats cddb-query"
+    cmd=""
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case "${COMP_WORDS[i]}" in
+            -*) ;;
+            *) cmd="${COMP_WORDS[i]}"; break ;;
+        esac
+    done
+    if [[ -z $cmd ]]; then
+        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        return
+    fi
+
+    local formats="wav mp3 ogg wma aac ape acm ac3 amr vox ima"
+    local format_opts="--rate --channels --bitrate --vbr --quality --vbr-method --vbr-quality --abr
+        --mp3-preset --channel-mode --lowpass --highpass --ath --emphasis --no-vbr-header --enforce-min
+        --crc --diff-blocks --no-reservoir --no-short-blocks --strict-iso --aac-type --aac-container
+        --wma-profile --amr-mode --acm --ape-level --vox-rate"
+    local library_opts="-r --recursive --keep-tree --no-keep-tree --skip-existing --name --from --shard --json"
+    local cddb_opts="--server --user --host --client --client-version --timeout --match --drive --image"
+
+    # values of the option before the cursor
+    case "$prev" in
+        -f | --format)
+            COMPREPLY=($(compgen -W "$formats" -- "$cur")); return ;;
+        --to)
+            COMPREPLY=($(compgen -W "keep mp3wma-mp3 mp3wma-wma mp3 wma ogg aac" -- "$cur")); return ;;
+        -m | --method)
+            COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur")); return ;;
+        --replaygain)
+            COMPREPLY=($(compgen -W "off track album" -- "$cur")); return ;;
+        --id3v2)
+            COMPREPLY=($(compgen -W "3 4" -- "$cur")); return ;;
+        --vbr-method)
+            COMPREPLY=($(compgen -W "none default old new mtrh abr" -- "$cur")); return ;;
+        --channel-mode)
+            COMPREPLY=($(compgen -W "stereo joint forced-joint dual" -- "$cur")); return ;;
+        --aac-type)
+            COMPREPLY=($(compgen -W "main lc ssr ltp" -- "$cur")); return ;;
+        --aac-container)
+            COMPREPLY=($(compgen -W "adts m4a" -- "$cur")); return ;;
+        --ape-level)
+            COMPREPLY=($(compgen -W "1000 2000 3000 4000" -- "$cur")); return ;;
+        -o | --out)
+            COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        --from | --image)
+            COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        -j | --jobs | --shard | --name | --rate | --channels | --bitrate | --vbr | --quality | --vbr-quality | \
+            --abr | --mp3-preset | --lowpass | --highpass | --ath | --emphasis | --wma-profile | --amr-mode | \
+            --acm | --vox-rate | --tracks | --artist | --album | --genre | --server | --user | --host | \
+            --client | --client-version | --timeout | --match | --drive)
+            return ;; # a value of the user's own
+    esac
+
+    local opts=""
+    case "$cmd" in
+        convert) opts="-f --format -o --out -j --jobs --id3v2 --replaygain $library_opts $format_opts" ;;
+        diet) opts="--to -m --method -o --out -j --jobs --id3v2 --replaygain -n --dry-run $library_opts" ;;
+        rip) opts="--tracks -f --format --cddb --artist --album --genre -o --out --replaygain --id3v2 --name
+            --json $cddb_opts $format_opts" ;;
+        cddb-query) opts="$cddb_opts" ;;
+        info) opts="--vox-rate --json" ;;
+        drives) opts="--json" ;;
+        formats) opts="" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--help $opts" -- "$cur"))
+    elif [[ $cmd == convert || $cmd == diet || $cmd == info ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+} &&
+    complete -o filenames -o bashdefault -F _sonvale_cli sonvale-cli
