@@ -1,5 +1,6 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
+#include "CliNameOption.h"
 #include "CliOptions.h"
 #include "sonvale/text/Text.h"
 
@@ -30,12 +31,19 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                           [--replaygain off|track|album] [format options] FILE...\n\n"
+                 "                           [--replaygain off|track|album] [--name TEMPLATE]\n"
+                 "                           [format options] FILE...\n\n"
                  "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
                  "--jobs N converts N files at once (default: the number of cores) with the same\n"
                  "names and bytes as one at a time.\n"
+                 "--name TEMPLATE names each output from its source's tags instead, e.g.\n"
+                 "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (the template's \"/\" make\n"
+                 "folders in DIR); the fields: tracknumber and discnumber (two digits), title\n"
+                 "(else the source's name), artist, albumartist (else the artist), album, year,\n"
+                 "genre, filename (the source's name without extension). A missing field leaves\n"
+                 "no empty folder; the extension is added and the underscore rule applies.\n"
                  "Tags and pictures of the sources go into outputs that can hold them;\n"
                  "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
                  "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
@@ -123,6 +131,7 @@ int RunConvert(const QStringList& argsIn) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int id3v2 = 4;
     ReplayGainMode replayGain = ReplayGainMode::Off;
+    QString nameTemplate;
     QStringList files;
     QStringList rest;
     auto usage = [](const QString& text) {
@@ -157,6 +166,9 @@ int RunConvert(const QStringList& argsIn) {
             if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
                 return usage(QStringLiteral("--id3v2 takes 3 or 4"));
             id3v2 = value.toInt();
+        } else if (a == QLatin1String("--name")) {
+            if (const QString why = sonvale::cli::NameOptionError(walk, nameTemplate); !why.isEmpty())
+                return usage(why);
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -188,6 +200,7 @@ int RunConvert(const QStringList& argsIn) {
     req.jobs = jobs;
     req.id3v2Version = id3v2;
     req.replayGain = replayGain;
+    req.nameTemplate = nameTemplate;
     // A single file cannot share the jobs with others: APE spreads its frames over them.
     if (files.size() == 1)
         req.choice.apeThreads = jobs;

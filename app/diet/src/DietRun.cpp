@@ -4,6 +4,7 @@
 #include "sonvale/convert/RunItems.h"
 
 #include "sonvale/audio/AudioError.h"
+#include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 
@@ -81,17 +82,17 @@ bool SameFolder(const QString& file, const QString& folder) {
 }
 
 // A source the diet would not make smaller stays as it is: left where it is
-// when the output folder is its own, else copied there under the naming rule,
-// whole before it appears under its name. The caller has removed any claim of
-// the planned form.
-void KeepSource(const QString& outFolder, ItemResult& r) {
+// when the output folder is its own, else copied there under the naming rule
+// from first (the name it is first given), whole before it appears under its
+// name. The caller has removed any claim of the planned form.
+void KeepSource(const QString& outFolder, const QString& first, ItemResult& r) {
     r.kept = true;
     if (SameFolder(r.input, outFolder)) {
         r.output = r.input;
         r.state = ItemState::Done;
         return;
     }
-    r.output = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
+    r.output = ClaimNameFrom(first, r.input);
     const QString part = QFileInfo(r.output).absolutePath() + QStringLiteral("/.") +
                          QFileInfo(r.output).fileName() + QStringLiteral(".part");
     QFile::remove(part);
@@ -118,30 +119,44 @@ public:
         // meet through the underscore rule run in list order on one worker.
         for (int k = 0; k < Count(); ++k)
             targets_.push_back(TargetFor(req.choice, SourceType(Input(k))));
+        firstNames_.resize(positions_.size());
         wmaRates_ = LoadWmaRates(req.programFolder);
     }
 
     int Count() const { return static_cast<int>(positions_.size()); }
     QString Input(int k) const { return req_.entries[positions_[static_cast<size_t>(k)]].path; }
-    // The name the file's output would first be given.
-    QString FirstName(int k) const { return FirstOutputName(req_.outFolder, Input(k), Extension(k)); }
+    // The name the file's output would first be given, made once (a template
+    // reads the source's tags for it). The run's grouping asks for every name
+    // on its own thread before the workers start; a worker then only reads its
+    // own files' names.
+    const QString& FirstName(int k) const {
+        QString& name = firstNames_[static_cast<size_t>(k)];
+        if (name.isEmpty())
+            name = TemplateOutputName(req_.outFolder, Input(k), Extension(k), req_.nameTemplate);
+        return name;
+    }
 
     // One file: its output claimed, its plan made, converted, and given way to
     // its source when dieting does not make it smaller.
     void RunFile(ConvertSession& s, int k, ItemResult& r) const {
         const std::string claimError = Begin(k, r);
         const qint64 sourceBytes = QFileInfo(r.input).size();
-        if (!Prepare(s, r, claimError, sourceBytes))
+        if (!Prepare(s, k, r, claimError, sourceBytes))
             return;
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
         r = ConvertFile(s, r.input, r.output);
-        GiveWayIfNotSmaller(r, sourceBytes);
+        GiveWayIfNotSmaller(k, r, sourceBytes);
     }
 
 private:
     QString Extension(int k) const { return TargetExtension(targets_[static_cast<size_t>(k)]); }
+
+    // The first name of a source kept as it is: the planned one with the source's extension.
+    QString KeptName(int k) const {
+        return FirstName(k).chopped(Extension(k).size()) + QFileInfo(Input(k)).suffix();
+    }
 
     // Claims the output name, not just looks it up: a run beside this one
     // cannot take it. Says which file goes where. Returns why the name could
@@ -149,10 +164,11 @@ private:
     std::string Begin(int k, ItemResult& r) const {
         std::string claimError;
         try {
-            r.output = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+            r.output = ClaimNameFrom(FirstName(k), r.input);
         } catch (const std::exception& e) {
             claimError = Text(e).toStdString();
-            r.output = BuildOutputName(req_.outFolder, r.input, Extension(k));
+            r.output = req_.nameTemplate.isEmpty() ? BuildOutputName(req_.outFolder, r.input, Extension(k))
+                                                   : FirstName(k);
         }
         listener_.ItemStarted(k, r.input, r.output);
         listener_.Status(DietInfoText(r.input, static_cast<int>(req_.entries.size()),
@@ -163,7 +179,8 @@ private:
     // Measures and plans the file and sets the session up for its form. False
     // when r is final already: the source kept (the plan would not make it
     // smaller) or the file failed.
-    bool Prepare(ConvertSession& s, ItemResult& r, const std::string& claimError, qint64 sourceBytes) const {
+    bool Prepare(ConvertSession& s, int k, ItemResult& r, const std::string& claimError,
+                 qint64 sourceBytes) const {
         bool claimed = claimError.empty();
         try {
             if (!claimed)
@@ -173,7 +190,7 @@ private:
             if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
                 QFile::remove(r.output); // the claim of the planned form
                 claimed = false;
-                KeepSource(req_.outFolder, r);
+                KeepSource(req_.outFolder, KeptName(k), r);
                 return false;
             }
             ApplyOutputChoice(diet.choice, s, req_.programFolder);
@@ -199,12 +216,12 @@ private:
     }
 
     // One that came out no smaller than its source gives way to the source.
-    void GiveWayIfNotSmaller(ItemResult& r, qint64 sourceBytes) const {
+    void GiveWayIfNotSmaller(int k, ItemResult& r, qint64 sourceBytes) const {
         if (!r.Written() || WorthDieting(QFileInfo(r.output).size(), sourceBytes))
             return;
         QFile::remove(r.output);
         try {
-            KeepSource(req_.outFolder, r);
+            KeepSource(req_.outFolder, KeptName(k), r);
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
             r.reason = Text(e);
@@ -216,6 +233,7 @@ private:
     const StopFlag& stop_;
     std::vector<int> positions_;
     std::vector<DietTarget> targets_;
+    mutable std::vector<QString> firstNames_;
     WmaRates wmaRates_;
 };
 
