@@ -1,5 +1,6 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
+#include "CliNameOption.h"
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "SourceList.h"
@@ -30,27 +31,34 @@ void OnSignal(int) {
 }
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                           [--replaygain off|track|album] [--from LIST] [--shard K/N]\n"
-                 "                           [--json] [format options] FILE...\n\n"
-                 "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
-                 "Output files go to DIR (default: the current folder) and never replace an\n"
-                 "existing file: an underscore goes before the extension until the name is free.\n"
-                 "--jobs N converts N files at once (default: the number of cores) with the same\n"
-                 "names and bytes as one at a time.\n"
-                 "Tags and pictures of the sources go into outputs that can hold them;\n"
-                 "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
-                 "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
-                 "measured while it is encoded; album adds the gain of each input folder's files\n"
-                 "as one album (default off).\n"
-                 "--from LIST adds the sources LIST names, one path a line (- for standard input).\n"
-                 "--shard K/N converts only slice K of N of the sources, chosen by a hash of each\n"
-                 "path, so N runs on N machines share a library without overlap.\n"
-                 "--json prints one JSON object a line on standard output for each file and a\n"
-                 "summary object last; the other lines go to standard error.\n\nFormat options:\n%s\n"
-                 "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
-                 qPrintable(FormatOptionsHelp()));
+    std::fprintf(
+        out,
+        "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
+        "                           [--replaygain off|track|album] [--name TEMPLATE]\n"
+        "                           [--from LIST] [--shard K/N] [--json] [format options] FILE...\n\n"
+        "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
+        "Output files go to DIR (default: the current folder) and never replace an\n"
+        "existing file: an underscore goes before the extension until the name is free.\n"
+        "--jobs N converts N files at once (default: the number of cores) with the same\n"
+        "names and bytes as one at a time.\n"
+        "--name TEMPLATE names each output from its source's tags instead, e.g.\n"
+        "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (the template's \"/\" make\n"
+        "folders in DIR); the fields: tracknumber and discnumber (two digits), title\n"
+        "(else the source's name), artist, albumartist (else the artist), album, year,\n"
+        "genre, filename (the source's name without extension). A missing field leaves\n"
+        "no empty folder; the extension is added and the underscore rule applies.\n"
+        "Tags and pictures of the sources go into outputs that can hold them;\n"
+        "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
+        "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
+        "measured while it is encoded; album adds the gain of each input folder's files\n"
+        "as one album (default off).\n"
+        "--from LIST adds the sources LIST names, one path a line (- for standard input).\n"
+        "--shard K/N converts only slice K of N of the sources, chosen by a hash of each\n"
+        "path, so N runs on N machines share a library without overlap.\n"
+        "--json prints one JSON object a line on standard output for each file and a\n"
+        "summary object last; the other lines go to standard error.\n\nFormat options:\n%s\n"
+        "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
+        qPrintable(FormatOptionsHelp()));
 }
 
 // Progress: a redrawn bar on a terminal, plain lines otherwise.
@@ -131,6 +139,7 @@ int RunConvert(const QStringList& argsIn) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int id3v2 = 4;
     ReplayGainMode replayGain = ReplayGainMode::Off;
+    QString nameTemplate;
     QStringList files;
     QStringList rest;
     sonvale::cli::SourceOptions many; // --from, --shard, --json
@@ -169,6 +178,9 @@ int RunConvert(const QStringList& argsIn) {
         } else if (QString bad; many.Take(walk, bad)) {
             if (!bad.isEmpty())
                 return usage(bad);
+        } else if (a == QLatin1String("--name")) {
+            if (const QString why = sonvale::cli::NameOptionError(walk, nameTemplate); !why.isEmpty())
+                return usage(why);
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -206,6 +218,7 @@ int RunConvert(const QStringList& argsIn) {
     req.jobs = jobs;
     req.id3v2Version = id3v2;
     req.replayGain = replayGain;
+    req.nameTemplate = nameTemplate;
     // A single file cannot share the jobs with others: APE spreads its frames over them.
     if (files.size() == 1)
         req.choice.apeThreads = jobs;

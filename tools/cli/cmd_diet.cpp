@@ -1,11 +1,13 @@
 // sonvale-cli diet: the music diet without a window.
 #include "CliCommand.h"
+#include "CliNameOption.h"
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "SourceList.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
@@ -34,8 +36,8 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                       [--replaygain off|track|album] [--dry-run] [--from LIST]\n"
-                 "                       [--shard K/N] [--json] FILE...\n\n"
+                 "                       [--replaygain off|track|album] [--name TEMPLATE] [--dry-run]\n"
+                 "                       [--from LIST] [--shard K/N] [--json] FILE...\n\n"
                  "Re-encodes music files so that they take less space; the encoder is set for\n"
                  "every file from its own sample rate, channels and bit rate.\n\n"
                  "CHOICE (the target per source type):\n"
@@ -50,6 +52,10 @@ void PrintHelp(std::FILE* out) {
                  "--jobs N   diet N files at once (default: the number of cores)\n"
                  "--id3v2 V  MP3 tags as ID3v2.V, 3 or 4 (default 4); tags and pictures are kept\n"
                  "--replaygain M  off (default), track or album (the files of one folder)\n"
+                 "--name TEMPLATE  names each output from its source's tags, e.g.\n"
+                 "           \"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (its \"/\" make\n"
+                 "           folders in DIR); fields as for 'sonvale-cli convert --help'; a kept\n"
+                 "           source is copied under the same name with its own extension\n"
                  "--dry-run  print each file's measures and the chosen settings and the\n"
                  "           projected total size, change nothing\n"
                  "--from LIST  add the sources LIST names, one path a line (- for standard input)\n"
@@ -102,6 +108,7 @@ int RunDietCommand(const QStringList& args) {
     bool dryRun = false;
     int id3v2 = 4;
     sonvale::convert::ReplayGainMode replayGain = sonvale::convert::ReplayGainMode::Off;
+    QString nameTemplate;
     QStringList files;
     sonvale::cli::SourceOptions many; // --from, --shard, --json
     auto usage = [](const QString& text) {
@@ -138,6 +145,9 @@ int RunDietCommand(const QStringList& args) {
             if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
                 return usage(QStringLiteral("--id3v2 takes 3 or 4"));
             id3v2 = value.toInt();
+        } else if (a == QLatin1String("--name")) {
+            if (const QString why = sonvale::cli::NameOptionError(walk, nameTemplate); !why.isEmpty())
+                return usage(why);
         } else if (a == QLatin1String("--dry-run") || a == QLatin1String("-n")) {
             dryRun = true;
         } else if (QString bad; many.Take(walk, bad)) {
@@ -176,7 +186,9 @@ int RunDietCommand(const QStringList& args) {
             const FileMeasures m = Measure(f);
             measured << MeasuredFile{f, QFileInfo(f).size(), m};
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
-            QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
+            QString name = TemplateOutputName(outFolder, f, TargetExtension(plan.target), nameTemplate);
+            if (name == f)
+                name = InsertUnderscore(name);
             while (taken.contains(name) || EntryExists(name))
                 name = InsertUnderscore(name);
             taken.insert(name);
@@ -203,6 +215,7 @@ int RunDietCommand(const QStringList& args) {
     req.jobs = jobs;
     req.id3v2Version = id3v2;
     req.replayGain = replayGain;
+    req.nameTemplate = nameTemplate;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

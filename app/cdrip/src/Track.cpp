@@ -1,58 +1,6 @@
 #include <sonvale/ripper/Track.h>
 
-#include <sonvale/common/Ini.h>
-#include <sonvale/common/Paths.h>
-
-#include <QStringList>
-
-#include <algorithm>
-#include <iterator>
-
 namespace sonvale {
-
-namespace {
-// Longest name part in bytes of UTF-8, below the file system's 255 with room
-// for an extension and underscores.
-constexpr int kMaxNameBytes = 200;
-
-// The cleaned part, empty when nothing usable is left (a blank name).
-QString CleanPart(const QString& name) {
-    QString out;
-    bool lastWasDot = false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'/' || u == u':' || u == u'?' || u == u'*' || u == u'<' || u == u'>' ||
-            u == u'|' || u < 32 || u == 127) {
-            out += u'_';
-            lastWasDot = false;
-        } else if (u == u'.') {
-            if (!lastWasDot)
-                out += u'.';
-            lastWasDot = true;
-        } else {
-            out += c;
-            lastWasDot = false;
-        }
-    }
-    if (out.size() > 1 && out.endsWith(u'.'))
-        out.chop(1);
-    out = out.trimmed();
-    const QByteArray utf8 = out.toUtf8();
-    if (utf8.size() > kMaxNameBytes)
-        out = QString::fromUtf8(CutUtf8(utf8, kMaxNameBytes)).trimmed();
-    // A leading dot hides the file or folder; "." and ".." name the folder
-    // itself or its parent.
-    if (out.startsWith(u'.'))
-        out[0] = u'_';
-    return out;
-}
-
-} // namespace
-
-QString CleanName(const QString& name) {
-    const QString out = CleanPart(name);
-    return out.isEmpty() ? QStringLiteral("_") : out;
-}
 
 void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, const QString& sAlbumArtist,
                   const QString& sArtist, const QString& sTrack, const QString& sYear,
@@ -67,10 +15,10 @@ void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, cons
     comment_ = sComment;
 
     // A blank artist or album gives no folder, a blank title the track number.
-    const QString albumArtist = CleanPart(sAlbumArtist);
-    const QString album = CleanPart(sAlbum);
-    const QString artist = CleanPart(sArtist);
-    QString own = CleanPart(sTitle);
+    const QString albumArtist = CleanNamePart(sAlbumArtist);
+    const QString album = CleanNamePart(sAlbum);
+    const QString artist = CleanNamePart(sArtist);
+    QString own = CleanNamePart(sTitle);
     if (own.isEmpty())
         own = QStringLiteral("Track %1").arg(iTrack);
     if (artist.compare(albumArtist, Qt::CaseInsensitive) != 0)
@@ -81,108 +29,6 @@ void cTrack::Init(int iTrack, const QString& sTitle, const QString& sAlbum, cons
         path += (path.isEmpty() ? QString() : QStringLiteral("/")) + album;
     path += (path.isEmpty() ? QString() : QStringLiteral("/")) + own;
     fileName_ = path;
-}
-
-namespace {
-
-const char* const kNameFields[] = {"tracknumber", "discnumber", "title", "artist",  "albumartist",
-                                   "album",       "year",       "genre", "filename"};
-
-QString FieldValue(const QString& name, const NameFields& f) {
-    const auto twoDigits = [](const QString& n) {
-        bool ok = false;
-        const int v = n.trimmed().toInt(&ok);
-        return ok && v >= 0 ? QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')) : n;
-    };
-    if (name == QLatin1String("tracknumber"))
-        return twoDigits(f.trackNumber);
-    if (name == QLatin1String("discnumber"))
-        return twoDigits(f.discNumber);
-    if (name == QLatin1String("title"))
-        return f.title;
-    if (name == QLatin1String("artist"))
-        return f.artist;
-    if (name == QLatin1String("albumartist"))
-        return f.albumArtist;
-    if (name == QLatin1String("album"))
-        return f.album;
-    if (name == QLatin1String("year"))
-        return f.year;
-    if (name == QLatin1String("genre"))
-        return f.genre;
-    return f.source; // filename
-}
-
-// Calls each(fieldName) for every %field% and text(literal) for the rest, in order.
-template <class Field, class Text> void WalkTemplate(const QString& tmpl, Field each, Text text) {
-    qsizetype at = 0;
-    while (at < tmpl.size()) {
-        const qsizetype open = tmpl.indexOf(u'%', at);
-        const qsizetype close = open < 0 ? -1 : tmpl.indexOf(u'%', open + 1);
-        if (close < 0) {
-            text(tmpl.mid(at));
-            return;
-        }
-        const QString name = tmpl.mid(open + 1, close - open - 1);
-        // Only a word between two % is a field: "100% %title%" keeps its first %.
-        if (name.isEmpty() || std::any_of(name.begin(), name.end(), [](QChar c) { return !c.isLetter(); })) {
-            text(tmpl.mid(at, open + 1 - at));
-            at = open + 1;
-            continue;
-        }
-        text(tmpl.mid(at, open - at));
-        each(name.toLower());
-        at = close + 1;
-    }
-}
-
-} // namespace
-
-bool ValidNameTemplate(const QString& tmpl, QString* why) {
-    bool ok = !tmpl.trimmed().isEmpty();
-    if (!ok && why)
-        *why = QStringLiteral("the template is empty");
-    WalkTemplate(
-        tmpl,
-        [&](const QString& name) {
-            if (!ok)
-                return;
-            ok = std::any_of(std::begin(kNameFields), std::end(kNameFields),
-                             [&](const char* k) { return name == QLatin1String(k); });
-            if (!ok && why)
-                *why = QStringLiteral("unknown field %%1%").arg(name);
-        },
-        [](const QString&) {});
-    return ok;
-}
-
-QString ExpandNameTemplate(const QString& tmpl, const NameFields& fields, const QString& emptyName) {
-    // Values are cleaned on their own: their slashes are no folders.
-    QString joined;
-    WalkTemplate(
-        tmpl, [&](const QString& name) { joined += CleanPart(FieldValue(name, fields)); },
-        [&](const QString& literal) { joined += literal; });
-    const QStringList parts = joined.split(u'/');
-    // What a missing field leaves at a part's ends (" - ", ", ") goes with it.
-    const auto tidy = [](QString part) {
-        static const QString ends = QStringLiteral(" -,");
-        while (!part.isEmpty() && ends.contains(part.front()))
-            part.remove(0, 1);
-        while (!part.isEmpty() && ends.contains(part.back()))
-            part.chop(1);
-        return part;
-    };
-    QStringList path;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString part = tidy(CleanPart(parts[i]));
-        if (i + 1 < parts.size()) {
-            if (!part.isEmpty())
-                path << part;
-        } else {
-            path << (part.isEmpty() ? CleanName(emptyName) : part);
-        }
-    }
-    return path.join(u'/');
 }
 
 void cTrack::NameBy(const QString& tmpl, const QString& genre) {

@@ -1,4 +1,5 @@
 // Name cleaning, track file names and unique names.
+#include <sonvale/convert/NameTemplate.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/ripper/Track.h>
 

@@ -1,13 +1,26 @@
 #include "sonvale/convert/Batch.h"
 #include "sonvale/text/Text.h"
 
+#include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/convert/RunItems.h"
+
+#include <vector>
 
 namespace sonvale::convert {
 
 JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop) {
     const QString ext = req.choice.Extension();
+    // Each file's first name, made once (a template reads the source's tags
+    // for it). The grouping asks for every name on this thread before the
+    // workers start; a worker then only reads its own files' names.
+    std::vector<QString> firstNames(static_cast<size_t>(req.inputs.size()));
+    const auto firstName = [&](int i) -> const QString& {
+        QString& name = firstNames[static_cast<size_t>(i)];
+        if (name.isEmpty())
+            name = TemplateOutputName(req.outFolder, req.inputs[i], ext, req.nameTemplate);
+        return name;
+    };
     ItemPlan plan;
     plan.count = static_cast<int>(req.inputs.size());
     plan.outFolder = req.outFolder;
@@ -15,7 +28,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.id3v2Version = req.id3v2Version;
     plan.replayGain = req.replayGain;
     plan.input = [&](int i) { return req.inputs[i]; };
-    plan.firstOutputName = [&](int i) { return FirstOutputName(req.outFolder, req.inputs[i], ext); };
+    plan.firstOutputName = [&](int i) { return firstName(i); };
     plan.setUpSession = [&](ConvertSession& s) { ApplyOutputChoice(req.choice, s, req.programFolder); };
     plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
         // The name is taken when it is chosen, so a run beside this one can
@@ -24,14 +37,15 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         OutputClaim claim;
         if (error.empty()) {
             try {
-                claim = ClaimOutputName(req.outFolder, r.input, ext);
+                claim = ClaimNameFrom(firstName(i), r.input);
                 r.output = claim.Name();
             } catch (const std::exception& e) {
                 error = MessageOf(e);
             }
         }
         if (r.output.isEmpty())
-            r.output = BuildOutputName(req.outFolder, r.input, ext);
+            r.output =
+                req.nameTemplate.isEmpty() ? BuildOutputName(req.outFolder, r.input, ext) : firstName(i);
         listener.ItemStarted(i, r.input, r.output);
         if (!error.empty()) {
             r.state = ItemState::Failed;

@@ -380,3 +380,48 @@ TEST(Cli, ConvertKeepsTagsAndInfoShowsThem) {
                   .code,
               2);
 }
+
+// --name: each output named by the template from its source's tags, in the
+// template's folders; a source without tags keeps its own name; an unknown
+// field is a usage error that names it.
+TEST(Cli, ConvertNamesOutputsByATemplate) {
+    QTemporaryDir dir;
+    const auto tagged = [&](const char* name, const QStringList& metadata) {
+        QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("sine=duration=0.5")};
+        for (const QString& m : metadata)
+            args << QStringLiteral("-metadata") << m;
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        return Ffmpeg(args << path) ? path : QString();
+    };
+    const QString first =
+        tagged("a.flac", {QStringLiteral("TITLE=晴天"), QStringLiteral("ARTIST=周杰伦"),
+                          QStringLiteral("ALBUMARTIST=周杰伦"), QStringLiteral("ALBUM=叶惠美"),
+                          QStringLiteral("TRACKNUMBER=3/12")});
+    const QString second =
+        tagged("b.flac", {QStringLiteral("TITLE=AC/DC?"), QStringLiteral("ARTIST=周杰伦"),
+                          QStringLiteral("ALBUMARTIST=周杰伦"), QStringLiteral("ALBUM=叶惠美"),
+                          QStringLiteral("TRACKNUMBER=10")});
+    const QString plain = tagged("plain take.flac", {});
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty() || plain.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString tmpl = QStringLiteral("%albumartist%/%album%/%tracknumber% - %title%");
+    const CliRun r =
+        Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("wav"),
+             QStringLiteral("--name"), tmpl, QStringLiteral("--out"), out, first, second, plain});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const char* expected :
+         {"/周杰伦/叶惠美/03 - 晴天.wav", "/周杰伦/叶惠美/10 - AC_DC_.wav", "/plain take.wav"}) {
+        const QString path = out + QString::fromUtf8(expected);
+        EXPECT_TRUE(QFileInfo(path).isFile()) << expected;
+        EXPECT_TRUE(r.out.contains(path)) << r.out.toStdString();
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2)
+        << "one folder and the untagged file";
+
+    const CliRun bad =
+        Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("wav"),
+             QStringLiteral("--name=%tracknumber% %song%"), QStringLiteral("--out"), out, first});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("%song%"))) << bad.err.toStdString();
+}

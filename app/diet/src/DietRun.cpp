@@ -4,6 +4,7 @@
 #include "sonvale/convert/RunItems.h"
 
 #include "sonvale/audio/AudioError.h"
+#include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 
@@ -81,10 +82,10 @@ bool SameFolder(const QString& file, const QString& folder) {
 }
 
 // A source the diet would not make smaller stays as it is: left where it is
-// when the output folder is its own, else copied there under the naming rule,
-// whole before it appears under its name. The caller has given up any claim of
-// the planned form.
-void KeepSource(const QString& outFolder, ItemResult& r) {
+// when the output folder is its own, else copied there under the naming rule
+// from first (the name it is first given), whole before it appears under its
+// name. The caller has given up any claim of the planned form.
+void KeepSource(const QString& outFolder, const QString& first, ItemResult& r) {
     r.kept = true;
     if (SameFolder(r.input, outFolder)) {
         r.output = r.input;
@@ -93,7 +94,7 @@ void KeepSource(const QString& outFolder, ItemResult& r) {
         r.loudness.reset();
         return;
     }
-    OutputClaim claim = ClaimOutputName(outFolder, r.input, QFileInfo(r.input).suffix());
+    OutputClaim claim = ClaimNameFrom(first, r.input);
     r.output = claim.Name();
     if (!QFile::copy(r.input, claim.Work()))
         throw MessageError(Message(MessageCode::CopyFailed, {r.output}));
@@ -115,13 +116,22 @@ public:
         // meet through the underscore rule run in list order on one worker.
         for (int k = 0; k < Count(); ++k)
             targets_.push_back(TargetFor(req.choice, SourceType(Input(k))));
+        firstNames_.resize(positions_.size());
         wmaRates_ = LoadWmaRates(req.programFolder);
     }
 
     int Count() const { return static_cast<int>(positions_.size()); }
     QString Input(int k) const { return req_.entries[positions_[static_cast<size_t>(k)]].path; }
-    // The name the file's output would first be given.
-    QString FirstName(int k) const { return FirstOutputName(req_.outFolder, Input(k), Extension(k)); }
+    // The name the file's output would first be given, made once (a template
+    // reads the source's tags for it). The run's grouping asks for every name
+    // on its own thread before the workers start; a worker then only reads its
+    // own files' names.
+    const QString& FirstName(int k) const {
+        QString& name = firstNames_[static_cast<size_t>(k)];
+        if (name.isEmpty())
+            name = TemplateOutputName(req_.outFolder, Input(k), Extension(k), req_.nameTemplate);
+        return name;
+    }
 
     // One file: its output claimed, its plan made, converted, and given way to
     // its source when dieting does not make it smaller.
@@ -129,7 +139,7 @@ public:
         OutputClaim claim;
         const std::string claimError = Begin(k, r, claim);
         const qint64 sourceBytes = QFileInfo(r.input).size();
-        if (!Prepare(s, r, claim, claimError, sourceBytes))
+        if (!Prepare(s, k, r, claim, claimError, sourceBytes))
             return;
         s.Where.item = k;
         s.Where.stage = 1;
@@ -137,7 +147,7 @@ public:
         r = ConvertFile(s, r.input, claim);
         if (!r.Written())
             return;
-        if (GiveWayIfNotSmaller(claim, r, sourceBytes))
+        if (GiveWayIfNotSmaller(k, claim, r, sourceBytes))
             return;
         CommitOutput(s, claim, r);
     }
@@ -145,17 +155,23 @@ public:
 private:
     QString Extension(int k) const { return TargetExtension(targets_[static_cast<size_t>(k)]); }
 
+    // The first name of a source kept as it is: the planned one with the source's extension.
+    QString KeptName(int k) const {
+        return FirstName(k).chopped(Extension(k).size()) + QFileInfo(Input(k)).suffix();
+    }
+
     // Claims the output name, not just looks it up: a run beside this one
     // cannot take it. Says which file goes where. Returns why the name could
     // not be claimed; empty when it was.
     std::string Begin(int k, ItemResult& r, OutputClaim& claim) const {
         std::string claimError;
         try {
-            claim = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+            claim = ClaimNameFrom(FirstName(k), r.input);
             r.output = claim.Name();
         } catch (const std::exception& e) {
             claimError = Text(e).toStdString();
-            r.output = BuildOutputName(req_.outFolder, r.input, Extension(k));
+            r.output = req_.nameTemplate.isEmpty() ? BuildOutputName(req_.outFolder, r.input, Extension(k))
+                                                   : FirstName(k);
         }
         listener_.ItemStarted(k, r.input, r.output);
         listener_.Status(DietInfoText(r.input, static_cast<int>(req_.entries.size()),
@@ -166,7 +182,7 @@ private:
     // Measures and plans the file and sets the session up for its form. False
     // when r is final already: the source kept (the plan would not make it
     // smaller) or the file failed.
-    bool Prepare(ConvertSession& s, ItemResult& r, OutputClaim& claim, const std::string& claimError,
+    bool Prepare(ConvertSession& s, int k, ItemResult& r, OutputClaim& claim, const std::string& claimError,
                  qint64 sourceBytes) const {
         try {
             if (!claimError.empty())
@@ -175,7 +191,7 @@ private:
             const DietPlan diet = PlanFile(req_.choice, req_.method, SourceType(r.input), measures);
             if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
                 claim.Release(); // the planned form's
-                KeepSource(req_.outFolder, r);
+                KeepSource(req_.outFolder, KeptName(k), r);
                 return false;
             }
             ApplyOutputChoice(diet.choice, s, req_.programFolder);
@@ -201,12 +217,12 @@ private:
 
     // One that came out no smaller than its source gives way to the source;
     // true when it did (or failed trying).
-    bool GiveWayIfNotSmaller(OutputClaim& claim, ItemResult& r, qint64 sourceBytes) const {
+    bool GiveWayIfNotSmaller(int k, OutputClaim& claim, ItemResult& r, qint64 sourceBytes) const {
         if (WorthDieting(QFileInfo(claim.Work()).size(), sourceBytes))
             return false;
         claim.Release();
         try {
-            KeepSource(req_.outFolder, r);
+            KeepSource(req_.outFolder, KeptName(k), r);
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
             r.reason = Text(e);
@@ -219,6 +235,7 @@ private:
     const StopFlag& stop_;
     std::vector<int> positions_;
     std::vector<DietTarget> targets_;
+    mutable std::vector<QString> firstNames_;
     WmaRates wmaRates_;
 };
 

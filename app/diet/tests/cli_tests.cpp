@@ -145,3 +145,34 @@ TEST_F(DietCli, KeepsTagsAndCover) {
     EXPECT_TRUE(text.contains(QStringLiteral("邓丽君")));
     EXPECT_TRUE(text.contains(QStringLiteral("Front cover")));
 }
+
+// --name: the dieted file and a source kept as it is (too small to slim) both
+// go under the template's name from their tags, each with its own extension;
+// the dry run shows the same name.
+TEST_F(DietCli, NamesOutputsByATemplate) {
+    const auto ffmpeg = [](const QStringList& args) {
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+        return ff.waitForFinished(60000) && ff.exitStatus() == QProcess::NormalExit && ff.exitCode() == 0;
+    };
+    const QString flac = dir_.filePath(QStringLiteral("a.flac"));
+    ASSERT_TRUE(ffmpeg({"-i", wav_, "-metadata", "TITLE=晴天", "-metadata", "ARTIST=周杰伦", flac}));
+    const QString lo = dir_.filePath(QStringLiteral("b.mp3"));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-ac", "1", "-c:a", "libmp3lame", "-b:a",
+                        "32k", "-metadata", "title=Lo/Fi", "-metadata", "artist=周杰伦", lo}));
+    const QString tmpl = QStringLiteral("%artist%/%title%");
+    const QString dieted = out_ + QStringLiteral("/周杰伦/晴天.ogg");
+    const CliRun dry =
+        Cli({"--to", "ogg", "--method", "1", "--name", tmpl, "--out", out_, "--dry-run", flac});
+    EXPECT_EQ(dry.code, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(dieted)) << dry.out.toStdString();
+
+    const CliRun r = Cli({"--to", "ogg", "--method", "1", "--name", tmpl, "--out", out_, flac, lo});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dieted).isFile()) << r.out.toStdString();
+    EXPECT_TRUE(DecodeWithFfmpeg(dieted).ok);
+    const QString kept = out_ + QStringLiteral("/周杰伦/Lo_Fi.mp3");
+    ASSERT_TRUE(QFileInfo(kept).isFile()) << r.out.toStdString();
+    EXPECT_EQ(ReadAll(kept), ReadAll(lo));
+    EXPECT_EQ(Cli({"--to", "ogg", "--method", "1", "--name", "%nope%", flac}).code, 2);
+}

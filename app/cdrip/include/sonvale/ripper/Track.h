@@ -1,30 +1,10 @@
 #pragma once
 // A track to rip and the names it is stored under.
+#include <sonvale/convert/NameTemplate.h>
+
 #include <QString>
 
 namespace sonvale {
-
-// Makes one part of a path harmless: separators and the characters Windows
-// forbids become "_", runs of dots become one and a final dot goes, control
-// characters become "_", spaces at the ends go, and a leading dot becomes "_" (so
-// "." and ".." become "_"). The result is never empty: a blank name gives "_".
-QString CleanName(const QString& name);
-
-// The fields a naming template may use, as %name%.
-struct NameFields {
-    QString trackNumber, discNumber, title, artist, albumArtist, album, year, genre, source;
-};
-
-// Whether every %field% of tmpl is known; why names the first that is not.
-bool ValidNameTemplate(const QString& tmpl, QString* why = nullptr);
-
-// A relative path without extension from a template such as
-// "%albumartist%/%album%/%tracknumber% - %title%". The template's own "/" make
-// folders; each value is cleaned as a name part first, so a "/" in a title
-// stays in the file name. Track and disc numbers are given two digits. A
-// folder whose part comes out empty is left out; an empty file name becomes
-// emptyName.
-QString ExpandNameTemplate(const QString& tmpl, const NameFields& fields, const QString& emptyName);
 
 class cTrack {
 public:

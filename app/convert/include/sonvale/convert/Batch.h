@@ -21,6 +21,9 @@ struct BatchRequest {
     // Album: the files of one input folder are one album, its gain written
     // into them once the whole batch is done.
     ReplayGainMode replayGain = ReplayGainMode::Off;
+    // Names the outputs from each source's tags (see NameTemplate.h); empty:
+    // the source's own name.
+    QString nameTemplate;
 };
 
 // Runs the batch on the calling thread (and jobs - 1 more); the outcome lists

@@ -26,6 +26,9 @@ struct DietRequest {
     int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
     // Album: the files of one source folder are one album.
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
+    // Names the outputs from each source's tags (see NameTemplate.h); empty:
+    // the source's own name.
+    QString nameTemplate;
 };
 
 // The progress label while entry position (1-based) of count is dieted.
