@@ -1,13 +1,24 @@
 #include "sonvale/convert/Batch.h"
 #include "sonvale/text/Text.h"
 
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/convert/RunItems.h"
+
+#include <QDir>
+
+#include <vector>
 
 namespace sonvale::convert {
 
 JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop) {
     const QString ext = req.choice.Extension();
+    const auto folder = [&](int i) { return ItemOutFolder(req.outFolder, req.outSubdirs.value(i)); };
+    // Told before any file is written, so a file of this run never makes another one skip.
+    std::vector<bool> skip(static_cast<size_t>(req.inputs.size()));
+    for (int i = 0; req.skipExisting && i < req.inputs.size(); ++i)
+        skip[static_cast<size_t>(i)] =
+            FinishedOutputExists(FirstOutputName(folder(i), req.inputs[i], ext), req.inputs[i]);
     ItemPlan plan;
     plan.count = static_cast<int>(req.inputs.size());
     plan.outFolder = req.outFolder;
@@ -15,21 +26,28 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.id3v2Version = req.id3v2Version;
     plan.replayGain = req.replayGain;
     plan.input = [&](int i) { return req.inputs[i]; };
-    plan.firstOutputName = [&](int i) { return FirstOutputName(req.outFolder, req.inputs[i], ext); };
+    plan.firstOutputName = [&](int i) { return FirstOutputName(folder(i), req.inputs[i], ext); };
     plan.setUpSession = [&](ConvertSession& s) { ApplyOutputChoice(req.choice, s, req.programFolder); };
     plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
+        if (skip[static_cast<size_t>(i)]) {
+            r.state = ItemState::Skipped;
+            r.output = FirstOutputName(folder(i), r.input, ext);
+            return;
+        }
         // The name is taken when it is chosen, so a run beside this one can
         // never choose it too.
         Message error = sessionError.isEmpty() ? Message() : Verbatim(sessionError);
+        if (error.empty() && !QDir().mkpath(folder(i)))
+            error = Message(MessageCode::OutputFolderCreateFailed, {folder(i)});
         if (error.empty()) {
             try {
-                r.output = ClaimOutputName(req.outFolder, r.input, ext);
+                r.output = ClaimOutputName(folder(i), r.input, ext);
             } catch (const std::exception& e) {
                 error = MessageOf(e);
             }
         }
         if (r.output.isEmpty())
-            r.output = BuildOutputName(req.outFolder, r.input, ext);
+            r.output = BuildOutputName(folder(i), r.input, ext);
         listener.ItemStarted(i, r.input, r.output);
         if (!error.empty()) {
             r.state = ItemState::Failed;

@@ -4,9 +4,11 @@
 #include "sonvale/convert/RunItems.h"
 
 #include "sonvale/audio/AudioError.h"
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,9 +62,27 @@ Message KeptText() {
     return Message(MessageCode::DietKept);
 }
 
+QString FinishedDietOutput(int choice, const QString& folder, const QString& input) {
+    const QString target = TargetExtension(TargetFor(choice, SourceType(input)));
+    for (const QString& ext : {target, QFileInfo(input).suffix()}) {
+        const QString name = FirstOutputName(folder, input, ext);
+        if (FinishedOutputExists(name, input))
+            return name;
+    }
+    return {};
+}
+
+Message SkippedText() {
+    return Message(MessageCode::DietSkipped);
+}
+
 DietResultTexts ResultTexts(const JobOutcome& o) {
-    const int kept = o.Kept();
-    const Message keptNote = kept > 0 ? Message(MessageCode::DietKeptCount, {kept}) : Message();
+    const int kept = o.Kept(), skipped = o.Skipped();
+    const Message keptNote = kept > 0 && skipped > 0
+                                 ? Message(MessageCode::DietKeptSkippedCount, {kept, skipped})
+                             : kept > 0    ? Message(MessageCode::DietKeptCount, {kept})
+                             : skipped > 0 ? Message(MessageCode::DietSkippedCount, {skipped})
+                                           : Message();
     if (o.WasCancelled())
         return {Message(MessageCode::DietCancelledTitle),
                 Message(MessageCode::DietCancelledHeading, {o.Done(), keptNote})};
@@ -119,29 +139,42 @@ public:
         for (int k = 0; k < Count(); ++k)
             targets_.push_back(TargetFor(req.choice, SourceType(Input(k))));
         wmaRates_ = LoadWmaRates(req.programFolder);
+        // Told before any file is written, so a file of this run never makes another one skip.
+        for (int k = 0; k < Count(); ++k)
+            skipped_.push_back(req.skipExisting ? DoneBefore(k) : QString());
     }
 
     int Count() const { return static_cast<int>(positions_.size()); }
     QString Input(int k) const { return req_.entries[positions_[static_cast<size_t>(k)]].path; }
     // The name the file's output would first be given.
-    QString FirstName(int k) const { return FirstOutputName(req_.outFolder, Input(k), Extension(k)); }
+    QString FirstName(int k) const { return FirstOutputName(Folder(k), Input(k), Extension(k)); }
 
     // One file: its output claimed, its plan made, converted, and given way to
     // its source when dieting does not make it smaller.
     void RunFile(ConvertSession& s, int k, ItemResult& r) const {
+        if (const QString& done = skipped_[static_cast<size_t>(k)]; !done.isEmpty()) {
+            r.state = ItemState::Skipped;
+            r.output = done;
+            return;
+        }
         const std::string claimError = Begin(k, r);
         const qint64 sourceBytes = QFileInfo(r.input).size();
-        if (!Prepare(s, r, claimError, sourceBytes))
+        if (!Prepare(s, k, r, claimError, sourceBytes))
             return;
         s.Where.item = k;
         s.Where.stage = 1;
         s.Where.stageCount = RouteStageCount(s.OutputRow, r.input);
         r = ConvertFile(s, r.input, r.output);
-        GiveWayIfNotSmaller(r, sourceBytes);
+        GiveWayIfNotSmaller(k, r, sourceBytes);
     }
 
 private:
     QString Extension(int k) const { return TargetExtension(targets_[static_cast<size_t>(k)]); }
+    QString Folder(int k) const {
+        return ItemOutFolder(req_.outFolder, req_.entries[positions_[static_cast<size_t>(k)]].subdir);
+    }
+
+    QString DoneBefore(int k) const { return FinishedDietOutput(req_.choice, Folder(k), Input(k)); }
 
     // Claims the output name, not just looks it up: a run beside this one
     // cannot take it. Says which file goes where. Returns why the name could
@@ -149,10 +182,12 @@ private:
     std::string Begin(int k, ItemResult& r) const {
         std::string claimError;
         try {
-            r.output = ClaimOutputName(req_.outFolder, r.input, Extension(k));
+            if (!QDir().mkpath(Folder(k)))
+                throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {Folder(k)}));
+            r.output = ClaimOutputName(Folder(k), r.input, Extension(k));
         } catch (const std::exception& e) {
             claimError = Text(e).toStdString();
-            r.output = BuildOutputName(req_.outFolder, r.input, Extension(k));
+            r.output = BuildOutputName(Folder(k), r.input, Extension(k));
         }
         listener_.ItemStarted(k, r.input, r.output);
         listener_.Status(DietInfoText(r.input, static_cast<int>(req_.entries.size()),
@@ -163,7 +198,8 @@ private:
     // Measures and plans the file and sets the session up for its form. False
     // when r is final already: the source kept (the plan would not make it
     // smaller) or the file failed.
-    bool Prepare(ConvertSession& s, ItemResult& r, const std::string& claimError, qint64 sourceBytes) const {
+    bool Prepare(ConvertSession& s, int k, ItemResult& r, const std::string& claimError,
+                 qint64 sourceBytes) const {
         bool claimed = claimError.empty();
         try {
             if (!claimed)
@@ -173,7 +209,7 @@ private:
             if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
                 QFile::remove(r.output); // the claim of the planned form
                 claimed = false;
-                KeepSource(req_.outFolder, r);
+                KeepSource(Folder(k), r);
                 return false;
             }
             ApplyOutputChoice(diet.choice, s, req_.programFolder);
@@ -199,12 +235,12 @@ private:
     }
 
     // One that came out no smaller than its source gives way to the source.
-    void GiveWayIfNotSmaller(ItemResult& r, qint64 sourceBytes) const {
+    void GiveWayIfNotSmaller(int k, ItemResult& r, qint64 sourceBytes) const {
         if (!r.Written() || WorthDieting(QFileInfo(r.output).size(), sourceBytes))
             return;
         QFile::remove(r.output);
         try {
-            KeepSource(req_.outFolder, r);
+            KeepSource(Folder(k), r);
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
             r.reason = Text(e);
@@ -216,6 +252,7 @@ private:
     const StopFlag& stop_;
     std::vector<int> positions_;
     std::vector<DietTarget> targets_;
+    std::vector<QString> skipped_; // per file: the output found before the run, when it is skipped
     WmaRates wmaRates_;
 };
 
