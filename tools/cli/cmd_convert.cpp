@@ -1,6 +1,7 @@
 // sonvale-cli convert: the conversion window's batch without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "cli_tree.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
@@ -30,7 +31,8 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                           [--replaygain off|track|album] [format options] FILE...\n\n"
+                 "                           [--replaygain off|track|album] [-r] [--no-keep-tree]\n"
+                 "                           [--skip-existing] [format options] FILE|FOLDER...\n\n"
                  "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
@@ -40,9 +42,9 @@ void PrintHelp(std::FILE* out) {
                  "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
                  "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
                  "measured while it is encoded; album adds the gain of each input folder's files\n"
-                 "as one album (default off).\n\nFormat options:\n%s\n"
-                 "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
-                 qPrintable(FormatOptionsHelp()));
+                 "as one album (default off).\n%s\nFormat options:\n%s\n"
+                 "Exit status: 0 all converted (or skipped), 1 some failed, 2 usage error.\n",
+                 sonvale::cli::TreeOptionsHelp(), qPrintable(FormatOptionsHelp()));
 }
 
 // Progress: a redrawn bar on a terminal, plain lines otherwise.
@@ -74,7 +76,9 @@ public:
         ++done_;
         if (tty_)
             std::fprintf(stdout, "\r\033[K");
-        if (r.state == ItemState::Done) {
+        if (r.state == ItemState::Skipped) {
+            std::printf("skipped %s\n", qPrintable(r.input));
+        } else if (r.state == ItemState::Done) {
             if (r.empty)
                 std::printf("%s: no audio data, nothing written\n", qPrintable(r.input));
             else if (!tty_)
@@ -123,6 +127,7 @@ int RunConvert(const QStringList& argsIn) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int id3v2 = 4;
     ReplayGainMode replayGain = ReplayGainMode::Off;
+    sonvale::cli::TreeOptions tree;
     QStringList files;
     QStringList rest;
     auto usage = [](const QString& text) {
@@ -157,6 +162,8 @@ int RunConvert(const QStringList& argsIn) {
             if (!walk.Value(value) || (value != QLatin1String("3") && value != QLatin1String("4")))
                 return usage(QStringLiteral("--id3v2 takes 3 or 4"));
             id3v2 = value.toInt();
+        } else if (sonvale::cli::TakeTreeOption(a, tree)) {
+            // -r, --keep-tree, --no-keep-tree, --skip-existing
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -179,9 +186,17 @@ int RunConvert(const QStringList& argsIn) {
     }
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
+    const sonvale::cli::TreeInputs inputs = sonvale::cli::ExpandTreeInputs(files, tree);
+    files = inputs.files;
+    if (files.isEmpty()) {
+        std::printf("没有要转换的文件。\n");
+        return inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+    }
 
     BatchRequest req;
     req.inputs = files;
+    req.outSubdirs = inputs.subdirs;
+    req.skipExisting = tree.skipExisting;
     req.choice = choice;
     req.outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
     req.programFolder = sonvale::ProgramFolder();
@@ -209,13 +224,16 @@ int RunConvert(const QStringList& argsIn) {
         std::printf("\n");
     if (!outcome.formsWithoutTags.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
+    const QString skipped =
+        outcome.Skipped() > 0 ? QStringLiteral("，%1 个文件已跳过").arg(outcome.Skipped()) : QString();
     if (outcome.WasCancelled())
         std::fprintf(stderr, "转换被取消。\n");
     else if (outcome.Success())
-        std::printf("全部转换成功完成, %d 个文件已转换。\n", outcome.Done());
+        std::printf("全部转换成功完成, %d 个文件已转换%s。\n", outcome.Done(), qPrintable(skipped));
     else
-        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
-    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败%s。\n", outcome.Done(), outcome.Failed(),
+                     qPrintable(skipped));
+    return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 
 const sonvale::cli::Registrar reg{"convert", "convert audio files into one output format", &RunConvert};

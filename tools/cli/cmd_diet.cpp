@@ -1,9 +1,11 @@
 // sonvale-cli diet: the music diet without a window.
 #include "CliCommand.h"
 #include "CliOptions.h"
+#include "cli_tree.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
@@ -32,7 +34,8 @@ void OnSignal(int) {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-                 "                       [--replaygain off|track|album] [--dry-run] FILE...\n\n"
+                 "                       [--replaygain off|track|album] [--dry-run] [-r] [--no-keep-tree]\n"
+                 "                       [--skip-existing] FILE|FOLDER...\n\n"
                  "Re-encodes music files so that they take less space; the encoder is set for\n"
                  "every file from its own sample rate, channels and bit rate.\n\n"
                  "CHOICE (the target per source type):\n"
@@ -48,8 +51,10 @@ void PrintHelp(std::FILE* out) {
                  "--id3v2 V  MP3 tags as ID3v2.V, 3 or 4 (default 4); tags and pictures are kept\n"
                  "--replaygain M  off (default), track or album (the files of one folder)\n"
                  "--dry-run  print each file's measures and the chosen settings and the\n"
-                 "           projected total size, change nothing\n\n"
-                 "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
+                 "           projected total size, change nothing\n"
+                 "%s\n"
+                 "Exit status: 0 all done (or skipped), 1 some failed, 2 usage error.\n",
+                 sonvale::cli::TreeOptionsHelp());
 }
 
 class CliListener : public JobListener {
@@ -69,7 +74,9 @@ public:
     }
     void ItemFinished(int, const ItemResult& r) override {
         std::lock_guard lock(mutex_);
-        if (r.state == ItemState::Done) {
+        if (r.state == ItemState::Skipped) {
+            std::printf("skipped %s\n", qPrintable(r.input));
+        } else if (r.state == ItemState::Done) {
             const DietRow row = ResultRow(r.input, r.output);
             std::printf("ok %s  %s  %s -> %s  %s%s\n", qPrintable(row.name), qPrintable(row.type),
                         qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate),
@@ -94,6 +101,7 @@ int RunDietCommand(const QStringList& args) {
     bool dryRun = false;
     int id3v2 = 4;
     sonvale::convert::ReplayGainMode replayGain = sonvale::convert::ReplayGainMode::Off;
+    sonvale::cli::TreeOptions tree;
     QStringList files;
     auto usage = [](const QString& text) {
         std::fprintf(stderr, "sonvale-cli diet: %s\n(see 'sonvale-cli diet --help')\n", qPrintable(text));
@@ -131,6 +139,8 @@ int RunDietCommand(const QStringList& args) {
             id3v2 = value.toInt();
         } else if (a == QLatin1String("--dry-run") || a == QLatin1String("-n")) {
             dryRun = true;
+        } else if (sonvale::cli::TakeTreeOption(a, tree)) {
+            // -r, --keep-tree, --no-keep-tree, --skip-existing
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -147,16 +157,28 @@ int RunDietCommand(const QStringList& args) {
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
     const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
+    const sonvale::cli::TreeInputs inputs = sonvale::cli::ExpandTreeInputs(files, tree);
+    files = inputs.files;
+    if (files.isEmpty()) {
+        std::printf("没有要减肥的文件。\n");
+        return inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+    }
 
     if (dryRun) {
         // Names as the run would give them: earlier files of the list take theirs first.
         QSet<QString> taken;
         QList<MeasuredFile> measured;
-        for (const QString& f : files) {
+        for (int i = 0; i < files.size(); ++i) {
+            const QString& f = files[i];
+            const QString folder = ItemOutFolder(outFolder, inputs.subdirs[i]);
+            if (tree.skipExisting && !FinishedDietOutput(choice, folder, f).isEmpty()) {
+                std::printf("skipped %s\n", qPrintable(f));
+                continue;
+            }
             const FileMeasures m = Measure(f);
             measured << MeasuredFile{f, QFileInfo(f).size(), m};
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
-            QString name = BuildOutputName(outFolder, f, TargetExtension(plan.target));
+            QString name = BuildOutputName(folder, f, TargetExtension(plan.target));
             while (taken.contains(name) || EntryExists(name))
                 name = InsertUnderscore(name);
             taken.insert(name);
@@ -164,6 +186,8 @@ int RunDietCommand(const QStringList& args) {
                         m.sampleRate, m.channels, m.bitrate, plan.step, plan.lower, qPrintable(name),
                         qPrintable(DescribePlan(plan)));
         }
+        if (measured.isEmpty())
+            return sonvale::cli::kExitOk; // every file skipped: nothing to weigh
         // what the files would weigh afterwards: each plan's rate over each file's length
         const DietTotals t =
             ProjectedTotals(choice, measured, LoadWmaRates(sonvale::ProgramFolder()))[method - 1];
@@ -174,8 +198,9 @@ int RunDietCommand(const QStringList& args) {
     }
 
     DietRequest req;
-    for (const QString& f : files)
-        req.entries << DietEntry{f, true};
+    for (int i = 0; i < files.size(); ++i)
+        req.entries << DietEntry{files[i], true, inputs.subdirs[i]};
+    req.skipExisting = tree.skipExisting;
     req.choice = choice;
     req.method = method;
     req.outFolder = outFolder;
@@ -194,11 +219,16 @@ int RunDietCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "减肥被取消。\n");
+    else if (outcome.Success() && outcome.Skipped() > 0)
+        std::printf("全部减肥完成，%d 个文件已跳过。\n", outcome.Skipped());
     else if (outcome.Success())
         std::printf("全部减肥完成。\n");
+    else if (outcome.Skipped() > 0)
+        std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败，%d 个文件已跳过。\n", outcome.Done(),
+                     outcome.Failed(), outcome.Skipped());
     else
         std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
-    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+    return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 
 const sonvale::cli::Registrar reg{"diet", "re-encode music files to take less space", &RunDietCommand};
