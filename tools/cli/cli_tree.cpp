@@ -37,7 +37,7 @@ TreeInputs ExpandTreeInputs(const QStringList& given, const TreeOptions& o) {
 const char* TreeOptionsHelp() {
     return "A FILE may be a folder: its files of the types the converter reads, and with\n"
            "-r (--recursive) those of its subfolders too, sorted by name; hidden files and\n"
-           "folders are left out, and a folder reached again through a link is read once.\n"
+           "folders are left out, and a link back up the tree or into it is not followed.\n"
            "--keep-tree (the default) writes each file into DIR/SUBFOLDER/ as it lies below\n"
            "the given folder; --no-keep-tree puts every output into DIR itself.\n"
            "--skip-existing leaves a file alone when DIR already holds its output under\n"
