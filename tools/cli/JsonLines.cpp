@@ -35,6 +35,8 @@ QString StatusWord(const convert::ItemResult& r) {
         return QStringLiteral("cancelled");
     case ItemState::Failed:
         return QStringLiteral("failed");
+    case ItemState::Skipped:
+        return QStringLiteral("skipped");
     case ItemState::Done:
         return r.empty ? QStringLiteral("empty") : r.kept ? QStringLiteral("kept") : QStringLiteral("done");
     }

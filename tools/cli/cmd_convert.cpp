@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "SourceList.h"
+#include "cli_tree.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
@@ -31,34 +32,34 @@ void OnSignal(int) {
 }
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
-        "                           [--replaygain off|track|album] [--name TEMPLATE]\n"
-        "                           [--from LIST] [--shard K/N] [--json] [format options] FILE...\n\n"
-        "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
-        "Output files go to DIR (default: the current folder) and never replace an\n"
-        "existing file: an underscore goes before the extension until the name is free.\n"
-        "--jobs N converts N files at once (default: the number of cores) with the same\n"
-        "names and bytes as one at a time.\n"
-        "--name TEMPLATE names each output from its source's tags instead, e.g.\n"
-        "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (the template's \"/\" make\n"
-        "folders in DIR); the fields: tracknumber and discnumber (two digits), title\n"
-        "(else the source's name), artist, albumartist (else the artist), album, year,\n"
-        "genre, filename (the source's name without extension). A missing field leaves\n"
-        "no empty folder; the extension is added and the underscore rule applies.\n"
-        "Tags and pictures of the sources go into outputs that can hold them;\n"
-        "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
-        "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
-        "measured while it is encoded; album adds the gain of each input folder's files\n"
-        "as one album (default off).\n"
-        "--from LIST adds the sources LIST names, one path a line (- for standard input).\n"
-        "--shard K/N converts only slice K of N of the sources, chosen by a hash of each\n"
-        "path, so N runs on N machines share a library without overlap.\n"
-        "--json prints one JSON object a line on standard output for each file and a\n"
-        "summary object last; the other lines go to standard error.\n\nFormat options:\n%s\n"
-        "Exit status: 0 all converted, 1 some failed, 2 usage error.\n",
-        qPrintable(FormatOptionsHelp()));
+    std::fprintf(out,
+                 "Usage: sonvale-cli convert --format FMT [--out DIR] [--jobs N] [--id3v2 3|4]\n"
+                 "                           [--replaygain off|track|album] [-r] [--no-keep-tree]\n"
+                 "                           [--skip-existing] [--name TEMPLATE] [--from LIST]\n"
+                 "                           [--shard K/N] [--json] [format options] FILE|FOLDER...\n\n"
+                 "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
+                 "Output files go to DIR (default: the current folder) and never replace an\n"
+                 "existing file: an underscore goes before the extension until the name is free.\n"
+                 "--jobs N converts N files at once (default: the number of cores) with the same\n"
+                 "names and bytes as one at a time.\n"
+                 "--name TEMPLATE names each output from its source's tags instead, e.g.\n"
+                 "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (the template's \"/\" make\n"
+                 "folders in DIR); the fields: tracknumber and discnumber (two digits), title\n"
+                 "(else the source's name), artist, albumartist (else the artist), album, year,\n"
+                 "genre, filename (the source's name without extension). A missing field leaves\n"
+                 "no empty folder; the extension is added and the underscore rule applies.\n"
+                 "Tags and pictures of the sources go into outputs that can hold them;\n"
+                 "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
+                 "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
+                 "measured while it is encoded; album adds the gain of each input folder's files\n"
+                 "as one album (default off).\n%s"
+                 "--from LIST adds the sources LIST names, one path a line (- for standard input).\n"
+                 "--shard K/N converts only slice K of N of the sources, chosen by a hash of each\n"
+                 "path, so N runs on N machines share a library without overlap.\n"
+                 "--json prints one JSON object a line on standard output for each file and a\n"
+                 "summary object last; the other lines go to standard error.\n\nFormat options:\n%s\n"
+                 "Exit status: 0 all converted (or skipped), 1 some failed, 2 usage error.\n",
+                 sonvale::cli::TreeOptionsHelp(), qPrintable(FormatOptionsHelp()));
 }
 
 // Progress: a redrawn bar on a terminal, plain lines otherwise.
@@ -90,7 +91,9 @@ public:
         ++done_;
         if (tty_)
             std::fprintf(stdout, "\r\033[K");
-        if (r.state == ItemState::Done) {
+        if (r.state == ItemState::Skipped) {
+            std::printf("skipped %s\n", qPrintable(r.input));
+        } else if (r.state == ItemState::Done) {
             if (r.empty)
                 std::printf("%s: no audio data, nothing written\n", qPrintable(r.input));
             else if (!tty_)
@@ -140,6 +143,7 @@ int RunConvert(const QStringList& argsIn) {
     int id3v2 = 4;
     ReplayGainMode replayGain = ReplayGainMode::Off;
     QString nameTemplate;
+    sonvale::cli::TreeOptions tree;
     QStringList files;
     QStringList rest;
     sonvale::cli::SourceOptions many; // --from, --shard, --json
@@ -181,6 +185,8 @@ int RunConvert(const QStringList& argsIn) {
         } else if (a == QLatin1String("--name")) {
             if (const QString why = sonvale::cli::NameOptionError(walk, nameTemplate); !why.isEmpty())
                 return usage(why);
+        } else if (sonvale::cli::TakeTreeOption(a, tree)) {
+            // -r, --keep-tree, --no-keep-tree, --skip-existing
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -205,13 +211,23 @@ int RunConvert(const QStringList& argsIn) {
         return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
-    files = many.Slice(files);
+    sonvale::cli::TreeInputs inputs = sonvale::cli::ExpandTreeInputs(files, tree);
+    const bool anyFound = !inputs.files.isEmpty();
+    if (many.shard)
+        sonvale::cli::KeepOnly(inputs,
+                               [&](const QString& f) { return sonvale::cli::InShard(f, *many.shard); });
+    files = inputs.files;
     std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
-    if (files.isEmpty())
-        return many.EmptySlice("convert", json);
+    if (files.isEmpty()) {
+        const int code = anyFound || json ? many.EmptySlice("convert", json)
+                                          : (std::printf("没有要转换的文件。\n"), sonvale::cli::kExitOk);
+        return inputs.allRead ? code : sonvale::cli::kExitSomeFailed;
+    }
 
     BatchRequest req;
     req.inputs = files;
+    req.outSubdirs = inputs.subdirs;
+    req.skipExisting = tree.skipExisting;
     req.choice = choice;
     req.outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
     req.programFolder = sonvale::ProgramFolder();
@@ -240,13 +256,16 @@ int RunConvert(const QStringList& argsIn) {
         std::printf("\n");
     if (!outcome.formsWithoutTags.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
+    const QString skipped =
+        outcome.Skipped() > 0 ? QStringLiteral("，%1 个文件已跳过").arg(outcome.Skipped()) : QString();
     if (outcome.WasCancelled())
         std::fprintf(stderr, "转换被取消。\n");
     else if (outcome.Success())
-        std::printf("全部转换成功完成, %d 个文件已转换。\n", outcome.Done());
+        std::printf("全部转换成功完成, %d 个文件已转换%s。\n", outcome.Done(), qPrintable(skipped));
     else
-        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
-    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败%s。\n", outcome.Done(), outcome.Failed(),
+                     qPrintable(skipped));
+    return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 
 const sonvale::cli::Registrar reg{"convert", "convert audio files into one output format", &RunConvert};

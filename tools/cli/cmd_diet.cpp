@@ -4,9 +4,11 @@
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "SourceList.h"
+#include "cli_tree.h"
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
@@ -37,7 +39,8 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "Usage: sonvale-cli diet --to CHOICE --method 1-4 [--out DIR] [--jobs N] [--id3v2 3|4]\n"
                  "                       [--replaygain off|track|album] [--name TEMPLATE] [--dry-run]\n"
-                 "                       [--from LIST] [--shard K/N] [--json] FILE...\n\n"
+                 "                       [-r] [--no-keep-tree] [--skip-existing] [--from LIST]\n"
+                 "                       [--shard K/N] [--json] FILE|FOLDER...\n\n"
                  "Re-encodes music files so that they take less space; the encoder is set for\n"
                  "every file from its own sample rate, channels and bit rate.\n\n"
                  "CHOICE (the target per source type):\n"
@@ -62,8 +65,10 @@ void PrintHelp(std::FILE* out) {
                  "--shard K/N  diet only slice K of N of the sources, chosen by a hash of each\n"
                  "           path, so N runs on N machines share a library without overlap\n"
                  "--json     one JSON object a line on standard output for each file and a\n"
-                 "           summary object last; the other lines go to standard error\n\n"
-                 "Exit status: 0 all done, 1 some failed, 2 usage error.\n");
+                 "           summary object last; the other lines go to standard error\n"
+                 "%s\n"
+                 "Exit status: 0 all done (or skipped), 1 some failed, 2 usage error.\n",
+                 sonvale::cli::TreeOptionsHelp());
 }
 
 class CliListener : public JobListener {
@@ -83,7 +88,9 @@ public:
     }
     void ItemFinished(int, const ItemResult& r) override {
         std::lock_guard lock(mutex_);
-        if (r.state == ItemState::Done) {
+        if (r.state == ItemState::Skipped) {
+            std::printf("skipped %s\n", qPrintable(r.input));
+        } else if (r.state == ItemState::Done) {
             const DietRow row = ResultRow(r.input, r.output);
             std::printf("ok %s  %s  %s -> %s  %s%s\n", qPrintable(row.name), qPrintable(row.type),
                         qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate),
@@ -109,6 +116,7 @@ int RunDietCommand(const QStringList& args) {
     int id3v2 = 4;
     sonvale::convert::ReplayGainMode replayGain = sonvale::convert::ReplayGainMode::Off;
     QString nameTemplate;
+    sonvale::cli::TreeOptions tree;
     QStringList files;
     sonvale::cli::SourceOptions many; // --from, --shard, --json
     auto usage = [](const QString& text) {
@@ -153,6 +161,8 @@ int RunDietCommand(const QStringList& args) {
         } else if (QString bad; many.Take(walk, bad)) {
             if (!bad.isEmpty())
                 return usage(bad);
+        } else if (sonvale::cli::TakeTreeOption(a, tree)) {
+            // -r, --keep-tree, --no-keep-tree, --skip-existing
         } else if (a == QLatin1String("--")) {
             files += walk.Rest();
             break;
@@ -172,21 +182,35 @@ int RunDietCommand(const QStringList& args) {
         return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
-    files = many.Slice(files);
-    std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
-    if (files.isEmpty())
-        return many.EmptySlice("diet", json);
     const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
+    sonvale::cli::TreeInputs inputs = sonvale::cli::ExpandTreeInputs(files, tree);
+    const bool anyFound = !inputs.files.isEmpty();
+    if (many.shard)
+        sonvale::cli::KeepOnly(inputs,
+                               [&](const QString& f) { return sonvale::cli::InShard(f, *many.shard); });
+    files = inputs.files;
+    std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
+    if (files.isEmpty()) {
+        const int code = anyFound || json ? many.EmptySlice("diet", json)
+                                          : (std::printf("没有要减肥的文件。\n"), sonvale::cli::kExitOk);
+        return inputs.allRead ? code : sonvale::cli::kExitSomeFailed;
+    }
 
     if (dryRun) {
         // Names as the run would give them: earlier files of the list take theirs first.
         QSet<QString> taken;
         QList<MeasuredFile> measured;
-        for (const QString& f : files) {
+        for (int i = 0; i < files.size(); ++i) {
+            const QString& f = files[i];
+            const QString folder = ItemOutFolder(outFolder, inputs.subdirs[i]);
+            if (tree.skipExisting && !FinishedDietOutput(choice, folder, f, nameTemplate).isEmpty()) {
+                std::printf("skipped %s\n", qPrintable(f));
+                continue;
+            }
             const FileMeasures m = Measure(f);
             measured << MeasuredFile{f, QFileInfo(f).size(), m};
             const DietPlan plan = PlanFile(choice, method, SourceType(f), m);
-            QString name = TemplateOutputName(outFolder, f, TargetExtension(plan.target), nameTemplate);
+            QString name = TemplateOutputName(folder, f, TargetExtension(plan.target), nameTemplate);
             if (name == f)
                 name = InsertUnderscore(name);
             while (taken.contains(name) || EntryExists(name))
@@ -196,6 +220,8 @@ int RunDietCommand(const QStringList& args) {
                         m.sampleRate, m.channels, m.bitrate, plan.step, plan.lower, qPrintable(name),
                         qPrintable(DescribePlan(plan)));
         }
+        if (measured.isEmpty())
+            return sonvale::cli::kExitOk; // every file skipped: nothing to weigh
         // what the files would weigh afterwards: each plan's rate over each file's length
         const DietTotals t =
             ProjectedTotals(choice, measured, LoadWmaRates(sonvale::ProgramFolder()))[method - 1];
@@ -206,8 +232,9 @@ int RunDietCommand(const QStringList& args) {
     }
 
     DietRequest req;
-    for (const QString& f : files)
-        req.entries << DietEntry{f, true};
+    for (int i = 0; i < files.size(); ++i)
+        req.entries << DietEntry{files[i], true, inputs.subdirs[i]};
+    req.skipExisting = tree.skipExisting;
     req.choice = choice;
     req.method = method;
     req.outFolder = outFolder;
@@ -227,11 +254,16 @@ int RunDietCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
     if (outcome.WasCancelled())
         std::fprintf(stderr, "减肥被取消。\n");
+    else if (outcome.Success() && outcome.Skipped() > 0)
+        std::printf("全部减肥完成，%d 个文件已跳过。\n", outcome.Skipped());
     else if (outcome.Success())
         std::printf("全部减肥完成。\n");
+    else if (outcome.Skipped() > 0)
+        std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败，%d 个文件已跳过。\n", outcome.Done(),
+                     outcome.Failed(), outcome.Skipped());
     else
         std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
-    return outcome.Success() ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
+    return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 
 const sonvale::cli::Registrar reg{"diet", "re-encode music files to take less space", &RunDietCommand};

@@ -1,16 +1,19 @@
 #include "sonvale/convert/Batch.h"
 #include "sonvale/text/Text.h"
 
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/convert/RunItems.h"
 
+#include <QDir>
 #include <vector>
 
 namespace sonvale::convert {
 
 JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFlag& stop) {
     const QString ext = req.choice.Extension();
+    const auto folder = [&](int i) { return ItemOutFolder(req.outFolder, req.outSubdirs.value(i)); };
     // Each file's first name, made once (a template reads the source's tags
     // for it). The grouping asks for every name on this thread before the
     // workers start; a worker then only reads its own files' names.
@@ -18,9 +21,13 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     const auto firstName = [&](int i) -> const QString& {
         QString& name = firstNames[static_cast<size_t>(i)];
         if (name.isEmpty())
-            name = TemplateOutputName(req.outFolder, req.inputs[i], ext, req.nameTemplate);
+            name = TemplateOutputName(folder(i), req.inputs[i], ext, req.nameTemplate);
         return name;
     };
+    // Told before any file is written, so a file of this run never makes another one skip.
+    std::vector<bool> skip(static_cast<size_t>(req.inputs.size()));
+    for (int i = 0; req.skipExisting && i < req.inputs.size(); ++i)
+        skip[static_cast<size_t>(i)] = FinishedOutputExists(firstName(i), req.inputs[i]);
     ItemPlan plan;
     plan.count = static_cast<int>(req.inputs.size());
     plan.outFolder = req.outFolder;
@@ -31,10 +38,17 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.firstOutputName = [&](int i) { return firstName(i); };
     plan.setUpSession = [&](ConvertSession& s) { ApplyOutputChoice(req.choice, s, req.programFolder); };
     plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
+        if (skip[static_cast<size_t>(i)]) {
+            r.state = ItemState::Skipped;
+            r.output = firstName(i);
+            return;
+        }
         // The name is taken when it is chosen, so a run beside this one can
         // never choose it too.
         Message error = sessionError.isEmpty() ? Message() : Verbatim(sessionError);
         OutputClaim claim;
+        if (error.empty() && !QDir().mkpath(folder(i)))
+            error = Message(MessageCode::OutputFolderCreateFailed, {folder(i)});
         if (error.empty()) {
             try {
                 claim = ClaimNameFrom(firstName(i), r.input);
@@ -44,8 +58,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
             }
         }
         if (r.output.isEmpty())
-            r.output =
-                req.nameTemplate.isEmpty() ? BuildOutputName(req.outFolder, r.input, ext) : firstName(i);
+            r.output = req.nameTemplate.isEmpty() ? BuildOutputName(folder(i), r.input, ext) : firstName(i);
         listener.ItemStarted(i, r.input, r.output);
         if (!error.empty()) {
             r.state = ItemState::Failed;

@@ -41,6 +41,9 @@ int JobOutcome::Failed() const {
 int JobOutcome::Cancelled() const {
     return CountState(items, ItemState::Cancelled);
 }
+int JobOutcome::Skipped() const {
+    return CountState(items, ItemState::Skipped);
+}
 
 int JobOutcome::Kept() const {
     int n = 0;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -424,4 +427,96 @@ TEST(Cli, ConvertNamesOutputsByATemplate) {
              QStringLiteral("--name=%tracknumber% %song%"), QStringLiteral("--out"), out, first});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("%song%"))) << bad.err.toStdString();
+}
+
+namespace {
+
+// Every file below folder with its modification time, by relative path.
+std::map<QString, QDateTime> TreeOf(const QString& folder) {
+    std::map<QString, QDateTime> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out[QDir(folder).relativeFilePath(p)] = QFileInfo(p).fileTime(QFileDevice::FileModificationTime);
+    }
+    return out;
+}
+
+} // namespace
+
+// A folder tree in, the same tree out; run again with --skip-existing, every
+// file is found done and nothing is written.
+TEST(Cli, ConvertMirrorsAFolderTreeAndResumesWithoutRewriting) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("音乐"));
+    const QByteArray wav = WavBytes(Tone(8000, 1, 0.05), 8000, 1);
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        // three levels of folders, some files at each level
+        QString rel = QStringLiteral("歌手%1/").arg(i % 5);
+        if (i % 3 > 0)
+            rel += QStringLiteral("专辑 %1/").arg(i % 4);
+        if (i % 3 > 1)
+            rel += QStringLiteral("碟%1/").arg(i % 2);
+        if (i % 50 == 0)
+            rel.clear();
+        rel += QStringLiteral("第%1首 歌.wav").arg(i, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(QFileInfo(src + QLatin1Char('/') + rel).absolutePath());
+        WriteFile(src + QLatin1Char('/') + rel, wav);
+        expected << rel;
+    }
+    // not taken: a hidden folder, a hidden file, a type the converter does not read
+    QDir().mkpath(src + QStringLiteral("/.缓存"));
+    WriteFile(src + QStringLiteral("/.缓存/藏.wav"), wav);
+    WriteFile(src + QStringLiteral("/歌手1/.藏.wav"), wav);
+    WriteFile(src + QStringLiteral("/歌手1/封面.jpg"), QByteArray("jpeg"));
+    const QString out = dir.filePath(QStringLiteral("输出"));
+
+    CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("-r"), QStringLiteral("--keep-tree"),
+                    QStringLiteral("--format"), QStringLiteral("wav"), QStringLiteral("--out"), out, src});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("全部转换成功完成, 300 个文件已转换。")))
+        << r.out.toStdString();
+    const std::map<QString, QDateTime> first = TreeOf(out);
+    QStringList written;
+    for (const auto& [rel, time] : first)
+        written << rel;
+    expected.sort();
+    written.sort();
+    EXPECT_EQ(written, expected);
+    const Decoded d = DecodeWithFfmpeg(out + QLatin1Char('/') + expected.value(7));
+    ASSERT_TRUE(d.ok);
+    EXPECT_NEAR(d.seconds(), 0.05, 0.01);
+
+    r = Cli({QStringLiteral("convert"), QStringLiteral("--skip-existing"), QStringLiteral("--recursive"),
+             QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("-o"), out, src});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QRegularExpression(QStringLiteral("^skipped .*\\.wav$"),
+                                             QRegularExpression::MultilineOption)),
+              300)
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("0 个文件已转换，300 个文件已跳过。"))) << r.out.toStdString();
+    EXPECT_TRUE(TreeOf(out) == first) << "a skipped file is not touched, and nothing new is written";
+
+    // one output gone: only that one is converted again
+    QFile::remove(out + QLatin1Char('/') + expected.value(42));
+    r = Cli({QStringLiteral("convert"), QStringLiteral("--skip-existing"), QStringLiteral("-r"),
+             QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("-o"), out, src});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1 个文件已转换，299 个文件已跳过。"))) << r.out.toStdString();
+    EXPECT_EQ(TreeOf(out).size(), 300u);
+    EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + expected.value(42)).isFile());
+
+    // --no-keep-tree: one folder, the underscore rule between files of one name
+    const QString flat = dir.filePath(QStringLiteral("平"));
+    WriteFile(src + QStringLiteral("/歌手2/同名.wav"), wav);
+    WriteFile(src + QStringLiteral("/歌手2/专辑 2/同名.wav"), wav);
+    r = Cli({QStringLiteral("convert"), QStringLiteral("--no-keep-tree"), QStringLiteral("-f"),
+             QStringLiteral("wav"), QStringLiteral("-o"), flat, src + QStringLiteral("/歌手2"),
+             src + QStringLiteral("/歌手2/专辑 2")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList flatFiles = QDir(flat).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(flatFiles.contains(QStringLiteral("同名.wav")));
+    EXPECT_TRUE(flatFiles.contains(QStringLiteral("同名_.wav")));
+    EXPECT_TRUE(QDir(flat).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }

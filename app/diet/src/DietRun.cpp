@@ -4,10 +4,12 @@
 #include "sonvale/convert/RunItems.h"
 
 #include "sonvale/audio/AudioError.h"
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/NameTemplate.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/diet/DietProjection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,9 +63,27 @@ Message KeptText() {
     return Message(MessageCode::DietKept);
 }
 
+QString FinishedDietOutput(int choice, const QString& folder, const QString& input,
+                           const QString& nameTemplate) {
+    const QString target = TargetExtension(TargetFor(choice, SourceType(input)));
+    const QString first = TemplateOutputName(folder, input, target, nameTemplate);
+    for (const QString& name : {first, first.chopped(target.size()) + QFileInfo(input).suffix()})
+        if (FinishedOutputExists(name, input))
+            return name;
+    return {};
+}
+
+Message SkippedText() {
+    return Message(MessageCode::DietSkipped);
+}
+
 DietResultTexts ResultTexts(const JobOutcome& o) {
-    const int kept = o.Kept();
-    const Message keptNote = kept > 0 ? Message(MessageCode::DietKeptCount, {kept}) : Message();
+    const int kept = o.Kept(), skipped = o.Skipped();
+    const Message keptNote = kept > 0 && skipped > 0
+                                 ? Message(MessageCode::DietKeptSkippedCount, {kept, skipped})
+                             : kept > 0    ? Message(MessageCode::DietKeptCount, {kept})
+                             : skipped > 0 ? Message(MessageCode::DietSkippedCount, {skipped})
+                                           : Message();
     if (o.WasCancelled())
         return {Message(MessageCode::DietCancelledTitle),
                 Message(MessageCode::DietCancelledHeading, {o.Done(), keptNote})};
@@ -118,6 +138,9 @@ public:
             targets_.push_back(TargetFor(req.choice, SourceType(Input(k))));
         firstNames_.resize(positions_.size());
         wmaRates_ = LoadWmaRates(req.programFolder);
+        // Told before any file is written, so a file of this run never makes another one skip.
+        for (int k = 0; k < Count(); ++k)
+            skipped_.push_back(req.skipExisting ? DoneBefore(k) : QString());
     }
 
     int Count() const { return static_cast<int>(positions_.size()); }
@@ -129,13 +152,18 @@ public:
     const QString& FirstName(int k) const {
         QString& name = firstNames_[static_cast<size_t>(k)];
         if (name.isEmpty())
-            name = TemplateOutputName(req_.outFolder, Input(k), Extension(k), req_.nameTemplate);
+            name = TemplateOutputName(Folder(k), Input(k), Extension(k), req_.nameTemplate);
         return name;
     }
 
     // One file: its output claimed, its plan made, converted, and given way to
     // its source when dieting does not make it smaller.
     void RunFile(ConvertSession& s, int k, ItemResult& r) const {
+        if (const QString& done = skipped_[static_cast<size_t>(k)]; !done.isEmpty()) {
+            r.state = ItemState::Skipped;
+            r.output = done;
+            return;
+        }
         OutputClaim claim;
         const std::string claimError = Begin(k, r, claim);
         const qint64 sourceBytes = QFileInfo(r.input).size();
@@ -154,6 +182,16 @@ public:
 
 private:
     QString Extension(int k) const { return TargetExtension(targets_[static_cast<size_t>(k)]); }
+    QString Folder(int k) const {
+        return ItemOutFolder(req_.outFolder, req_.entries[positions_[static_cast<size_t>(k)]].subdir);
+    }
+
+    QString DoneBefore(int k) const {
+        for (const QString& name : {FirstName(k), KeptName(k)})
+            if (FinishedOutputExists(name, Input(k)))
+                return name;
+        return {};
+    }
 
     // The first name of a source kept as it is: the planned one with the source's extension.
     QString KeptName(int k) const {
@@ -166,11 +204,13 @@ private:
     std::string Begin(int k, ItemResult& r, OutputClaim& claim) const {
         std::string claimError;
         try {
+            if (!QDir().mkpath(Folder(k)))
+                throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {Folder(k)}));
             claim = ClaimNameFrom(FirstName(k), r.input);
             r.output = claim.Name();
         } catch (const std::exception& e) {
             claimError = Text(e).toStdString();
-            r.output = req_.nameTemplate.isEmpty() ? BuildOutputName(req_.outFolder, r.input, Extension(k))
+            r.output = req_.nameTemplate.isEmpty() ? BuildOutputName(Folder(k), r.input, Extension(k))
                                                    : FirstName(k);
         }
         listener_.ItemStarted(k, r.input, r.output);
@@ -191,7 +231,7 @@ private:
             const DietPlan diet = PlanFile(req_.choice, req_.method, SourceType(r.input), measures);
             if (!WorthDieting(ProjectSize(diet, measures.seconds, wmaRates_), sourceBytes)) {
                 claim.Release(); // the planned form's
-                KeepSource(req_.outFolder, KeptName(k), r);
+                KeepSource(Folder(k), KeptName(k), r);
                 return false;
             }
             ApplyOutputChoice(diet.choice, s, req_.programFolder);
@@ -222,7 +262,7 @@ private:
             return false;
         claim.Release();
         try {
-            KeepSource(req_.outFolder, KeptName(k), r);
+            KeepSource(Folder(k), KeptName(k), r);
         } catch (const std::exception& e) {
             r.state = ItemState::Failed;
             r.reason = Text(e);
@@ -236,6 +276,7 @@ private:
     std::vector<int> positions_;
     std::vector<DietTarget> targets_;
     mutable std::vector<QString> firstNames_;
+    std::vector<QString> skipped_; // per file: the output found before the run, when it is skipped
     WmaRates wmaRates_;
 };
 

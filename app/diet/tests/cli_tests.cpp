@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 using namespace sonvale::testing;
@@ -175,4 +178,41 @@ TEST_F(DietCli, NamesOutputsByATemplate) {
     ASSERT_TRUE(QFileInfo(kept).isFile()) << r.out.toStdString();
     EXPECT_EQ(ReadAll(kept), ReadAll(lo));
     EXPECT_EQ(Cli({"--to", "ogg", "--method", "1", "--name", "%nope%", flac}).code, 2);
+}
+
+// A folder's tree is dieted into the same tree; a second run with
+// --skip-existing finds every file done, the dry run too, and writes nothing.
+TEST_F(DietCli, AFolderTreeIsMirroredAndAResumedRunSkipsWhatIsDone) {
+    const QString src = dir_.filePath(QStringLiteral("曲库"));
+    const QStringList rel{QStringLiteral("z.wav"), QStringLiteral("甲/x.wav"), QStringLiteral("甲/乙/y.wav")};
+    for (const QString& r : rel) {
+        QDir().mkpath(QFileInfo(src + QLatin1Char('/') + r).absolutePath());
+        WriteFile(src + QLatin1Char('/') + r, WavBytes(Tone(44100, 2, 0.3), 44100, 2));
+    }
+    const QStringList mp3{QStringLiteral("z.mp3"), QStringLiteral("甲/x.mp3"), QStringLiteral("甲/乙/y.mp3")};
+    CliRun r = Cli({"--to", "mp3", "--method", "3", "-r", "--out", out_, src});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QMap<QString, QDateTime> written;
+    for (const QString& m : mp3) {
+        const QFileInfo f(out_ + QLatin1Char('/') + m);
+        EXPECT_TRUE(f.isFile()) << m.toStdString();
+        written[m] = f.lastModified();
+    }
+
+    r = Cli({"--to", "mp3", "--method", "3", "-r", "--skip-existing", "--dry-run", "--out", out_, src});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("skipped ")), 3) << r.out.toStdString();
+    r = Cli({"--to", "mp3", "--method", "3", "--recursive", "--skip-existing", "--out", out_, src});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("skipped ")), 3) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("全部减肥完成，3 个文件已跳过。"))) << r.out.toStdString();
+    int files = 0;
+    QDirIterator it(out_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        ++files;
+        EXPECT_EQ(QFileInfo(p).lastModified(), written.value(QDir(out_).relativeFilePath(p)))
+            << p.toStdString();
+    }
+    EXPECT_EQ(files, 3);
 }

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -476,4 +477,70 @@ TEST_F(ConvertWindow, ReplayGainBoxAndTagNotice) {
     ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("全部转换成功完成, 1 个文件已转换。")));
     EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("AC3 格式不能保存标签和封面")));
+}
+
+// "添加文件夹" with its subfolders and their tree: each file lands in the same
+// folder below the output folder; one whose output is there already is left
+// alone when asked, and leaves the list with the converted ones.
+TEST_F(ConvertWindow, AFolderTreeIsAddedWithItsSubfoldersAndMirroredInTheOutput) {
+    QDir().mkpath(in + QStringLiteral("专辑/碟2"));
+    QDir().mkpath(in + QStringLiteral(".隐藏"));
+    Tone("顶层.wav", 0.1);
+    Tone("专辑/歌一.wav", 0.1);
+    Tone("专辑/碟2/歌二.wav", 0.1);
+    Tone(".隐藏/不要.wav", 0.1);
+    st::WriteFile(in + QStringLiteral("专辑/说明.txt"), "text");
+    // done before: its output is there
+    QDir().mkpath(out + QStringLiteral("专辑"));
+    st::WriteFile(out + QStringLiteral("专辑/歌一.wav"), "earlier");
+
+    SetFolderPicker([&](QWidget*, const QString&) { return in.chopped(1); });
+    w->expGuide->Click("ADDFOLDER");
+    ASSERT_TRUE(w->fraList->fraChooseType->isVisible());
+    EXPECT_FALSE(w->fraList->chkSubfolders->isChecked());
+    EXPECT_FALSE(w->fraList->chkKeepTree->isEnabled()); // a tree comes only with the subfolders
+    w->fraList->chkSubfolders->click();
+    EXPECT_TRUE(w->fraList->chkKeepTree->isEnabled());
+    EXPECT_TRUE(w->fraList->chkKeepTree->isChecked());
+    w->fraList->cmdChooseTypeOK->click();
+    ui::FileListModel* model = w->fraList->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    QStringList listed;
+    for (int r = 0; r < model->rowCount(); ++r)
+        listed << model->Row(r).subdir + model->Row(r).name;
+    EXPECT_EQ(listed, (QStringList{"顶层.wav", "专辑/歌一.wav", "专辑/碟2/歌二.wav"}));
+
+    Choose(*w, kRowWAV);
+    EXPECT_FALSE(w->chkSkipExisting->isChecked());
+    w->chkSkipExisting->click();
+    Run();
+    QStringList written;
+    QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << QDir(out).relativeFilePath(it.next());
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"专辑/歌一.wav", "专辑/碟2/歌二.wav", "顶层.wav"}));
+    QFile earlier(out + QStringLiteral("专辑/歌一.wav"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_TRUE(st::DecodeWithFfmpeg(out + QStringLiteral("专辑/碟2/歌二.wav")).ok);
+    EXPECT_EQ(model->rowCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("全部转换成功完成, 2 个文件已转换。"))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.contains("1 个文件已跳过")) << boxes.boxes[0].text.toStdString();
+
+    // without the tree: the same folder's files all go into the output folder itself
+    QDir(out).removeRecursively();
+    w->chkSkipExisting->click();
+    w->fraList->ShowChooseType();
+    w->fraList->chkKeepTree->click();
+    w->fraList->cmdChooseTypeOK->click();
+    ASSERT_EQ(model->rowCount(), 3);
+    for (int r = 0; r < model->rowCount(); ++r)
+        EXPECT_EQ(model->Row(r).subdir, "");
+    Run();
+    QStringList flat = Outputs();
+    flat.sort();
+    EXPECT_EQ(flat, (QStringList{"歌一.wav", "歌二.wav", "顶层.wav"}));
 }

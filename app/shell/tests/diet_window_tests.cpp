@@ -7,6 +7,7 @@
 #include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/ui/FileListWidget.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -458,4 +459,51 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal) {
     // next starts over: no figures left from this run
     w->cmdNext->click();
     EXPECT_TRUE(w->lblRealSize->text().isEmpty());
+}
+
+// A folder added with its subfolders and their tree is dieted into the same
+// tree; a file whose output is there already is skipped and its row says so.
+TEST_F(DietWindow, AFolderTreeKeepsItsShapeAndADoneFileIsSkipped) {
+    QDir().mkpath(in + QStringLiteral("甲/乙"));
+    Tone("c.wav");
+    Tone("甲/a.wav");
+    Tone("甲/乙/b.wav");
+    QDir().mkpath(out + QStringLiteral("甲"));
+    st::WriteFile(out + QStringLiteral("甲/a.mp3"), "earlier");
+
+    SetFolderPicker([&](QWidget*, const QString&) { return in.chopped(1); });
+    w->ShowStep(1);
+    w->fraList->cmdOpenFolder->click();
+    ASSERT_TRUE(w->fraList->fraChooseType->isVisible());
+    w->fraList->chkSubfolders->click();
+    ASSERT_TRUE(w->fraList->chkKeepTree->isChecked());
+    w->fraList->cmdChooseTypeOK->click();
+    ASSERT_EQ(w->fraList->model()->rowCount(), 3);
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 2);
+    w->optChoice[3]->click(); // everything to MP3
+    ASSERT_TRUE(w->chkSkipExisting->isVisible());
+    w->chkSkipExisting->click();
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 3);
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[1]->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
+
+    for (const char* made : {"c.mp3", "甲/乙/b.mp3"})
+        EXPECT_TRUE(st::DecodeWithFfmpeg(out + QString::fromUtf8(made)).ok) << made;
+    QFile earlier(out + QStringLiteral("甲/a.mp3"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(w->fraResult->title(), "减肥成功！");
+    EXPECT_EQ(w->lblResultTip->text(), "恭喜！减肥成功完成。1 个文件已跳过（输出文件已存在）。结果如下：");
+    EXPECT_TRUE(boxes.boxes.empty()) << BoxTexts().join('|').toStdString();
+    ASSERT_EQ(w->lstResult->topLevelItemCount(), 3);
+    QStringList rows;
+    for (int r = 0; r < 3; ++r)
+        rows << w->lstResult->topLevelItem(r)->text(0) + QLatin1Char('|') +
+                    w->lstResult->topLevelItem(r)->text(5);
+    EXPECT_EQ(rows,
+              (QStringList{"c.wav|" + out + "c.mp3", "a.wav|已跳过：输出文件已存在  " + out + "甲/a.mp3",
+                           "b.wav|" + out + "甲/乙/b.mp3"}));
 }

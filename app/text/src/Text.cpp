@@ -70,6 +70,12 @@ const char* Words(MessageCode code) {
         return "未减肥：减肥后不会变小，保留原文件";
     case MessageCode::DietKeptCount:
         return "其中 %1 个保留原样（减肥后不会变小）。";
+    case MessageCode::DietSkipped:
+        return "已跳过：输出文件已存在";
+    case MessageCode::DietSkippedCount:
+        return "%1 个文件已跳过（输出文件已存在）。";
+    case MessageCode::DietKeptSkippedCount:
+        return "其中 %1 个保留原样（减肥后不会变小）；%2 个文件已跳过（输出文件已存在）。";
     case MessageCode::DietCancelledTitle:
         return "减肥已取消";
     case MessageCode::DietCancelledHeading:

@@ -1,5 +1,6 @@
 #include "sonvale/ui/FileListModel.h"
 
+#include "sonvale/convert/InputTree.h"
 #include "sonvale/convert/ReadableTypes.h"
 
 #include <QBrush>
@@ -214,8 +215,13 @@ bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
 }
 
 int FileListModel::AddFiles(const QStringList& paths, const QString& typeText) {
+    return AddRows(paths, {}, typeText);
+}
+
+int FileListModel::AddRows(const QStringList& paths, const QStringList& subdirs, const QString& typeText) {
     QList<FileRow> added;
-    for (const QString& p : paths) {
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& p = paths[i];
         const QFileInfo info(p);
         if (!info.isFile())
             continue;
@@ -226,6 +232,7 @@ int FileListModel::AddFiles(const QStringList& paths, const QString& typeText) {
         r.bytes = info.size();
         r.modified = info.lastModified();
         r.path = info.absoluteFilePath();
+        r.subdir = subdirs.value(i);
         added << r;
     }
     if (added.isEmpty())
@@ -276,6 +283,29 @@ bool FileListModel::AddFolder(const QString& folder, int typeIndex) {
         return false;
     const bool single = typeIndex >= kChooseTypeFirst && typeIndex < ChooseTypeAnything();
     AddFiles(NotListed(files), single ? ChooseTypeTexts().value(typeIndex) : QString());
+    return true;
+}
+
+bool FileListModel::AddFolder(const QString& folder, int typeIndex, bool recursive, bool keepTree) {
+    if (!recursive)
+        return AddFolder(folder, typeIndex); // one level: every file of the type, as ever
+    const convert::InputWalk walk = convert::WalkFolder(
+        folder, true, [typeIndex](const QString& name) { return MatchesChooseType(name, typeIndex); });
+    // a subfolder that cannot be listed is left out; the folder itself must be read
+    if (walk.unreadable.contains(QDir::cleanPath(folder)))
+        return false;
+    QSet<QString> listed;
+    for (const FileRow& r : rows_)
+        listed.insert(r.path);
+    QStringList paths, subdirs;
+    for (const convert::TreeInput& t : walk.files) {
+        if (listed.contains(QFileInfo(t.path).absoluteFilePath()))
+            continue;
+        paths << t.path;
+        subdirs << (keepTree ? t.subdir : QString());
+    }
+    const bool single = typeIndex >= kChooseTypeFirst && typeIndex < ChooseTypeAnything();
+    AddRows(paths, subdirs, single ? ChooseTypeTexts().value(typeIndex) : QString());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/convert/ReadableTypes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -108,7 +109,19 @@ FileListWidget::FileListWidget(QWidget* parent)
     cmdChooseTypeOK->setStyleSheet(ButtonStyle());
     cboChooseType->setGeometry(10, 24, 150, 24);
     cmdChooseTypeOK->setGeometry(170, 24, 60, 24);
-    fraChooseType->resize(244, 58);
+    chkSubfolders = new QCheckBox(QStringLiteral("包含子文件夹"), fraChooseType);
+    chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    chkSubfolders->setToolTip(QStringLiteral("同时添加各级子文件夹中的文件（隐藏的文件和文件夹除外）"));
+    chkSubfolders->setGeometry(10, 54, 220, 20);
+    chkKeepTree = new QCheckBox(QStringLiteral("保持目录结构"), fraChooseType);
+    chkKeepTree->setObjectName(QStringLiteral("chkKeepTree"));
+    chkKeepTree->setToolTip(
+        QStringLiteral("输出文件夹中按源文件夹的目录结构存放转换后的文件；不勾选时全部放在输出文件夹中"));
+    chkKeepTree->setGeometry(26, 76, 204, 20);
+    chkKeepTree->setChecked(true);
+    chkKeepTree->setEnabled(false); // a tree comes only with the subfolders
+    connect(chkSubfolders, &QCheckBox::toggled, chkKeepTree, &QCheckBox::setEnabled);
+    fraChooseType->resize(244, 104);
     fraChooseType->hide();
     connect(cmdChooseTypeOK, &QPushButton::clicked, this, &FileListWidget::ChooseTypeOK);
 }
@@ -184,11 +197,12 @@ void FileListWidget::ChooseTypeOK() {
     const QString folder = folderPicker_ ? folderPicker_(window()) : QString();
     if (folder.isEmpty())
         return;
-    AddFolder(folder, cboChooseType->currentIndex());
+    const bool recursive = chkSubfolders->isChecked();
+    AddFolder(folder, cboChooseType->currentIndex(), recursive, recursive && chkKeepTree->isChecked());
 }
 
-void FileListWidget::AddFolder(const QString& folder, int typeIndex) {
-    if (!model_->AddFolder(folder, typeIndex))
+void FileListWidget::AddFolder(const QString& folder, int typeIndex, bool recursive, bool keepTree) {
+    if (!model_->AddFolder(folder, typeIndex, recursive, keepTree))
         ShowUnreadable(folder);
 }
 

@@ -92,6 +92,11 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 
     labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
     cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
+    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), fraOutput);
+    chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
+    chkSkipExisting->setToolTip(
+        QStringLiteral("输出文件夹中已有同名的转换结果时，不再转换该文件（用于继续上次未完成的转换）"));
+    chkSkipExisting->setGeometry(14, 54, outWidth - 28, 17);
     cmdStartConvert = new QPushButton(QStringLiteral("开始转换"), this);
     cmdStartConvert->setObjectName(QStringLiteral("cmdStartConvert"));
     cmdStartConvert->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
@@ -246,8 +251,10 @@ void frmConvert::StartConvert() {
     runIds_.clear();
     for (int r : rows) {
         request.inputs << model->Row(r).path;
+        request.outSubdirs << model->Row(r).subdir;
         runIds_ << model->Row(r).id;
     }
+    request.skipExisting = chkSkipExisting->isChecked();
     request.choice = fraOutFormat->Choice();
     request.replayGain = fraOutFormat->ReplayGain();
     request.outFolder = out;
@@ -323,12 +330,13 @@ void frmConvert::Finish(const convert::JobOutcome& outcome) {
     fraRip->hide();
     EnableControls(true);
 
-    // converted rows leave the list; failed ones stay, marked, for another try
+    // converted rows (and skipped ones, done before) leave the list; failed ones stay, marked, for another
+    // try
     ui::FileListModel* model = fraList->model();
     QList<quint64> done;
     for (int i = 0; i < outcome.items.size() && i < runIds_.size(); ++i) {
         const convert::ItemResult& r = outcome.items[i];
-        if (r.state == convert::ItemState::Done)
+        if (r.state == convert::ItemState::Done || r.state == convert::ItemState::Skipped)
             done << runIds_[i];
         else if (r.state == convert::ItemState::Failed)
             model->MarkFailed(runIds_[i], r.reason);
@@ -341,6 +349,8 @@ void frmConvert::Finish(const convert::JobOutcome& outcome) {
     QString tagNote = Text(convert::TagsNotKeptText(outcome.formsWithoutTags));
     if (!tagNote.isEmpty())
         tagNote.prepend(QLatin1Char('\n'));
+    if (outcome.Skipped() > 0)
+        tagNote.prepend(QStringLiteral("\n%1 个文件已跳过（输出文件已存在）。").arg(outcome.Skipped()));
     if (outcome.WasCancelled() || Cancelled) {
         Box(QStringLiteral("转换被取消。"), QStringLiteral("任务取消"), 43);
     } else if (failed == 0) {

@@ -182,6 +182,11 @@ void frmDiet::BuildOutputPage(int pageWidth) {
     cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
     cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
     fraOutput->show();
+    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), output);
+    chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
+    chkSkipExisting->setToolTip(
+        QStringLiteral("输出文件夹中已有同名的减肥结果时，不再处理该文件（用于继续上次未完成的减肥）"));
+    chkSkipExisting->setGeometry(14, fraOutput->geometry().bottom() + 4, pageWidth - 28, 22);
     SetFollow(fraOutput, kFollowWidth);
     SetFollow(formatTip, kFollowWidth);
 }
@@ -520,7 +525,7 @@ void frmDiet::StartDiet(int method) {
     runProjected_.clear();
     const int choice = OutputChoice > 0 ? OutputChoice : 1;
     for (int r = 0; r < model->rowCount(); ++r) {
-        request.entries << diet::DietEntry{model->Row(r).path, model->IsChecked(r)};
+        request.entries << diet::DietEntry{model->Row(r).path, model->IsChecked(r), model->Row(r).subdir};
         if (model->IsChecked(r)) {
             runIds_ << model->Row(r).id;
             const diet::MeasuredFile* m = Measured(r);
@@ -539,6 +544,7 @@ void frmDiet::StartDiet(int method) {
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
     request.replayGain =
         chkReplayGain->isChecked() ? convert::ReplayGainMode::Album : convert::ReplayGainMode::Off;
+    request.skipExisting = chkSkipExisting->isChecked();
 
     Cancelled = false;
     lstResult->clear();
@@ -590,13 +596,18 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
     if (result.state == convert::ItemState::Cancelled && result.output.isEmpty())
         return; // skipped after a cancel: never started, no row
     diet::DietRow row = diet::ResultRow(result.input, result.output);
-    if (result.kept)
-        row.outputPath = Text(diet::KeptText()) + QStringLiteral("  ") + row.outputPath;
+    // a kept or skipped source says so in its row
+    const bool skipped = result.state == convert::ItemState::Skipped;
+    const QString note = skipped       ? Text(diet::SkippedText())
+                         : result.kept ? Text(diet::KeptText())
+                                       : QString();
+    if (!note.isEmpty())
+        row.outputPath = note + QStringLiteral("  ") + row.outputPath;
     auto* item = new QTreeWidgetItem(
         lstResult, {row.name, row.type, row.sourceSize, row.newSize, row.rate, row.outputPath});
-    if (result.kept)
+    if (!note.isEmpty())
         for (int c = 0; c < 6; ++c)
-            item->setToolTip(c, Text(diet::KeptText()));
+            item->setToolTip(c, note);
 
     for (int c = 1; c <= 3; ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

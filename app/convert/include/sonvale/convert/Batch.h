@@ -14,7 +14,12 @@ namespace sonvale::convert {
 struct BatchRequest {
     QStringList inputs;
     OutputChoice choice;
-    QString outFolder;     // ends with '/'
+    QString outFolder; // ends with '/'
+    // Empty, or one per input: the folder below outFolder its output goes to
+    // ("a/b/"; "" for outFolder itself), made when missing.
+    QStringList outSubdirs;
+    // An input whose first output name holds a finished file is skipped.
+    bool skipExisting = false;
     QString programFolder; // where "WAVStream.dll" lies
     int jobs = 1;
     int id3v2Version = 4; // of MP3 outputs' tags: 3 or 4
@@ -28,7 +33,8 @@ struct BatchRequest {
 
 // Runs the batch on the calling thread (and jobs - 1 more); the outcome lists
 // the files in input order. A set stop cancels the running files and skips the
-// rest. Creates missing output folder levels first. Progress reports stage 1
+// rest. Creates missing output folder levels first (a file's subfolder when it
+// comes to it). Progress reports stage 1
 // of 1, or 1 and 2 of 2 for a route through a temporary WAV.
 JobOutcome RunBatch(const BatchRequest& request, JobListener& listener, const StopFlag& stop);
 

@@ -10,7 +10,8 @@ namespace sonvale::convert {
 
 class LoudnessMeter;
 
-enum class ItemState { Pending, Done, Failed, Cancelled };
+// Skipped: left alone, as its finished output was there before the run.
+enum class ItemState { Pending, Done, Failed, Cancelled, Skipped };
 
 struct ItemResult {
     QString input; // the source file, or the track's name

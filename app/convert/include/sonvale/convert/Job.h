@@ -53,10 +53,12 @@ struct JobOutcome {
     int Done() const;
     int Failed() const;
     int Cancelled() const;
-    int Kept() const; // done ones that kept their source
+    int Skipped() const; // left alone: their outputs were there already
+    int Kept() const;    // done ones that kept their source
     bool WasCancelled() const { return cancelled; }
-    // True only when there were items, every one was done and nothing was cancelled.
-    bool Success() const { return !cancelled && !items.isEmpty() && Done() == items.size(); }
+    // True only when there were items, every one was done (or skipped as done
+    // before) and nothing was cancelled.
+    bool Success() const { return !cancelled && !items.isEmpty() && Done() + Skipped() == items.size(); }
     bool cancelled = false;
     // Output forms ("AC3") that tagged sources went into, which hold no tags.
     QStringList formsWithoutTags;

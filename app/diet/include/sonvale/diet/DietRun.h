@@ -14,6 +14,7 @@ namespace sonvale::diet {
 struct DietEntry {
     QString path;
     bool checked = true;
+    QString subdir; // the folder below the output folder its output goes to ("a/b/"); "" for that folder
 };
 
 struct DietRequest {
@@ -29,6 +30,9 @@ struct DietRequest {
     // Names the outputs from each source's tags (see NameTemplate.h); empty:
     // the source's own name.
     QString nameTemplate;
+    // An entry whose first output name (or the copy a kept source would be)
+    // holds a finished file is skipped.
+    bool skipExisting = false;
 };
 
 // The progress label while entry position (1-based) of count is dieted.
@@ -54,15 +58,23 @@ struct DietRow {
 DietRow ResultRow(const QString& source, const QString& output);
 // The result row's note for a source kept as it is.
 Message KeptText();
+// The result row's note for a source skipped as its output was there already.
+Message SkippedText();
 
 // The results page's caption and heading after a run, from what really
-// happened: all done, some failed, or cancelled; kept sources are counted.
+// happened: all done, some failed, or cancelled; kept and skipped sources are counted.
 struct DietResultTexts {
     Message caption;
     Message heading;
 };
 
 DietResultTexts ResultTexts(const convert::JobOutcome& outcome);
+
+// The finished output a run before this one left for input in folder (ends
+// with '/'): under the first name of its target form, or the copy of a source
+// it kept (named by nameTemplate when one is given); empty when there is none.
+QString FinishedDietOutput(int choice, const QString& folder, const QString& input,
+                           const QString& nameTemplate = {});
 
 // Runs the checked entries in list order (jobs > 1: several at once with the
 // names of a serial run). The outcome has one item per checked entry. A set

@@ -51,6 +51,9 @@ struct FileRow {
     QString path;
     bool checked = true;
     QString failure; // why the last run failed on this row; empty when it did not
+    // Where its output goes below the output folder ("a/b/"): the folder tree
+    // it was added from, when that is kept; "" for the output folder itself.
+    QString subdir;
 };
 
 class FileListModel : public QAbstractTableModel {
@@ -83,6 +86,10 @@ public:
     // The files of folder that type row typeIndex takes and that are not
     // listed yet. False when the folder cannot be listed: nothing is added.
     bool AddFolder(const QString& folder, int typeIndex);
+    // The same with its subfolders' files too (recursive), in the walk's
+    // order; keepTree gives each row its folder below the given one, so the
+    // run mirrors the tree.
+    bool AddFolder(const QString& folder, int typeIndex, bool recursive, bool keepTree);
 
     void SelectAll();
     void SelectNone();
@@ -107,6 +114,7 @@ signals:
 
 private:
     QStringList NotListed(const QStringList& files) const;
+    int AddRows(const QStringList& paths, const QStringList& subdirs, const QString& typeText);
     QList<FileRow> rows_;
     quint64 nextId_ = 1;
 };

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -37,8 +38,10 @@ public:
     // "添加文件夹": shows the type panel; its OK asks for the folder.
     void ShowChooseType();
     void ChooseTypeOK();
-    // Adds the files of folder that the type row takes; a box when it cannot be listed.
-    void AddFolder(const QString& folder, int typeIndex);
+    // Adds the files of folder that the type row takes (and its subfolders'
+    // when recursive, each row keeping its folder below the given one when
+    // keepTree); a box when it cannot be listed.
+    void AddFolder(const QString& folder, int typeIndex, bool recursive = false, bool keepTree = false);
     void SelectAll();
     void SelectNone();
     void InvertSelection();
@@ -58,6 +61,7 @@ public:
     QGroupBox* fraChooseType;
     QComboBox* cboChooseType;
     QPushButton* cmdChooseTypeOK;
+    QCheckBox *chkSubfolders, *chkKeepTree; // "包含子文件夹", "保持目录结构"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

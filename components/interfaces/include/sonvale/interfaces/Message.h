@@ -46,6 +46,9 @@ enum class MessageCode {
     TagsNotKept, // list of forms
     DietKept,
     DietKeptCount, // kept
+    DietSkipped,
+    DietSkippedCount,     // skipped
+    DietKeptSkippedCount, // kept, skipped
     DietCancelledTitle,
     DietCancelledHeading, // done, kept note
     DietEndedTitle,

@@ -53,6 +53,7 @@ public:
     QProgressBar *prgConvert, *prgConvert2, *prgSelected;
     QPushButton* cmdCancel;
     QCheckBox* chkPauseOnError; // a box for each bad file; else they are marked and told at the end
+    QCheckBox* chkSkipExisting; // "跳过已存在的文件": a file whose output is there already is left alone
     bool Cancelled = false;
 
 signals:

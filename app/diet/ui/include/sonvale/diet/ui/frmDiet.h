@@ -62,7 +62,8 @@ public:
     ui::FileListWidget* fraList;
     QRadioButton* optChoice[7];
     QButtonGroup* grpChoice;
-    QCheckBox* chkReplayGain = nullptr; // ReplayGain: track and album gain
+    QCheckBox* chkReplayGain = nullptr;   // ReplayGain: track and album gain
+    QCheckBox* chkSkipExisting = nullptr; // a file whose output is there already is left alone
     QPushButton* cmdMethod[4];
     QLabel* lblMethodSize[4]; // projected size and saving under each method
     QGroupBox* fraResult;     // page 4: its caption and heading follow the run's outcome
