@@ -66,7 +66,7 @@ _sonvale_cli() {
         convert) opts="-f --format -o --out -j --jobs --id3v2 --replaygain $library_opts $format_opts" ;;
         diet) opts="--to -m --method -o --out -j --jobs --id3v2 --replaygain -n --dry-run $library_opts" ;;
         rip) opts="--tracks -f --format --cddb --artist --album --genre -o --out --replaygain --id3v2 --name
-            --json $cddb_opts $format_opts" ;;
+            --skip-existing --json $cddb_opts $format_opts" ;;
         cddb-query) opts="$cddb_opts" ;;
         info) opts="--vox-rate --json" ;;
         drives) opts="--json" ;;

@@ -37,7 +37,7 @@ void PrintHelp(std::FILE* out) {
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
         "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n"
-        "                       [--json]\n\n"
+        "                       [--skip-existing] [--json]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -53,6 +53,8 @@ void PrintHelp(std::FILE* out) {
         "--name TEMPLATE names them instead, e.g. \"%%tracknumber%% - %%title%%\" or\n"
         "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\"; the fields: tracknumber (two\n"
         "digits), title, artist, albumartist, album, year, genre, discnumber, filename.\n"
+        "--skip-existing leaves a track alone when DIR already holds its output under\n"
+        "the first name it would get (\"skipped TRACK\"), so a stopped rip resumes.\n"
         "--replaygain track writes each converted track's ReplayGain 2.0 gain and peak;\n"
         "album adds the disc's gain. The tracks are measured as they are read or converted.\n"
         "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
@@ -126,7 +128,8 @@ struct RipOptions {
     QString outDir = QDir::currentPath();
     std::optional<std::set<int>> wanted; // the tracks asked for; all when empty
     QString nameTemplate;                // empty: the usual names
-    bool json = false;                   // JSON lines on standard output
+    bool skipExisting = false;
+    bool json = false; // JSON lines on standard output
 };
 
 int RipUsage(const QString& text) {
@@ -178,6 +181,8 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             o.id3v2 = word.toInt();
         } else if (a == QLatin1String("--out") || a == QLatin1String("-o")) {
             ok = value(o.outDir);
+        } else if (a == QLatin1String("--skip-existing")) {
+            o.skipExisting = true;
         } else if (a == QLatin1String("--name")) {
             QString why;
             if (!value(o.nameTemplate) || !ValidNameTemplate(o.nameTemplate, &why))
@@ -250,6 +255,7 @@ RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<Track
     settings.replayGain = o.replayGain;
     settings.id3v2Version = o.id3v2;
     settings.nameTemplate = o.nameTemplate;
+    settings.skipExisting = o.skipExisting;
     return settings;
 }
 
@@ -311,6 +317,8 @@ int RunRip(const QStringList& args) {
     for (const convert::ItemResult& r : outcome.items)
         if (r.state == convert::ItemState::Done)
             std::printf("  %s\n", qPrintable(r.output));
+        else if (r.state == convert::ItemState::Skipped)
+            std::printf("skipped %s\n", qPrintable(r.output));
     return outcome.Success() ? cli::kExitOk : cli::kExitSomeFailed;
 }
 

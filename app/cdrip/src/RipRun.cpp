@@ -3,6 +3,7 @@
 
 #include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
+#include <sonvale/convert/InputTree.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/formats/FileInfo.h>
 
@@ -182,6 +183,17 @@ std::unique_ptr<JobTempFolder> SetUpSession(convert::ConvertSession& session, co
 
 cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
 
+namespace {
+
+// The name a track's output is first given, before the underscore rule.
+QString FirstTrackFile(const cTrack& track, const RipSettings& settings) {
+    const QString& out = settings.outputFolder;
+    return MakeRipRoute(settings.choice, out.endsWith(u'/') ? out : out + u'/', QString(), track.FileName())
+        .finalFile;
+}
+
+} // namespace
+
 JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
                         const StopFlag& stop) {
     const std::vector<cTrack> tracks = SelectedTracks(rows, settings);
@@ -213,10 +225,22 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
         Tell(listener, MessageKind::Information, toc_.ImageNote(), sonvale::Message(MessageCode::TitleNote));
+    // Told before any track is written, so a track of this run never makes another one skip.
+    std::vector<QString> done(tracks.size());
+    for (int i = 0; settings.skipExisting && i < count; ++i) {
+        const QString first = FirstTrackFile(tracks[size_t(i)], settings);
+        if (convert::FinishedOutputExists(first, QString()))
+            done[size_t(i)] = first;
+    }
     JobOutcome outcome;
     for (int i = 0; i < count; ++i) {
         ItemResult r;
-        if (stop) {
+        if (!done[size_t(i)].isEmpty()) {
+            r.input = tracks[size_t(i)].Title();
+            r.output = done[size_t(i)];
+            r.state = ItemState::Skipped;
+            listener.ItemStarted(i, r.input, r.output);
+        } else if (stop) {
             // A cancel stops before the next track is opened.
             r.input = tracks[size_t(i)].Title();
             r.state = ItemState::Cancelled;

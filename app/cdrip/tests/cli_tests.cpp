@@ -2,6 +2,7 @@
 // program folder of their own with cdrip.ini and General.ini beside them.
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
+#include "TestSignal.h"
 
 #include <sonvale/cdrip/CdRip.h>
 
@@ -361,4 +362,76 @@ int main(int argc, char** argv) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A rip killed outright (SIGKILL) while claiming a track's name, after its
+// first block, a quarter into a track and before its rename leaves only
+// whole tracks under final names; the same command with --skip-existing
+// then finishes the disc and sweeps what the killed run left.
+TEST_F(Cli, RipKilledAtAnyMomentLeavesOnlyWholeTracks) {
+    constexpr int kSectors = 750; // ten seconds a track
+    const DiscImage disc =
+        MakeDiscImage(dir.path() + QStringLiteral("/long"), {kSectors, kSectors, kSectors});
+    auto args = [&](bool skip) {
+        QStringList a{QStringLiteral("rip"),
+                      QStringLiteral("--image"),
+                      disc.cueFile,
+                      QStringLiteral("--name"),
+                      QStringLiteral("%tracknumber%"),
+                      QStringLiteral("--out"),
+                      out};
+        if (skip)
+            a << QStringLiteral("--skip-existing");
+        return a;
+    };
+    auto wholeTracks = [&](const QStringList& expected) {
+        QStringList finals;
+        for (const QString& f : QDir(out).entryList(QDir::Files))
+            finals << f;
+        EXPECT_EQ(finals, expected);
+        for (const QString& f : finals) {
+            const sonvale::testing::Decoded d =
+                sonvale::testing::DecodeWithFfmpeg(out + QLatin1Char('/') + f);
+            EXPECT_EQ(d.samples.size(), size_t(kSectors) * 588 * 2) << f.toStdString();
+        }
+    };
+    const QString rename = QStringLiteral("rename,renameat,renameat2");
+    const QString write = QStringLiteral("write,pwrite64");
+    struct Moment {
+        const char* what;
+        QString path;
+        QString syscalls;
+        int when;
+        QStringList whole;
+    };
+    const QStringList first{QStringLiteral("01.wav")};
+    const Moment moments[] = {
+        {"claim", out + QStringLiteral("/.02.wav.part"), rename, 1, first},
+        {"first block", out + QStringLiteral("/.02.wav.part/02.wav"), write, 2, first},
+        {"a quarter in", out + QStringLiteral("/.01.wav.part/01.wav"), write, 8, {}},
+        {"before rename", out + QStringLiteral("/02.wav"), rename, 1, first},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        QDir(out).removeRecursively();
+        QProcess p;
+        p.start(QStringLiteral("strace"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                            QStringLiteral("/dev/null"), QStringLiteral("-P"), m.path, QStringLiteral("-e"),
+                            QStringLiteral("trace=") + m.syscalls, QStringLiteral("-e"),
+                            QStringLiteral("inject=%1:signal=KILL:when=%2").arg(m.syscalls).arg(m.when),
+                            program + QStringLiteral("sonvale-cli")} +
+                    args(false));
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the rip was meant to die";
+        wholeTracks(m.whole);
+
+        const ToolRun again = Tool(args(true));
+        EXPECT_EQ(again.code, 0) << again.err.toStdString();
+        EXPECT_EQ(again.out.count(QStringLiteral("skipped")), m.whole.size()) << again.out.toStdString();
+        wholeTracks({QStringLiteral("01.wav"), QStringLiteral("02.wav"), QStringLiteral("03.wav")});
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QDir(out).entryList(QDir::Files))
+            << "nothing hidden is left";
+    }
 }

@@ -16,6 +16,7 @@
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -554,6 +555,29 @@ TEST_F(CdRipWindow, NamesTheFilesByTheChosenTemplate) {
     delete w;
     w = new frmCDRip;
     EXPECT_EQ(w->cboNaming->currentText(), "%tracknumber% - %title%");
+}
+
+// A rip run again with "跳过已存在的文件" leaves the tracks that are there
+// alone and rips only the missing one; without it, every track comes again
+// under a new name.
+TEST_F(CdRipWindow, SkipsTracksWhoseFilesAreThere) {
+    Open();
+    Lookup();
+    w->SetRowSelected(2, false);
+    ASSERT_EQ(Rip().Done(), 2);
+    const QStringList first = FilesUnder(out);
+    ASSERT_EQ(first.size(), 2);
+    QFile::remove(out + first[1]);
+
+    // on its box: the check box answers only over its box and caption
+    QTest::mouseClick(w->chkSkipExisting, Qt::LeftButton, {}, QPoint(6, w->chkSkipExisting->height() / 2));
+    ASSERT_TRUE(w->chkSkipExisting->isChecked());
+    const convert::JobOutcome o = Rip();
+    EXPECT_EQ(o.Skipped(), 1);
+    EXPECT_EQ(o.Done(), 1);
+    EXPECT_TRUE(o.Success());
+    EXPECT_EQ(FilesUnder(out), first) << "no underscore names: the first track was not ripped again";
+    EXPECT_TRUE(BoxTexts().contains("全部抓取成功完成"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, CdRipWindowRoutes, ::testing::Values(convert::kRowWAV, convert::kRowMP3),

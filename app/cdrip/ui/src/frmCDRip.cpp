@@ -18,6 +18,7 @@
 #include "sonvale/ui/TaskBar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -111,9 +112,10 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
 
     SkinForm(this, true);
 
-    ChainTabOrder({expGuide, cboDrives, cmdRefresh, txtArtist, txtAlbum, txtCategory, txtEdit, cboNaming,
-                   cmbSelAll, cmbUnSelAll, cmbInvSel, cmdQueryCDDB, grdTracks, cmdCancel, fraOutFormat,
-                   labOutPath, cmbOutPath, cmbNewFloder, cmbRip});
+    ChainTabOrder({expGuide,    cboDrives,    cmdRefresh,   txtArtist,       txtAlbum,
+                   txtCategory, txtEdit,      cboNaming,    cmbSelAll,       cmbUnSelAll,
+                   cmbInvSel,   cmdQueryCDDB, grdTracks,    cmdCancel,       fraOutFormat,
+                   labOutPath,  cmbOutPath,   cmbNewFloder, chkSkipExisting, cmbRip});
     SetFollow(expGuide, kFollowHeight);
     SetFollow(cmdRefresh, kFollowRight);
     SetFollow(cmdQueryCDDB, kFollowRight);
@@ -335,6 +337,11 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
     labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
     cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
+    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), fraOutput);
+    chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
+    chkSkipExisting->setToolTip(
+        QStringLiteral("输出文件夹中已有同名的音轨文件时，不再抓取该音轨（用于继续上次未完成的抓取）"));
+    chkSkipExisting->setGeometry(14, 54, outWidth - 28, 17);
     cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"),
                         QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
     cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
@@ -762,6 +769,7 @@ void frmCDRip::EnableControls(bool status) {
     cmbUnSelAll->setEnabled(status);
     cmbInvSel->setEnabled(status);
     cboNaming->setEnabled(status);
+    chkSkipExisting->setEnabled(status);
     grdTracks->setEnabled(status);
     for (const char* key : {"REFRESH", "OPENIMAGE", "ALL", "NONE", "INV", "FREEDB", "RIP"})
         expGuide->SetItemEnabled(QLatin1String(key), status);
@@ -846,6 +854,7 @@ void frmCDRip::StartRip() {
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
     settings.year = year_;
     settings.nameTemplate = naming;
+    settings.skipExisting = chkSkipExisting->isChecked();
 
     lblInfo->clear();
     prgTrack->setValue(0);

@@ -52,6 +52,9 @@ struct RipSettings {
     // How tracks are named ("%tracknumber% - %title%", see ExpandNameTemplate);
     // empty: [album artist/][album/][artist - ]title.
     QString nameTemplate;
+    // A track whose output is there already under the first name it would get
+    // is skipped: a rip stopped or killed half-way resumes where it ended.
+    bool skipExisting = false;
 };
 
 class cRipRun {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QProgressBar;
 class QTableWidget;
@@ -84,6 +85,7 @@ public:
     QComboBox* cboDrives;
     // How the files are named: the usual rule first, then common templates; editable.
     QComboBox* cboNaming;
+    QCheckBox* chkSkipExisting; // "跳过已存在的文件": a track whose output is there already is left alone
     // The template chosen ("" for the usual rule); empty too when the text is no valid template.
     QString NamingTemplate(QString* why = nullptr) const;
     QPushButton *cmdRefresh, *cmdOpenImage;
