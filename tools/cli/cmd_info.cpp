@@ -1,5 +1,6 @@
 // sonvale-cli info: what the reader sees in a file.
 #include "CliCommand.h"
+#include "JsonLines.h"
 
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/tags/TagSet.h"
@@ -59,7 +60,7 @@ int RunInfo(const QStringList& argsIn) {
         if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
             std::printf("Usage: sonvale-cli info [--vox-rate HZ] [--json] FILE...\n"
                         "Prints the reader's format fields and description of each file, its tags\n"
-                        "and its pictures (type, MIME type, size). --json prints one JSON array.\n");
+                        "and its pictures (type, MIME type, size). --json prints one JSON object a line.\n");
             return sonvale::cli::kExitOk;
         }
         if (args[i] == QLatin1String("--vox-rate")) {
@@ -83,7 +84,6 @@ int RunInfo(const QStringList& argsIn) {
         return sonvale::cli::kExitUsage;
     }
     int failed = 0;
-    QJsonArray all;
     for (const QString& file : files) {
         sonvale::audio::AudioFile r;
         r.SetVOXSampleRate(voxRate);
@@ -125,10 +125,9 @@ int RunInfo(const QStringList& argsIn) {
                 PrintTags(set);
             }
         }
-        all.append(entry);
+        if (json)
+            sonvale::cli::PrintJsonLine(stdout, entry);
     }
-    if (json)
-        std::printf("%s", QJsonDocument(all).toJson(QJsonDocument::Indented).constData());
     return failed ? sonvale::cli::kExitSomeFailed : sonvale::cli::kExitOk;
 }
 

@@ -299,8 +299,9 @@ bool Ffmpeg(const QStringList& args) {
 
 QJsonObject InfoJson(const QString& file) {
     const CliRun r = Cli({QStringLiteral("info"), QStringLiteral("--json"), file});
-    const QJsonArray all = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+    // one object a line, one line a file
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
+    return QJsonDocument::fromJson(r.out.section(QLatin1Char('\n'), 0, 0).toUtf8()).object();
 }
 
 } // namespace
