@@ -28,29 +28,34 @@ run() { # bin out -> wall seconds
     echo "$t1 - $t0" | bc -l
 }
 
-best_of() { # n bin -> best wall seconds
-    local best="" t
-    for _ in $(seq "$1"); do
-        t=$(run "$2" "$work/out")
-        if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-    done
-    printf '%.2f' "$best"
-}
+median() { sort -n | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-echo "== $count half-second WAVs to MP3, $(nproc) cores, $(df -T "$work" | awk 'NR==2{print $2}') =="
-t=$(best_of 3 "$bin")
-printf 'this build:     %6s s  (%.2f ms a file)\n' "$t" "$(echo "$t * 1000 / $count" | bc -l)"
+# Rounds alternate between the builds, so a slow spell of the machine (disk,
+# neighbours on a shared host) weighs on both; the medians are compared.
+rounds=${ROUNDS:-5}
+: >"$work/this"
+: >"$work/base"
+for _ in $(seq "$rounds"); do
+    run "$bin" "$work/out" >>"$work/this"
+    if [[ -n $base ]]; then run "$(cd "$base" && pwd)" "$work/out" >>"$work/base"; fi
+done
+echo "== $count half-second WAVs to MP3, $(nproc) cores, $(df -T "$work" | awk 'NR==2{print $2}'), median of $rounds =="
+t=$(median <"$work/this")
+printf 'this build:     %6.2f s  (%.2f ms a file; runs: %s)\n' "$t" "$(echo "$t * 1000 / $count" | bc -l)" \
+    "$(sort -n "$work/this" | xargs printf '%.2f ')"
 if [[ -n $base ]]; then
-    b=$(best_of 3 "$(cd "$base" && pwd)")
-    printf 'baseline:       %6s s  (%.2f ms a file)\n' "$b" "$(echo "$b * 1000 / $count" | bc -l)"
+    b=$(median <"$work/base")
+    printf 'baseline:       %6.2f s  (%.2f ms a file; runs: %s)\n' "$b" "$(echo "$b * 1000 / $count" | bc -l)" \
+        "$(sort -n "$work/base" | xargs printf '%.2f ')"
     printf 'overhead:       %+.1f %%\n' "$(echo "($t - $b) * 100 / $b" | bc -l)"
 fi
 
-# The syncs alone: the time the run spends inside fsync, counted by strace
-# (which slows the rest, not the calls it times).
+# The syncs alone: the wall time the run's threads spend inside fsync,
+# counted by strace (which slows the rest, not the calls it times). They run
+# beside the encoding, so this is not added to the run's time one for one.
 if command -v strace >/dev/null; then
     rm -rf "$work/out"
-    strace -f -c -qq --seccomp-bpf -e trace=fsync,fdatasync -o "$work/sync" \
+    strace -f -c -w -qq --seccomp-bpf -e trace=fsync,fdatasync -o "$work/sync" \
         xargs -a "$work/list" -d '\n' "$bin/sonvale-cli" convert --format mp3 --jobs "$(nproc)" --out "$work/out" >/dev/null
-    awk '$NF=="fsync"||$NF=="fdatasync"{printf "fsync:          %6.2f s in %d calls (%.2f ms a call)\n", $2, $4, $2*1000/$4}' "$work/sync"
+    awk '$NF=="fsync"||$NF=="fdatasync"{printf "fsync:          %6.2f s in %d calls (%.2f ms a call, wall)\n", $2, $4, $2*1000/$4}' "$work/sync"
 fi

@@ -46,7 +46,7 @@ QString StatusWord(const convert::ItemResult& r) {
 
 QJsonObject ItemObject(const convert::ItemResult& r, double seconds) {
     const bool written = r.state == convert::ItemState::Done && !r.empty;
-    const qint64 bytes = written ? QFileInfo(r.output).size() : 0;
+    const qint64 bytes = !written ? 0 : r.bytes > 0 ? r.bytes : QFileInfo(r.output).size();
     return QJsonObject{{QStringLiteral("source"), r.input},
                        {QStringLiteral("output"), r.output},
                        {QStringLiteral("status"), StatusWord(r)},

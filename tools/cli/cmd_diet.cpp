@@ -91,7 +91,7 @@ public:
         if (r.state == ItemState::Skipped) {
             std::printf("skipped %s\n", qPrintable(r.input));
         } else if (r.state == ItemState::Done) {
-            const DietRow row = ResultRow(r.input, r.output);
+            const DietRow row = ResultRow(r.input, r.output, r.bytes > 0 ? r.bytes : -1);
             std::printf("ok %s  %s  %s -> %s  %s%s\n", qPrintable(row.name), qPrintable(row.type),
                         qPrintable(row.sourceSize), qPrintable(row.newSize), qPrintable(row.rate),
                         r.kept ? qPrintable(QStringLiteral("  ") + sonvale::Text(KeptText())) : "");

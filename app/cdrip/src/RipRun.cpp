@@ -469,6 +469,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         TagTrack(t, loudness);
         // Whole and tagged: now it may appear under its name.
         t.claim.Commit();
+        t.result.bytes = QFileInfo(t.route.finalFile).size();
     } catch (const std::exception& e) {
         t.RemoveAll();
         return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {MessageOf(e)}));

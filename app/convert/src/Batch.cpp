@@ -37,7 +37,8 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
     plan.input = [&](int i) { return req.inputs[i]; };
     plan.firstOutputName = [&](int i) { return firstName(i); };
     plan.setUpSession = [&](ConvertSession& s) { ApplyOutputChoice(req.choice, s, req.programFolder); };
-    plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r) {
+    plan.runItem = [&](ConvertSession& s, int i, const QString& sessionError, ItemResult& r,
+                       OutputClaim& commit) {
         if (skip[static_cast<size_t>(i)]) {
             r.state = ItemState::Skipped;
             r.output = firstName(i);
@@ -73,7 +74,7 @@ JobOutcome RunBatch(const BatchRequest& req, JobListener& listener, const StopFl
         s.Where.stageCount = RouteStageCount(req.choice.row, r.input);
         r = ConvertFile(s, r.input, claim);
         if (r.Written())
-            CommitOutput(s, claim, r);
+            commit = std::move(claim);
     };
     return RunItems(plan, listener, stop);
 }

@@ -655,6 +655,10 @@ ItemResult ConvertFile(ConvertSession& s, const QString& input, const QString& o
 }
 
 void CommitOutput(ConvertSession& s, OutputClaim& claim, ItemResult& result) {
+    CommitOutput(*s.Listener, claim, result);
+}
+
+void CommitOutput(JobListener& listener, OutputClaim& claim, ItemResult& result) {
     try {
         claim.Commit();
     } catch (const MessageError& e) {
@@ -662,8 +666,8 @@ void CommitOutput(ConvertSession& s, OutputClaim& claim, ItemResult& result) {
         result.state = ItemState::Failed;
         result.code = e.number();
         result.reason = Text(e);
-        s.Listener->Message(JobMessage{MessageKind::Warning, e.message(), Message(MessageCode::TitleError),
-                                       e.number(), result.output});
+        listener.Message(JobMessage{MessageKind::Warning, e.message(), Message(MessageCode::TitleError),
+                                    e.number(), result.output});
     }
 }
 

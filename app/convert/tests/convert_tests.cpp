@@ -726,9 +726,10 @@ struct ChildChecks {
 };
 
 // The first file's write fails; when it is over, the space comes back (the
-// limit is lifted, a folder in the output's place goes away).
+// limit is lifted). A folder put in the first output's place stays to the
+// end of the run: the file is put under its name after its item is told.
 struct FreeSpaceAfterFirst : JobListener {
-    bool blockOpen = false; // the first output's claimed name turns into a folder: its open fails
+    bool blockOpen = false; // the first output's name turns into a folder: putting it there fails
     QString blocker;
     void ItemStarted(int index, const QString&, const QString& output) override {
         if (index == 0 && blockOpen) {
@@ -741,8 +742,6 @@ struct FreeSpaceAfterFirst : JobListener {
         if (index != 0)
             return;
         SetFileLimit(RLIM_INFINITY);
-        if (!blocker.isEmpty())
-            QDir().rmdir(blocker);
     }
 };
 
@@ -784,6 +783,8 @@ BatchRequest FailRequest(const char* format, const QStringList& inputs, const QS
     const BatchRequest req = FailRequest(c.format, inputs, outFolder);
     std::atomic<bool> stop{false};
     const JobOutcome o = RunBatch(req, listener, stop);
+    if (!listener.blocker.isEmpty())
+        QDir().rmdir(listener.blocker);
     ChildChecks checks;
     checks.Check(o.items.size() == 2, QStringLiteral("two results"));
     if (o.items.size() == 2) {

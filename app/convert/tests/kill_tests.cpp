@@ -97,6 +97,9 @@ protected:
     // Whatever carries a final name is whole: it decodes to its source's length.
     void ExpectOnlyWholeFiles(const QStringList& expected) {
         EXPECT_EQ(FinalNames(out), expected);
+        ExpectWhole();
+    }
+    void ExpectWhole() {
         for (const QString& name : FinalNames(out)) {
             const Decoded d = DecodeWithFfmpeg(out + QLatin1Char('/') + name);
             ASSERT_TRUE(d.ok) << name.toStdString();
@@ -132,7 +135,7 @@ TEST_F(KillSafe, KilledAtAnyMomentLeavesOnlyWholeFilesAndARerunFinishes) {
         QString path;
         QString syscalls;
         int when;
-        QStringList whole; // finished before the kill
+        QStringList whole; // encoded whole before the kill
     };
     const QStringList first{QStringLiteral("a.mp3")};
     const Moment moments[] = {
@@ -145,8 +148,13 @@ TEST_F(KillSafe, KilledAtAnyMomentLeavesOnlyWholeFilesAndARerunFinishes) {
         SCOPED_TRACE(m.what);
         QDir(out).removeRecursively();
         KillAt(m.path, m.syscalls, m.when);
-        ExpectOnlyWholeFiles(m.whole);
-        ExpectRerunFinishes(static_cast<int>(m.whole.size()));
+        // A file finished before the kill may still have been waiting for
+        // its sync and rename: then it is not there yet, never there in part.
+        const QStringList there = FinalNames(out);
+        for (const QString& name : there)
+            EXPECT_TRUE(m.whole.contains(name)) << name.toStdString();
+        ExpectWhole();
+        ExpectRerunFinishes(static_cast<int>(there.size()));
     }
 }
 

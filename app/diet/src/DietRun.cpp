@@ -44,7 +44,7 @@ QString DietRateText(qint64 outputBytes, qint64 sourceBytes) {
     return QString::asprintf("%.1f %%", double(outputBytes) / double(sourceBytes) * 100.0);
 }
 
-DietRow ResultRow(const QString& source, const QString& output) {
+DietRow ResultRow(const QString& source, const QString& output, qint64 outputBytes) {
     DietRow row;
     const QFileInfo in(source);
     row.name = in.fileName();
@@ -52,9 +52,11 @@ DietRow ResultRow(const QString& source, const QString& output) {
     row.sourceSize = DietSizeText(in.size());
     row.outputPath = output;
     const QFileInfo out(output);
-    if (!output.isEmpty() && out.exists()) {
-        row.newSize = DietSizeText(out.size());
-        row.rate = DietRateText(out.size(), in.size());
+    if (outputBytes < 0 && !output.isEmpty() && out.exists())
+        outputBytes = out.size();
+    if (outputBytes >= 0) {
+        row.newSize = DietSizeText(outputBytes);
+        row.rate = DietRateText(outputBytes, in.size());
     }
     return row;
 }
@@ -157,8 +159,9 @@ public:
     }
 
     // One file: its output claimed, its plan made, converted, and given way to
-    // its source when dieting does not make it smaller.
-    void RunFile(ConvertSession& s, int k, ItemResult& r) const {
+    // its source when dieting does not make it smaller; a written output's
+    // claim goes into commit.
+    void RunFile(ConvertSession& s, int k, ItemResult& r, OutputClaim& commit) const {
         if (const QString& done = skipped_[static_cast<size_t>(k)]; !done.isEmpty()) {
             r.state = ItemState::Skipped;
             r.output = done;
@@ -177,7 +180,7 @@ public:
             return;
         if (GiveWayIfNotSmaller(k, claim, r, sourceBytes))
             return;
-        CommitOutput(s, claim, r);
+        commit = std::move(claim);
     }
 
 private:
@@ -298,7 +301,9 @@ JobOutcome RunDiet(const DietRequest& req, JobListener& listener, const StopFlag
         if (o.Success())
             listener.Status(DietDoneText());
     };
-    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r) { pass.RunFile(s, k, r); };
+    plan.runItem = [&](ConvertSession& s, int k, const QString&, ItemResult& r, OutputClaim& commit) {
+        pass.RunFile(s, k, r, commit);
+    };
     return RunItems(plan, listener, stop);
 }
 

@@ -595,7 +595,7 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
         prgSelected->setValue(qRound(100.0 * (index + 1) / runIds_.size()));
     if (result.state == convert::ItemState::Cancelled && result.output.isEmpty())
         return; // skipped after a cancel: never started, no row
-    diet::DietRow row = diet::ResultRow(result.input, result.output);
+    diet::DietRow row = diet::ResultRow(result.input, result.output, result.bytes > 0 ? result.bytes : -1);
     // a kept or skipped source says so in its row
     const bool skipped = result.state == convert::ItemState::Skipped;
     const QString note = skipped       ? Text(diet::SkippedText())
@@ -621,9 +621,9 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
         fraList->model()->MarkFailed(runIds_.value(index), result.reason);
     }
     const QFileInfo output(result.output);
-    if (result.state == convert::ItemState::Done && output.exists()) {
+    if (result.state == convert::ItemState::Done && (result.bytes > 0 || output.exists())) {
         runReal_.before += QFileInfo(result.input).size();
-        runReal_.after += output.size();
+        runReal_.after += result.bytes > 0 ? result.bytes : output.size();
         ++runReal_.files;
         const qint64 projected = runProjected_.value(index, -1);
         runProjectionKnown_ = runProjectionKnown_ && projected >= 0;

@@ -24,6 +24,9 @@ struct ItemResult {
     int code = 0;       // the component's error number where one exists
     bool empty = false; // done, but the source held no audio: nothing written
     bool kept = false;  // done by keeping the source as it is: the work would not have made it smaller
+    // The size of the file written. Told with the item: the file may still be
+    // on its way to its name then (a run syncs and renames beside its workers).
+    qint64 bytes = 0;
     // The stream's loudness when ReplayGain was measured, for the album gain.
     // The run keeps it; the item goes to the listeners without it.
     std::shared_ptr<LoudnessMeter> loudness;

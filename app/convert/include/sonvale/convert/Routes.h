@@ -102,6 +102,7 @@ ItemResult ConvertFile(ConvertSession& session, const QString& input, const QStr
 // Commits a written result's claim; a file that cannot be put under its name
 // turns the result Failed, told to the listener, and the claim is released.
 void CommitOutput(ConvertSession& session, OutputClaim& claim, ItemResult& result);
+void CommitOutput(JobListener& listener, OutputClaim& claim, ItemResult& result);
 
 // True when the output row's files can hold tags (an AAC output only in an
 // M4A container, told by the output's extension).

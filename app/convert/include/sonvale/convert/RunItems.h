@@ -29,8 +29,11 @@ struct ItemPlan {
     std::function<void(ConvertSession& session)> setUpSession;
     // Does one item with the worker's session: claims and reports its output
     // (ItemStarted), converts, and fills r (with the loudness for the album
-    // gain). The engine sends ItemFinished.
-    std::function<void(ConvertSession& session, int item, const QString& sessionError, ItemResult& r)>
+    // gain). A written file's claim goes into commit: the engine sends
+    // ItemFinished, then puts the file under its name, synced, beside the
+    // workers; every file is there (or its item failed) when the run returns.
+    std::function<void(ConvertSession& session, int item, const QString& sessionError, ItemResult& r,
+                       OutputClaim& commit)>
         runItem;
     // Last word on the outcome, on every path (the diet's done text).
     std::function<void(JobOutcome& outcome)> finish;

@@ -55,7 +55,8 @@ struct DietRow {
     QString rate;       // empty when no output exists
     QString outputPath;
 };
-DietRow ResultRow(const QString& source, const QString& output);
+// outputBytes: the output's size when known (-1: read it from the file).
+DietRow ResultRow(const QString& source, const QString& output, qint64 outputBytes = -1);
 // The result row's note for a source kept as it is.
 Message KeptText();
 // The result row's note for a source skipped as its output was there already.

@@ -286,7 +286,10 @@ public:
             return err;
         if (const int err = detail::RenameNoReplace(work, name_))
             return err;
-        detail::FsyncPath(detail::DirOf(name_), O_DIRECTORY);
+        // The folder is not synced: a rename lost to a power cut leaves the
+        // whole file in its work folder, swept and made again by the next
+        // run, never a part of it under the name. Syncing it would double
+        // the cost of a small file.
         Release();
         return 0;
     }
