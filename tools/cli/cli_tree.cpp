@@ -1,4 +1,6 @@
 #include "cli_tree.h"
+#include "CliCommand.h"
+#include "JsonLines.h"
 
 #include "sonvale/convert/InputTree.h"
 
@@ -43,6 +45,25 @@ void KeepOnly(TreeInputs& inputs, const std::function<bool(const QString&)>& kee
             kept.subdirs << inputs.subdirs.value(i);
         }
     inputs = std::move(kept);
+}
+
+RunSources PrepareSources(const QStringList& given, const TreeOptions& tree, const SourceOptions& many,
+                          const char* command, const char* nothingFound) {
+    RunSources r;
+    r.inputs = ExpandTreeInputs(given, tree);
+    const bool anyFound = !r.inputs.files.isEmpty();
+    if (many.shard)
+        KeepOnly(r.inputs, [&](const QString& f) { return InShard(f, *many.shard); });
+    r.json = many.json ? TakeStdoutForJson() : nullptr;
+    if (r.inputs.files.isEmpty()) {
+        int code = kExitOk;
+        if (anyFound || r.json)
+            code = many.EmptySlice(command, r.json);
+        else
+            std::printf("%s\n", nothingFound);
+        r.exit = r.inputs.allRead ? code : kExitSomeFailed;
+    }
+    return r;
 }
 
 const char* TreeOptionsHelp() {

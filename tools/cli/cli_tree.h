@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "SourceList.h"
+
+#include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace sonvale::cli {
 
@@ -28,6 +32,17 @@ TreeInputs ExpandTreeInputs(const QStringList& given, const TreeOptions& o);
 
 // Keeps the files (and their folders) for which keep holds.
 void KeepOnly(TreeInputs& inputs, const std::function<bool(const QString&)>& keep);
+
+// The sources of a run: folders walked, this process's slice kept and the
+// JSON report opened (standard output becomes its own). exit is set when there
+// is nothing to run; nothing is said when nothing was found.
+struct RunSources {
+    TreeInputs inputs;
+    std::FILE* json = nullptr;
+    std::optional<int> exit;
+};
+RunSources PrepareSources(const QStringList& given, const TreeOptions& tree, const SourceOptions& many,
+                          const char* command, const char* nothingFound);
 
 // The help lines of the options, for the commands' --help.
 const char* TreeOptionsHelp();

@@ -211,18 +211,13 @@ int RunConvert(const QStringList& argsIn) {
         return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
-    sonvale::cli::TreeInputs inputs = sonvale::cli::ExpandTreeInputs(files, tree);
-    const bool anyFound = !inputs.files.isEmpty();
-    if (many.shard)
-        sonvale::cli::KeepOnly(inputs,
-                               [&](const QString& f) { return sonvale::cli::InShard(f, *many.shard); });
+    const sonvale::cli::RunSources sources =
+        sonvale::cli::PrepareSources(files, tree, many, "convert", "没有要转换的文件。");
+    if (sources.exit)
+        return *sources.exit;
+    const sonvale::cli::TreeInputs& inputs = sources.inputs;
+    std::FILE* const json = sources.json;
     files = inputs.files;
-    std::FILE* const json = many.json ? sonvale::cli::TakeStdoutForJson() : nullptr;
-    if (files.isEmpty()) {
-        const int code = anyFound || json ? many.EmptySlice("convert", json)
-                                          : (std::printf("没有要转换的文件。\n"), sonvale::cli::kExitOk);
-        return inputs.allRead ? code : sonvale::cli::kExitSomeFailed;
-    }
 
     BatchRequest req;
     req.inputs = files;

@@ -2,6 +2,7 @@
 // program folder of their own with cdrip.ini and General.ini beside them.
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
+#include "KillMoments.h"
 #include "TestSignal.h"
 
 #include <sonvale/cdrip/CdRip.h>
@@ -25,7 +26,10 @@
 #include <vector>
 
 using sonvale::testing::CddbTestServer;
+using sonvale::testing::DiesAt;
 using sonvale::testing::DiscImage;
+using sonvale::testing::KillMoment;
+using sonvale::testing::KillMoments;
 using sonvale::testing::MakeDiscImage;
 
 namespace {
@@ -395,35 +399,10 @@ TEST_F(Cli, RipKilledAtAnyMomentLeavesOnlyWholeTracks) {
             EXPECT_EQ(d.samples.size(), size_t(kSectors) * 588 * 2) << f.toStdString();
         }
     };
-    const QString rename = QStringLiteral("rename,renameat,renameat2");
-    const QString write = QStringLiteral("write,pwrite64");
-    struct Moment {
-        const char* what;
-        QString path;
-        QString syscalls;
-        int when;
-        QStringList whole;
-    };
-    const QStringList first{QStringLiteral("01.wav")};
-    const Moment moments[] = {
-        {"claim", out + QStringLiteral("/.02.wav.part"), rename, 1, first},
-        {"first block", out + QStringLiteral("/.02.wav.part/02.wav"), write, 2, first},
-        {"a quarter in", out + QStringLiteral("/.01.wav.part/01.wav"), write, 8, {}},
-        {"before rename", out + QStringLiteral("/02.wav"), rename, 1, first},
-    };
-    for (const Moment& m : moments) {
+    for (const KillMoment& m : KillMoments(out, QStringLiteral("01.wav"), QStringLiteral("02.wav"), 8)) {
         SCOPED_TRACE(m.what);
         QDir(out).removeRecursively();
-        QProcess p;
-        p.start(QStringLiteral("strace"),
-                QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                            QStringLiteral("/dev/null"), QStringLiteral("-P"), m.path, QStringLiteral("-e"),
-                            QStringLiteral("trace=") + m.syscalls, QStringLiteral("-e"),
-                            QStringLiteral("inject=%1:signal=KILL:when=%2").arg(m.syscalls).arg(m.when),
-                            program + QStringLiteral("sonvale-cli")} +
-                    args(false));
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the rip was meant to die";
+        ASSERT_TRUE(DiesAt(m, program + QStringLiteral("sonvale-cli"), args(false)));
         wholeTracks(m.whole);
 
         const ToolRun again = Tool(args(true));

@@ -1,6 +1,7 @@
 // sonvale-cli convert killed outright (SIGKILL: a crash, the OOM killer, a
 // power cut) at the moments that matter: nothing under a final name may be
 // less than a whole file, and running the same command again finishes the set.
+#include "KillMoments.h"
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>
@@ -77,23 +78,6 @@ protected:
         return args;
     }
 
-    // Runs the conversion under strace, which kills it on entering the
-    // when-th of syscalls whose path (or descriptor's path) is path.
-    void KillAt(const QString& path, const QString& syscalls, int when) {
-        QProcess p;
-        p.start(QStringLiteral("strace"),
-                QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                            QStringLiteral("/dev/null"), QStringLiteral("-P"), path, QStringLiteral("-e"),
-                            QStringLiteral("trace=") + syscalls, QStringLiteral("-e"),
-                            QStringLiteral("inject=%1:signal=KILL:when=%2").arg(syscalls).arg(when),
-                            Bin() + QStringLiteral("/sonvale-cli")} +
-                    Args(false));
-        ASSERT_TRUE(p.waitForFinished(120000));
-        // strace dies of the signal that killed the run.
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit)
-            << "the run was meant to die at " << path.toStdString();
-    }
-
     // Whatever carries a final name is whole: it decodes to its source's length.
     void ExpectOnlyWholeFiles(const QStringList& expected) {
         EXPECT_EQ(FinalNames(out), expected);
@@ -126,28 +110,12 @@ protected:
 };
 
 // The moments: the claim of the second file's name, its first block written,
-// the middle of the first file, and the second file whole but not yet renamed.
+// part-way through the first file, and the second file whole before its rename.
 TEST_F(KillSafe, KilledAtAnyMomentLeavesOnlyWholeFilesAndARerunFinishes) {
-    const QString rename = QStringLiteral("rename,renameat,renameat2");
-    const QString write = QStringLiteral("write,pwrite64");
-    struct Moment {
-        const char* what;
-        QString path;
-        QString syscalls;
-        int when;
-        QStringList whole; // encoded whole before the kill
-    };
-    const QStringList first{QStringLiteral("a.mp3")};
-    const Moment moments[] = {
-        {"claim", out + QStringLiteral("/.b.mp3.part"), rename, 1, first},
-        {"first block", out + QStringLiteral("/.b.mp3.part/b.mp3"), write, 2, first},
-        {"middle", out + QStringLiteral("/.a.mp3.part/a.mp3"), write, 4, {}},
-        {"before rename", out + QStringLiteral("/b.mp3"), rename, 1, first},
-    };
-    for (const Moment& m : moments) {
+    for (const KillMoment& m : KillMoments(out, QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), 4)) {
         SCOPED_TRACE(m.what);
         QDir(out).removeRecursively();
-        KillAt(m.path, m.syscalls, m.when);
+        ASSERT_TRUE(DiesAt(m, Bin() + QStringLiteral("/sonvale-cli"), Args(false)));
         // A file finished before the kill may still have been waiting for
         // its sync and rename: then it is not there yet, never there in part.
         const QStringList there = FinalNames(out);
