@@ -216,3 +216,18 @@ TEST_F(DietCli, AFolderTreeIsMirroredAndAResumedRunSkipsWhatIsDone) {
     }
     EXPECT_EQ(files, 3);
 }
+
+// A source the diet keeps where it lies (the output folder is its own) stays
+// byte for byte, album gain or not: the run writes only into its outputs.
+TEST_F(DietCli, AlbumGainLeavesAnOriginalKeptInPlaceAlone) {
+    // 20 ms: the plan promises a smaller MP3, but its headers outweigh it
+    const QString tiny = dir_.filePath(QStringLiteral("tiny.wav"));
+    WriteFile(tiny, WavBytes(Tone(8000, 1, 0.02), 8000, 1));
+    const QByteArray before = ReadAll(tiny);
+    const CliRun r =
+        Cli({"--to", "mp3", "--method", "3", "--replaygain", "album", "--out", dir_.path(), tiny, wav_});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("保留原文件"))) << r.out.toStdString();
+    EXPECT_EQ(ReadAll(tiny), before);
+    EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("song.mp3"))));
+}
