@@ -110,14 +110,14 @@ inline int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-inline int FsyncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+inline int FsyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     const int err = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    // Some file systems cannot sync a folder; the file itself is what counts.
-    return err == EINVAL || err == EBADF ? 0 : err;
+    // A file system that cannot sync at all still gets the file.
+    return err == EINVAL ? 0 : err;
 }
 
 // The lock of a work folder, held by its owner; -1 when it cannot be had now.
@@ -282,7 +282,7 @@ public:
         if (!Held())
             return EINVAL;
         const std::string work = Work();
-        if (const int err = detail::FsyncPath(work, 0))
+        if (const int err = detail::FsyncFile(work))
             return err;
         if (const int err = detail::RenameNoReplace(work, name_))
             return err;
