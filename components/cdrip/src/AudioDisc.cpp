@@ -317,6 +317,8 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
         }
     };
     const CueIndex* previous = nullptr;
+    int64_t gapStart = 0;
+    bool hasGap = false;
     for (size_t t = 0; t < cue.tracks.size(); ++t) {
         const CueTrack& track = cue.tracks[t];
         const bool lastTrack = t + 1 == cue.tracks.size();
@@ -340,6 +342,8 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
             if (k == 0) {
                 if (t > 0)
                     addSilence(cue.tracks[t - 1].postgap);
+                gapStart = disc0 / kFramesPerSector;
+                hasGap = track.pregap > 0 || x.number == 0;
                 addSilence(track.pregap);
             }
             if (x.number == 1) {
@@ -348,6 +352,7 @@ std::shared_ptr<const AudioDisc> LayOutAudioCue(const QString& cuePath) {
 
                 disc->trackNumbers.push_back(track.number);
                 disc->trackStarts.push_back(int32_t(disc0 / kFramesPerSector));
+                disc->trackGaps.push_back(hasGap ? int32_t(disc0 / kFramesPerSector - gapStart) : 0);
             }
             previous = &x;
         }

@@ -24,6 +24,7 @@ struct AudioDisc {
     std::vector<Segment> segments;   // in disc order, back to back
     std::vector<int> trackNumbers;
     std::vector<int32_t> trackStarts; // sectors from the start of the disc (INDEX 01)
+    std::vector<int32_t> trackGaps;   // sectors of each track's gap before INDEX 01 (INDEX 00, PREGAP)
     int32_t totalSectors = 0;
     CdDiscText text;
     Message note;

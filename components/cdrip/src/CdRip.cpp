@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace sonvale::cdrip {
@@ -28,6 +30,8 @@ void QuietLog(cdio_log_level_t level, const char* message) {
     if (level >= CDIO_LOG_ERROR)
         std::fprintf(stderr, "libcdio: %s\n", message);
 }
+
+constexpr int64_t kSamplesPerSector = detail::kFramesPerSector;
 
 void InstallLogHandler() {
     static std::once_flag once;
@@ -109,6 +113,17 @@ CdioPtr OpenSource(const DiscSource& src) {
     return CdioPtr(cdio_open_am(loc.constData(), DRIVER_DEVICE, src.passThrough ? "MMC_RDWR" : "IOCTL"));
 }
 
+// A text libcdio hands over to be freed; blank ones (all zeros) are none.
+QString TakeCdioText(char* text) {
+    if (!text)
+        return {};
+    QString s = QString::fromLatin1(text).trimmed();
+    cdio_free(text);
+    if (s.count(u'0') == s.size())
+        return {};
+    return s;
+}
+
 int DigitSum(int32_t n) {
     int s = 0;
     for (; n > 0; n /= 10)
@@ -165,8 +180,11 @@ CdToc CdToc::ReadAudioCue(const std::shared_ptr<const DiscSource>& source) {
         const int32_t end = i + 1 < count ? disc->trackStarts[i + 1] : disc->totalSectors;
         CdTocEntry e(source, disc->trackNumbers[i], start, end - start);
         e.audio_ = disc;
+        e.pregap_ = disc->trackGaps[i];
+        e.audioEnd_ = disc->totalSectors;
         toc.entries_.push_back(std::move(e));
         toc.allOffsets_.push_back(start + kLeadInSectors);
+        toc.tracks_.push_back({disc->trackNumbers[i], start, true});
     }
     toc.leadOut_ = disc->totalSectors + kLeadInSectors;
     toc.text_ = disc->text;
@@ -203,10 +221,13 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
             toc.error_ = {MessageCode::TocUnreadable};
             toc.entries_.clear();
             toc.allOffsets_.clear();
+            toc.tracks_.clear();
             return toc;
         }
         toc.allOffsets_.push_back(start + kLeadInSectors);
-        if (cdio_get_track_format(cdio.get(), t) != TRACK_FORMAT_AUDIO)
+        const bool audio = cdio_get_track_format(cdio.get(), t) == TRACK_FORMAT_AUDIO;
+        toc.tracks_.push_back({int(t), start, audio});
+        if (!audio)
             continue;
         lsn_t last = cdio_get_track_last_lsn(cdio.get(), t);
         // On a multi-session disc (CD-Extra) the last audio track ends 11400
@@ -222,8 +243,25 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
         }
         if (last == CDIO_INVALID_LSN || last < start)
             last = start;
-        toc.entries_.emplace_back(source, t, start, last - start + 1);
+        CdTocEntry e(source, t, start, last - start + 1);
+        const lsn_t gap = cdio_get_track_pregap_lsn(cdio.get(), t);
+        if (gap != CDIO_INVALID_LSN && gap >= 0 && gap < start)
+            e.pregap_ = start - gap;
+        else if (t == first)
+            e.pregap_ = start; // track 1 from a later sector: the region before it is its gap
+        e.isrc_ = TakeCdioText(cdio_get_track_isrc(cdio.get(), t));
+        toc.entries_.push_back(std::move(e));
     }
+    // Where the disc's audio lies: no read offset may reach a data track's sectors.
+    if (!toc.entries_.empty()) {
+        const int32_t audioFirst = toc.tracks_.front().audio ? 0 : toc.entries_.front().FirstSector();
+        const int32_t audioEnd = toc.entries_.back().FirstSector() + toc.entries_.back().SectorCount();
+        for (CdTocEntry& e : toc.entries_) {
+            e.audioFirst_ = audioFirst;
+            e.audioEnd_ = audioEnd;
+        }
+    }
+    toc.catalog_ = TakeCdioText(cdio_get_mcn(cdio.get()));
     toc.present_ = true;
     return toc;
 }
@@ -313,6 +351,88 @@ const CdDrive& CdDriveList::Drive(int index) const {
     return drives_[static_cast<size_t>(index - 1)];
 }
 
+// ---- Drive simulation ----
+
+namespace {
+
+using ReadAudioFn = long (*)(cdrom_drive_t*, void*, lsn_t, long);
+
+struct SimulatedDrive {
+    DriveSimulation simulation;
+    ReadAudioFn read = nullptr; // the image's own reader
+    lsn_t end = 0;              // the image's lead-out
+};
+
+std::mutex g_simMutex;
+std::map<QString, DriveSimulation>& Simulations() {
+    static std::map<QString, DriveSimulation> sims;
+    return sims;
+}
+std::map<const cdrom_drive_t*, SimulatedDrive>& SimulatedDrives() {
+    static std::map<const cdrom_drive_t*, SimulatedDrive> drives;
+    return drives;
+}
+
+// Reads as a drive with the simulation's offset and bad sectors: sample i of
+// the answer is the image's sample i - offset; a read that meets a bad sector
+// returns the sectors before it, or fails when it starts there.
+long SimulatedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
+    SimulatedDrive sim;
+    {
+        std::lock_guard lock(g_simMutex);
+        sim = SimulatedDrives().at(d);
+    }
+    const auto& bad = sim.simulation.unreadable;
+    for (long k = 0; k < sectors; ++k)
+        if (std::find(bad.begin(), bad.end(), begin + k) != bad.end()) {
+            if (k == 0)
+                return -1;
+            sectors = k;
+            break;
+        }
+    if (!p) // a read only to move the head
+        return sectors;
+    const int64_t from = int64_t(begin) * kSamplesPerSector - sim.simulation.offset;
+    const int64_t to = from + int64_t(sectors) * kSamplesPerSector;
+    const lsn_t first =
+        lsn_t(from >= 0 ? from / kSamplesPerSector : -((-from + kSamplesPerSector - 1) / kSamplesPerSector));
+    const lsn_t last = lsn_t((to + kSamplesPerSector - 1) / kSamplesPerSector); // exclusive
+    std::vector<unsigned char> raw(size_t(last - first) * kBytesPerSector, 0);
+    for (lsn_t s = std::max<lsn_t>(first, 0); s < std::min(last, sim.end); ++s)
+        if (sim.read(d, raw.data() + size_t(s - first) * kBytesPerSector, s, 1) != 1)
+            return -1;
+    std::memcpy(p, raw.data() + size_t(from - int64_t(first) * kSamplesPerSector) * 4,
+                size_t(sectors) * kBytesPerSector);
+    return sectors;
+}
+
+void InstallSimulation(cdrom_drive_t* d, const DiscSource& source, CdIo_t* cdio) {
+    if (!source.image)
+        return;
+    std::lock_guard lock(g_simMutex);
+    const auto it = Simulations().find(source.location);
+    if (it == Simulations().end())
+        return;
+    SimulatedDrive sim{it->second, d->read_audio, cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK)};
+    SimulatedDrives()[d] = sim;
+    d->read_audio = SimulatedRead;
+}
+
+void RemoveSimulation(const cdrom_drive_t* d) {
+    std::lock_guard lock(g_simMutex);
+    SimulatedDrives().erase(d);
+}
+
+} // namespace
+
+void SimulateDrive(const QString& imageLocation, const DriveSimulation& simulation) {
+    std::lock_guard lock(g_simMutex);
+    if (simulation.Empty())
+        Simulations().erase(imageLocation);
+    else
+        Simulations()[imageLocation] = simulation;
+}
+
 // ---- CdTrackReader ----
 
 struct CdTrackReader::Session {
@@ -322,13 +442,85 @@ struct CdTrackReader::Session {
     ~Session() {
         if (paranoia)
             cdio_paranoia_free(paranoia);
-        if (drive)
+        if (drive) {
+            RemoveSimulation(drive);
             cdio_cddap_close_no_free_cdio(drive);
+        }
     }
 };
 
 namespace {
-void ParanoiaProgress(long, paranoia_cb_mode_t) {}
+
+// Paranoia's callback carries no context: the track being read on this thread.
+struct QualityWatch {
+    ReadQuality* quality = nullptr;
+    int32_t firstRaw = 0; // the drive sector that is the track's sector 0
+    long lastErrorAt = -1;
+};
+thread_local QualityWatch t_watch;
+
+void ParanoiaProgress(long words, paranoia_cb_mode_t mode) {
+    ReadQuality* q = t_watch.quality;
+    if (!q)
+        return;
+    const long sector = words / CD_FRAMEWORDS;
+    const int32_t at = int32_t(sector - t_watch.firstRaw);
+    auto mark = [&](TroubleSpan::Kind kind) { q->Mark(at, kind); };
+    // Paranoia reads ahead and back over its neighbours: their trouble is theirs.
+    const bool inside = at >= 0 && at < q->sectors;
+    if (!inside && mode != PARANOIA_CB_READ && mode != PARANOIA_CB_VERIFY)
+        return;
+    switch (mode) {
+    case PARANOIA_CB_READ:
+        ++q->reads;
+        if (t_watch.lastErrorAt >= 0 && sector <= t_watch.lastErrorAt)
+            ++q->rereads;
+        break;
+    case PARANOIA_CB_VERIFY:
+        ++q->verifies;
+        break;
+    case PARANOIA_CB_FIXUP_EDGE:
+    case PARANOIA_CB_FIXUP_ATOM:
+        ++q->jitterFixes;
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    case PARANOIA_CB_SCRATCH:
+    case PARANOIA_CB_REPAIR:
+        ++q->scratchRepairs;
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    case PARANOIA_CB_SKIP:
+        ++q->skips;
+        mark(TroubleSpan::Kind::Skipped);
+        break;
+    case PARANOIA_CB_DRIFT:
+        ++q->driftFixes;
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    case PARANOIA_CB_FIXUP_DROPPED:
+        ++q->droppedFixes;
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    case PARANOIA_CB_FIXUP_DUPED:
+        ++q->dupedFixes;
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    case PARANOIA_CB_READERR:
+        ++q->readErrors;
+        t_watch.lastErrorAt = std::max(t_watch.lastErrorAt, sector);
+        mark(TroubleSpan::Kind::Corrected);
+        break;
+    default:
+        break;
+    }
+}
+
+// Floor division by a sector's samples.
+int32_t SectorOf(int64_t sample) {
+    return int32_t(sample >= 0 ? sample / kSamplesPerSector
+                               : -((-sample + kSamplesPerSector - 1) / kSamplesPerSector));
+}
+
 } // namespace
 
 CdTrackReader::CdTrackReader() = default;
@@ -342,11 +534,20 @@ void CdTrackReader::SetEntry(const CdTocEntry& entry) {
     entry_ = entry;
 }
 
+void CdTrackReader::SetReadOffset(int samples, bool overread) {
+    offset_ = samples;
+    overread_ = overread;
+}
+
 bool CdTrackReader::Start() {
     Stop();
     error_ = {};
     sectorsDone_ = 0;
     blockBytes_ = 0;
+    quality_ = ReadQuality{};
+    quality_.sectors = entry_.SectorCount();
+    pending_.clear();
+    pendingUsed_ = 0;
     if (!entry_.Source() || entry_.SectorCount() <= 0) {
         error_ = {MessageCode::NoTracksToRead};
         return false;
@@ -375,6 +576,7 @@ bool CdTrackReader::Start() {
         error_ = {MessageCode::ReadAsAudioFailed, {entry_.Source()->location}};
         return false;
     }
+    InstallSimulation(s->drive, *entry_.Source(), s->cdio.get());
     // Audio sectors are little-endian on every drive and image we read; fixing
     // this spares paranoia its guess from the first sectors' contents.
     s->drive->bigendianp = 0;
@@ -384,10 +586,42 @@ bool CdTrackReader::Start() {
         return false;
     }
     cdio_paranoia_modeset(s->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    cdio_paranoia_seek(s->paranoia, entry_.FirstSector(), SEEK_SET);
+    // The track's samples as the drive places them: shifted by its offset,
+    // so reading starts a part of a sector early or late.
+    nextRaw_ = SectorOf(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_);
+    const int32_t skip = int32_t(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_ -
+                                 int64_t(nextRaw_) * kSamplesPerSector);
+    pendingUsed_ = size_t(skip) * 4;
+    const int32_t audioEnd =
+        entry_.audioEnd_ > 0 ? entry_.audioEnd_ : entry_.FirstSector() + entry_.SectorCount();
+    cdio_paranoia_seek(s->paranoia, std::clamp(nextRaw_, entry_.audioFirst_, std::max(audioEnd - 1, 0)),
+                       SEEK_SET);
     block_.resize(size_t(kSectorsPerBlock) * kBytesPerSector);
     session_ = std::move(s);
     return true;
+}
+
+void CdTrackReader::ReadRawSector(unsigned char* out) {
+    const int32_t sector = nextRaw_++;
+    const int32_t audioEnd =
+        entry_.audioEnd_ > 0 ? entry_.audioEnd_ : entry_.FirstSector() + entry_.SectorCount();
+    if (sector < entry_.audioFirst_) {
+        std::memset(out, 0, kBytesPerSector);
+        return;
+    }
+    if (sector >= audioEnd) {
+        // The lead-out: silence, or the drive's own answer when it may overread.
+        if (!overread_ || cdio_cddap_read(session_->drive, out, sector, 1) != 1)
+            std::memset(out, 0, kBytesPerSector);
+        return;
+    }
+    t_watch = QualityWatch{&quality_, SectorOf(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_),
+                           t_watch.quality == &quality_ ? t_watch.lastErrorAt : -1};
+    const int16_t* data = cdio_paranoia_read_limited(session_->paranoia, ParanoiaProgress, 20);
+    t_watch.quality = nullptr;
+    if (!data)
+        throw CdError({MessageCode::SectorUnreadable, {entry_.Number(), sector}});
+    std::memcpy(out, data, kBytesPerSector);
 }
 
 bool CdTrackReader::ReadNext() {
@@ -402,19 +636,28 @@ bool CdTrackReader::ReadNext() {
         blockBytes_ = n * kBytesPerSector;
         return true;
     }
-    if (!session_)
+    if (!session_ || n <= 0)
         return false;
-    for (int32_t i = 0; i < n; ++i) {
-        const int16_t* sector = cdio_paranoia_read_limited(session_->paranoia, ParanoiaProgress, 20);
-        if (!sector)
-            throw CdError(
-                {MessageCode::SectorUnreadable, {entry_.Number(), entry_.FirstSector() + sectorsDone_}});
-
-        std::memcpy(block_.data() + size_t(i) * kBytesPerSector, sector, kBytesPerSector);
-        ++sectorsDone_;
+    const size_t want = size_t(n) * kBytesPerSector;
+    if (pendingUsed_ > 0 && pendingUsed_ >= pending_.size() && !pending_.empty()) {
+        pending_.clear();
+        pendingUsed_ = 0;
     }
+    while (pending_.size() < pendingUsed_ + want) {
+        const size_t at = pending_.size();
+        pending_.resize(at + kBytesPerSector);
+        ReadRawSector(pending_.data() + at);
+    }
+    std::memcpy(block_.data(), pending_.data() + pendingUsed_, want);
+    pendingUsed_ += want;
+    // Keep only the part of a sector the next block starts with.
+    const size_t rest = pending_.size() - pendingUsed_;
+    std::memmove(pending_.data(), pending_.data() + pendingUsed_, rest);
+    pending_.resize(rest);
+    pendingUsed_ = 0;
+    sectorsDone_ += n;
     blockBytes_ = n * kBytesPerSector;
-    return n > 0;
+    return true;
 }
 
 int CdTrackReader::PercentDone() const {

@@ -2,6 +2,7 @@
 // The CD ripping component: the machine's CD drives and the disc images named
 // in "cdrip.ini", their tables of contents with the CDDB lookup command, and a
 // secure (paranoia) track reader. No widgets; Qt Core only for texts.
+#include "sonvale/cdrip/ReadQuality.h"
 #include "sonvale/interfaces/Message.h"
 
 #include <QString>
@@ -63,6 +64,10 @@ public:
 
     int32_t FirstSector() const { return firstSector_; }
     int32_t SectorCount() const { return sectorCount_; }
+    // Sectors of the track's gap (INDEX 00) before FirstSector; 0 when it has none.
+    int32_t PregapSectors() const { return pregap_; }
+    // The track's ISRC as the disc or sheet gives it; empty when none.
+    const QString& Isrc() const { return isrc_; }
     const std::shared_ptr<const DiscSource>& Source() const { return source_; }
 
 private:
@@ -73,6 +78,19 @@ private:
     int number_ = 0;
     int32_t firstSector_ = 0;
     int32_t sectorCount_ = 0;
+    int32_t pregap_ = 0;
+    QString isrc_;
+    // The disc's readable audio, [first, end) in sectors: a read offset past
+    // it gets silence instead of a data track or the lead-out.
+    int32_t audioFirst_ = 0;
+    int32_t audioEnd_ = 0;
+};
+
+// One track of the table of contents as it stands, data tracks too.
+struct CdTocTrack {
+    int number = 0;
+    int32_t start = 0; // LBA (no lead-in)
+    bool audio = true;
 };
 
 class CdToc {
@@ -89,6 +107,11 @@ public:
     // The CDDB disc id as eight lower-case hex digits; empty without a usable disc.
     QString DiscId() const;
     int TotalTrackCount() const { return static_cast<int>(allOffsets_.size()); }
+    // Every track in disc order, and the lead-out's LBA.
+    std::vector<CdTocTrack> Tracks() const { return tracks_; }
+    int32_t LeadOut() const { return leadOut_ - kLeadInSectors; }
+    // The disc's media catalogue number; empty when it has none.
+    const QString& Catalog() const { return catalog_; }
     const Message& ReadError() const { return error_; }
     // The image's own names (CUE sheets over audio files).
     const CdDiscText& Text() const { return text_; }
@@ -103,7 +126,9 @@ private:
     Message note_;
     std::vector<CdTocEntry> entries_;
     std::vector<int32_t> allOffsets_; // every track's start, frames incl. the 150-frame lead-in
-    int32_t leadOut_ = 0;             // frames incl. the lead-in
+    std::vector<CdTocTrack> tracks_;
+    QString catalog_;
+    int32_t leadOut_ = 0; // frames incl. the lead-in
     Message error_;
 };
 
@@ -149,6 +174,14 @@ public:
     CdTrackReader& operator=(const CdTrackReader&) = delete;
 
     void SetEntry(const CdTocEntry& entry);
+    // The drive's read offset in samples: sample i of the track is what the
+    // drive returns at i + samples. Where that lies outside the disc's audio
+    // the track gets silence, unless overread lets the drive read into the
+    // lead-out. Set before Start; an image of audio files has no drive and
+    // ignores it.
+    void SetReadOffset(int samples, bool overread = false);
+    // What the secure reader went through on this track so far.
+    const ReadQuality& Quality() const { return quality_; }
     // True when reading can begin; otherwise Error() says why.
     bool Start();
     // True when a new block was read, false at the end of the track.
@@ -164,11 +197,29 @@ private:
     struct Session;
     CdTocEntry entry_;
     std::unique_ptr<Session> session_;
+    ReadQuality quality_;
+    int offset_ = 0;
+    bool overread_ = false;
+    // The drive's sectors still to come and what is left of the last one read.
+    int32_t nextRaw_ = 0;
+    std::vector<unsigned char> pending_;
+    size_t pendingUsed_ = 0;
+    void ReadRawSector(unsigned char* out);
     std::unique_ptr<detail::AudioDiscReader> audio_;
     std::vector<unsigned char> block_;
     int32_t blockBytes_ = 0;
     int32_t sectorsDone_ = 0;
     Message error_;
 };
+
+// A disc image read as a drive with a read offset and sectors that fail
+// every read, so the secure reader's offset and error paths can be tried
+// without a drive: for tests and benchmarks. An empty simulation ends it.
+struct DriveSimulation {
+    int offset = 0;                  // the drive returns true sample i - offset at i
+    std::vector<int32_t> unreadable; // LSNs
+    bool Empty() const { return offset == 0 && unreadable.empty(); }
+};
+void SimulateDrive(const QString& imageLocation, const DriveSimulation& simulation);
 
 } // namespace sonvale::cdrip
