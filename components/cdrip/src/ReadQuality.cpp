@@ -1,41 +1,57 @@
 #include <sonvale/cdrip/ReadQuality.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sonvale::cdrip {
 
+namespace {
+
+int32_t End(const TroubleSpan& s) {
+    return s.first + s.count;
+}
+
+// Joins the span at i with its neighbours when they touch and are of its kind.
+void MergeAround(std::vector<TroubleSpan>& spans, size_t i) {
+    if (i + 1 < spans.size() && spans[i + 1].kind == spans[i].kind && spans[i + 1].first == End(spans[i])) {
+        spans[i].count += spans[i + 1].count;
+        spans.erase(spans.begin() + std::ptrdiff_t(i + 1));
+    }
+    if (i > 0 && spans[i - 1].kind == spans[i].kind && End(spans[i - 1]) == spans[i].first) {
+        spans[i - 1].count += spans[i].count;
+        spans.erase(spans.begin() + std::ptrdiff_t(i));
+    }
+}
+
+} // namespace
+
 void ReadQuality::Mark(int32_t sector, TroubleSpan::Kind kind) {
-    for (TroubleSpan& s : trouble) {
-        if (sector >= s.first && sector < s.first + s.count) {
-            if (kind == TroubleSpan::Kind::Skipped && s.kind != kind) {
-                // A skip inside a corrected stretch splits it.
-                const TroubleSpan before{s.first, sector - s.first, s.kind};
-                const TroubleSpan after{sector + 1, s.first + s.count - sector - 1, s.kind};
-                s = TroubleSpan{sector, 1, kind};
-                std::vector<TroubleSpan> out;
-                for (const TroubleSpan& t : trouble) {
-                    if (&t == &s && before.count > 0)
-                        out.push_back(before);
-                    out.push_back(t);
-                    if (&t == &s && after.count > 0)
-                        out.push_back(after);
-                }
-                trouble = std::move(out);
-            }
+    // Marks come mostly in order: the common case only grows the last span.
+    if (!trouble.empty() && trouble.back().kind == kind && sector >= trouble.back().first &&
+        sector <= End(trouble.back())) {
+        trouble.back().count = std::max(trouble.back().count, sector - trouble.back().first + 1);
+        return;
+    }
+    // The first span that starts after sector; the one before may hold it.
+    auto next = std::upper_bound(trouble.begin(), trouble.end(), sector,
+                                 [](int32_t s, const TroubleSpan& span) { return s < span.first; });
+    size_t i = size_t(std::distance(trouble.begin(), next));
+    if (i > 0 && sector < End(trouble[i - 1])) {
+        TroubleSpan& holder = trouble[i - 1];
+        // Skipped wins over corrected, never the other way round.
+        if (holder.kind == kind || holder.kind == TroubleSpan::Kind::Skipped)
             return;
+        const TroubleSpan after{sector + 1, End(holder) - sector - 1, holder.kind};
+        holder.count = sector - holder.first;
+        if (after.count > 0)
+            trouble.insert(trouble.begin() + std::ptrdiff_t(i), after);
+        if (holder.count == 0) {
+            trouble.erase(trouble.begin() + std::ptrdiff_t(i - 1));
+            --i;
         }
     }
-    auto it = trouble.begin();
-    while (it != trouble.end() && it->first < sector)
-        ++it;
-    it = trouble.insert(it, TroubleSpan{sector, 1, kind});
-    // Join with the neighbours of the same kind.
-    if (it + 1 != trouble.end() && (it + 1)->kind == kind && (it + 1)->first == sector + 1) {
-        it->count += (it + 1)->count;
-        trouble.erase(it + 1);
-    }
-    if (it != trouble.begin() && (it - 1)->kind == kind && (it - 1)->first + (it - 1)->count == sector) {
-        (it - 1)->count += it->count;
-        trouble.erase(it);
-    }
+    trouble.insert(trouble.begin() + std::ptrdiff_t(i), TroubleSpan{sector, 1, kind});
+    MergeAround(trouble, i);
 }
 
 } // namespace sonvale::cdrip

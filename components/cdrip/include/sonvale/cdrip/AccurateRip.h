@@ -20,8 +20,15 @@ struct AccurateRipDisc {
     uint32_t id1 = 0;
     uint32_t id2 = 0;
     uint32_t cddb = 0;
+    // Data tracks before the first audio track (a mixed-mode disc's). The
+    // database keeps an empty entry for each, so audio track i is entry
+    // i + leadingDataTracks of a pressing; a pressing still has audioTracks
+    // entries, so the last audio tracks have none.
+    int leadingDataTracks = 0;
 
     bool Valid() const { return audioTracks > 0; }
+    // The entry of audio track audioIndex (0-based) in a pressing.
+    int Entry(int audioIndex) const { return audioIndex + leadingDataTracks; }
     // "dBAR-NNN-id1-id2-cddb.bin", eight lower-case hex digits each.
     QString FileName() const;
     // server (ending in "/" or not) + "a/b/c/" + FileName(), where c, b, a are
@@ -35,23 +42,31 @@ struct ArTocTrack {
     bool audio = true;
 };
 
-// The ids of a disc: tracks in disc order, leadOut the LBA of the lead-out.
-// Data tracks are left out of the sums; an Enhanced CD (audio, then a data
-// track last) ends its audio 11400 sectors before the data track starts.
+// The ids of a disc: tracks in disc order, leadOut the LBA of the disc's
+// lead-out as its TOC gives it. Data tracks are left out of the sums, and id2
+// weighs each audio track by its place among the audio tracks (1-based, a
+// start of 0 counting as 1), the lead-out by audio tracks + 1. An Enhanced CD
+// (audio, then a data session) is filed under its real lead-out after the
+// data track, not under the audio session's end 11400 sectors before the data
+// track starts: ids made that way are not in the database.
 // cddb is the disc's CDDB id, counted over every track.
 AccurateRipDisc AccurateRipIds(const std::vector<ArTocTrack>& tracks, int32_t leadOut, uint32_t cddb);
 
 // The checksums of one track's audio, fed in order as 16-bit little-endian
-// stereo. The disc's first audio track leaves out its first 5 sectors less
-// one sample, the last its final 5 sectors.
+// stereo. Each sample (left | right << 16) is multiplied by its 1-based place
+// in the track: v1 sums the products' low 32 bits, v2 their low and high
+// halves. The disc's first audio track leaves out its first 5 sectors less
+// one sample (it counts from multiplier 5 * 588), the last its final 5
+// sectors.
 class AccurateRipChecksum {
 public:
     // samples: the track's whole length in stereo samples.
     AccurateRipChecksum(int64_t samples, bool firstTrack, bool lastTrack);
     void Add(const unsigned char* pcm, size_t bytes); // any size, also odd multiples of 4
     uint32_t V1() const { return v1_; }
-    uint32_t V2() const;
-    // The checksum of the track's sector 450 alone (0 when the track is shorter).
+    uint32_t V2() const { return v1_ + v2hi_; }
+    // The checksum of the track's sector 450 alone (0 when the track is
+    // shorter), counted also inside the last track's left-out end.
     uint32_t Frame450() const { return frame450_; }
 
 private:
@@ -59,9 +74,8 @@ private:
     int64_t first_ = 0; // first counted sample, 0-based
     int64_t last_ = 0;  // last counted sample, 0-based
     int64_t pos_ = 0;   // samples fed so far
-    uint32_t v1_ = 0;
-    uint64_t v2hi_ = 0;
-    uint32_t v2lo_ = 0;
+    uint32_t v1_ = 0;   // the products' low halves
+    uint32_t v2hi_ = 0; // their high halves
     uint32_t frame450_ = 0;
     unsigned char partial_[4] = {};
     int partialBytes_ = 0;
@@ -69,7 +83,8 @@ private:
 };
 
 // The frame-450 checksum of 588 samples (16-bit little-endian stereo) as the
-// database keeps it for finding a drive's offset.
+// database keeps it for finding a drive's offset: each sample times its place
+// in the sector (1..588), summed in 32 bits like v1.
 uint32_t Frame450Checksum(const unsigned char* pcm);
 
 // One pressing of a disc in a database file.
@@ -104,9 +119,13 @@ struct ArVerdict {
     int bestConfidence = 0;
 };
 
-// The verdict for track trackIndex (0-based among the audio tracks) with its
-// checksums, against the pressings filed under the disc's ids. No pressings:
-// not in the database.
+// The verdict for a track with its checksums, against the pressings filed
+// under the disc's ids. trackIndex is the track's entry in a pressing: its
+// place among the audio tracks, 0-based, moved on by a mixed-mode disc's data
+// track (AccurateRipDisc::Entry). A pressing without that entry is passed
+// over, and an entry of confidence 0 (the database's stand-in for a data
+// track or a track too short to count) proves nothing. No pressing with an
+// entry for the track: not in the database.
 ArVerdict MatchTrack(const std::vector<DbarPressing>& pressings, int trackIndex, uint32_t v1, uint32_t v2);
 
 // The drive read offsets tried first when finding a drive's offset.
@@ -117,7 +136,11 @@ const std::vector<int>& CommonReadOffsets();
 // returned them, 16-bit stereo, starting at track sample rawFirst (negative
 // when it begins before the track). The samples of sector 450 read with
 // offset o are raw's track samples [450*588 + o, 451*588 + o). The offsets in
-// tryFirst are tried first, then every offset in [-range, range].
+// tryFirst are tried first, then every offset in [-range, range], nearest to
+// 0 first; offsets whose sector lies outside raw are passed over. Silence
+// sums to 0 wherever it is read, so a track silent around sector 450 matches
+// every offset: the caller asks only with a track that has sound there (want
+// not 0).
 std::optional<int> FindOffsetByFrame450(const unsigned char* raw, int64_t rawFirst, int64_t rawSamples,
                                         uint32_t want, const std::vector<int>& tryFirst, int range);
 
