@@ -49,6 +49,7 @@ struct RipTrackReport {
 
 struct RipReport {
     QString program, version;
+    QString date;  // when the rip ran, as the caller words it; empty leaves it out (the texts stay pure)
     QString drive; // vendor model revision, or the image's file
     int readOffset = 0;
     bool overread = false;
@@ -75,9 +76,11 @@ QString RipLogText(const RipReport& report);
 bool RipLogIntact(const QByteArray& log);
 
 // A CUE sheet for the ripped files (one FILE per track, gaps at the end of the
-// previous track's file), or for report.imageFile when it is set.
+// previous track's file; failed tracks left out), or for report.imageFile when
+// it is set. CRLF line ends.
 QString RipCueText(const RipReport& report);
-// An M3U playlist (extended: #EXTINF lines) of the ripped files in order.
+// An M3U playlist (extended: #EXTINF lines) of the ripped files in order:
+// the written tracks, or the one entry of report.imageFile.
 QString RipM3uText(const RipReport& report);
 
 } // namespace sonvale
