@@ -7,7 +7,7 @@ _sonvale_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     COMPREPLY=()
 
-    local commands="convert diet rip info drives formats cddb-query"
+    local commands="convert diet rip verify offset-find info drives formats cddb-query"
     cmd=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         case "${COMP_WORDS[i]}" in
@@ -66,7 +66,10 @@ _sonvale_cli() {
         convert) opts="-f --format -o --out -j --jobs --id3v2 --replaygain $library_opts $format_opts" ;;
         diet) opts="--to -m --method -o --out -j --jobs --id3v2 --replaygain -n --dry-run $library_opts" ;;
         rip) opts="--tracks -f --format --cddb --artist --album --genre -o --out --replaygain --id3v2 --name
-            --skip-existing --json $cddb_opts $format_opts" ;;
+            --skip-existing --json --offset --overread --test-and-copy --accuraterip-server --no-accuraterip
+            --log --no-log --cue --no-cue --m3u --no-m3u --htoa $cddb_opts $format_opts" ;;
+        verify) opts="--accuraterip-server --timeout --json" ;;
+        offset-find) opts="--drive --image --range --accuraterip-server --timeout" ;;
         cddb-query) opts="$cddb_opts" ;;
         info) opts="--vox-rate --json" ;;
         drives) opts="--json" ;;
@@ -74,7 +77,7 @@ _sonvale_cli() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--help $opts" -- "$cur"))
-    elif [[ $cmd == convert || $cmd == diet || $cmd == info ]]; then
+    elif [[ $cmd == convert || $cmd == diet || $cmd == info || $cmd == verify ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
     fi
 } &&

@@ -82,14 +82,17 @@ void JsonReport::ItemFinished(int index, const convert::ItemResult& r) {
         seconds = std::chrono::duration<double>(Clock::now() - it->second).count();
         started_.erase(it);
     }
-    PrintJsonLine(out_, ItemObject(r, seconds));
+    QJsonObject line = ItemObject(r, seconds);
+    if (fields_)
+        fields_(r, line);
+    PrintJsonLine(out_, line);
 }
 
 convert::JobOutcome RunReported(std::FILE* json, const convert::JobWork& work, convert::JobListener& people,
-                                const convert::StopFlag& stop) {
+                                const convert::StopFlag& stop, const ItemFields& fields) {
     if (!json)
         return convert::Job::RunHere(work, people, stop);
-    JsonReport report(json, people);
+    JsonReport report(json, people, fields);
     const convert::JobOutcome outcome = convert::Job::RunHere(work, report, stop);
     PrintJsonLine(json, SummaryObject(outcome));
     return outcome;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -31,11 +32,15 @@ QJsonObject ItemObject(const convert::ItemResult& r, double seconds);
 // status word, so that the lines above add up to it.
 QJsonObject SummaryObject(const convert::JobOutcome& outcome);
 
+// Adds a command's own fields to an item's line (a ripped track's proof).
+using ItemFields = std::function<void(const convert::ItemResult& r, QJsonObject& line)>;
+
 // Passes every event on to the people's listener and writes a line for each
 // finished item. Called from the run's worker threads.
 class JsonReport : public convert::JobListener {
 public:
-    JsonReport(std::FILE* out, convert::JobListener& people) : out_(out), people_(people) {}
+    JsonReport(std::FILE* out, convert::JobListener& people, ItemFields fields = {})
+        : out_(out), people_(people), fields_(std::move(fields)) {}
 
     void Started(int itemCount) override { people_.Started(itemCount); }
     void ItemStarted(int index, const QString& input, const QString& output) override;
@@ -49,6 +54,7 @@ private:
     using Clock = std::chrono::steady_clock;
     std::FILE* out_;
     convert::JobListener& people_;
+    ItemFields fields_;
     std::mutex mutex_;
     std::map<int, Clock::time_point> started_; // guarded by mutex_
 };
@@ -56,6 +62,6 @@ private:
 // Runs work on this thread for people's listener; with json set, also writes
 // each finished item's line there and the summary line last.
 convert::JobOutcome RunReported(std::FILE* json, const convert::JobWork& work, convert::JobListener& people,
-                                const convert::StopFlag& stop);
+                                const convert::StopFlag& stop, const ItemFields& fields = {});
 
 } // namespace sonvale::cli

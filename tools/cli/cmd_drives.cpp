@@ -7,6 +7,7 @@
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 #include <sonvale/ripper/DiscChoice.h>
+#include <sonvale/ripper/RipSettingsStore.h>
 
 #include <QJsonArray>
 
@@ -24,7 +25,9 @@ void PrintHelp(std::FILE* out) {
                  "Image1, Image2, ...;\n"
                  "CUE/BIN, TOC, NRG, or a CUE sheet over audio files such as album.flac), each with the\n"
                  "audio tracks of its disc and the disc's CDDB query command. The numbers are\n"
-                 "the ones 'rip --drive N' and 'cddb-query --drive N' take.\n"
+                 "the ones 'rip --drive N' and 'cddb-query --drive N' take. A drive's line is\n"
+                 "followed by its read offset as 'offset-find' stored it ([ReadOffsets] of\n"
+                 "General.ini), or that none is set.\n"
                  "--json prints one JSON object a line to standard output per drive or image;\n"
                  "the other lines go to standard error.\n\n"
                  "Exit status: 0 listed, 1 no drive and no image.\n");
@@ -37,6 +40,12 @@ QJsonObject DriveObject(int number, const cdrip::CdDrive& d) {
                   {QStringLiteral("location"), d.Source().location},
                   {QStringLiteral("image"), d.Source().image},
                   {QStringLiteral("ready"), d.IsReady()}};
+    if (!d.Source().image) {
+        const QString identity = d.Identity();
+        o.insert(QStringLiteral("identity"), identity);
+        if (const auto offset = StoredReadOffset(SettingsFolder() + settings::kGeneralIni, identity))
+            o.insert(QStringLiteral("readOffset"), *offset);
+    }
     if (!d.IsReady())
         return o;
     const cdrip::CdToc toc = d.Toc();
@@ -95,6 +104,13 @@ int RunDrives(const QStringList& args) {
             continue;
         }
         std::printf("%d: %s  %s\n", i, qPrintable(Text(d.DriveName())), qPrintable(d.Source().location));
+        if (!d.Source().image) {
+            const auto offset = StoredReadOffset(SettingsFolder() + settings::kGeneralIni, d.Identity());
+            if (offset)
+                std::printf("   读取偏移 %+d 采样\n", *offset);
+            else
+                std::printf("   读取偏移 未设定 (sonvale-cli offset-find --drive %d)\n", i);
+        }
         if (!d.IsReady()) {
             std::printf("   (不可用)\n");
             continue;

@@ -3,12 +3,15 @@
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "cli_cddb.h"
+#include "cli_proof.h"
 #include "sonvale/text/Text.h"
 
 #include <sonvale/common/Paths.h>
+#include <sonvale/common/SettingsKeys.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/ripper/PluginManager.h>
 #include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/RipSettingsStore.h>
 #include <sonvale/ripper/TrackRows.h>
 
 #include <QDir>
@@ -37,7 +40,10 @@ void PrintHelp(std::FILE* out) {
         "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
         "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n"
-        "                       [--skip-existing] [--json]\n\n"
+        "                       [--skip-existing] [--json]\n"
+        "                       [--offset SAMPLES] [--overread] [--test-and-copy]\n"
+        "                       [--accuraterip-server URL | --no-accuraterip]\n"
+        "                       [--log | --no-log] [--cue | --no-cue] [--m3u | --no-m3u] [--htoa]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -59,11 +65,35 @@ void PrintHelp(std::FILE* out) {
         "album adds the disc's gain. The tracks are measured as they are read or converted.\n"
         "--id3v2 3 writes MP3 and WAV tags as ID3v2.3 (default 4).\n"
         "--json prints one JSON object a line on standard output for each track and a\n"
-        "summary object last; the other lines go to standard error.\n"
+        "summary object last; the other lines go to standard error. A track's object\n"
+        "also holds \"track\", \"accuraterip\" (accurate, not-accurate,\n"
+        "not-in-database, not-checked), \"confidence\", \"v1\", \"v2\" and \"exact\".\n"
         "Ctrl-C stops after the current block and deletes the unfinished file.\n\n"
+        "Secure reading:\n"
+        "--offset SAMPLES corrects the drive's read offset (default: the one\n"
+        "'offset-find' stored for the drive; 0 for an image). --overread lets the\n"
+        "drive read into the lead-out where the offset reaches past the disc's end\n"
+        "(else those samples are silence). --test-and-copy reads every track twice\n"
+        "and compares the CRCs; a mismatch reads it again, and a track whose reads\n"
+        "keep differing is kept and marked.\n"
+        "Every track is checked against AccurateRip (--accuraterip-server URL, default\n"
+        "[AccurateRip] Server of General.ini, else %s for a drive;\n"
+        "an image only when a server is set) and its verdict printed:\n"
+        "  track 3: accurate (confidence 12, v2)\n"
+        "--no-accuraterip leaves the database alone. A missing or bad answer is said\n"
+        "once and never fails the rip.\n"
+        "Beside the tracks, in the folder of the first one, go ALBUM.log (drive,\n"
+        "offset, TOC, CRCs, AccurateRip results, read quality; its last line the\n"
+        "SHA-256 of the text above it), ALBUM.cue and ALBUM.m3u: --log, --cue and\n"
+        "--m3u write them, --no-log, --no-cue and --no-m3u leave them out (default:\n"
+        "[Rip] Log, Cue, M3u of General.ini; without them the log only).\n"
+        "A disc whose track 1 starts late may hide sound before it (a hidden track);\n"
+        "the rip says so, and --htoa rips it as track 0.\n\n"
         "Format options:\n%s\n"
-        "Exit status: 0 all tracks ripped, 1 some failed or cancelled, 2 usage error.\n",
-        qPrintable(convert::FormatOptionsHelp()));
+        "Exit status: 0 all tracks ripped and none contradicted, 1 some failed or\n"
+        "cancelled, 2 usage error, 3 some track not accurate (AccurateRip), 4 read\n"
+        "errors (sectors skipped, or test and copy reads that kept differing).\n",
+        qPrintable(kDefaultAccurateRipServer), qPrintable(convert::FormatOptionsHelp()));
 }
 
 // Progress on a terminal as one redrawn line, plain lines otherwise.
@@ -130,6 +160,11 @@ struct RipOptions {
     QString nameTemplate;                // empty: the usual names
     bool skipExisting = false;
     bool json = false; // JSON lines on standard output
+    // Secure reading; unset ones come from the settings.
+    std::optional<int> offset;
+    bool overread = false, testAndCopy = false, noAccurateRip = false, htoa = false;
+    std::optional<QString> accurateRipServer;
+    std::optional<bool> log, cue, m3u;
 };
 
 int RipUsage(const QString& text) {
@@ -183,6 +218,27 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             ok = value(o.outDir);
         } else if (a == QLatin1String("--skip-existing")) {
             o.skipExisting = true;
+        } else if (a == QLatin1String("--offset")) {
+            QString v;
+            const int n = value(v) ? v.toInt(&ok) : 0;
+            ok = ok && n > -100000 && n < 100000;
+            o.offset = n;
+        } else if (a == QLatin1String("--htoa")) {
+            o.htoa = true;
+        } else if (a == QLatin1String("--overread")) {
+            o.overread = true;
+        } else if (a == QLatin1String("--test-and-copy")) {
+            o.testAndCopy = true;
+        } else if (a == QLatin1String("--accuraterip-server")) {
+            ok = optional(o.accurateRipServer) && !o.accurateRipServer->isEmpty();
+        } else if (a == QLatin1String("--no-accuraterip")) {
+            o.noAccurateRip = true;
+        } else if (a == QLatin1String("--log") || a == QLatin1String("--no-log")) {
+            o.log = a == QLatin1String("--log");
+        } else if (a == QLatin1String("--cue") || a == QLatin1String("--no-cue")) {
+            o.cue = a == QLatin1String("--cue");
+        } else if (a == QLatin1String("--m3u") || a == QLatin1String("--no-m3u")) {
+            o.m3u = a == QLatin1String("--m3u");
         } else if (a == QLatin1String("--name")) {
             QString why;
             if (!value(o.nameTemplate) || !ValidNameTemplate(o.nameTemplate, &why))
@@ -232,8 +288,21 @@ std::optional<int> ReadTracks(const cdrip::CdToc& toc, const RipOptions& o, std:
 // The run's settings from the options and the disc: names an image's CUE
 // sheet carries, then the lookup's (a failed lookup leaves what there was),
 // then the options' own.
-RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<TrackRow>& rows) {
+RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<TrackRow>& rows,
+                       const std::shared_ptr<const cdrip::DiscSource>& source) {
     RipSettings settings;
+    LoadSecureRipSettings(SettingsFolder() + settings::kGeneralIni, cdrip::CdDrive(source), settings);
+    if (o.offset)
+        settings.readOffset = *o.offset;
+    settings.overread = settings.overread || o.overread;
+    settings.testAndCopy = settings.testAndCopy || o.testAndCopy;
+    if (o.accurateRipServer)
+        settings.accurateRipServer = *o.accurateRipServer;
+    if (o.noAccurateRip)
+        settings.accurateRipServer.clear();
+    settings.writeLog = o.log.value_or(settings.writeLog);
+    settings.writeCue = o.cue.value_or(settings.writeCue);
+    settings.writeM3u = o.m3u.value_or(settings.writeM3u);
     settings.outputFolder = WithTrailingSlash(QDir(o.outDir).absolutePath());
     settings.choice = o.choice;
     settings.programFolder = ProgramFolder();
@@ -299,7 +368,17 @@ int RunRip(const QStringList& args) {
     std::vector<TrackRow> rows;
     if (const std::optional<int> exit = ReadTracks(toc, o, rows))
         return *exit;
-    const RipSettings settings = SettingsOf(o, toc, rows);
+    RipSettings settings = SettingsOf(o, toc, rows, chosen.source);
+
+    // Sound before track 1: said, and ripped as track 0 when asked.
+    if (const auto hidden = toc.HiddenTrack(); hidden && HasHiddenTrack(toc, settings.readOffset)) {
+        const double seconds = hidden->SectorCount() / double(cdrip::kSectorsPerSecond);
+        if (o.htoa) {
+            rows.insert(rows.begin(), TrackRow{true, 0, QStringLiteral("隐藏音轨"), QString()});
+        } else {
+            std::printf("音轨 1 之前藏有 %.1f 秒的声音（隐藏音轨）：加上 --htoa 把它抓成音轨 0\n", seconds);
+        }
+    }
 
     CliRipListener listener(isatty(STDOUT_FILENO) != 0);
     IWaveDataWriter* const writer = SetUpWriter(o, settings, listener);
@@ -311,7 +390,18 @@ int RunRip(const QStringList& args) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =
-        cli::RunReported(json, RipWork(writer, toc, rows, settings), listener, g_stop);
+        cli::RunReported(json, RipWork(writer, toc, rows, settings), listener, g_stop,
+                         [](const convert::ItemResult& r, QJsonObject& line) {
+                             if (!r.detail.canConvert<RipTrackReport>())
+                                 return;
+                             const RipTrackReport t = r.detail.value<RipTrackReport>();
+                             line.insert(QStringLiteral("track"), t.number);
+                             line.insert(QStringLiteral("accuraterip"), cli::VerdictKey(t.ar.status));
+                             line.insert(QStringLiteral("confidence"), t.ar.confidence);
+                             line.insert(QStringLiteral("v1"), cli::Hex8(t.ar.v1));
+                             line.insert(QStringLiteral("v2"), cli::Hex8(t.ar.v2));
+                             line.insert(QStringLiteral("exact"), t.Exact());
+                         });
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     for (const convert::ItemResult& r : outcome.items)
@@ -319,7 +409,37 @@ int RunRip(const QStringList& args) {
             std::printf("  %s\n", qPrintable(r.output));
         else if (r.state == convert::ItemState::Skipped)
             std::printf("skipped %s\n", qPrintable(r.output));
-    return outcome.Success() ? cli::kExitOk : cli::kExitSomeFailed;
+    // Each track's proof: the database's verdict when one was asked, and
+    // whatever makes a track not exact.
+    for (const convert::ItemResult& r : outcome.items) {
+        if (!r.detail.canConvert<RipTrackReport>())
+            continue;
+        const RipTrackReport t = r.detail.value<RipTrackReport>();
+        if (t.failed)
+            continue;
+        QStringList words;
+        if (!settings.accurateRipServer.isEmpty())
+            words << cli::VerdictWords(t.ar);
+        if (t.quality.skips > 0)
+            words << QStringLiteral("not exact: %1 stretch(es) skipped").arg(t.quality.skips);
+        if (t.tested)
+            words << (t.crcsMatch ? QStringLiteral("test and copy CRC %1").arg(cli::Hex8(t.copyCrc).toUpper())
+                                  : QStringLiteral("not exact: test %1, copy %2 differ")
+                                        .arg(cli::Hex8(t.testCrc).toUpper(), cli::Hex8(t.copyCrc).toUpper()));
+        if (!words.isEmpty())
+            std::printf("track %d: %s\n", t.number, qPrintable(words.join(QStringLiteral("; "))));
+    }
+    if (!outcome.Success())
+        return cli::kExitSomeFailed;
+    switch (ProofOf(outcome)) {
+    case RipProof::ReadErrors:
+        return cli::kExitReadErrors;
+    case RipProof::NotAccurate:
+        return cli::kExitNotAccurate;
+    case RipProof::Proven:
+        break;
+    }
+    return cli::kExitOk;
 }
 
 const cli::Registrar reg{"rip", "rip the tracks of an audio CD or disc image", &RunRip};

@@ -1,5 +1,6 @@
 #include "sonvale/text/Text.h"
 #include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/VerifyDisc.h>
 
 #include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
@@ -11,6 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+#include <QDir>
+
+#include <array>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -65,11 +71,11 @@ void Tell(JobListener& l, MessageKind kind, const sonvale::Message& text, const 
 // stages after the reading stage.
 class ConversionRelay : public JobListener {
 public:
-    explicit ConversionRelay(JobListener& target) : target_(target) {}
+    ConversionRelay(JobListener& target, int readStages) : target_(target), readStages_(readStages) {}
     void Progress(const convert::JobProgress& p) override {
         convert::JobProgress q = p;
-        q.stage += 1;
-        q.stageCount += 1;
+        q.stage += readStages_;
+        q.stageCount += readStages_;
         target_.Progress(q);
     }
     void Message(const JobMessage& m) override { last = Text(m.text); }
@@ -77,7 +83,26 @@ public:
 
 private:
     JobListener& target_;
+    int readStages_;
 };
+
+// CRC-32 (the zlib polynomial) of the test and copy reads.
+uint32_t Crc32(uint32_t crc, const unsigned char* p, size_t n) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
 
 // The tags a converted track's audio goes in with.
 tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings) {
@@ -181,7 +206,30 @@ std::unique_ptr<JobTempFolder> SetUpSession(convert::ConvertSession& session, co
 
 } // namespace
 
-cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc) : writer_(writer), toc_(std::move(toc)) {}
+cRipRun::cRipRun(IWaveDataWriter* writer, CdToc toc)
+    : writer_(writer), toc_(std::move(toc)), hidden_(toc_.HiddenTrack()) {}
+
+bool HasHiddenTrack(const CdToc& toc, int readOffset) {
+    const std::optional<cdrip::CdTocEntry> hidden = toc.HiddenTrack();
+    if (!hidden)
+        return false;
+    CdTrackReader reader;
+    reader.SetEntry(*hidden);
+    reader.SetReadOffset(readOffset);
+    try {
+        if (!reader.Start())
+            return false;
+        while (reader.ReadNext()) {
+            const auto* p = static_cast<const unsigned char*>(reader.BlockAddress());
+            // Digital silence, or dither no one would hear.
+            for (int i = 0; i + 1 < reader.BlockBytes(); i += 2)
+                if (std::abs(int(int16_t(uint16_t(p[i] | (p[i + 1] << 8))))) > 16)
+                    return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
 
 namespace {
 
@@ -221,6 +269,8 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
                            sonvale::Message(MessageCode::RipSetupFailed, {MessageOf(e)}), {});
     }
 
+    settings_ = &settings;
+    StartReport(settings);
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
@@ -245,7 +295,33 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
             r.input = tracks[size_t(i)].Title();
             r.state = ItemState::Cancelled;
         } else {
+            track_ = RipTrackReport{};
             r = RipTrack(tracks[size_t(i)], i, count, settings, session, temp->Path(), listener, stop);
+            if (r.state == ItemState::Done || r.state == ItemState::Failed) {
+                const cTrack& track = tracks[size_t(i)];
+                track_.number = track.CDTrackNumber();
+                track_.title = track.Title();
+                track_.artist = track.Artist();
+                if (track_.number == 0 && hidden_) {
+                    track_.start = 0;
+                    track_.sectors = hidden_->SectorCount();
+                }
+                for (int e = 1; e <= toc_.EntryCount(); ++e)
+                    if (const CdTocEntry& entry = toc_.Entry(e); entry.Number() == track_.number) {
+                        track_.isrc = entry.Isrc();
+                        track_.start = entry.FirstSector();
+                        track_.sectors = entry.SectorCount();
+                        if (e < toc_.EntryCount() && toc_.Entry(e + 1).PregapSectors() > 0)
+                            track_.nextIndex0 = entry.SectorCount() - toc_.Entry(e + 1).PregapSectors();
+                    }
+                track_.file = r.output;
+                track_.failed = r.state == ItemState::Failed;
+                track_.failure = r.reason;
+                if (r.empty)
+                    track_.failed = false;
+                report_.tracks.push_back(track_);
+                r.detail = QVariant::fromValue(track_);
+            }
         }
         outcome.items << r;
         listener.ItemFinished(i, r);
@@ -254,7 +330,153 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     // The disc's gain, once its last track is written.
     if (settings.replayGain == convert::ReplayGainMode::Album && !stop)
         convert::WriteAlbumGains(disc_, settings.id3v2Version);
+    if (!stop)
+        WriteReports(settings, listener);
+    if (arFetch_.valid())
+        arFetch_.wait();
     return outcome;
+}
+
+void cRipRun::StartReport(const RipSettings& settings) {
+    report_ = RipReport{};
+    report_.program = QStringLiteral("Sonvale");
+    report_.version = QStringLiteral(SONVALE_VERSION);
+    report_.drive = settings.driveName;
+    report_.readOffset = settings.readOffset;
+    report_.overread = settings.overread;
+    report_.readMode =
+        settings.testAndCopy ? QStringLiteral("secure, test and copy") : QStringLiteral("secure");
+    report_.artist = settings.artist;
+    report_.album = settings.album;
+    report_.genre = settings.genre;
+    report_.year = settings.year;
+    report_.catalog = toc_.Catalog();
+    report_.leadOut = toc_.LeadOut();
+    const std::vector<cdrip::CdTocTrack> all = toc_.Tracks();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int32_t end = i + 1 < all.size() ? all[i + 1].start : report_.leadOut;
+        report_.toc.push_back({all[i].number, all[i].start, end - all[i].start, all[i].audio});
+    }
+    if (toc_.EntryCount() > 0 && !all.empty() && all.front().audio)
+        report_.firstPregap = toc_.Entry(1).FirstSector();
+    report_.cddbId = toc_.DiscId();
+    arDisc_ = AccurateRipIdsOf(toc_);
+    report_.accurateRip = arDisc_;
+    arAnswer_.reset();
+    arFetch_ = {};
+    // Asked for at once, beside the reading of the first track.
+    if (!settings.accurateRipServer.isEmpty() && arDisc_.Valid())
+        arFetch_ = std::async(std::launch::async, FetchAccurateRip, arDisc_, settings.accurateRipServer,
+                              settings.accurateRipTimeoutMs);
+    else
+        report_.accurateRipNote = settings.accurateRipServer.isEmpty()
+                                      ? QStringLiteral("not checked (no server set)")
+                                      : QStringLiteral("not checked (no audio tracks)");
+}
+
+const AccurateRipAnswer* cRipRun::Answer(JobListener& listener) {
+    if (!arAnswer_ && arFetch_.valid()) {
+        arAnswer_ = arFetch_.get();
+        report_.accurateRipNote = arAnswer_->detail;
+        // Said once per disc; the rip goes on whatever the answer.
+        if (arAnswer_->kind != AccurateRipAnswer::Kind::Found)
+            Tell(listener,
+                 arAnswer_->kind == AccurateRipAnswer::Kind::Failed ? MessageKind::Warning
+                                                                    : MessageKind::Information,
+                 arAnswer_->note, sonvale::Message(MessageCode::TitleNote));
+    }
+    return arAnswer_ ? &*arAnswer_ : nullptr;
+}
+
+namespace {
+
+// Writes text under a free name beside the tracks, whole or not at all.
+void WriteBeside(const QString& path, const QString& text, JobListener& listener) {
+    try {
+        convert::OutputClaim claim = convert::ClaimFreeName(path);
+        QFile f(claim.Work());
+        const QByteArray bytes = text.toUtf8();
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+            claim.Release();
+            throw MessageError(sonvale::Message(MessageCode::RipReportWriteFailed, {path}));
+        }
+        f.close();
+        claim.Commit();
+    } catch (const std::exception& e) {
+        Tell(listener, MessageKind::Warning, MessageOf(e), {}, path);
+    }
+}
+
+// A name part with nothing a file name cannot hold.
+QString FilePart(QString s) {
+    for (QChar& c : s)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    s = s.trimmed();
+    return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..") ? QString() : s;
+}
+
+} // namespace
+
+void cRipRun::WriteReports(const RipSettings& settings, JobListener& listener) {
+    // The album's folder: where its first written track went.
+    QString folder;
+    for (const RipTrackReport& t : report_.tracks)
+        if (!t.failed && !t.file.isEmpty()) {
+            folder = QFileInfo(t.file).absolutePath();
+            break;
+        }
+    if (folder.isEmpty())
+        return;
+    RipReport report = report_;
+    const QDir dir(folder);
+    for (RipTrackReport& t : report.tracks)
+        if (!t.file.isEmpty())
+            t.file = dir.relativeFilePath(t.file);
+    QString base = FilePart(settings.album);
+    if (base.isEmpty())
+        base = QStringLiteral("rip");
+    base = folder + u'/' + base;
+    if (settings.writeLog)
+        WriteBeside(base + QStringLiteral(".log"), RipLogText(report), listener);
+    if (settings.writeCue)
+        WriteBeside(base + QStringLiteral(".cue"), RipCueText(report), listener);
+    if (settings.writeM3u)
+        WriteBeside(base + QStringLiteral(".m3u"), RipM3uText(report), listener);
+    // What the log says at its end, said here too.
+    std::vector<MessageArg> notExact, notAccurate;
+    for (const RipTrackReport& t : report_.tracks) {
+        if (t.failed)
+            continue;
+        if (!t.Exact())
+            notExact.push_back(t.number);
+        if (t.ar.status == cdrip::ArStatus::NotAccurate)
+            notAccurate.push_back(t.number);
+    }
+    if (!notExact.empty())
+        Tell(listener, MessageKind::Warning,
+             sonvale::Message(MessageCode::RipNotExact,
+                              {sonvale::Message(MessageCode::List, std::move(notExact))}));
+    if (!notAccurate.empty())
+        Tell(listener, MessageKind::Warning,
+             sonvale::Message(MessageCode::RipNotAccurate,
+                              {sonvale::Message(MessageCode::List, std::move(notAccurate))}));
+}
+
+RipProof ProofOf(const convert::JobOutcome& outcome) {
+    RipProof proof = RipProof::Proven;
+    for (const ItemResult& r : outcome.items) {
+        if (!r.detail.canConvert<RipTrackReport>())
+            continue;
+        const RipTrackReport t = r.detail.value<RipTrackReport>();
+        if (t.failed)
+            continue;
+        if (!t.Exact())
+            return RipProof::ReadErrors;
+        if (t.ar.status == cdrip::ArStatus::NotAccurate)
+            proof = RipProof::NotAccurate;
+    }
+    return proof;
 }
 
 std::optional<JobMessage> RipSummary(const convert::JobOutcome& outcome) {
@@ -271,32 +493,51 @@ std::optional<JobMessage> RipSummary(const convert::JobOutcome& outcome) {
 
 cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
                                       convert::JobProgress& where, convert::LoudnessMeter* loudness,
-                                      JobListener& listener, const StopFlag& stop) {
+                                      JobListener& listener, const StopFlag& stop, bool write) {
     TrackRead r;
     CdTrackReader reader;
     try {
-        writer_->SetAlbum(track.Album().toStdString());
-        writer_->SetArtist(track.Artist().toStdString());
-        writer_->SetComment(track.Comment().toStdString());
-        writer_->SetTitle(track.Title().toStdString());
-        writer_->SetTrackNumber(track.Track().toStdString());
-        writer_->SetYear(track.Year().toStdString());
+        if (write) {
+            writer_->SetAlbum(track.Album().toStdString());
+            writer_->SetArtist(track.Artist().toStdString());
+            writer_->SetComment(track.Comment().toStdString());
+            writer_->SetTitle(track.Title().toStdString());
+            writer_->SetTrackNumber(track.Track().toStdString());
+            writer_->SetYear(track.Year().toStdString());
+        }
         for (int i = 1; i <= toc_.EntryCount(); ++i)
-            if (toc_.Entry(i).Number() == track.CDTrackNumber())
+            if (toc_.Entry(i).Number() == track.CDTrackNumber()) {
                 r.entry = &toc_.Entry(i);
+                r.entryIndex = i;
+            }
+        if (track.CDTrackNumber() == 0 && hidden_)
+            r.entry = &*hidden_;
         if (!r.entry)
             throw MessageError(sonvale::Message(MessageCode::TrackNotOnDisc, {track.CDTrackNumber()}));
-        listener.Status(
-            sonvale::Message(MessageCode::RipReading, {r.entry->Number(), index + 1, count, finalFile}));
+        listener.Status(sonvale::Message(write ? MessageCode::RipReading : MessageCode::RipTesting,
+                                         {r.entry->Number(), index + 1, count, finalFile}));
         reader.SetEntry(*r.entry);
+        if (settings_)
+            reader.SetReadOffset(settings_->readOffset, settings_->overread);
         if (!reader.Start()) {
             r.readerFailed = true;
         } else {
+            // The hidden track is not one the database knows: its sums are not used.
+            cdrip::AccurateRipChecksum sums(int64_t(r.entry->SectorCount()) * cdrip::kSamplesPerSector,
+                                            r.entryIndex == 1,
+                                            r.entryIndex == toc_.EntryCount() && r.entryIndex > 0);
+            int peak = 0;
             while (reader.ReadNext()) {
-                writer_->WriteWavData(reader.BlockAddress(), reader.BlockBytes());
+                const auto* block = static_cast<const unsigned char*>(reader.BlockAddress());
+                const auto bytes = static_cast<size_t>(reader.BlockBytes());
+                if (write)
+                    writer_->WriteWavData(block, reader.BlockBytes());
                 if (loudness)
-                    loudness->AddFrames(static_cast<const std::int16_t*>(reader.BlockAddress()),
-                                        static_cast<std::size_t>(reader.BlockBytes()) / 4);
+                    loudness->AddFrames(reinterpret_cast<const std::int16_t*>(block), bytes / 4);
+                r.crc = Crc32(r.crc, block, bytes);
+                sums.Add(block, bytes);
+                for (size_t i = 0; i + 1 < bytes; i += 2)
+                    peak = std::max(peak, std::abs(int(int16_t(uint16_t(block[i] | (block[i + 1] << 8))))));
                 where.percent = reader.PercentDone();
                 listener.Progress(where);
                 if (stop) {
@@ -304,16 +545,22 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
                     break;
                 }
             }
+            r.v1 = sums.V1();
+            r.v2 = sums.V2();
+            r.peak = peak / 32768.0;
+            r.quality = reader.Quality();
         }
     } catch (const std::exception& e) {
         r.error = MessageOf(e);
     }
     reader.Stop();
-    try {
-        writer_->CloseFile();
-    } catch (const std::exception& e) {
-        if (r.error.empty())
-            r.error = MessageOf(e);
+    if (write) {
+        try {
+            writer_->CloseFile();
+        } catch (const std::exception& e) {
+            if (r.error.empty())
+                r.error = MessageOf(e);
+        }
     }
     if (r.readerFailed)
         r.readerError = reader.Error();
@@ -394,10 +641,10 @@ sonvale::Message cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
     return {};
 }
 
-ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session) {
+ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session, int readStages) {
     // The track's names go in with its audio (the writers below add their own fields).
     session.Tags = TrackTags(t.track, t.settings);
-    ConversionRelay relay(t.listener);
+    ConversionRelay relay(t.listener, readStages);
     session.Listener = &relay;
     session.Where = convert::JobProgress{t.index, t.count, 1, 1, 0};
     ItemResult o = convert::ConvertFile(session, t.route.ripFile, t.claim);
@@ -427,17 +674,35 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
                              const StopFlag& stop) {
     TrackRip t{track, index, count, settings, listener, settings.choice.row != convert::kRowWAV};
     t.result.input = track.Title();
-    convert::JobProgress where{index, count, 1, t.converts ? 2 : 1, 0};
+    const int readStages = settings.testAndCopy ? 2 : 1;
+    convert::JobProgress where{index, count, 1, readStages + (t.converts ? 1 : 0), 0};
     listener.Progress(where);
     if (const sonvale::Message why = OpenTrackFiles(t, temp); !why.empty())
         return t.GiveUp(why);
 
+    // Test and copy: a first read only to know its CRC.
+    TrackRead test;
+    if (settings.testAndCopy) {
+        test = ReadTrack(track, index, count, t.route.finalFile, where, nullptr, listener, stop, false);
+        where.stage = 2;
+    }
     // A WAV track is measured as it is read; a converted one by its conversion.
     std::shared_ptr<convert::LoudnessMeter> loudness;
     if (!t.converts && settings.replayGain != convert::ReplayGainMode::Off)
         loudness = std::make_shared<convert::LoudnessMeter>(44100, 2);
-    const TrackRead read =
-        ReadTrack(track, index, count, t.route.finalFile, where, loudness.get(), listener, stop);
+    TrackRead read;
+    const bool testFailed = test.stopped || test.readerFailed || !test.error.empty();
+    if (testFailed)
+        read = test;
+    else
+        read = ReadTrack(track, index, count, t.route.finalFile, where, loudness.get(), listener, stop);
+    if (testFailed) {
+        // The writer's file is open still.
+        try {
+            writer_->CloseFile();
+        } catch (const std::exception&) {
+        }
+    }
     // A track not read to its end leaves no file behind, not even a header.
     if (read.stopped || stop || read.readerFailed || !read.error.empty())
         t.RemoveAll();
@@ -449,10 +714,41 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     if (!read.error.empty())
         return t.GiveUp(sonvale::Message(MessageCode::RipReadFailed, {read.error}));
 
+    RipTrackReport& rep = track_;
+    rep.tested = settings.testAndCopy;
+    rep.copyCrc = read.crc;
+    if (settings.testAndCopy) {
+        rep.testCrc = test.crc;
+        rep.crcsMatch = test.crc == read.crc;
+        // Reads that differ: read again until one agrees with the copy kept.
+        for (int again = 0; !rep.crcsMatch && again < 2 && !stop; ++again) {
+            listener.Status(sonvale::Message(MessageCode::RipRereading, {read.entry->Number(), again + 3}));
+            const TrackRead more =
+                ReadTrack(track, index, count, t.route.finalFile, where, nullptr, listener, stop, false);
+            ++rep.extraReads;
+            if (more.stopped || stop) {
+                t.RemoveAll();
+                return t.Cancel();
+            }
+            rep.crcsMatch = more.error.empty() && !more.readerFailed && more.crc == read.crc;
+        }
+        if (!rep.crcsMatch)
+            Tell(listener, MessageKind::Warning,
+                 sonvale::Message(MessageCode::RipCopyDiffers, {read.entry->Number()}), {}, t.result.output);
+    }
+    rep.peak = read.peak;
+    rep.quality = read.quality;
+    if (const AccurateRipAnswer* answer = read.entryIndex > 0 ? Answer(listener) : nullptr)
+        rep.ar = VerdictOf(*answer, arDisc_, read.entryIndex - 1, read.v1, read.v2);
+    else {
+        rep.ar.v1 = read.v1;
+        rep.ar.v2 = read.v2;
+    }
+
     // Convert and tag by the output row; a failure gives this track up.
     try {
         if (t.converts) {
-            const ItemResult o = ConvertTrack(t, session);
+            const ItemResult o = ConvertTrack(t, session, readStages);
             // A route that did not finish has removed its output already.
             if (o.state == ItemState::Cancelled || stop) {
                 t.claim.Release();

@@ -1,10 +1,12 @@
 // sonvale-cli drives, cddb-query and rip, run as a user runs them: from a
 // program folder of their own with cdrip.ini and General.ini beside them.
+#include "ArTestServer.h"
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 #include "KillMoments.h"
 #include "TestSignal.h"
 
+#include <sonvale/cdrip/AccurateRip.h>
 #include <sonvale/cdrip/CdRip.h>
 
 #include <gtest/gtest.h>
@@ -359,6 +361,97 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     EXPECT_TRUE(bad.err.contains(QStringLiteral("album.cue 第 6 行: 找不到文件 album.flac")))
         << bad.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// verify and rip against a fixture AccurateRip server: the verdict of each
+// track in words and in JSON, and the exit status that goes with it.
+TEST_F(Cli, VerifyAndRipTellEachTracksAccurateRipVerdict) {
+    using sonvale::testing::ArTestServer;
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{100, 0, 0, QStringLiteral("One")},
+                     {90, 10, 0, QStringLiteral("Two")},
+                     {120, 0, 0, QStringLiteral("Three")}};
+    const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/img"), layout);
+    const sonvale::cdrip::CdToc toc = sonvale::cdrip::CdToc::Read(
+        std::make_shared<sonvale::cdrip::DiscSource>(sonvale::cdrip::DiscSource{cue.cueFile, true}));
+    ASSERT_EQ(toc.EntryCount(), 3);
+    std::vector<sonvale::cdrip::ArTocTrack> tracks;
+    for (const auto& t : toc.Tracks())
+        tracks.push_back({t.start, t.audio});
+    const auto disc = sonvale::cdrip::AccurateRipIds(tracks, toc.LeadOut(), toc.DiscId().toUInt(nullptr, 16));
+    std::vector<uint32_t> v1, v2;
+    for (size_t i = 0; i < cue.trackPcm.size(); ++i) {
+        sonvale::cdrip::AccurateRipChecksum c(cue.trackPcm[i].size() / 4, i == 0,
+                                              i + 1 == cue.trackPcm.size());
+        c.Add(reinterpret_cast<const unsigned char*>(cue.trackPcm[i].constData()),
+              size_t(cue.trackPcm[i].size()));
+        v1.push_back(c.V1());
+        v2.push_back(c.V2());
+    }
+    QByteArray bin = sonvale::testing::DbarFile(
+        {{disc.id1, disc.id2, disc.cddb, {{4, v2[0], 0}, {4, v2[1], 0}, {4, v2[2], 0}}}});
+    int status = 200;
+    ArTestServer ar([&](const QByteArray&) { return ArTestServer::Reply{status, bin}; });
+    const QString server = ar.Base();
+
+    const ToolRun ok =
+        Tool({QStringLiteral("verify"), QStringLiteral("--accuraterip-server"), server, cue.cueFile});
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(ok.out.contains(QStringLiteral("track %1: accurate (confidence 4, v2)").arg(n)))
+            << ok.out.toStdString();
+
+    const ToolRun json = Tool({QStringLiteral("verify"), QStringLiteral("--json"),
+                               QStringLiteral("--accuraterip-server=") + server, cue.cueFile});
+    EXPECT_EQ(json.code, 0);
+    const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << json.out.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("track")).toInt(), i + 1);
+        EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QStringLiteral("accurate"));
+        EXPECT_EQ(o.value(QStringLiteral("confidence")).toInt(), 4);
+        EXPECT_EQ(o.value(QStringLiteral("v1")).toString(),
+                  QStringLiteral("%1").arg(v1[size_t(i)], 8, 16, QLatin1Char('0')));
+        EXPECT_EQ(o.value(QStringLiteral("v2")).toString(),
+                  QStringLiteral("%1").arg(v2[size_t(i)], 8, 16, QLatin1Char('0')));
+    }
+
+    // A rip of the same image is checked the same way, and says so per track.
+    const ToolRun rip =
+        Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--out"), out,
+              QStringLiteral("--accuraterip-server"), server, QStringLiteral("--json")});
+    EXPECT_EQ(rip.code, 0) << rip.err.toStdString();
+    const QStringList ripLines = rip.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(ripLines.size(), 4) << rip.out.toStdString(); // three tracks and the summary
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(ripLines[i].toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        EXPECT_EQ(o.value(QStringLiteral("accuraterip")).toString(), QStringLiteral("accurate"));
+        EXPECT_TRUE(o.value(QStringLiteral("exact")).toBool());
+    }
+
+    // Track 2 differs from the database: named, and the exit status says so.
+    bin = sonvale::testing::DbarFile(
+        {{disc.id1, disc.id2, disc.cddb, {{4, v2[0], 0}, {4, v2[1] + 1, 0}, {4, v2[2], 0}}}});
+    const ToolRun bad =
+        Tool({QStringLiteral("verify"), QStringLiteral("--accuraterip-server"), server, cue.cueFile});
+    EXPECT_EQ(bad.code, 3);
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("track 2: not accurate"))) << bad.out.toStdString();
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("track 1: accurate")));
+    const ToolRun badRip =
+        Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--out"),
+              out + QStringLiteral("2"), QStringLiteral("--accuraterip-server"), server});
+    EXPECT_EQ(badRip.code, 3) << badRip.err.toStdString();
+    EXPECT_TRUE(badRip.out.contains(QStringLiteral("track 2: not accurate"))) << badRip.out.toStdString();
+
+    // Not in the database: said, and not proof.
+    status = 404;
+    const ToolRun none =
+        Tool({QStringLiteral("verify"), QStringLiteral("--accuraterip-server"), server, cue.cueFile});
+    EXPECT_EQ(none.code, 5);
+    EXPECT_TRUE(none.out.contains(QStringLiteral("track 3: not in database"))) << none.out.toStdString();
+    EXPECT_EQ(Tool({QStringLiteral("verify")}).code, 2);
 }
 
 int main(int argc, char** argv) {

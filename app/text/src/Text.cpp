@@ -56,6 +56,18 @@ const char* Words(MessageCode code) {
         return "%1 (%2)";
     case MessageCode::RipReading:
         return "正在抓取 音轨%1 (当前 %2 总共 %3) 到\n%4...";
+    case MessageCode::RipTesting:
+        return "正在测试读取 音轨%1 (当前 %2 总共 %3)，之后抓取到\n%4...";
+    case MessageCode::RipRereading:
+        return "音轨%1 两次读取不一致，正在第 %2 次读取...";
+    case MessageCode::RipCopyDiffers:
+        return "音轨%1 多次读取的结果始终不一致：文件已保留，日志中已注明";
+    case MessageCode::RipNotExact:
+        return "以下音轨不是精确的复制（有跳过的扇区或多次读取不一致）：%1";
+    case MessageCode::RipNotAccurate:
+        return "以下音轨与 AccurateRip 数据库不符：%1";
+    case MessageCode::RipReportWriteFailed:
+        return "无法写入 %1";
     case MessageCode::RipTrackDone:
         return "已经完成 %1";
     case MessageCode::Cancelled:
@@ -351,6 +363,18 @@ const char* Words(MessageCode code) {
         return "无法初始化安全读取";
     case MessageCode::SectorUnreadable:
         return "无法读取音轨 %1 的第 %2 扇区";
+    case MessageCode::AccurateRipNoAnswer:
+        return "AccurateRip 校验未完成：%1 在 %2 秒内没有答复（抓轨结果不受影响）";
+    case MessageCode::AccurateRipHttpError:
+        return "AccurateRip 校验未完成：%1 答复 HTTP %2（抓轨结果不受影响）";
+    case MessageCode::AccurateRipNetError:
+        return "AccurateRip 校验未完成：无法连接 %1：%2（抓轨结果不受影响）";
+    case MessageCode::AccurateRipGarbled:
+        return "AccurateRip 校验未完成：%1 的答复不完整或已损坏（抓轨结果不受影响）";
+    case MessageCode::AccurateRipOtherDisc:
+        return "AccurateRip 校验未完成：%1 答复的是另一张光盘的数据（抓轨结果不受影响）";
+    case MessageCode::AccurateRipNotFound:
+        return "AccurateRip 数据库中没有这张光盘（%1）";
     }
     return "";
 }

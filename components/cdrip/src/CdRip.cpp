@@ -272,6 +272,19 @@ const CdTocEntry& CdToc::Entry(int index) const {
     return entries_[static_cast<size_t>(index - 1)];
 }
 
+std::optional<CdTocEntry> CdToc::HiddenTrack() const {
+    if (entries_.empty() || tracks_.empty() || !tracks_.front().audio || entries_.front().Number() != 1 ||
+        entries_.front().FirstSector() <= 0)
+        return std::nullopt;
+    CdTocEntry e = entries_.front();
+    e.number_ = 0;
+    e.sectorCount_ = e.firstSector_;
+    e.firstSector_ = 0;
+    e.pregap_ = 0;
+    e.isrc_.clear();
+    return e;
+}
+
 QString CdToc::DiscId() const {
     if (!present_ || entries_.empty() || allOffsets_.empty())
         return {};
@@ -314,6 +327,21 @@ Message CdDrive::DriveName() const {
     return {MessageCode::Verbatim, {name}};
 }
 
+QString CdDrive::Identity() const {
+    if (source_->image)
+        return {};
+    if (CdioPtr cdio = OpenSource(*source_)) {
+        cdio_hwinfo_t hw{};
+        if (cdio_get_hwinfo(cdio.get(), &hw))
+            return QStringLiteral("%1 %2 %3")
+                .arg(QString::fromLatin1(hw.psz_vendor).trimmed(),
+                     QString::fromLatin1(hw.psz_model).trimmed(),
+                     QString::fromLatin1(hw.psz_revision).trimmed())
+                .simplified();
+    }
+    return {};
+}
+
 bool CdDrive::IsReady() const {
     if (source_->image)
         return QFileInfo(source_->location).isFile();
@@ -351,16 +379,21 @@ const CdDrive& CdDriveList::Drive(int index) const {
     return drives_[static_cast<size_t>(index - 1)];
 }
 
-// ---- Drive simulation ----
+// ---- Drive hooks: what each read brought, and simulated drives ----
 
 namespace {
 
 using ReadAudioFn = long (*)(cdrom_drive_t*, void*, lsn_t, long);
 
-struct SimulatedDrive {
-    DriveSimulation simulation;
-    ReadAudioFn read = nullptr; // the image's own reader
-    lsn_t end = 0;              // the image's lead-out
+// Paranoia's reads of one session pass through here, so the sectors the drive
+// really returned are known: paranoia may fill a sector it could not read
+// with silence and say no more than that a read failed.
+struct DriveHook {
+    ReadAudioFn read = nullptr; // the drive's (or image's) own reader
+    std::optional<DriveSimulation> simulation;
+    lsn_t end = 0;                         // the image's lead-out (simulations)
+    std::vector<uint8_t>* read_ = nullptr; // per sector from readFirst: returned once at least
+    int32_t readFirst = 0;
 };
 
 std::mutex g_simMutex;
@@ -368,21 +401,17 @@ std::map<QString, DriveSimulation>& Simulations() {
     static std::map<QString, DriveSimulation> sims;
     return sims;
 }
-std::map<const cdrom_drive_t*, SimulatedDrive>& SimulatedDrives() {
-    static std::map<const cdrom_drive_t*, SimulatedDrive> drives;
-    return drives;
+std::map<const cdrom_drive_t*, DriveHook>& DriveHooks() {
+    static std::map<const cdrom_drive_t*, DriveHook> hooks;
+    return hooks;
 }
 
 // Reads as a drive with the simulation's offset and bad sectors: sample i of
 // the answer is the image's sample i - offset; a read that meets a bad sector
 // returns the sectors before it, or fails when it starts there.
-long SimulatedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
-    SimulatedDrive sim;
-    {
-        std::lock_guard lock(g_simMutex);
-        sim = SimulatedDrives().at(d);
-    }
-    const auto& bad = sim.simulation.unreadable;
+long SimulatedRead(const DriveHook& hook, cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
+    const DriveSimulation& sim = *hook.simulation;
+    const auto& bad = sim.unreadable;
     for (long k = 0; k < sectors; ++k)
         if (std::find(bad.begin(), bad.end(), begin + k) != bad.end()) {
             if (k == 0)
@@ -392,35 +421,57 @@ long SimulatedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
         }
     if (!p) // a read only to move the head
         return sectors;
-    const int64_t from = int64_t(begin) * kSamplesPerSector - sim.simulation.offset;
+    const int64_t from = int64_t(begin) * kSamplesPerSector - sim.offset;
     const int64_t to = from + int64_t(sectors) * kSamplesPerSector;
     const lsn_t first =
         lsn_t(from >= 0 ? from / kSamplesPerSector : -((-from + kSamplesPerSector - 1) / kSamplesPerSector));
     const lsn_t last = lsn_t((to + kSamplesPerSector - 1) / kSamplesPerSector); // exclusive
     std::vector<unsigned char> raw(size_t(last - first) * kBytesPerSector, 0);
-    for (lsn_t s = std::max<lsn_t>(first, 0); s < std::min(last, sim.end); ++s)
-        if (sim.read(d, raw.data() + size_t(s - first) * kBytesPerSector, s, 1) != 1)
+    for (lsn_t s = std::max<lsn_t>(first, 0); s < std::min(last, hook.end); ++s)
+        if (hook.read(d, raw.data() + size_t(s - first) * kBytesPerSector, s, 1) != 1)
             return -1;
     std::memcpy(p, raw.data() + size_t(from - int64_t(first) * kSamplesPerSector) * 4,
                 size_t(sectors) * kBytesPerSector);
     return sectors;
 }
 
-void InstallSimulation(cdrom_drive_t* d, const DiscSource& source, CdIo_t* cdio) {
-    if (!source.image)
-        return;
-    std::lock_guard lock(g_simMutex);
-    const auto it = Simulations().find(source.location);
-    if (it == Simulations().end())
-        return;
-    SimulatedDrive sim{it->second, d->read_audio, cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK)};
-    SimulatedDrives()[d] = sim;
-    d->read_audio = SimulatedRead;
+long HookedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
+    DriveHook hook;
+    {
+        std::lock_guard lock(g_simMutex);
+        hook = DriveHooks().at(d);
+    }
+    const long n =
+        hook.simulation ? SimulatedRead(hook, d, p, begin, sectors) : hook.read(d, p, begin, sectors);
+    if (p && n > 0 && hook.read_) {
+        std::vector<uint8_t>& got = *hook.read_;
+        for (long k = 0; k < n; ++k) {
+            const int64_t at = int64_t(begin) + k - hook.readFirst;
+            if (at >= 0 && at < int64_t(got.size()))
+                got[size_t(at)] = 1;
+        }
+    }
+    return n;
 }
 
-void RemoveSimulation(const cdrom_drive_t* d) {
+// Puts the hook between paranoia and the drive; an image with a simulation
+// registered is read as that drive.
+void InstallHook(cdrom_drive_t* d, const DiscSource& source, CdIo_t* cdio, std::vector<uint8_t>* got,
+                 int32_t gotFirst) {
     std::lock_guard lock(g_simMutex);
-    SimulatedDrives().erase(d);
+    DriveHook hook{d->read_audio, std::nullopt, 0, got, gotFirst};
+    if (source.image)
+        if (const auto it = Simulations().find(source.location); it != Simulations().end()) {
+            hook.simulation = it->second;
+            hook.end = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+        }
+    DriveHooks()[d] = hook;
+    d->read_audio = HookedRead;
+}
+
+void RemoveHook(const cdrom_drive_t* d) {
+    std::lock_guard lock(g_simMutex);
+    DriveHooks().erase(d);
 }
 
 } // namespace
@@ -439,11 +490,12 @@ struct CdTrackReader::Session {
     CdioPtr cdio;
     cdrom_drive_t* drive = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
+    std::vector<uint8_t> got; // the track's drive sectors the drive returned, from rawFirst_
     ~Session() {
         if (paranoia)
             cdio_paranoia_free(paranoia);
         if (drive) {
-            RemoveSimulation(drive);
+            RemoveHook(drive);
             cdio_cddap_close_no_free_cdio(drive);
         }
     }
@@ -576,7 +628,13 @@ bool CdTrackReader::Start() {
         error_ = {MessageCode::ReadAsAudioFailed, {entry_.Source()->location}};
         return false;
     }
-    InstallSimulation(s->drive, *entry_.Source(), s->cdio.get());
+    // The track's samples as the drive places them: shifted by its offset,
+    // so reading starts a part of a sector early or late.
+    nextRaw_ = SectorOf(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_);
+    rawFirst_ = nextRaw_;
+    lastUnread_ = -2;
+    s->got.assign(size_t(entry_.SectorCount()) + 1, 0);
+    InstallHook(s->drive, *entry_.Source(), s->cdio.get(), &s->got, rawFirst_);
     // Audio sectors are little-endian on every drive and image we read; fixing
     // this spares paranoia its guess from the first sectors' contents.
     s->drive->bigendianp = 0;
@@ -586,9 +644,6 @@ bool CdTrackReader::Start() {
         return false;
     }
     cdio_paranoia_modeset(s->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    // The track's samples as the drive places them: shifted by its offset,
-    // so reading starts a part of a sector early or late.
-    nextRaw_ = SectorOf(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_);
     const int32_t skip = int32_t(int64_t(entry_.FirstSector()) * kSamplesPerSector + offset_ -
                                  int64_t(nextRaw_) * kSamplesPerSector);
     pendingUsed_ = size_t(skip) * 4;
@@ -622,6 +677,33 @@ void CdTrackReader::ReadRawSector(unsigned char* out) {
     if (!data)
         throw CdError({MessageCode::SectorUnreadable, {entry_.Number(), sector}});
     std::memcpy(out, data, kBytesPerSector);
+    // A sector the drive never returned is paranoia's stand-in, whatever it
+    // said of it: never the disc's own samples.
+    const std::vector<uint8_t>& got = session_->got;
+    const int32_t at = sector - rawFirst_;
+    if (at >= 0 && at < int32_t(got.size()) && !got[size_t(at)]) {
+        const int32_t inTrack = std::min(at, quality_.sectors - 1);
+        // A failed read takes its good neighbours down with it: asked alone,
+        // the drive may well give the sector.
+        std::vector<unsigned char> one(kBytesPerSector);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ++quality_.rereads;
+            if (cdio_cddap_read(session_->drive, one.data(), sector, 1) == 1) {
+                std::memcpy(out, one.data(), kBytesPerSector);
+                quality_.Mark(inTrack, TroubleSpan::Kind::Corrected);
+                return;
+            }
+        }
+        const bool said =
+            std::any_of(quality_.trouble.begin(), quality_.trouble.end(), [&](const TroubleSpan& t) {
+                return t.kind == TroubleSpan::Kind::Skipped && inTrack >= t.first &&
+                       inTrack < t.first + t.count;
+            });
+        if (!said && lastUnread_ != at - 1)
+            ++quality_.skips;
+        quality_.Mark(inTrack, TroubleSpan::Kind::Skipped);
+        lastUnread_ = at;
+    }
 }
 
 bool CdTrackReader::ReadNext() {

@@ -86,27 +86,42 @@ TEST_F(SecureRead, OverreadGivesTheLastTrackWhole) {
     EXPECT_TRUE(ReadWithOffset(toc.Entry(3), 667, true).pcm == img.trackPcm[2]);
 }
 
+// Read in order, as a rip reads: paranoia may fill sectors it could not read
+// with silence after no more than a read error, and such sectors are called
+// skipped all the same.
 TEST_F(SecureRead, UnreadableSectorsAreSkippedCountedAndPlaced) {
-    const int32_t first = toc.Entry(2).FirstSector();
-    SimulateDrive(img.cueFile, DriveSimulation{0, {first + 10, first + 11, first + 12}});
-    const Read bad = ReadWithOffset(toc.Entry(2), 0);
-    EXPECT_EQ(bad.pcm.size(), img.trackPcm[1].size()); // the rip goes on
+    const DiscImage disc = MakeDiscImage(dir.path() + QStringLiteral("/scratched"), {80, 61, 90});
+    const CdToc scratched = CdToc::Read(std::make_shared<DiscSource>(DiscSource{disc.cueFile, true}));
+    const int32_t first = scratched.Entry(2).FirstSector();
+    SimulateDrive(disc.cueFile, DriveSimulation{0, {first + 20, first + 21}});
+    const Read before = ReadWithOffset(scratched.Entry(1), 0);
+    const Read bad = ReadWithOffset(scratched.Entry(2), 0);
+    const Read after = ReadWithOffset(scratched.Entry(3), 0);
+    SimulateDrive(disc.cueFile, {});
+    EXPECT_EQ(bad.pcm.size(), disc.trackPcm[1].size()); // the rip goes on
     EXPECT_FALSE(bad.quality.Exact());
     EXPECT_GT(bad.quality.readErrors, 0);
     EXPECT_GT(bad.quality.skips, 0);
     bool placed = false;
+    // Skipped where the drive failed; corrections around it, within the
+    // reads paranoia made over the place.
     for (const TroubleSpan& s : bad.quality.trouble) {
-        EXPECT_GE(s.first, 9) << "trouble before the bad sectors";
-        EXPECT_LE(s.first + s.count, 14) << "trouble after the bad sectors";
-        placed = placed || (s.kind == TroubleSpan::Kind::Skipped && s.first <= 12 && s.first + s.count > 10);
+        const int32_t margin = s.kind == TroubleSpan::Kind::Skipped ? 1 : CdTrackReader::kSectorsPerBlock + 2;
+        EXPECT_GE(s.first, 20 - margin) << "trouble before the bad sectors";
+        EXPECT_LE(s.first + s.count, 22 + margin) << "trouble after the bad sectors";
+        placed = placed || (s.kind == TroubleSpan::Kind::Skipped && s.first <= 21 && s.first + s.count > 20);
     }
     EXPECT_TRUE(placed);
-    // The samples around the bad sectors are the disc's.
-    const qsizetype cut = 10 * kBytesPerSector;
-    EXPECT_TRUE(bad.pcm.left(cut - kBytesPerSector) == img.trackPcm[1].left(cut - kBytesPerSector));
-    // The other tracks read clean.
-    const Read good = ReadWithOffset(toc.Entry(1), 0);
-    EXPECT_TRUE(good.quality.Exact());
-    EXPECT_TRUE(good.quality.trouble.empty());
-    EXPECT_TRUE(good.pcm == img.trackPcm[0]);
+    // Every sector but the bad ones holds the disc's samples, also those a
+    // failed read took down with it.
+    const qsizetype from = 20 * kBytesPerSector, to = 22 * kBytesPerSector;
+    EXPECT_TRUE(bad.pcm.left(from) == disc.trackPcm[1].left(from));
+    EXPECT_TRUE(bad.pcm.mid(to) == disc.trackPcm[1].mid(to));
+    // The tracks around it read clean.
+    for (const Read* good : {&before, &after}) {
+        EXPECT_TRUE(good->quality.Exact());
+        EXPECT_TRUE(good->quality.trouble.empty());
+    }
+    EXPECT_TRUE(before.pcm == disc.trackPcm[0]);
+    EXPECT_TRUE(after.pcm == disc.trackPcm[2]);
 }

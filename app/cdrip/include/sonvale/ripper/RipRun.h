@@ -8,10 +8,13 @@
 #include <sonvale/convert/Job.h>
 #include <sonvale/convert/Routes.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
+#include <sonvale/ripper/AccurateRipClient.h>
+#include <sonvale/ripper/RipReport.h>
 #include <sonvale/ripper/Track.h>
 
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,7 +58,31 @@ struct RipSettings {
     // A track whose output is there already under the first name it would get
     // is skipped: a rip stopped or killed half-way resumes where it ended.
     bool skipExisting = false;
+
+    // Secure reading and what proves it.
+    int readOffset = 0;       // the drive's read offset in samples
+    bool overread = false;    // the drive may read into the lead-out
+    bool testAndCopy = false; // every track read twice, the reads compared
+    // The AccurateRip server the tracks are checked against; empty: none.
+    QString accurateRipServer;
+    int accurateRipTimeoutMs = 15000;
+    // Beside the tracks, in the folder of the first: the log, a CUE sheet and
+    // a playlist (the window and the CLI turn them on from the settings).
+    bool writeLog = false;
+    bool writeCue = false;
+    bool writeM3u = false;
+    QString driveName; // for the log: vendor, model, revision or the image's file
 };
+
+// Whether the region before track 1 holds sound (a hidden track, ripped as
+// track 0 when the rows hold a row numbered 0); false when it is silent or
+// there is none. Reads that region.
+bool HasHiddenTrack(const CdToc& toc, int readOffset = 0);
+
+// The exit status of a rip for the terminal: 0 when every track was written
+// and none is contradicted (not accurate, reads differing, sectors skipped).
+enum class RipProof { Proven, NotAccurate, ReadErrors };
+RipProof ProofOf(const convert::JobOutcome& outcome);
 
 class cRipRun {
 public:
@@ -69,19 +96,36 @@ public:
                             convert::JobListener& listener, const convert::StopFlag& stop);
 
 private:
-    // What reading a track into its rip file came to.
+    // What reading a track (into its rip file, or only to check it) came to.
     struct TrackRead {
         sonvale::Message error;       // a failure while reading or closing
         bool readerFailed = false;    // the track could not be started
         sonvale::Message readerError; // the reader's words, then
         bool stopped = false;         // cancelled while reading
         const CdTocEntry* entry = nullptr;
+        int entryIndex = 0; // 1-based among the disc's audio tracks
+        uint32_t crc = 0;   // CRC-32 of the samples
+        uint32_t v1 = 0, v2 = 0;
+        double peak = 0;
+        cdrip::ReadQuality quality;
     };
-    // Reads the track through the writer plug-in (its file already open),
-    // measuring it when loudness is given, and closes the file.
+    // Reads the track, through the writer plug-in when write is set (its file
+    // already open; closed at the end), measuring it when loudness is given.
     TrackRead ReadTrack(const cTrack& track, int index, int count, const QString& finalFile,
                         convert::JobProgress& where, convert::LoudnessMeter* loudness,
-                        convert::JobListener& listener, const convert::StopFlag& stop);
+                        convert::JobListener& listener, const convert::StopFlag& stop, bool write = true);
+    // The rip's settings of this run (for reading).
+    const RipSettings* settings_ = nullptr;
+    // The disc's AccurateRip ids and the server's answer, asked for as the run begins.
+    cdrip::AccurateRipDisc arDisc_;
+    std::future<AccurateRipAnswer> arFetch_;
+    std::optional<AccurateRipAnswer> arAnswer_;
+    const AccurateRipAnswer* Answer(convert::JobListener& listener);
+    // The log, CUE sheet and playlist, filled in as tracks end.
+    RipReport report_;
+    RipTrackReport track_; // the track on its way
+    void StartReport(const RipSettings& settings);
+    void WriteReports(const RipSettings& settings, convert::JobListener& listener);
     // One track on its way, what its steps share (defined with them).
     struct TrackRip;
     // Makes the track's folders, claims its final name and opens the writer's
@@ -90,7 +134,7 @@ private:
 
     // Converts the rip file into the track's final form (the rip file goes).
     // A failure says why in the conversion's own words.
-    convert::ItemResult ConvertTrack(TrackRip& t, convert::ConvertSession& session);
+    convert::ItemResult ConvertTrack(TrackRip& t, convert::ConvertSession& session, int readStages);
     // The form's own tags after the audio, and a WAV track's measured gain.
     void TagTrack(const TrackRip& t, const std::shared_ptr<convert::LoudnessMeter>& loudness);
     // Opens, reads, converts and tags one track; a failed step gives it up
@@ -101,7 +145,8 @@ private:
 
     IWaveDataWriter* writer_;
     CdToc toc_;
-    std::vector<convert::AlbumTrack> disc_; // the measured tracks of this run
+    std::optional<cdrip::CdTocEntry> hidden_; // track 0, before track 1
+    std::vector<convert::AlbumTrack> disc_;   // the measured tracks of this run
 };
 
 // The line a rip ends with, which each front end shows when the run has
@@ -114,3 +159,5 @@ convert::JobWork RipWork(IWaveDataWriter* writer, CdToc toc, std::vector<TrackRo
                          RipSettings settings);
 
 } // namespace sonvale
+
+Q_DECLARE_METATYPE(sonvale::RipTrackReport)

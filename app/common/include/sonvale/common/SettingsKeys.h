@@ -31,6 +31,22 @@ inline int Id3v2VersionFrom(const QString& stored) {
     return stored.trimmed() == QLatin1String("3") ? 3 : 4;
 }
 
+// Secure ripping (section Rip of General.ini): test and copy, overreading
+// into the lead-out, and what is written beside the tracks ("1"/"0").
+inline const QString kRip = QStringLiteral("Rip");
+inline const QString kRipTestAndCopy = QStringLiteral("TestAndCopy");
+inline const QString kRipOverread = QStringLiteral("Overread");
+inline const QString kRipLog = QStringLiteral("Log");
+inline const QString kRipCue = QStringLiteral("Cue");
+inline const QString kRipM3u = QStringLiteral("M3u");
+// Each drive's read offset in samples (section ReadOffsets), keyed by its
+// vendor, model and revision.
+inline const QString kReadOffsets = QStringLiteral("ReadOffsets");
+// The AccurateRip server (section AccurateRip, key Server). A drive is checked
+// against the default when none is set; a disc image only against one set here.
+inline const QString kAccurateRip = QStringLiteral("AccurateRip");
+inline const QString kAccurateRipServer = QStringLiteral("Server");
+
 // Default output folder when none is stored: the user's music folder.
 inline QString DefaultOutputFolder() {
     QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);

@@ -3,6 +3,7 @@
 // loop through the file's route up to the run's item that the windows and
 // sonvale-cli read, so no layer translates another's result.
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -30,6 +31,8 @@ struct ItemResult {
     // The stream's loudness when ReplayGain was measured, for the album gain.
     // The run keeps it; the item goes to the listeners without it.
     std::shared_ptr<LoudnessMeter> loudness;
+    // What a tool tells about the item beyond this (a ripped track's proof).
+    QVariant detail;
 
     // Done, with audio in the output.
     bool Written() const { return state == ItemState::Done && !empty; }

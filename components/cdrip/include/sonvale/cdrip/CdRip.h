@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -110,6 +111,9 @@ public:
     // Every track in disc order, and the lead-out's LBA.
     std::vector<CdTocTrack> Tracks() const { return tracks_; }
     int32_t LeadOut() const { return leadOut_ - kLeadInSectors; }
+    // The region before track 1's INDEX 01 as a track numbered 0 (a hidden
+    // track, when it holds sound); none when track 1 starts the disc.
+    std::optional<CdTocEntry> HiddenTrack() const;
     // The disc's media catalogue number; empty when it has none.
     const QString& Catalog() const { return catalog_; }
     const Message& ReadError() const { return error_; }
@@ -136,6 +140,9 @@ class CdDrive {
 public:
     explicit CdDrive(std::shared_ptr<const DiscSource> source);
     Message DriveName() const;
+    // The drive's vendor, model and revision, which its read offset is kept
+    // under; empty for an image or a drive that does not say.
+    QString Identity() const;
     bool IsReady() const;
     CdToc Toc() const;
     const DiscSource& Source() const { return *source_; }
@@ -202,6 +209,8 @@ private:
     bool overread_ = false;
     // The drive's sectors still to come and what is left of the last one read.
     int32_t nextRaw_ = 0;
+    int32_t rawFirst_ = 0;    // the drive sector the track starts in
+    int32_t lastUnread_ = -2; // the last sector the drive never returned
     std::vector<unsigned char> pending_;
     size_t pendingUsed_ = 0;
     void ReadRawSector(unsigned char* out);

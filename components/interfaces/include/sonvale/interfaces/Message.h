@@ -39,6 +39,12 @@ enum class MessageCode {
     FileCreateFailedPlain, // file
     AboutFile,             // what, file
     RipReading,            // track, position, count, file
+    RipTesting,            // track, position, count, file
+    RipRereading,          // track, read number
+    RipCopyDiffers,        // track
+    RipNotExact,           // list of tracks
+    RipNotAccurate,        // list of tracks
+    RipReportWriteFailed,  // file
     RipTrackDone,          // track
     Cancelled,
     DietWorking, // source, count, position, output
@@ -196,6 +202,13 @@ enum class MessageCode {
     ReadAsAudioFailed, // location
     SecureReadInitFailed,
     SectorUnreadable, // track, sector
+
+    AccurateRipNoAnswer,  // address, seconds
+    AccurateRipHttpError, // address, status
+    AccurateRipNetError,  // address, the network's own words
+    AccurateRipGarbled,   // address
+    AccurateRipOtherDisc, // address
+    AccurateRipNotFound,  // disc file name
 };
 
 struct Message;

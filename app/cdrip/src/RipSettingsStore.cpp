@@ -1,0 +1,76 @@
+#include <sonvale/ripper/RipSettingsStore.h>
+
+#include "sonvale/text/Text.h"
+
+#include <sonvale/common/Ini.h>
+#include <sonvale/common/SettingsKeys.h>
+
+namespace sonvale {
+
+namespace {
+
+// A drive identity as a key: nothing the INI form gives a meaning.
+QString OffsetKey(QString identity) {
+    for (QChar& c : identity)
+        if (c == u'=' || c == u'[' || c == u']' || c == u';' || c.unicode() < 0x20)
+            c = u'_';
+    return identity.simplified();
+}
+
+std::optional<bool> ReadFlag(const QString& ini, const QString& key) {
+    const QString v = ReadIniValue(settings::kRip, key, ini).trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    return v != QLatin1String("0");
+}
+
+} // namespace
+
+std::optional<int> StoredReadOffset(const QString& generalIni, const QString& driveIdentity) {
+    if (driveIdentity.trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int v =
+        ReadIniValue(settings::kReadOffsets, OffsetKey(driveIdentity), generalIni).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+void StoreReadOffset(const QString& generalIni, const QString& driveIdentity, int offset) {
+    if (!driveIdentity.trimmed().isEmpty())
+        WriteIniValue(settings::kReadOffsets, OffsetKey(driveIdentity), QString::number(offset), generalIni);
+}
+
+QString AccurateRipServerFor(const QString& generalIni, const cdrip::DiscSource& source) {
+    const QString set =
+        ReadIniValue(settings::kAccurateRip, settings::kAccurateRipServer, generalIni).trimmed();
+    if (!set.isEmpty())
+        return set;
+    return source.image ? QString() : kDefaultAccurateRipServer;
+}
+
+void LoadSecureRipSettings(const QString& generalIni, const cdrip::CdDrive& drive, RipSettings& settings) {
+    settings.testAndCopy = ReadFlag(generalIni, settings::kRipTestAndCopy).value_or(false);
+    settings.overread = ReadFlag(generalIni, settings::kRipOverread).value_or(false);
+    settings.writeLog = ReadFlag(generalIni, settings::kRipLog).value_or(true);
+    settings.writeCue = ReadFlag(generalIni, settings::kRipCue).value_or(false);
+    settings.writeM3u = ReadFlag(generalIni, settings::kRipM3u).value_or(false);
+    const QString identity = drive.Identity();
+    settings.readOffset = StoredReadOffset(generalIni, identity).value_or(0);
+    settings.driveName = identity.isEmpty() ? Text(drive.DriveName()) : identity;
+    settings.accurateRipServer = AccurateRipServerFor(generalIni, drive.Source());
+}
+
+void StoreSecureRipOptions(const QString& generalIni, const RipSettings& settings) {
+    auto flag = [&](const QString& key, bool on) {
+        WriteIniValue(settings::kRip, key, on ? QStringLiteral("1") : QStringLiteral("0"), generalIni);
+    };
+    flag(settings::kRipTestAndCopy, settings.testAndCopy);
+    flag(settings::kRipOverread, settings.overread);
+    flag(settings::kRipLog, settings.writeLog);
+    flag(settings::kRipCue, settings.writeCue);
+    flag(settings::kRipM3u, settings.writeM3u);
+}
+
+} // namespace sonvale
