@@ -394,6 +394,7 @@ struct DriveHook {
     lsn_t end = 0;                         // the image's lead-out (simulations)
     std::vector<uint8_t>* read_ = nullptr; // per sector from readFirst: returned once at least
     int32_t readFirst = 0;
+    long* errors = nullptr; // sectors that stayed unreadable when asked alone
 };
 
 std::mutex g_simMutex;
@@ -441,25 +442,50 @@ long HookedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
         std::lock_guard lock(g_simMutex);
         hook = DriveHooks().at(d);
     }
-    const long n =
-        hook.simulation ? SimulatedRead(hook, d, p, begin, sectors) : hook.read(d, p, begin, sectors);
-    if (p && n > 0 && hook.read_) {
-        std::vector<uint8_t>& got = *hook.read_;
-        for (long k = 0; k < n; ++k) {
-            const int64_t at = int64_t(begin) + k - hook.readFirst;
-            if (at >= 0 && at < int64_t(got.size()))
-                got[size_t(at)] = 1;
+    auto read = [&](void* to, lsn_t at, long count) {
+        return hook.simulation ? SimulatedRead(hook, d, to, at, count) : hook.read(d, to, at, count);
+    };
+    auto mark = [&](lsn_t at) {
+        const int64_t i = int64_t(at) - hook.readFirst;
+        if (hook.read_ && i >= 0 && i < int64_t(hook.read_->size()))
+            (*hook.read_)[size_t(i)] = 1;
+    };
+    long n = read(p, begin, sectors);
+    if (!p || n == sectors) {
+        for (long k = 0; p && k < n; ++k)
+            mark(begin + lsn_t(k));
+        return n;
+    }
+    // A read that fails takes every sector of it down; paranoia would fill
+    // them all with silence and may match one such stretch with another. So
+    // the rest is asked for sector by sector, and only the sectors that stay
+    // unreadable come back as silence, known as such.
+    n = std::max<long>(n, 0);
+    for (long k = 0; k < n; ++k)
+        mark(begin + lsn_t(k));
+    auto* out = static_cast<unsigned char*>(p);
+    for (long k = n; k < sectors; ++k) {
+        unsigned char* sector = out + size_t(k) * kBytesPerSector;
+        bool got = false;
+        for (int attempt = 0; attempt < 2 && !got; ++attempt)
+            got = read(sector, begin + lsn_t(k), 1) == 1;
+        if (got) {
+            mark(begin + lsn_t(k));
+        } else {
+            std::memset(sector, 0, kBytesPerSector);
+            if (hook.errors)
+                ++*hook.errors;
         }
     }
-    return n;
+    return sectors;
 }
 
 // Puts the hook between paranoia and the drive; an image with a simulation
 // registered is read as that drive.
 void InstallHook(cdrom_drive_t* d, const DiscSource& source, CdIo_t* cdio, std::vector<uint8_t>* got,
-                 int32_t gotFirst) {
+                 int32_t gotFirst, long* errors) {
     std::lock_guard lock(g_simMutex);
-    DriveHook hook{d->read_audio, std::nullopt, 0, got, gotFirst};
+    DriveHook hook{d->read_audio, std::nullopt, 0, got, gotFirst, errors};
     if (source.image)
         if (const auto it = Simulations().find(source.location); it != Simulations().end()) {
             hook.simulation = it->second;
@@ -634,7 +660,7 @@ bool CdTrackReader::Start() {
     rawFirst_ = nextRaw_;
     lastUnread_ = -2;
     s->got.assign(size_t(entry_.SectorCount()) + 1, 0);
-    InstallHook(s->drive, *entry_.Source(), s->cdio.get(), &s->got, rawFirst_);
+    InstallHook(s->drive, *entry_.Source(), s->cdio.get(), &s->got, rawFirst_, &quality_.readErrors);
     // Audio sectors are little-endian on every drive and image we read; fixing
     // this spares paranoia its guess from the first sectors' contents.
     s->drive->bigendianp = 0;
@@ -683,16 +709,13 @@ void CdTrackReader::ReadRawSector(unsigned char* out) {
     const int32_t at = sector - rawFirst_;
     if (at >= 0 && at < int32_t(got.size()) && !got[size_t(at)]) {
         const int32_t inTrack = std::min(at, quality_.sectors - 1);
-        // A failed read takes its good neighbours down with it: asked alone,
-        // the drive may well give the sector.
+        // Asked alone once more: a sector paranoia gave up on may come now.
         std::vector<unsigned char> one(kBytesPerSector);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ++quality_.rereads;
-            if (cdio_cddap_read(session_->drive, one.data(), sector, 1) == 1) {
-                std::memcpy(out, one.data(), kBytesPerSector);
-                quality_.Mark(inTrack, TroubleSpan::Kind::Corrected);
-                return;
-            }
+        ++quality_.rereads;
+        if (cdio_cddap_read(session_->drive, one.data(), sector, 1) == 1 && got[size_t(at)]) {
+            std::memcpy(out, one.data(), kBytesPerSector);
+            quality_.Mark(inTrack, TroubleSpan::Kind::Corrected);
+            return;
         }
         const bool said =
             std::any_of(quality_.trouble.begin(), quality_.trouble.end(), [&](const TroubleSpan& t) {
