@@ -76,6 +76,12 @@ protected:
                        QString::fromUtf8(p.readAllStandardOutput()),
                        QString::fromUtf8(p.readAllStandardError())};
     }
+    // The files but the rip's log, which goes beside the tracks.
+    QStringList TracksUnder(const QString& folder) const {
+        QStringList files = FilesUnder(folder);
+        files.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".log")); });
+        return files;
+    }
     QStringList FilesUnder(const QString& folder) const {
         QStringList files;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -140,7 +146,8 @@ TEST_F(Cli, DrivesAndRipSpeakJsonLines) {
     }
     EXPECT_TRUE(objects[2].value(QStringLiteral("summary")).toBool());
     EXPECT_EQ(objects[2].value(QStringLiteral("done")).toInt(), 2);
-    EXPECT_EQ(FilesUnder(out).size(), 2);
+    EXPECT_EQ(TracksUnder(out).size(), 2);
+    EXPECT_EQ(FilesUnder(out).size(), 3) << "the tracks and the log";
 }
 
 TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
@@ -167,6 +174,7 @@ TEST_F(Cli, CddbQueryAndRipNameTracksFromTheServerOfGeneralIni) {
               QStringLiteral("--out=") + out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
     EXPECT_EQ(FilesUnder(out), (QStringList{QStringLiteral("Singer/Record/First.ogg"),
+                                            QStringLiteral("Singer/Record/Record.log"),
                                             QStringLiteral("Singer/Record/Third.ogg")}));
 }
 
@@ -177,8 +185,9 @@ TEST_F(Cli, RipNamesFilesByATemplate) {
                             QStringLiteral("专辑"), QStringLiteral("--name"),
                             QStringLiteral("%album%/%tracknumber% - %title%"), QStringLiteral("--out"), out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
-    const QStringList files = FilesUnder(out);
+    const QStringList files = TracksUnder(out);
     ASSERT_FALSE(files.isEmpty());
+    EXPECT_TRUE(FilesUnder(out).contains(QStringLiteral("专辑/专辑.log")));
     for (int i = 0; i < files.size(); ++i)
         EXPECT_TRUE(files[i].startsWith(QStringLiteral("专辑/%1 - ").arg(i + 1, 2, 10, QLatin1Char('0'))))
             << files[i].toStdString();
@@ -267,12 +276,14 @@ TEST_F(Cli, TwoRipsTogetherNeverReplaceEachOthersFiles) {
                     EXPECT_GT(bytes.size(), 1000) << name.toStdString();
             }
         }
-        QStringList files = FilesUnder(folder);
+        QStringList files = TracksUnder(folder);
         for (QString& f : files)
             f = folder + u'/' + f;
         reported.sort();
         EXPECT_EQ(reported, files);
         EXPECT_EQ(files.size(), 6);
+        // Each rip's own log: neither replaced the other's.
+        EXPECT_EQ(FilesUnder(folder).size() - files.size(), 2);
     }
 }
 
@@ -318,6 +329,7 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
                             QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
     const QStringList expected{QStringLiteral("周杰伦/叶惠美/Sunny, Day 2.mp3"),
+                               QStringLiteral("周杰伦/叶惠美/叶惠美.log"),
                                QStringLiteral("周杰伦/叶惠美/晴天.mp3")};
     EXPECT_EQ(FilesUnder(out), expected);
     const QString first = out + QStringLiteral("/周杰伦/叶惠美/晴天.mp3");
@@ -475,6 +487,7 @@ TEST_F(Cli, RipKilledAtAnyMomentLeavesOnlyWholeTracks) {
                       disc.cueFile,
                       QStringLiteral("--name"),
                       QStringLiteral("%tracknumber%"),
+                      QStringLiteral("--no-log"),
                       QStringLiteral("--out"),
                       out};
         if (skip)
