@@ -343,7 +343,20 @@ QString RipCueText(const RipReport& r) {
     }
 
     const RipTrackReport* prev = nullptr; // the last track written
-    for (const RipTrackReport& t : r.tracks) {
+    // A hidden track ripped as track 0 is track 1's gap, held in a file of its own.
+    size_t from = 0;
+    RipTrackReport hidden;
+    if (r.tracks.front().number == 0) {
+        from = 1;
+        if (!r.tracks.front().failed) {
+            hidden = r.tracks.front();
+            hidden.nextIndex0 = 0;
+            w.File(hidden.file);
+            prev = &hidden;
+        }
+    }
+    for (size_t i = from; i < r.tracks.size(); ++i) {
+        const RipTrackReport& t = r.tracks[i];
         if (t.failed) {
             prev = nullptr;
             continue;
@@ -355,7 +368,7 @@ QString RipCueText(const RipReport& r) {
         } else {
             w.File(t.file);
             w.Track(t);
-            if (&t == &r.tracks.front())
+            if (i == from)
                 w.Pregap(r.firstPregap);
         }
         w.Index(1, 0);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include <array>
@@ -341,6 +342,7 @@ void cRipRun::StartReport(const RipSettings& settings) {
     report_ = RipReport{};
     report_.program = QStringLiteral("Sonvale");
     report_.version = QStringLiteral(SONVALE_VERSION);
+    report_.date = QDateTime::currentDateTime().toString(Qt::ISODate);
     report_.drive = settings.driveName;
     report_.readOffset = settings.readOffset;
     report_.overread = settings.overread;

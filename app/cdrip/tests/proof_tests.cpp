@@ -278,6 +278,49 @@ TEST_F(RipProofTest, OffsetFindRecoversTheDrivesOffsetFromTheDatabase) {
     cdrip::SimulateDrive(big.cueFile, {});
 }
 
+// Sound before track 1 is found, ripped as track 0 when its row is there,
+// and the CUE sheet puts it back as track 1's gap.
+TEST_F(RipProofTest, HiddenTrackBeforeTrackOneIsRippedAsTrackZero) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{60, 40, 0, QStringLiteral("One")}, {50, 0, 0, QStringLiteral("Two")}};
+    const sonvale::testing::AudioCueImage cue =
+        sonvale::testing::MakeAudioCueImage(work.path() + QStringLiteral("/htoa"), layout);
+    const cdrip::CdToc hiddenToc =
+        cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{cue.cueFile, true}));
+    ASSERT_TRUE(hiddenToc.HiddenTrack().has_value());
+    EXPECT_EQ(hiddenToc.HiddenTrack()->SectorCount(), 40);
+    EXPECT_TRUE(HasHiddenTrack(hiddenToc));
+    EXPECT_FALSE(toc.HiddenTrack().has_value()) << "track 1 of the plain image starts the disc";
+
+    RipSettings settings;
+    settings.outputFolder = out;
+    settings.album = QStringLiteral("Hidden");
+    settings.writeCue = true;
+    settings.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+    const std::vector<TrackRow> rows{{true, 0, QStringLiteral("Intro")},
+                                     {true, 1, QStringLiteral("One")},
+                                     {true, 2, QStringLiteral("Two")}};
+    Listener listener;
+    const convert::JobOutcome o =
+        convert::Job::RunHere(RipWork(plugins.WaveWriter(), hiddenToc, rows, settings), listener, stop);
+    ASSERT_EQ(o.Done(), 3);
+    const QByteArray wav = ReadAll(o.items[0].output);
+    const qsizetype data = wav.indexOf("data");
+    ASSERT_GT(data, 0);
+    const auto size = qsizetype(uint8_t(wav[data + 4]) | uint8_t(wav[data + 5]) << 8 |
+                                uint8_t(wav[data + 6]) << 16 | uint32_t(uint8_t(wav[data + 7])) << 24);
+    EXPECT_TRUE(wav.mid(data + 8, size) == cue.discPcm.left(40 * cdrip::kBytesPerSector))
+        << "the hidden sound";
+
+    const cdrip::CdToc back = cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(
+        cdrip::DiscSource{AlbumFolder(o) + QStringLiteral("Hidden.cue"), true}));
+    ASSERT_TRUE(back.DiscPresent()) << qPrintable(Text(back.ReadError()));
+    EXPECT_EQ(back.DiscId(), hiddenToc.DiscId());
+    ASSERT_EQ(back.EntryCount(), 2);
+    EXPECT_EQ(back.Entry(1).FirstSector(), 40);
+    EXPECT_EQ(back.Entry(2).FirstSector(), hiddenToc.Entry(2).FirstSector());
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
