@@ -6,10 +6,12 @@
 
 #include <sonvale/cdrip/AccurateRip.h>
 #include <sonvale/cdrip/CdRip.h>
+#include <sonvale/common/Ini.h>
 #include <sonvale/convert/FormatOptions.h>
 #include <sonvale/ripper/OffsetFind.h>
 #include <sonvale/ripper/PluginManager.h>
 #include <sonvale/ripper/RipRun.h>
+#include <sonvale/ripper/RipSettingsStore.h>
 #include <sonvale/ripper/VerifyDisc.h>
 #include <sonvale/text/Text.h>
 
@@ -319,6 +321,49 @@ TEST_F(RipProofTest, HiddenTrackBeforeTrackOneIsRippedAsTrackZero) {
     ASSERT_EQ(back.EntryCount(), 2);
     EXPECT_EQ(back.Entry(1).FirstSector(), 40);
     EXPECT_EQ(back.Entry(2).FirstSector(), hiddenToc.Entry(2).FirstSector());
+}
+
+// Each drive keeps its own offset; an image is checked only against a server
+// the settings name, a drive against the public one by default.
+TEST(SecureRipSettings, OffsetsByDriveAndTheServerByKindOfDisc) {
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/General.ini");
+    const QString plextor = QStringLiteral("PLEXTOR DVDR PX-716A 1.11");
+    const QString odd = QStringLiteral("ODD=NAME [X] 1.0");
+    EXPECT_FALSE(StoredReadOffset(ini, plextor).has_value());
+    StoreReadOffset(ini, plextor, 30);
+    StoreReadOffset(ini, odd, -1164);
+    StoreReadOffset(ini, QString(), 5); // no identity: nothing to keep it under
+    EXPECT_EQ(StoredReadOffset(ini, plextor), 30);
+    EXPECT_EQ(StoredReadOffset(ini, odd), -1164);
+    EXPECT_FALSE(StoredReadOffset(ini, QStringLiteral("PLEXTOR DVDR PX-716A 1.10")).has_value());
+    EXPECT_FALSE(StoredReadOffset(ini, QString()).has_value());
+
+    const cdrip::DiscSource drive{QStringLiteral("/dev/sr0"), false};
+    const cdrip::DiscSource image{QStringLiteral("/music/disc.cue"), true};
+    EXPECT_EQ(AccurateRipServerFor(ini, drive), kDefaultAccurateRipServer);
+    EXPECT_TRUE(AccurateRipServerFor(ini, image).isEmpty());
+    WriteIniValue(QStringLiteral("AccurateRip"), QStringLiteral("Server"),
+                  QStringLiteral("http://127.0.0.1:9/ar/"), ini);
+    EXPECT_EQ(AccurateRipServerFor(ini, image), QStringLiteral("http://127.0.0.1:9/ar/"));
+
+    // Options round-trip; without any, the log only.
+    RipSettings stored;
+    stored.testAndCopy = true;
+    stored.overread = true;
+    stored.writeLog = false;
+    stored.writeCue = true;
+    stored.writeM3u = true;
+    RipSettings fresh;
+    const cdrip::CdDrive imageDrive(std::make_shared<cdrip::DiscSource>(image));
+    LoadSecureRipSettings(dir.path() + QStringLiteral("/none.ini"), imageDrive, fresh);
+    EXPECT_TRUE(fresh.writeLog && !fresh.writeCue && !fresh.writeM3u && !fresh.testAndCopy &&
+                !fresh.overread);
+    StoreSecureRipOptions(ini, stored);
+    RipSettings back;
+    LoadSecureRipSettings(ini, imageDrive, back);
+    EXPECT_TRUE(back.testAndCopy && back.overread && !back.writeLog && back.writeCue && back.writeM3u);
+    EXPECT_EQ(back.readOffset, 0) << "an image has no drive offset";
 }
 
 int main(int argc, char** argv) {
