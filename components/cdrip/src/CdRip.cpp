@@ -394,7 +394,7 @@ struct DriveHook {
     lsn_t end = 0;                         // the image's lead-out (simulations)
     std::vector<uint8_t>* read_ = nullptr; // per sector from readFirst: returned once at least
     int32_t readFirst = 0;
-    long* errors = nullptr; // sectors that stayed unreadable when asked alone
+    ReadQuality* quality = nullptr; // counts the sectors asked for again, and those that stayed unreadable
 };
 
 std::mutex g_simMutex;
@@ -467,14 +467,17 @@ long HookedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
     for (long k = n; k < sectors; ++k) {
         unsigned char* sector = out + size_t(k) * kBytesPerSector;
         bool got = false;
-        for (int attempt = 0; attempt < 2 && !got; ++attempt)
+        for (int attempt = 0; attempt < 2 && !got; ++attempt) {
             got = read(sector, begin + lsn_t(k), 1) == 1;
+            if (hook.quality)
+                ++hook.quality->rereads;
+        }
         if (got) {
             mark(begin + lsn_t(k));
         } else {
             std::memset(sector, 0, kBytesPerSector);
-            if (hook.errors)
-                ++*hook.errors;
+            if (hook.quality)
+                ++hook.quality->readErrors;
         }
     }
     return sectors;
@@ -483,9 +486,9 @@ long HookedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors) {
 // Puts the hook between paranoia and the drive; an image with a simulation
 // registered is read as that drive.
 void InstallHook(cdrom_drive_t* d, const DiscSource& source, CdIo_t* cdio, std::vector<uint8_t>* got,
-                 int32_t gotFirst, long* errors) {
+                 int32_t gotFirst, ReadQuality* quality) {
     std::lock_guard lock(g_simMutex);
-    DriveHook hook{d->read_audio, std::nullopt, 0, got, gotFirst, errors};
+    DriveHook hook{d->read_audio, std::nullopt, 0, got, gotFirst, quality};
     if (source.image)
         if (const auto it = Simulations().find(source.location); it != Simulations().end()) {
             hook.simulation = it->second;
@@ -660,7 +663,7 @@ bool CdTrackReader::Start() {
     rawFirst_ = nextRaw_;
     lastUnread_ = -2;
     s->got.assign(size_t(entry_.SectorCount()) + 1, 0);
-    InstallHook(s->drive, *entry_.Source(), s->cdio.get(), &s->got, rawFirst_, &quality_.readErrors);
+    InstallHook(s->drive, *entry_.Source(), s->cdio.get(), &s->got, rawFirst_, &quality_);
     // Audio sectors are little-endian on every drive and image we read; fixing
     // this spares paranoia its guess from the first sectors' contents.
     s->drive->bigendianp = 0;
