@@ -5,6 +5,8 @@
 #include <sonvale/common/Ini.h>
 #include <sonvale/common/SettingsKeys.h>
 
+#include <QFileInfo>
+
 namespace sonvale {
 
 namespace {
@@ -58,7 +60,11 @@ void LoadSecureRipSettings(const QString& generalIni, const cdrip::CdDrive& driv
     settings.writeM3u = ReadFlag(generalIni, settings::kRipM3u).value_or(false);
     const QString identity = drive.Identity();
     settings.readOffset = StoredReadOffset(generalIni, identity).value_or(0);
-    settings.driveName = identity.isEmpty() ? Text(drive.DriveName()) : identity;
+    // The log is read everywhere: the drive as it names itself, an image by its file.
+    if (drive.Source().image)
+        settings.driveName = QStringLiteral("image %1").arg(QFileInfo(drive.Source().location).fileName());
+    else
+        settings.driveName = identity.isEmpty() ? drive.Source().location : identity;
     settings.accurateRipServer = AccurateRipServerFor(generalIni, drive.Source());
 }
 
