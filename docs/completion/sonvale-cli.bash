@@ -67,7 +67,7 @@ _sonvale_cli() {
         diet) opts="--to -m --method -o --out -j --jobs --id3v2 --replaygain -n --dry-run $library_opts" ;;
         rip) opts="--tracks -f --format --cddb --artist --album --genre -o --out --replaygain --id3v2 --name
             --skip-existing --json --offset --overread --test-and-copy --accuraterip-server --no-accuraterip
-            --log --no-log --cue --no-cue --m3u --no-m3u --htoa $cddb_opts $format_opts" ;;
+            --log --no-log --cue --no-cue --m3u --no-m3u --htoa --one-file $cddb_opts $format_opts" ;;
         verify) opts="--accuraterip-server --timeout --json" ;;
         offset-find) opts="--drive --image --range --accuraterip-server --timeout" ;;
         cddb-query) opts="$cddb_opts" ;;

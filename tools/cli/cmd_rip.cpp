@@ -15,6 +15,7 @@
 #include <sonvale/ripper/TrackRows.h>
 
 #include <QDir>
+#include <QJsonArray>
 
 #include <unistd.h>
 
@@ -43,7 +44,8 @@ void PrintHelp(std::FILE* out) {
         "                       [--skip-existing] [--json]\n"
         "                       [--offset SAMPLES] [--overread] [--test-and-copy]\n"
         "                       [--accuraterip-server URL | --no-accuraterip]\n"
-        "                       [--log | --no-log] [--cue | --no-cue] [--m3u | --no-m3u] [--htoa]\n\n"
+        "                       [--log | --no-log] [--cue | --no-cue] [--m3u | --no-m3u] [--htoa]\n"
+        "                       [--one-file]\n\n"
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
@@ -88,7 +90,10 @@ void PrintHelp(std::FILE* out) {
         "--m3u write them, --no-log, --no-cue and --no-m3u leave them out (default:\n"
         "[Rip] Log, Cue, M3u of General.ini; without them the log only).\n"
         "A disc whose track 1 starts late may hide sound before it (a hidden track);\n"
-        "the rip says so, and --htoa rips it as track 0.\n\n"
+        "the rip says so, and --htoa rips it as track 0.\n"
+        "--one-file rips the tracks (from the first chosen to the last) into one file\n"
+        "named after the album, with a CUE sheet that cuts it (unless --no-cue); each\n"
+        "track is still checked, and its JSON line lists them under \"tracks\".\n\n"
         "Format options:\n%s\n"
         "Exit status: 0 all tracks ripped and none contradicted, 1 some failed or\n"
         "cancelled, 2 usage error, 3 some track not accurate (AccurateRip), 4 read\n"
@@ -165,6 +170,7 @@ struct RipOptions {
     bool overread = false, testAndCopy = false, noAccurateRip = false, htoa = false;
     std::optional<QString> accurateRipServer;
     std::optional<bool> log, cue, m3u;
+    bool oneFile = false;
 };
 
 int RipUsage(const QString& text) {
@@ -223,6 +229,8 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             const int n = value(v) ? v.toInt(&ok) : 0;
             ok = ok && n > -100000 && n < 100000;
             o.offset = n;
+        } else if (a == QLatin1String("--one-file")) {
+            o.oneFile = true;
         } else if (a == QLatin1String("--htoa")) {
             o.htoa = true;
         } else if (a == QLatin1String("--overread")) {
@@ -303,6 +311,10 @@ RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<Track
     settings.writeLog = o.log.value_or(settings.writeLog);
     settings.writeCue = o.cue.value_or(settings.writeCue);
     settings.writeM3u = o.m3u.value_or(settings.writeM3u);
+    settings.asOneFile = o.oneFile;
+    // A file of the whole disc is cut by its CUE sheet: it gets one unless told not to.
+    if (o.oneFile)
+        settings.writeCue = o.cue.value_or(true);
     settings.outputFolder = WithTrailingSlash(QDir(o.outDir).absolutePath());
     settings.choice = o.choice;
     settings.programFolder = ProgramFolder();
@@ -354,6 +366,31 @@ IWaveDataWriter* SetUpWriter(const RipOptions& o, const RipSettings& settings, C
     return plugins.WaveWriter();
 }
 
+// A track's proof on its JSON line; for one file of several tracks, each
+// track's under "tracks".
+void AddProofFields(const convert::ItemResult& r, QJsonObject& line) {
+    const std::vector<RipTrackReport> reports = TrackReportsOf(r);
+    auto fields = [](const RipTrackReport& t, QJsonObject& o) {
+        o.insert(QStringLiteral("track"), t.number);
+        o.insert(QStringLiteral("accuraterip"), cli::VerdictKey(t.ar.status));
+        o.insert(QStringLiteral("confidence"), t.ar.confidence);
+        o.insert(QStringLiteral("v1"), cli::Hex8(t.ar.v1));
+        o.insert(QStringLiteral("v2"), cli::Hex8(t.ar.v2));
+        o.insert(QStringLiteral("exact"), t.Exact());
+    };
+    if (reports.size() == 1) {
+        fields(reports.front(), line);
+    } else if (reports.size() > 1) {
+        QJsonArray tracks;
+        for (const RipTrackReport& t : reports) {
+            QJsonObject o;
+            fields(t, o);
+            tracks.append(o);
+        }
+        line.insert(QStringLiteral("tracks"), tracks);
+    }
+}
+
 int RunRip(const QStringList& args) {
     RipOptions o;
     if (const std::optional<int> exit = ParseRipOptions(args, o))
@@ -390,18 +427,7 @@ int RunRip(const QStringList& args) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =
-        cli::RunReported(json, RipWork(writer, toc, rows, settings), listener, g_stop,
-                         [](const convert::ItemResult& r, QJsonObject& line) {
-                             if (!r.detail.canConvert<RipTrackReport>())
-                                 return;
-                             const RipTrackReport t = r.detail.value<RipTrackReport>();
-                             line.insert(QStringLiteral("track"), t.number);
-                             line.insert(QStringLiteral("accuraterip"), cli::VerdictKey(t.ar.status));
-                             line.insert(QStringLiteral("confidence"), t.ar.confidence);
-                             line.insert(QStringLiteral("v1"), cli::Hex8(t.ar.v1));
-                             line.insert(QStringLiteral("v2"), cli::Hex8(t.ar.v2));
-                             line.insert(QStringLiteral("exact"), t.Exact());
-                         });
+        cli::RunReported(json, RipWork(writer, toc, rows, settings), listener, g_stop, AddProofFields);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     for (const convert::ItemResult& r : outcome.items)
@@ -411,24 +437,23 @@ int RunRip(const QStringList& args) {
             std::printf("skipped %s\n", qPrintable(r.output));
     // Each track's proof: the database's verdict when one was asked, and
     // whatever makes a track not exact.
-    for (const convert::ItemResult& r : outcome.items) {
-        if (!r.detail.canConvert<RipTrackReport>())
-            continue;
-        const RipTrackReport t = r.detail.value<RipTrackReport>();
-        if (t.failed)
-            continue;
-        QStringList words;
-        if (!settings.accurateRipServer.isEmpty())
-            words << cli::VerdictWords(t.ar);
-        if (t.quality.skips > 0)
-            words << QStringLiteral("not exact: %1 stretch(es) skipped").arg(t.quality.skips);
-        if (t.tested)
-            words << (t.crcsMatch ? QStringLiteral("test and copy CRC %1").arg(cli::Hex8(t.copyCrc).toUpper())
-                                  : QStringLiteral("not exact: test %1, copy %2 differ")
-                                        .arg(cli::Hex8(t.testCrc).toUpper(), cli::Hex8(t.copyCrc).toUpper()));
-        if (!words.isEmpty())
-            std::printf("track %d: %s\n", t.number, qPrintable(words.join(QStringLiteral("; "))));
-    }
+    for (const convert::ItemResult& r : outcome.items)
+        for (const RipTrackReport& t : TrackReportsOf(r)) {
+            if (t.failed)
+                continue;
+            QStringList words;
+            if (!settings.accurateRipServer.isEmpty())
+                words << cli::VerdictWords(t.ar);
+            if (t.quality.skips > 0)
+                words << QStringLiteral("not exact: %1 stretch(es) skipped").arg(t.quality.skips);
+            if (t.tested)
+                words << (t.crcsMatch
+                              ? QStringLiteral("test and copy CRC %1").arg(cli::Hex8(t.copyCrc).toUpper())
+                              : QStringLiteral("not exact: test %1, copy %2 differ")
+                                    .arg(cli::Hex8(t.testCrc).toUpper(), cli::Hex8(t.copyCrc).toUpper()));
+            if (!words.isEmpty())
+                std::printf("track %d: %s\n", t.number, qPrintable(words.join(QStringLiteral("; "))));
+        }
     if (!outcome.Success())
         return cli::kExitSomeFailed;
     switch (ProofOf(outcome)) {

@@ -234,6 +234,9 @@ bool HasHiddenTrack(const CdToc& toc, int readOffset) {
 
 namespace {
 
+// The number of the one track a rip into one file reads.
+constexpr int kSpanTrack = -1;
+
 // The name a track's output is first given, before the underscore rule.
 QString FirstTrackFile(const cTrack& track, const RipSettings& settings) {
     const QString& out = settings.outputFolder;
@@ -245,7 +248,44 @@ QString FirstTrackFile(const cTrack& track, const RipSettings& settings) {
 
 JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& settings, JobListener& listener,
                         const StopFlag& stop) {
-    const std::vector<cTrack> tracks = SelectedTracks(rows, settings);
+    std::vector<cTrack> tracks = SelectedTracks(rows, settings);
+    // Into one file: the span from the first selected track to the last,
+    // read as one track named after the album.
+    span_.reset();
+    spanTracks_.clear();
+    std::vector<cTrack> discTracks;
+    if (settings.asOneFile && !tracks.empty()) {
+        spanFirst_ = toc_.EntryCount() + 1;
+        spanLast_ = 0;
+        for (const cTrack& t : tracks)
+            for (int e = 1; e <= toc_.EntryCount(); ++e)
+                if (toc_.Entry(e).Number() == t.CDTrackNumber()) {
+                    spanFirst_ = std::min(spanFirst_, e);
+                    spanLast_ = std::max(spanLast_, e);
+                }
+        if (spanFirst_ <= spanLast_) {
+            span_ = toc_.Span(spanFirst_, spanLast_);
+            for (int e = spanFirst_; e <= spanLast_; ++e) {
+                const int number = toc_.Entry(e).Number();
+                const auto row = std::find_if(rows.begin(), rows.end(), [number](const TrackRow& r) {
+                    return r.trackNumber == number;
+                });
+                cTrack t;
+                t.Init(number, row != rows.end() ? row->name : QString::number(number), settings.album,
+                       settings.artist,
+                       row != rows.end() && !row->artist.isEmpty() ? row->artist : settings.artist,
+                       QString::number(number), settings.year, QString());
+                discTracks.push_back(t);
+            }
+            cTrack image;
+            const QString title = settings.album.trimmed().isEmpty() ? QStringLiteral("CD") : settings.album;
+            image.Init(kSpanTrack, title, settings.album, settings.artist, settings.artist, QString(),
+                       settings.year, QString());
+            if (!settings.nameTemplate.isEmpty())
+                image.NameBy(settings.nameTemplate, settings.genre);
+            tracks = {image};
+        }
+    }
     const int count = static_cast<int>(tracks.size());
     if (rows.empty())
         return CannotBegin(tracks, listener, MessageKind::Information,
@@ -298,7 +338,23 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         } else {
             track_ = RipTrackReport{};
             r = RipTrack(tracks[size_t(i)], i, count, settings, session, temp->Path(), listener, stop);
-            if (r.state == ItemState::Done || r.state == ItemState::Failed) {
+            if ((r.state == ItemState::Done || r.state == ItemState::Failed) && span_) {
+                // Every track of the one file, each with its part of the proof.
+                QList<RipTrackReport> parts;
+                for (size_t k = 0; k < discTracks.size(); ++k) {
+                    RipTrackReport p = k < spanTracks_.size() ? spanTracks_[k] : track_;
+                    p.number = discTracks[k].CDTrackNumber();
+                    p.title = discTracks[k].Title();
+                    p.artist = discTracks[k].Artist();
+                    p.file = r.output;
+                    p.failed = r.state == ItemState::Failed;
+                    p.failure = r.reason;
+                    report_.tracks.push_back(p);
+                    parts << p;
+                }
+                report_.imageFile = r.output;
+                r.detail = QVariant::fromValue(parts);
+            } else if (r.state == ItemState::Done || r.state == ItemState::Failed) {
                 const cTrack& track = tracks[size_t(i)];
                 track_.number = track.CDTrackNumber();
                 track_.title = track.Title();
@@ -435,6 +491,8 @@ void cRipRun::WriteReports(const RipSettings& settings, JobListener& listener) {
     for (RipTrackReport& t : report.tracks)
         if (!t.file.isEmpty())
             t.file = dir.relativeFilePath(t.file);
+    if (!report.imageFile.isEmpty())
+        report.imageFile = dir.relativeFilePath(report.imageFile);
     QString base = FilePart(settings.album);
     if (base.isEmpty())
         base = QStringLiteral("rip");
@@ -465,19 +523,27 @@ void cRipRun::WriteReports(const RipSettings& settings, JobListener& listener) {
                               {sonvale::Message(MessageCode::List, std::move(notAccurate))}));
 }
 
+std::vector<RipTrackReport> TrackReportsOf(const convert::ItemResult& item) {
+    if (item.detail.metaType() == QMetaType::fromType<RipTrackReport>())
+        return {item.detail.value<RipTrackReport>()};
+    if (item.detail.metaType() == QMetaType::fromType<QList<RipTrackReport>>()) {
+        const QList<RipTrackReport> all = item.detail.value<QList<RipTrackReport>>();
+        return {all.begin(), all.end()};
+    }
+    return {};
+}
+
 RipProof ProofOf(const convert::JobOutcome& outcome) {
     RipProof proof = RipProof::Proven;
-    for (const ItemResult& r : outcome.items) {
-        if (!r.detail.canConvert<RipTrackReport>())
-            continue;
-        const RipTrackReport t = r.detail.value<RipTrackReport>();
-        if (t.failed)
-            continue;
-        if (!t.Exact())
-            return RipProof::ReadErrors;
-        if (t.ar.status == cdrip::ArStatus::NotAccurate)
-            proof = RipProof::NotAccurate;
-    }
+    for (const ItemResult& r : outcome.items)
+        for (const RipTrackReport& t : TrackReportsOf(r)) {
+            if (t.failed)
+                continue;
+            if (!t.Exact())
+                return RipProof::ReadErrors;
+            if (t.ar.status == cdrip::ArStatus::NotAccurate)
+                proof = RipProof::NotAccurate;
+        }
     return proof;
 }
 
@@ -514,6 +580,10 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
             }
         if (track.CDTrackNumber() == 0 && hidden_)
             r.entry = &*hidden_;
+        if (track.CDTrackNumber() == kSpanTrack && span_) {
+            r.entry = &*span_;
+            r.entryIndex = spanFirst_;
+        }
         if (!r.entry)
             throw MessageError(sonvale::Message(MessageCode::TrackNotOnDisc, {track.CDTrackNumber()}));
         listener.Status(sonvale::Message(write ? MessageCode::RipReading : MessageCode::RipTesting,
@@ -524,10 +594,20 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
         if (!reader.Start()) {
             r.readerFailed = true;
         } else {
-            // The hidden track is not one the database knows: its sums are not used.
-            cdrip::AccurateRipChecksum sums(int64_t(r.entry->SectorCount()) * cdrip::kSamplesPerSector,
-                                            r.entryIndex == 1,
-                                            r.entryIndex == toc_.EntryCount() && r.entryIndex > 0);
+            // Each disc track the read covers has its own sums (the hidden
+            // track is not one the database knows: its sums are not used).
+            if (span_ && r.entry == &*span_) {
+                for (int e = spanFirst_; e <= spanLast_; ++e)
+                    r.parts.push_back(
+                        {e, toc_.Entry(e).FirstSector() - span_->FirstSector(), toc_.Entry(e).SectorCount()});
+            } else {
+                r.parts.push_back({r.entryIndex, 0, r.entry->SectorCount()});
+            }
+            std::vector<cdrip::AccurateRipChecksum> sums;
+            for (const TrackRead::Part& part : r.parts)
+                sums.emplace_back(int64_t(part.sectors) * cdrip::kSamplesPerSector, part.entryIndex == 1,
+                                  part.entryIndex == toc_.EntryCount() && part.entryIndex > 0);
+            int64_t at = 0; // samples read so far
             int peak = 0;
             while (reader.ReadNext()) {
                 const auto* block = static_cast<const unsigned char*>(reader.BlockAddress());
@@ -537,7 +617,16 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
                 if (loudness)
                     loudness->AddFrames(reinterpret_cast<const std::int16_t*>(block), bytes / 4);
                 r.crc = Crc32(r.crc, block, bytes);
-                sums.Add(block, bytes);
+                const int64_t n = int64_t(bytes / 4);
+                for (size_t k = 0; k < r.parts.size(); ++k) {
+                    const int64_t from =
+                        std::max<int64_t>(at, int64_t(r.parts[k].first) * cdrip::kSamplesPerSector);
+                    const int64_t to = std::min<int64_t>(
+                        at + n, int64_t(r.parts[k].first + r.parts[k].sectors) * cdrip::kSamplesPerSector);
+                    if (to > from)
+                        sums[k].Add(block + (from - at) * 4, size_t(to - from) * 4);
+                }
+                at += n;
                 for (size_t i = 0; i + 1 < bytes; i += 2)
                     peak = std::max(peak, std::abs(int(int16_t(uint16_t(block[i] | (block[i + 1] << 8))))));
                 where.percent = reader.PercentDone();
@@ -547,8 +636,12 @@ cRipRun::TrackRead cRipRun::ReadTrack(const cTrack& track, int index, int count,
                     break;
                 }
             }
-            r.v1 = sums.V1();
-            r.v2 = sums.V2();
+            for (size_t k = 0; k < r.parts.size(); ++k) {
+                r.parts[k].v1 = sums[k].V1();
+                r.parts[k].v2 = sums[k].V2();
+            }
+            r.v1 = r.parts.front().v1;
+            r.v2 = r.parts.front().v2;
             r.peak = peak / 32768.0;
             r.quality = reader.Quality();
         }
@@ -745,6 +838,38 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
     else {
         rep.ar.v1 = read.v1;
         rep.ar.v2 = read.v2;
+    }
+    // One file of several tracks: each track's part of the proof.
+    spanTracks_.clear();
+    if (track.CDTrackNumber() == kSpanTrack) {
+        for (const TrackRead::Part& part : read.parts) {
+            RipTrackReport p = rep;
+            p.ar = {};
+            p.ar.v1 = part.v1;
+            p.ar.v2 = part.v2;
+            if (const AccurateRipAnswer* answer = Answer(listener))
+                p.ar = VerdictOf(*answer, arDisc_, part.entryIndex - 1, part.v1, part.v2);
+            p.quality = cdrip::ReadQuality{};
+            p.quality.sectors = part.sectors;
+            for (const cdrip::TroubleSpan& span : read.quality.trouble)
+                for (int32_t sector = std::max(span.first, part.first);
+                     sector < std::min(span.first + span.count, part.first + part.sectors); ++sector) {
+                    const bool newSkip = span.kind == cdrip::TroubleSpan::Kind::Skipped &&
+                                         (sector == span.first || sector == part.first);
+                    p.quality.skips += newSkip ? 1 : 0;
+                    p.quality.Mark(sector - part.first, span.kind);
+                }
+            const cdrip::CdTocEntry& e = toc_.Entry(part.entryIndex);
+            p.number = e.Number();
+            p.isrc = e.Isrc();
+            p.start = e.FirstSector();
+            p.sectors = e.SectorCount();
+            p.nextIndex0 =
+                part.entryIndex < toc_.EntryCount() && toc_.Entry(part.entryIndex + 1).PregapSectors() > 0
+                    ? e.SectorCount() - toc_.Entry(part.entryIndex + 1).PregapSectors()
+                    : -1;
+            spanTracks_.push_back(p);
+        }
     }
 
     // Convert and tag by the output row; a failure gives this track up.

@@ -280,6 +280,58 @@ TEST_F(RipProofTest, OffsetFindRecoversTheDrivesOffsetFromTheDatabase) {
     cdrip::SimulateDrive(big.cueFile, {});
 }
 
+// The disc into one file: the samples of every track back to back, a CUE
+// sheet that cuts it where the disc does, and each track checked on its own
+// (trouble, too, is the track's where it lies).
+TEST_F(RipProofTest, OneFileOfTheDiscIsCutByItsCueAndCheckedTrackByTrack) {
+    const QByteArray bin = DbarFile(
+        {{disc.id1, disc.id2, disc.cddb, {{5, sums[0].v2, 0}, {5, sums[1].v2, 0}, {5, sums[2].v2, 0}}}});
+    ArTestServer server([&](const QByteArray&) { return ArTestServer::Reply{200, bin}; });
+    cdrip::SimulateDrive(img.cueFile, cdrip::DriveSimulation{0, {toc.Entry(2).FirstSector() + 20}});
+    RipSettings settings;
+    settings.asOneFile = true;
+    settings.writeCue = true;
+    settings.accurateRipServer = server.Base();
+    Listener listener;
+    const convert::JobOutcome o = Rip(settings, listener);
+    ASSERT_EQ(o.items.size(), 1);
+    ASSERT_EQ(o.Done(), 1);
+    EXPECT_TRUE(o.items[0].output.endsWith(QStringLiteral("/Artist/Album/Album.wav")))
+        << qPrintable(o.items[0].output);
+
+    const std::vector<RipTrackReport> t = TrackReportsOf(o.items[0]);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].ar.status, cdrip::ArStatus::Accurate);
+    EXPECT_EQ(t[2].ar.status, cdrip::ArStatus::Accurate);
+    EXPECT_EQ(t[1].ar.status, cdrip::ArStatus::NotAccurate) << "a sector of track 2 is silence";
+    EXPECT_TRUE(t[0].Exact() && t[2].Exact());
+    EXPECT_FALSE(t[1].Exact());
+    ASSERT_FALSE(t[1].quality.trouble.empty());
+    bool placed = false;
+    for (const cdrip::TroubleSpan& span : t[1].quality.trouble)
+        placed = placed || (span.kind == cdrip::TroubleSpan::Kind::Skipped && span.first == 20);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(ProofOf(o), RipProof::ReadErrors);
+
+    const QByteArray wav = ReadAll(o.items[0].output);
+    const qsizetype data = wav.indexOf("data");
+    ASSERT_GT(data, 0);
+    const QByteArray pcm = wav.mid(data + 8);
+    const qsizetype bad = (qsizetype(toc.Entry(2).FirstSector()) + 20) * cdrip::kBytesPerSector;
+    const QByteArray whole = img.trackPcm[0] + img.trackPcm[1] + img.trackPcm[2];
+    EXPECT_TRUE(pcm.left(bad) == whole.left(bad));
+    EXPECT_TRUE(pcm.mid(bad + cdrip::kBytesPerSector, whole.size() - bad - cdrip::kBytesPerSector) ==
+                whole.mid(bad + cdrip::kBytesPerSector));
+
+    const cdrip::CdToc back = cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(
+        cdrip::DiscSource{AlbumFolder(o) + QStringLiteral("Album.cue"), true}));
+    ASSERT_TRUE(back.DiscPresent()) << qPrintable(Text(back.ReadError()));
+    EXPECT_EQ(back.DiscId(), toc.DiscId());
+    ASSERT_EQ(back.EntryCount(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(back.Entry(i).FirstSector(), toc.Entry(i).FirstSector());
+}
+
 // Sound before track 1 is found, ripped as track 0 when its row is there,
 // and the CUE sheet puts it back as track 1's gap.
 TEST_F(RipProofTest, HiddenTrackBeforeTrackOneIsRippedAsTrackZero) {

@@ -272,6 +272,17 @@ const CdTocEntry& CdToc::Entry(int index) const {
     return entries_[static_cast<size_t>(index - 1)];
 }
 
+CdTocEntry CdToc::Span(int first, int last) const {
+    if (first > last)
+        throw std::out_of_range("empty span of tracks");
+    const CdTocEntry& a = Entry(first);
+    const CdTocEntry& b = Entry(last);
+    CdTocEntry e = a;
+    e.sectorCount_ = b.firstSector_ + b.sectorCount_ - a.firstSector_;
+    e.isrc_.clear();
+    return e;
+}
+
 std::optional<CdTocEntry> CdToc::HiddenTrack() const {
     if (entries_.empty() || tracks_.empty() || !tracks_.front().audio || entries_.front().Number() != 1 ||
         entries_.front().FirstSector() <= 0)

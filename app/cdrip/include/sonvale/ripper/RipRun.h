@@ -72,7 +72,13 @@ struct RipSettings {
     bool writeCue = false;
     bool writeM3u = false;
     QString driveName; // for the log: vendor, model, revision or the image's file
+    // The selected tracks (from the first to the last) into one file named
+    // after the album, with a CUE sheet that cuts it; each track still checked.
+    bool asOneFile = false;
 };
+
+// The reports an item carries: its track's, or every track's of a rip into one file.
+std::vector<RipTrackReport> TrackReportsOf(const convert::ItemResult& item);
 
 // Whether the region before track 1 holds sound (a hidden track, ripped as
 // track 0 when the rows hold a row numbered 0); false when it is silent or
@@ -106,6 +112,14 @@ private:
         int entryIndex = 0; // 1-based among the disc's audio tracks
         uint32_t crc = 0;   // CRC-32 of the samples
         uint32_t v1 = 0, v2 = 0;
+        // Each disc track the read covered (one, or several for one file).
+        struct Part {
+            int entryIndex = 0;
+            int32_t first = 0; // sectors from the read's start
+            int32_t sectors = 0;
+            uint32_t v1 = 0, v2 = 0;
+        };
+        std::vector<Part> parts;
         double peak = 0;
         cdrip::ReadQuality quality;
     };
@@ -146,7 +160,11 @@ private:
     IWaveDataWriter* writer_;
     CdToc toc_;
     std::optional<cdrip::CdTocEntry> hidden_; // track 0, before track 1
-    std::vector<convert::AlbumTrack> disc_;   // the measured tracks of this run
+    // A rip into one file: the tracks' span, read as one track numbered -1.
+    std::optional<cdrip::CdTocEntry> span_;
+    int spanFirst_ = 0, spanLast_ = 0;
+    std::vector<RipTrackReport> spanTracks_; // each track's part of it
+    std::vector<convert::AlbumTrack> disc_;  // the measured tracks of this run
 };
 
 // The line a rip ends with, which each front end shows when the run has

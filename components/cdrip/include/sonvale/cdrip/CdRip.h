@@ -111,6 +111,9 @@ public:
     // Every track in disc order, and the lead-out's LBA.
     std::vector<CdTocTrack> Tracks() const { return tracks_; }
     int32_t LeadOut() const { return leadOut_ - kLeadInSectors; }
+    // Entries first..last (1-based) as one track, for a rip into one file;
+    // numbered as the first. Throws std::out_of_range.
+    CdTocEntry Span(int first, int last) const;
     // The region before track 1's INDEX 01 as a track numbered 0 (a hidden
     // track, when it holds sound); none when track 1 starts the disc.
     std::optional<CdTocEntry> HiddenTrack() const;
