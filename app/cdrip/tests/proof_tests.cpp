@@ -252,7 +252,12 @@ TEST_F(RipProofTest, ScratchedSectorsAreShownWhereTheyAreAndTheRipGoesOn) {
     EXPECT_TRUE(listener.Said(MessageCode::RipNotExact));
     const QByteArray log = ReadAll(AlbumFolder(o) + QStringLiteral("Album.log"));
     EXPECT_TRUE(RipLogIntact(log));
-    EXPECT_TRUE(log.contains("skip")) << log.toStdString();
+    // The log places it in track 2 and says the track is not exact.
+    const qsizetype track2 = log.indexOf("Track 02"), track3 = log.indexOf("Track 03");
+    ASSERT_TRUE(track2 > 0 && track3 > track2) << log.toStdString();
+    EXPECT_TRUE(log.mid(track2, track3 - track2).contains("sectors 20-21 (00:00.20-00:00.21) skipped"))
+        << log.toStdString();
+    EXPECT_TRUE(log.mid(log.indexOf("Summary")).contains("track 2")) << log.toStdString();
 }
 
 TEST_F(RipProofTest, OffsetFindRecoversTheDrivesOffsetFromTheDatabase) {
