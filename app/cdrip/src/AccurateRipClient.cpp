@@ -34,7 +34,8 @@ void KeepRateLimit(const QString& host) {
 
 } // namespace
 
-AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QString& server, int timeoutMs) {
+AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QString& server, int timeoutMs,
+                                   const std::atomic<bool>* stop) {
     AccurateRipAnswer a;
     const QString address = disc.Url(server);
     const QUrl url(address);
@@ -56,6 +57,14 @@ AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QSt
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
+    QTimer watch; // a cancelled rip does not wait for the server
+    if (stop) {
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (*stop)
+                loop.quit();
+        });
+        watch.start(50);
+    }
     loop.exec();
     const bool timedOut = reply->isRunning();
     if (timedOut)

@@ -311,7 +311,7 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     }
 
     settings_ = &settings;
-    StartReport(settings);
+    StartReport(settings, stop);
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
@@ -394,7 +394,7 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
     return outcome;
 }
 
-void cRipRun::StartReport(const RipSettings& settings) {
+void cRipRun::StartReport(const RipSettings& settings, const StopFlag& stop) {
     report_ = RipReport{};
     report_.program = QStringLiteral("Sonvale");
     report_.version = QStringLiteral(SONVALE_VERSION);
@@ -425,7 +425,7 @@ void cRipRun::StartReport(const RipSettings& settings) {
     // Asked for at once, beside the reading of the first track.
     if (!settings.accurateRipServer.isEmpty() && arDisc_.Valid())
         arFetch_ = std::async(std::launch::async, FetchAccurateRip, arDisc_, settings.accurateRipServer,
-                              settings.accurateRipTimeoutMs);
+                              settings.accurateRipTimeoutMs, &stop);
     else
         report_.accurateRipNote = settings.accurateRipServer.isEmpty()
                                       ? QStringLiteral("not checked (no server set)")

@@ -22,7 +22,7 @@ DiscVerification VerifyDisc(const cdrip::CdToc& toc, const QString& server, int 
     result.disc = AccurateRipIdsOf(toc);
     std::future<AccurateRipAnswer> fetch;
     if (result.disc.Valid())
-        fetch = std::async(std::launch::async, FetchAccurateRip, result.disc, server, timeoutMs);
+        fetch = std::async(std::launch::async, FetchAccurateRip, result.disc, server, timeoutMs, stop);
     const int count = toc.EntryCount();
     std::vector<std::pair<uint32_t, uint32_t>> sums;
     for (int i = 1; i <= count; ++i) {

@@ -231,6 +231,26 @@ TEST_F(RipProofTest, BadDatabaseAnswersAreSaidAndLeaveTheRipAlone) {
     }
 }
 
+// A server that never answers does not hold a cancelled rip: with an hour's
+// time limit, this run would hang if the cancel waited for the database.
+TEST_F(RipProofTest, CancelledRipDoesNotWaitForTheDatabase) {
+    ArTestServer server([](const QByteArray&) { return ArTestServer::Reply{200, {}, true}; });
+    RipSettings settings;
+    settings.accurateRipServer = server.Base();
+    settings.accurateRipTimeoutMs = 3600 * 1000;
+    struct StopAtFirstBlock : Listener {
+        convert::StopFlag* flag = nullptr;
+        void Progress(const convert::JobProgress& p) override {
+            if (p.percent > 0)
+                *flag = true;
+        }
+    } listener;
+    listener.flag = &stop;
+    const convert::JobOutcome o = Rip(settings, listener);
+    EXPECT_TRUE(o.WasCancelled());
+    EXPECT_EQ(o.Done(), 0);
+}
+
 TEST_F(RipProofTest, ScratchedSectorsAreShownWhereTheyAreAndTheRipGoesOn) {
     const int32_t first = toc.Entry(2).FirstSector();
     cdrip::SimulateDrive(img.cueFile, cdrip::DriveSimulation{0, {first + 20, first + 21}});

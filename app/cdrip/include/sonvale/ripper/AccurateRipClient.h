@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 namespace sonvale {
@@ -23,8 +24,9 @@ struct AccurateRipAnswer {
     QString detail;        // the same in a few plain words, for the rip log
 };
 
+// A stop flag, when given, ends the wait early (a cancelled rip).
 AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QString& server,
-                                   int timeoutMs = 15000);
+                                   int timeoutMs = 15000, const std::atomic<bool>* stop = nullptr);
 
 // The verdict of a disc's audio track (0-based among its audio tracks) under
 // an answer: not checked when there was no usable answer.

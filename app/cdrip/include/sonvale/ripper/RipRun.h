@@ -138,7 +138,8 @@ private:
     // The log, CUE sheet and playlist, filled in as tracks end.
     RipReport report_;
     RipTrackReport track_; // the track on its way
-    void StartReport(const RipSettings& settings);
+    // Asks the database at once; the stop flag ends the wait for it.
+    void StartReport(const RipSettings& settings, const convert::StopFlag& stop);
     void WriteReports(const RipSettings& settings, convert::JobListener& listener);
     // One track on its way, what its steps share (defined with them).
     struct TrackRip;
