@@ -104,7 +104,7 @@ void PrintHelp(std::FILE* out) {
 // Progress on a terminal as one redrawn line, plain lines otherwise.
 class CliRipListener : public convert::JobListener {
 public:
-    explicit CliRipListener(bool tty) : tty_(tty) {}
+    CliRipListener(bool tty, bool converts) : tty_(tty), converts_(converts) {}
     void Message(const convert::JobMessage& m) override {
         EndLine();
         const bool bad = m.kind != convert::MessageKind::Information;
@@ -126,7 +126,8 @@ public:
         std::fflush(stdout);
     }
     void Progress(const convert::JobProgress& p) override {
-        int& slot = p.stage == 1 ? track_ : convert_;
+        // Reading (a test read first, with test and copy), then converting.
+        int& slot = converts_ && p.stage == p.stageCount && p.stage > 1 ? convert_ : track_;
         batch_ = p.RunPercent();
         Draw(slot, p.percent);
     }
@@ -147,6 +148,7 @@ private:
         }
     }
     bool tty_;
+    bool converts_;
     bool open_ = false;
     int track_ = 0, convert_ = 0, batch_ = 0;
 };
@@ -417,7 +419,7 @@ int RunRip(const QStringList& args) {
         }
     }
 
-    CliRipListener listener(isatty(STDOUT_FILENO) != 0);
+    CliRipListener listener(isatty(STDOUT_FILENO) != 0, o.choice.row != convert::kRowWAV);
     IWaveDataWriter* const writer = SetUpWriter(o, settings, listener);
     if (!writer)
         return cli::kExitSomeFailed;
