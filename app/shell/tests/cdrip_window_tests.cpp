@@ -768,6 +768,7 @@ TEST_F(CdRipProof, GridShowsEachTracksVerdictAndWhereItsReadFailed) {
     w->txtAlbum->setText(QStringLiteral("专辑"));
     w->chkWriteLog->click();
     w->chkWriteCue->click();
+    w->chkTestAndCopy->click();
 
     const convert::JobOutcome o = Rip();
     ASSERT_EQ(o.Done(), 3) << BoxTexts().join('|').toStdString();
@@ -789,6 +790,14 @@ TEST_F(CdRipProof, GridShowsEachTracksVerdictAndWhereItsReadFailed) {
     const QString tip = w->grdTracks->item(1, frmCDRip::kColQuality)->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("跳过 1 处"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("跳过的扇区（从音轨开头数）：20-21"))) << tip.toStdString();
+    // read twice, as the option asked, and the two reads agree
+    const RipTrackReport first = Report(0);
+    EXPECT_TRUE(first.tested && first.crcsMatch);
+    EXPECT_TRUE(
+        w->grdTracks->item(0, frmCDRip::kColAccurateRip)
+            ->toolTip()
+            .contains(
+                QStringLiteral("复制 CRC %1（一致）").arg(first.copyCrc, 8, 16, QLatin1Char('0')).toUpper()));
 
     // the bars as painted: red where track 2 was given up, green elsewhere
     w->grdTracks->scrollToItem(w->grdTracks->item(0, frmCDRip::kColQuality));

@@ -76,7 +76,6 @@ const QString kNamingKey = QStringLiteral("RipNaming");
 // Read offsets in samples: drives lie within a few thousand; the search looks that far.
 constexpr int kMaxReadOffset = 10000;
 constexpr int kOffsetSearchRange = 3000;
-constexpr int kAccurateRipTimeoutMs = 15000;
 
 QString Hex8(uint32_t v) {
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
@@ -1042,7 +1041,6 @@ void frmCDRip::StartRip() {
     settings.writeLog = chkWriteLog->isChecked();
     settings.writeCue = chkWriteCue->isChecked();
     settings.writeM3u = chkWriteM3u->isChecked();
-    settings.accurateRipTimeoutMs = kAccurateRipTimeoutMs;
     settings.outputFolder = labOutPath->text();
     if (!settings.outputFolder.endsWith(QLatin1Char('/')))
         settings.outputFolder += QLatin1Char('/');
@@ -1261,7 +1259,8 @@ void frmCDRip::StartDiscWork(DiscWork& work,
 void frmCDRip::StopDiscWork(DiscWork& work) {
     if (work.stop)
         *work.stop = true;
-    // A database request in flight ends within its time limit; reading stops after its block.
+    // A database request in flight ends within its time limit, the offset search between tracks
+    // and the hidden-track check when it has read the region before track 1.
     if (work.thread.joinable())
         work.thread.join();
     work.running = false;
@@ -1319,7 +1318,7 @@ void frmCDRip::DetectReadOffset() {
     lblDiscNote->setText(QStringLiteral("正在检测读取偏移……"));
     StartDiscWork(offsetWork_, [this, toc = *toc_, server](const convert::StopFlag& stop) {
         const cdrip::AccurateRipDisc ids = AccurateRipIdsOf(toc);
-        const AccurateRipAnswer answer = FetchAccurateRip(ids, server, kAccurateRipTimeoutMs);
+        const AccurateRipAnswer answer = FetchAccurateRip(ids, server); // its own time limit
         OffsetSearch search;
         if (answer.kind == AccurateRipAnswer::Kind::Found && !stop)
             search = FindReadOffset(toc, ids, answer.pressings, kOffsetSearchRange, &stop);
