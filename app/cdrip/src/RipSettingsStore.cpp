@@ -52,12 +52,16 @@ QString AccurateRipServerFor(const QString& generalIni, const cdrip::DiscSource&
     return source.image ? QString() : kDefaultAccurateRipServer;
 }
 
-void LoadSecureRipSettings(const QString& generalIni, const cdrip::CdDrive& drive, RipSettings& settings) {
+void LoadSecureRipOptions(const QString& generalIni, RipSettings& settings) {
     settings.testAndCopy = ReadFlag(generalIni, settings::kRipTestAndCopy).value_or(false);
     settings.overread = ReadFlag(generalIni, settings::kRipOverread).value_or(false);
     settings.writeLog = ReadFlag(generalIni, settings::kRipLog).value_or(true);
     settings.writeCue = ReadFlag(generalIni, settings::kRipCue).value_or(false);
     settings.writeM3u = ReadFlag(generalIni, settings::kRipM3u).value_or(false);
+}
+
+void LoadSecureRipSettings(const QString& generalIni, const cdrip::CdDrive& drive, RipSettings& settings) {
+    LoadSecureRipOptions(generalIni, settings);
     const QString identity = drive.Identity();
     settings.readOffset = StoredReadOffset(generalIni, identity).value_or(0);
     // The log is read everywhere: the drive as it names itself, an image by its file.

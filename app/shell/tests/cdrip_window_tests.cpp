@@ -3,15 +3,22 @@
 #include "KeyboardDrive.h"
 #include "TestApp.h"
 
+#include "ArTestServer.h"
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 #include "WaysOut.h"
+#include "sonvale/cdrip/AccurateRip.h"
+#include "sonvale/cdrip/ui/ReadQualityBar.h"
 #include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/FormatOptions.h"
+#include "sonvale/ripper/DiscChoice.h"
+#include "sonvale/ripper/RipReport.h"
+#include "sonvale/ripper/RipRun.h"
 #include "sonvale/ripper/Track.h"
+#include "sonvale/ripper/VerifyDisc.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
@@ -28,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -678,4 +686,253 @@ TEST_F(CdRipWindow, ExitDuringARipCancelsWaitsAndSavesTheFolder) {
     EXPECT_EQ(ReadIniValue(settings::kGeneral, settings::kOutPutPath, folder + settings::kGeneralIni), out);
     EXPECT_TRUE(FilesUnder(out).isEmpty()) << FilesUnder(out).join('|').toStdString();
     EXPECT_FALSE(BoxTexts().contains("全部抓取成功完成"));
+}
+
+namespace {
+
+using sonvale::testing::ArTestServer;
+using sonvale::testing::DbarFile;
+
+// The image read as a drive that reads late and fails on some sectors, and a fixture
+// AccurateRip server named in General.ini.
+class CdRipProof : public CdRipWindow {
+protected:
+    void TearDown() override {
+        if (!location.isEmpty())
+            cdrip::SimulateDrive(location, {});
+        CdRipWindow::TearDown();
+        ar.reset();
+    }
+    // Opens the image and learns where the window reads it from.
+    void OpenDisc(const std::vector<int>& sectors) {
+        Open(sectors);
+        const cdrip::CdDriveList list = DriveListFromSettings(folder);
+        for (int i = 1; i <= list.DriveCount(); ++i)
+            if (list.Drive(i).Source().image)
+                location = list.Drive(i).Source().location;
+        ASSERT_FALSE(location.isEmpty());
+        toc = cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{location, true}));
+        disc = AccurateRipIdsOf(toc);
+    }
+    // Serves reply for the disc's database file; the server goes into General.ini.
+    void Serve(const std::function<ArTestServer::Reply()>& reply) {
+        ar = std::make_unique<ArTestServer>([this, reply](const QByteArray& target) {
+            return target.endsWith(disc.FileName().toLatin1()) ? reply() : ArTestServer::Reply{404, "no"};
+        });
+        WriteIniValue(settings::kAccurateRip, settings::kAccurateRipServer, ar->Base(),
+                      folder + settings::kGeneralIni);
+    }
+    // One pressing holding each track's true v2 checksum and sector-450 checksum.
+    QByteArray TruePressing(int confidence) const {
+        std::vector<std::tuple<int, uint32_t, uint32_t>> tracks;
+        for (size_t i = 0; i < img.trackPcm.size(); ++i) {
+            const QByteArray& pcm = img.trackPcm[i];
+            cdrip::AccurateRipChecksum sum(pcm.size() / 4, i == 0, i + 1 == img.trackPcm.size());
+            sum.Add(reinterpret_cast<const unsigned char*>(pcm.constData()), size_t(pcm.size()));
+            tracks.emplace_back(confidence, sum.V2(), sum.Frame450());
+        }
+        return DbarFile({{disc.id1, disc.id2, disc.cddb, tracks}});
+    }
+    RipTrackReport Report(int row) const {
+        return w->grdTracks->item(row, frmCDRip::kColQuality)
+            ->data(frmCDRip::kTrackReportRole)
+            .value<RipTrackReport>();
+    }
+    std::string Verdict(int row) const {
+        return w->grdTracks->item(row, frmCDRip::kColAccurateRip)->text().toStdString();
+    }
+
+    QString location;
+    cdrip::CdToc toc;
+    cdrip::AccurateRipDisc disc;
+    std::unique_ptr<ArTestServer> ar;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A scratched disc (two sectors of track 2 never read) against a database that knows every
+// track: after the rip the grid says which tracks are proven and paints where track 2 was
+// given up; the log that was asked for lies beside the tracks and proves itself.
+TEST_F(CdRipProof, GridShowsEachTracksVerdictAndWhereItsReadFailed) {
+    OpenDisc({80, 100, 90});
+    const int32_t track2 = toc.Entry(2).FirstSector();
+    cdrip::SimulateDrive(location, cdrip::DriveSimulation{0, {track2 + 20, track2 + 21}});
+    Serve([this] { return ArTestServer::Reply{200, TruePressing(5)}; });
+    Choose(convert::kRowWAV);
+    w->txtArtist->setText(QStringLiteral("歌手"));
+    w->txtAlbum->setText(QStringLiteral("专辑"));
+    w->chkWriteLog->click();
+    w->chkWriteCue->click();
+    w->chkTestAndCopy->click();
+
+    const convert::JobOutcome o = Rip();
+    ASSERT_EQ(o.Done(), 3) << BoxTexts().join('|').toStdString();
+    EXPECT_EQ(Verdict(0), "准确 (可信度 5, v2)");
+    EXPECT_EQ(Verdict(1), "不准确，不精确");
+    EXPECT_EQ(Verdict(2), "准确 (可信度 5, v2)");
+    // the reader's trouble, in sectors from each track's start
+    EXPECT_TRUE(Report(0).quality.trouble.empty());
+    EXPECT_TRUE(Report(2).quality.trouble.empty());
+    const cdrip::ReadQuality scratched = Report(1).quality;
+    EXPECT_EQ(scratched.sectors, 100);
+    std::vector<cdrip::TroubleSpan> skipped;
+    for (const cdrip::TroubleSpan& span : scratched.trouble)
+        if (span.kind == cdrip::TroubleSpan::Kind::Skipped)
+            skipped.push_back(span);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].first, 20);
+    EXPECT_EQ(skipped[0].count, 2);
+    const QString tip = w->grdTracks->item(1, frmCDRip::kColQuality)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("跳过 1 处"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("跳过的扇区（从音轨开头数）：20-21"))) << tip.toStdString();
+    // read twice, as the option asked, and the two reads agree
+    const RipTrackReport first = Report(0);
+    EXPECT_TRUE(first.tested && first.crcsMatch);
+    EXPECT_TRUE(
+        w->grdTracks->item(0, frmCDRip::kColAccurateRip)
+            ->toolTip()
+            .contains(
+                QStringLiteral("复制 CRC %1（一致）").arg(first.copyCrc, 8, 16, QLatin1Char('0')).toUpper()));
+
+    // the bars as painted: red where track 2 was given up, green elsewhere
+    w->grdTracks->scrollToItem(w->grdTracks->item(0, frmCDRip::kColQuality));
+    const QImage shot = w->grdTracks->viewport()->grab().toImage();
+    const auto bar = [&](int row) {
+        return ui::QualityBarRect(
+            w->grdTracks->visualItemRect(w->grdTracks->item(row, frmCDRip::kColQuality)));
+    };
+    const QRect red = ui::QualitySpanRect(bar(1), 100, skipped[0]);
+    EXPECT_EQ(shot.pixelColor(red.center()), ui::kQualitySkipped);
+    EXPECT_EQ(shot.pixelColor(bar(1).left() + 1, bar(1).center().y()), ui::kQualityClean);
+    EXPECT_EQ(shot.pixelColor(bar(0).center()), ui::kQualityClean);
+    EXPECT_EQ(shot.pixelColor(bar(2).right() - 1, bar(2).center().y()), ui::kQualityClean);
+
+    const QString album = out + QStringLiteral("歌手/专辑/");
+    EXPECT_TRUE(RipLogIntact(ReadAll(album + QStringLiteral("专辑.log"))));
+    EXPECT_TRUE(QFileInfo::exists(album + QStringLiteral("专辑.cue")));
+    EXPECT_FALSE(QFileInfo::exists(album + QStringLiteral("专辑.m3u")));
+}
+
+// "检测偏移" on an image read as a drive 667 samples late: the search runs off the window's
+// thread (the click returns at once, the window answers meanwhile), the box says what came of
+// it, and the offset found is the next rip's, which AccurateRip then proves.
+TEST_F(CdRipProof, DetectsTheReadOffsetOffTheWindowsThread) {
+    OpenDisc({470, 480, 475});
+    cdrip::SimulateDrive(location, cdrip::DriveSimulation{667, {}});
+    EXPECT_FALSE(w->spnReadOffset->isEnabled()) << "an image has no drive to keep an offset for";
+    EXPECT_EQ(w->spnReadOffset->value(), 0);
+    ArTestServer::Reply reply;
+    Serve([&reply] { return reply; });
+    struct Case {
+        const char* name;
+        ArTestServer::Reply reply;
+        int offset;
+        QString box;
+    };
+    const Case cases[] = {
+        {"not in the database", {404, "Not Found"}, 0, QStringLiteral("AccurateRip数据库中没有这张CD")},
+        {"server error", {500, "oops"}, 0, QStringLiteral("没有得到AccurateRip数据库的回答")},
+        {"found", {200, TruePressing(5)}, 667, QStringLiteral("读取偏移：+667 采样（3 条音轨吻合）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = c.reply;
+        boxes.boxes.clear();
+        QSignalSpy done(w, &frmCDRip::offsetSearchFinished);
+        w->cmdFindOffset->click();
+        // the click has returned and the search goes on; nothing else reads the disc meanwhile
+        EXPECT_TRUE(w->DetectingOffset());
+        EXPECT_EQ(w->spnReadOffset->value(), 0);
+        EXPECT_FALSE(w->cmbRip->isEnabled());
+        EXPECT_FALSE(w->cboDrives->isEnabled());
+        EXPECT_EQ(w->lblDiscNote->text(), QStringLiteral("正在检测读取偏移……"));
+        ASSERT_TRUE(WaitFor([&] { return done.size() == 1; }));
+        EXPECT_FALSE(w->DetectingOffset());
+        EXPECT_EQ(w->spnReadOffset->value(), c.offset);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(c.box)) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(w->cmbRip->isEnabled());
+        EXPECT_TRUE(w->lblDiscNote->text().isEmpty());
+    }
+
+    Choose(convert::kRowWAV);
+    ASSERT_EQ(Rip().Done(), 3) << BoxTexts().join('|').toStdString();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Verdict(row), "准确 (可信度 5, v2)") << row;
+}
+
+// The options are General.ini's Rip section: a click keeps them, a new window shows them. The
+// log is off until it is asked for: without it a window rip leaves its tracks alone.
+TEST_F(CdRipWindow, SecureRipOptionsComeBackFromGeneralIni) {
+    const QString ini = folder + settings::kGeneralIni;
+    const struct {
+        QCheckBox* frmCDRip::*box;
+        QString key;
+    } options[] = {{&frmCDRip::chkTestAndCopy, settings::kRipTestAndCopy},
+                   {&frmCDRip::chkOverread, settings::kRipOverread},
+                   {&frmCDRip::chkWriteLog, settings::kRipLog},
+                   {&frmCDRip::chkWriteCue, settings::kRipCue},
+                   {&frmCDRip::chkWriteM3u, settings::kRipM3u}};
+    const auto shown = [&options] {
+        frmCDRip window;
+        QString flags;
+        for (const auto& o : options)
+            flags += (window.*o.box)->isChecked() ? u'1' : u'0';
+        return flags;
+    };
+    EXPECT_EQ(shown(), "00000");
+    {
+        frmCDRip first;
+        (first.*options[0].box)->click();
+        (first.*options[3].box)->click();
+    }
+    QString stored;
+    for (const auto& o : options)
+        stored += ReadIniValue(settings::kRip, o.key, ini);
+    EXPECT_EQ(stored, "10010");
+    EXPECT_EQ(shown(), "10010");
+    // set by hand (or by the command line's user)
+    WriteIniValue(settings::kRip, settings::kRipTestAndCopy, QStringLiteral("0"), ini);
+    WriteIniValue(settings::kRip, settings::kRipOverread, QStringLiteral("1"), ini);
+    WriteIniValue(settings::kRip, settings::kRipLog, QStringLiteral("1"), ini);
+    WriteIniValue(settings::kRip, settings::kRipM3u, QStringLiteral("1"), ini);
+    EXPECT_EQ(shown(), "01111");
+}
+
+// A disc whose track 1 starts late with sound before it: the note line says so and an
+// unchosen row numbered 0 rips that sound when it is chosen.
+TEST_F(CdRipWindow, HiddenTrackBeforeTrackOneIsOfferedAndRipped) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{75, 60, 0, QStringLiteral("一")}, {90, 0, 0, QStringLiteral("二")}};
+    layout.performer = QStringLiteral("歌手");
+    layout.album = QStringLiteral("专辑");
+    const auto cue = sonvale::testing::MakeAudioCueImage(folder + QStringLiteral("hidden"), layout);
+    w = new frmCDRip;
+    w->labOutPath->setText(out);
+    w->show();
+    QSignalSpy checked(w, &frmCDRip::hiddenTrackChecked);
+    w->OpenImage(cue.cueFile);
+    ASSERT_TRUE(WaitFor([&] { return checked.size() == 1; }));
+    EXPECT_TRUE(checked[0][0].toBool());
+    ASSERT_EQ(w->grdTracks->rowCount(), 3);
+    EXPECT_EQ(Name(0), QStringLiteral("隐藏音轨"));
+    EXPECT_EQ(w->grdTracks->item(0, frmCDRip::kColTrack)->text(), "0");
+    EXPECT_EQ(w->grdTracks->item(0, frmCDRip::kColLength)->text(), "00:00.60");
+    EXPECT_FALSE(w->RowSelected(0));
+    EXPECT_TRUE(w->RowSelected(1) && w->RowSelected(2));
+    EXPECT_TRUE(w->lblDiscNote->text().contains(QStringLiteral("0.8 秒的声音（隐藏音轨）")))
+        << w->lblDiscNote->text().toStdString();
+
+    Choose(convert::kRowWAV);
+    w->SetRowSelected(0, true);
+    w->SetRowSelected(2, false);
+    ASSERT_EQ(Rip().Done(), 2) << BoxTexts().join('|').toStdString();
+    const QByteArray hidden = ReadAll(out + QStringLiteral("歌手/专辑/隐藏音轨.wav"));
+    EXPECT_TRUE(hidden.contains(cue.discPcm.left(60 * 2352))) << "the sound before track 1";
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("歌手/专辑/一.wav")));
 }

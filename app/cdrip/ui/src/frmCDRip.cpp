@@ -2,13 +2,18 @@
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/cdrip/CueSheet.h"
+#include "sonvale/cdrip/ui/ReadQualityBar.h"
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/common/Ini.h"
 #include "sonvale/common/SettingsKeys.h"
+#include "sonvale/ripper/AccurateRipClient.h"
 #include "sonvale/ripper/DiscChoice.h"
+#include "sonvale/ripper/OffsetFind.h"
 #include "sonvale/ripper/PluginManager.h"
 #include "sonvale/ripper/RipRun.h"
+#include "sonvale/ripper/RipSettingsStore.h"
 #include "sonvale/ripper/TrackRows.h"
+#include "sonvale/ripper/VerifyDisc.h"
 #include "sonvale/text/Text.h"
 #include "sonvale/ui/Fit.h"
 #include "sonvale/ui/MessageIcon.h"
@@ -17,6 +22,7 @@
 #include "sonvale/ui/Shell.h"
 #include "sonvale/ui/TaskBar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +36,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,6 +72,88 @@ QColor Blend(const QColor& highlight, const QColor& background, int w) {
 // The usual rule's entry of the naming list, and where the choice is kept.
 const QString kUsualNaming = QStringLiteral("艺术家/专辑/标题 (默认)");
 const QString kNamingKey = QStringLiteral("RipNaming");
+
+// Read offsets in samples: drives lie within a few thousand; the search looks that far.
+constexpr int kMaxReadOffset = 10000;
+constexpr int kOffsetSearchRange = 3000;
+
+QString Hex8(uint32_t v) {
+    return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// The AccurateRip cell: the verdict, then what keeps the track from being exact.
+QString ProofText(const RipTrackReport& t) {
+    if (t.failed)
+        return QStringLiteral("抓取失败");
+    QString text;
+    switch (t.ar.status) {
+    case cdrip::ArStatus::Accurate:
+        text = QStringLiteral("准确 (可信度 %1, v%2)").arg(t.ar.confidence).arg(t.ar.version);
+        break;
+    case cdrip::ArStatus::NotAccurate:
+        text = QStringLiteral("不准确");
+        break;
+    case cdrip::ArStatus::NotInDatabase:
+        text = QStringLiteral("数据库中没有");
+        break;
+    case cdrip::ArStatus::NotChecked:
+        text = QStringLiteral("未校验");
+        break;
+    }
+    if (!t.Exact())
+        text += QStringLiteral("，不精确");
+    return text;
+}
+
+// Where a track had trouble, the first few stretches in sectors from its start.
+QString SpanList(const cdrip::ReadQuality& q, cdrip::TroubleSpan::Kind kind) {
+    constexpr int kShown = 6;
+    QStringList spans;
+    int more = 0;
+    for (const cdrip::TroubleSpan& s : q.trouble) {
+        if (s.kind != kind)
+            continue;
+        if (spans.size() == kShown) {
+            ++more;
+            continue;
+        }
+        spans << (s.count > 1 ? QStringLiteral("%1-%2").arg(s.first).arg(s.first + s.count - 1)
+                              : QString::number(s.first));
+    }
+    QString text = spans.join(QStringLiteral("，"));
+    if (more > 0)
+        text += QStringLiteral(" 等另 %1 处").arg(more);
+    return text;
+}
+
+// Behind both cells: the reader's counters, where it had trouble, the CRCs and checksums.
+QString ProofTip(const RipTrackReport& t) {
+    if (t.failed)
+        return t.failure;
+    const cdrip::ReadQuality& q = t.quality;
+    QStringList lines;
+    lines << QStringLiteral("读取 %1 块，重读 %2 次，读取错误 %3 个，跳过 %4 处，抖动修正 %5 次")
+                 .arg(q.reads)
+                 .arg(q.rereads)
+                 .arg(q.readErrors)
+                 .arg(q.skips)
+                 .arg(q.jitterFixes);
+    if (const QString s = SpanList(q, cdrip::TroubleSpan::Kind::Skipped); !s.isEmpty())
+        lines << QStringLiteral("跳过的扇区（从音轨开头数）：") + s;
+    if (const QString s = SpanList(q, cdrip::TroubleSpan::Kind::Corrected); !s.isEmpty())
+        lines << QStringLiteral("纠正的扇区（从音轨开头数）：") + s;
+    if (t.tested)
+        lines << QStringLiteral("测试 CRC %1，复制 CRC %2（%3）")
+                     .arg(Hex8(t.testCrc), Hex8(t.copyCrc),
+                          t.crcsMatch ? QStringLiteral("一致") : QStringLiteral("一再读取仍不一致"));
+    else
+        lines << QStringLiteral("复制 CRC %1").arg(Hex8(t.copyCrc));
+    lines << QStringLiteral("AccurateRip 校验和 v1 %1，v2 %2").arg(Hex8(t.ar.v1), Hex8(t.ar.v2));
+    if (t.ar.status == cdrip::ArStatus::NotAccurate && t.ar.bestConfidence > 0)
+        lines
+            << QStringLiteral("数据库中这条音轨的可信度最高为 %1，与这次抓取的不符").arg(t.ar.bestConfidence);
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -109,15 +200,30 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     connect(cmbInvSel, &QPushButton::clicked, this, &frmCDRip::InvertSelection);
     connect(cmdQueryCDDB, &QPushButton::clicked, this, &frmCDRip::QueryCDDB);
     connect(cmbRip, &QPushButton::clicked, this, &frmCDRip::StartRip);
+    connect(cmdFindOffset, &QPushButton::clicked, this, &frmCDRip::DetectReadOffset);
+    // the user's own changes are kept; those the window makes are not changes
+    connect(spnReadOffset, &QSpinBox::valueChanged, this, [this](int offset) {
+        if (!driveIdentity_.isEmpty())
+            StoreReadOffset(GeneralIni(), driveIdentity_, offset);
+    });
+    for (QCheckBox* option : {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u})
+        connect(option, &QCheckBox::clicked, this, &frmCDRip::StoreRipOptions);
+    LoadRipOptions();
 
     SkinForm(this, true);
 
-    ChainTabOrder({expGuide,    cboDrives,    cmdRefresh,   txtArtist,       txtAlbum,
-                   txtCategory, txtEdit,      cboNaming,    cmbSelAll,       cmbUnSelAll,
-                   cmbInvSel,   cmdQueryCDDB, grdTracks,    cmdCancel,       fraOutFormat,
-                   labOutPath,  cmbOutPath,   cmbNewFloder, chkSkipExisting, cmbRip});
+    ChainTabOrder({expGuide,     cboDrives,      spnReadOffset, cmdFindOffset, cmdRefresh,      txtArtist,
+                   txtAlbum,     txtCategory,    txtEdit,       cboNaming,     cmbSelAll,       cmbUnSelAll,
+                   cmbInvSel,    chkTestAndCopy, chkOverread,   cmdQueryCDDB,  grdTracks,       cmdCancel,
+                   fraOutFormat, labOutPath,     cmbOutPath,    cmbNewFloder,  chkSkipExisting, chkWriteLog,
+                   chkWriteCue,  chkWriteM3u,    cmbRip});
     SetFollow(expGuide, kFollowHeight);
     SetFollow(cmdRefresh, kFollowRight);
+    SetFollow(cmdOpenImage, kFollowRight);
+    SetFollow(lblReadOffset, kFollowRight);
+    SetFollow(spnReadOffset, kFollowRight);
+    SetFollow(cmdFindOffset, kFollowRight);
+    SetFollow(lblDiscNote, kFollowBottomWidth);
     SetFollow(cmdQueryCDDB, kFollowRight);
     SetFollow(grdTracks, kFollowAll);
     SetFollow(fraRip, kFollowAll);
@@ -183,15 +289,34 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     };
     auto after = [](const QLabel* l) { return l->x() + l->width(); };
     QLabel* lblDrives = label(QStringLiteral("光驱(&D)"), 10, 24, 56);
-    cboDrives = new QComboBox(fraWork);
-    cboDrives->setObjectName(QStringLiteral("cboDrives"));
-    cboDrives->setGeometry(after(lblDrives), 24, width - 96 - 86 - after(lblDrives), 22);
     cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", QStringLiteral("打开映像"),
                               QStringLiteral("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
     cmdOpenImage->setGeometry(width - 88 - 86, 23, 80, 24);
     cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"),
                             QStringLiteral("刷新当前驱动器中CD的音轨列表"));
     cmdRefresh->setGeometry(width - 88, 23, 78, 24);
+    // the drive's read offset, right of the drive box and left of the disc commands
+    cmdFindOffset = MakeButton(fraWork, "cmdFindOffset", QStringLiteral("检测偏移"),
+                               QStringLiteral("用一张AccurateRip数据库中有的CD检测光驱的读取偏移"));
+    const int findWidth = CaptionWidth(cmdFindOffset, 76);
+    cmdFindOffset->setGeometry(cmdOpenImage->x() - 6 - findWidth, 23, findWidth, 24);
+    spnReadOffset = new QSpinBox(fraWork);
+    spnReadOffset->setObjectName(QStringLiteral("spnReadOffset"));
+    spnReadOffset->setRange(-kMaxReadOffset, kMaxReadOffset);
+    spnReadOffset->setToolTip(QStringLiteral("光驱的读取偏移，单位为采样（每个光驱型号各有其值）。"
+                                             "映像没有光驱，偏移为 0"));
+    spnReadOffset->setGeometry(cmdFindOffset->x() - 4 - 66, 24, 66, 22);
+    lblReadOffset = new QLabel(QStringLiteral("读取偏移(&O)"), fraWork);
+    const int offsetLabelWidth = CaptionWidth(lblReadOffset, 72);
+    lblReadOffset->setGeometry(spnReadOffset->x() - 2 - offsetLabelWidth, 24, offsetLabelWidth, 22);
+    lblReadOffset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetBuddy(lblReadOffset, spnReadOffset);
+    // the box's editor takes the focus, so a reader meets the name there too
+    if (auto* editor = spnReadOffset->findChild<QLineEdit*>())
+        editor->setAccessibleName(spnReadOffset->accessibleName());
+    cboDrives = new QComboBox(fraWork);
+    cboDrives->setObjectName(QStringLiteral("cboDrives"));
+    cboDrives->setGeometry(after(lblDrives), 24, lblReadOffset->x() - 6 - after(lblDrives), 22);
     const int third = (width - 20) / 3;
     auto box = [this](const char* name, int x, int y, int w) {
         auto* e = new QLineEdit(fraWork);
@@ -238,6 +363,21 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     cmbInvSel->setGeometry(158, 108, 70, 24);
     cmdQueryCDDB->setGeometry(width - 170, 108, 160, 24);
     cmdQueryCDDB->setEnabled(false);
+    // how the tracks are read, between the selection commands and the lookup
+    auto option = [this](const char* name, const QString& text, const QString& tip, int x, int y) {
+        auto* box = new QCheckBox(text, fraWork);
+        box->setObjectName(QLatin1String(name));
+        box->setToolTip(tip);
+        box->setGeometry(x, y, CaptionWidth(box, 0), 24);
+        return box;
+    };
+    chkTestAndCopy = option(
+        "chkTestAndCopy", QStringLiteral("测试与复制"),
+        QStringLiteral("每条音轨读两遍并比较两次的CRC；不一致时再读，仍不一致的音轨标为不精确"), 240, 108);
+    chkOverread =
+        option("chkOverread", QStringLiteral("允许超读"),
+               QStringLiteral("读取偏移越过光盘末尾时让光驱读入导出区（光驱须支持），否则那些采样为静音"),
+               chkTestAndCopy->geometry().right() + 12, 108);
     QLabel* lblNaming = label(QStringLiteral("命名(&N)"), 74 + half + 8, 80, 52);
     cboNaming = new QComboBox(fraWork);
     cboNaming->setObjectName(QStringLiteral("cboNaming"));
@@ -258,13 +398,19 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     if (!stored.isEmpty() && ValidNameTemplate(stored))
         cboNaming->setCurrentText(stored);
 
-    const QRect gridRect(10, 138, width - 20, fraWork->height() - 146);
-    grdTracks = new QTableWidget(0, 6, fraWork);
+    // the grid, and under it the note line
+    const QRect gridRect(10, 138, width - 20, fraWork->height() - 146 - 20);
+    lblDiscNote = new QLabel(fraWork);
+    lblDiscNote->setObjectName(QStringLiteral("lblDiscNote"));
+    lblDiscNote->setGeometry(10, gridRect.bottom() + 3, width - 20, 18);
+    lblDiscNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+    grdTracks = new QTableWidget(0, 8, fraWork);
     grdTracks->setObjectName(QStringLiteral("grdTracks"));
     grdTracks->setGeometry(gridRect);
     grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"),
                                           QStringLiteral("音轨编号"), QStringLiteral("起始时间"),
-                                          QStringLiteral("音轨长度"), QStringLiteral("音轨大小 (MB)")});
+                                          QStringLiteral("音轨长度"), QStringLiteral("音轨大小 (MB)"),
+                                          QStringLiteral("AccurateRip"), QStringLiteral("读取质量")});
     grdTracks->setFont(QFont(QStringLiteral("Tahoma"), 8));
     grdTracks->setFrameShape(QFrame::NoFrame);
     grdTracks->horizontalHeader()->setHighlightSections(false);
@@ -272,6 +418,10 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     grdTracks->setColumnWidth(kColSelected, 45);
     grdTracks->setColumnWidth(kColName, 120);
     grdTracks->setColumnWidth(kColSize, 100);
+    grdTracks->setColumnWidth(kColAccurateRip, 150);
+    grdTracks->setColumnWidth(kColQuality, 110);
+    grdTracks->setItemDelegateForColumn(kColQuality,
+                                        new ui::ReadQualityDelegate(kTrackReportRole, grdTracks));
     grdTracks->setEditTriggers(QAbstractItemView::NoEditTriggers); // names are edited in txtEdit
     grdTracks->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTracks->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -341,7 +491,25 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
     chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
     chkSkipExisting->setToolTip(
         QStringLiteral("输出文件夹中已有同名的音轨文件时，不再抓取该音轨（用于继续上次未完成的抓取）"));
-    chkSkipExisting->setGeometry(14, 54, outWidth - 28, 17);
+    chkSkipExisting->setGeometry(14, 54, CaptionWidth(chkSkipExisting, 0), 17);
+    // what goes beside the tracks, after it
+    int x = chkSkipExisting->geometry().right() + 14;
+    auto beside = [this, &x](const char* name, const QString& text, const QString& tip) {
+        auto* box = new QCheckBox(text, fraOutput);
+        box->setObjectName(QLatin1String(name));
+        box->setToolTip(tip);
+        box->setGeometry(x, 54, CaptionWidth(box, 0), 17);
+        x = box->geometry().right() + 14;
+        return box;
+    };
+    chkWriteLog = beside(
+        "chkWriteLog", QStringLiteral("写入日志"),
+        QStringLiteral("在第一条音轨的文件夹中写入抓取日志（光驱、偏移、CRC、AccurateRip结果、读取质量，"
+                       "末行是上文的SHA-256）"));
+    chkWriteCue = beside("chkWriteCue", QStringLiteral("写入 CUE"),
+                         QStringLiteral("在音轨旁写入CUE文件，可以用它把音轨还原成原来的光盘"));
+    chkWriteM3u =
+        beside("chkWriteM3u", QStringLiteral("写入 M3U"), QStringLiteral("在音轨旁写入M3U播放列表"));
     cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"),
                         QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
     cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
@@ -352,6 +520,8 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
 }
 
 frmCDRip::~frmCDRip() {
+    StopDiscWork(offsetWork_);
+    StopDiscWork(hiddenWork_);
     StopRun();
     disconnect(lookup_, nullptr, this, nullptr);
     lookup_->Abort();
@@ -409,6 +579,14 @@ QStringList& SessionImageList() {
     return images;
 }
 
+// The drive box is narrow beside the offset; its list opens as wide as the longest name.
+void WidenDriveList(QComboBox* box) {
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->view()->fontMetrics().horizontalAdvance(box->itemText(i)));
+    box->view()->setMinimumWidth(std::max(box->width(), widest + 32));
+}
+
 } // namespace
 
 QStringList frmCDRip::SessionImages() {
@@ -442,7 +620,7 @@ void frmCDRip::ChooseImage() {
 }
 
 void frmCDRip::OpenImage(const QString& path) {
-    if (job_)
+    if (job_ || offsetWork_.running)
         return;
     const QString image = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!SessionImageList().contains(image))
@@ -456,6 +634,7 @@ void frmCDRip::OpenImage(const QString& path) {
             chosen = i - 1;
     }
     cboDrives->setCurrentIndex(chosen);
+    WidenDriveList(cboDrives);
     RefreshTracks();
 }
 
@@ -466,19 +645,25 @@ void frmCDRip::FillDrives() {
         cboDrives->addItem(Text(drives_.Drive(i).DriveName()));
     if (cboDrives->count() > 0)
         cboDrives->setCurrentIndex(0);
+    WidenDriveList(cboDrives);
     RefreshTracks();
 }
 
 void frmCDRip::RefreshTracks() {
-    if (job_)
+    if (job_ || offsetWork_.running)
         return;
     AbortLookup();
     EndEdit(false);
+    StopDiscWork(hiddenWork_);
+    EnableDiscCommands(true);
+    hiddenNote_.clear();
+    lblDiscNote->clear();
     // a new list each time, with the images of cdrip.ini (and those opened) as well
     drives_ = DriveListFromSettings(ShellProgramFolder(), SessionImageList());
     toc_.reset();
     const int index = cboDrives->currentIndex();
     const bool chosen = index >= 0 && index < drives_.DriveCount();
+    ShowReadOffset();
     auto noDisc = [this](const QString& why = QString()) {
         grdTracks->setRowCount(0);
         txtCDDBQuery_.clear();
@@ -543,11 +728,12 @@ void frmCDRip::RefreshTracks() {
         return;
     }
     EnableLookup();
+    CheckHiddenTrack();
 }
 
-void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry) {
+void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry, int at) {
     const double megabytes = entry.ByteSize() / 1048576.0; // may throw before the row exists
-    const int row = grdTracks->rowCount();
+    const int row = at < 0 ? grdTracks->rowCount() : at;
     grdTracks->insertRow(row);
     auto* mark = new QTableWidgetItem;
     mark->setTextAlignment(Qt::AlignCenter);
@@ -555,8 +741,12 @@ void frmCDRip::AddTrackRow(const cdrip::CdTocEntry& entry) {
     grdTracks->setItem(
         row, kColName,
         new QTableWidgetItem(QStringLiteral("Track %1").arg(entry.Number(), 2, 10, QLatin1Char('0'))));
-    const QStringList values{QString::number(entry.Number()), entry.StartText(), entry.LengthText(),
-                             QString::number(megabytes, 'f', 2) + QStringLiteral(" MB")};
+    const QStringList values{QString::number(entry.Number()),
+                             entry.StartText(),
+                             entry.LengthText(),
+                             QString::number(megabytes, 'f', 2) + QStringLiteral(" MB"),
+                             QString(),
+                             QString()};
     for (int i = 0; i < values.size(); ++i) {
         auto* cell = new QTableWidgetItem(values[i]);
         cell->setForeground(QColor(128, 128, 128));
@@ -737,9 +927,10 @@ void frmCDRip::OnLookupFinished(const LookupResult& result) {
         txtArtist->setText(result.artist);
         txtAlbum->setText(result.album);
         txtCategory->setText(result.category);
-        // titles beyond the last row have nowhere to go
-        for (int i = 0; i < static_cast<int>(result.titles.size()) && i < grdTracks->rowCount(); ++i)
-            if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
+        // titles beyond the last row have nowhere to go; a hidden track's row has none
+        const int first = RowOfTrack(0) == 0 ? 1 : 0;
+        for (int i = 0; i < static_cast<int>(result.titles.size()) && first + i < grdTracks->rowCount(); ++i)
+            if (QTableWidgetItem* cell = grdTracks->item(first + i, kColName))
                 cell->setText(result.titles[size_t(i)]);
         // the lookup's artist is the disc's: a disc image's track performers go
         for (int i = 0; i < grdTracks->rowCount(); ++i)
@@ -762,16 +953,16 @@ void frmCDRip::EnableControls(bool status) {
     cmbNewFloder->setEnabled(status);
     labOutPath->setReadOnly(!status);
     // the disc and its list may not change under a running rip
-    cboDrives->setEnabled(status);
-    cmdRefresh->setEnabled(status);
-    cmdOpenImage->setEnabled(status);
+    EnableDiscCommands(status && !offsetWork_.running && !hiddenWork_.running);
+    for (QCheckBox* option : {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u})
+        option->setEnabled(status);
     cmbSelAll->setEnabled(status);
     cmbUnSelAll->setEnabled(status);
     cmbInvSel->setEnabled(status);
     cboNaming->setEnabled(status);
     chkSkipExisting->setEnabled(status);
     grdTracks->setEnabled(status);
-    for (const char* key : {"REFRESH", "OPENIMAGE", "ALL", "NONE", "INV", "FREEDB", "RIP"})
+    for (const char* key : {"ALL", "NONE", "INV", "FREEDB"})
         expGuide->SetItemEnabled(QLatin1String(key), status);
     const bool many = !status && runTracks_ > 1;
     prgSelected->setVisible(many);
@@ -793,8 +984,8 @@ void frmCDRip::SetBarsForRoute(bool wav) {
 }
 
 void frmCDRip::StartRip() {
-    if (job_)
-        return; // one rip at a time
+    if (job_ || offsetWork_.running || hiddenWork_.running)
+        return; // one rip at a time, and nothing else reading the disc
     EndEdit(true);
     if (grdTracks->rowCount() == 0) {
         Box(QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
@@ -809,6 +1000,7 @@ void frmCDRip::StartRip() {
             QStringLiteral("提醒"), ui::kIconInformation);
         return;
     }
+    const cdrip::CdDrive& drive = drives_.Drive(index + 1);
     std::vector<TrackRow> rows;
     for (int r = 0; r < grdTracks->rowCount(); ++r) {
         TrackRow row;
@@ -840,7 +1032,15 @@ void frmCDRip::StartRip() {
             QString(), ui::kIconExclamation);
         return;
     }
+    // the server and the drive's name from the settings, the rest as the window shows it
     RipSettings settings;
+    LoadSecureRipSettings(GeneralIni(), drive, settings);
+    settings.readOffset = spnReadOffset->value();
+    settings.testAndCopy = chkTestAndCopy->isChecked();
+    settings.overread = chkOverread->isChecked();
+    settings.writeLog = chkWriteLog->isChecked();
+    settings.writeCue = chkWriteCue->isChecked();
+    settings.writeM3u = chkWriteM3u->isChecked();
     settings.outputFolder = labOutPath->text();
     if (!settings.outputFolder.endsWith(QLatin1Char('/')))
         settings.outputFolder += QLatin1Char('/');
@@ -856,6 +1056,15 @@ void frmCDRip::StartRip() {
     settings.nameTemplate = naming;
     settings.skipExisting = chkSkipExisting->isChecked();
 
+    // this run's proof replaces the last one's
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        if (RowSelected(r))
+            for (int col : {kColAccurateRip, kColQuality})
+                if (QTableWidgetItem* cell = grdTracks->item(r, col)) {
+                    cell->setText(QString());
+                    cell->setToolTip(QString());
+                    cell->setData(kTrackReportRole, QVariant());
+                }
     lblInfo->clear();
     prgTrack->setValue(0);
     prgConvert->setValue(0);
@@ -900,7 +1109,8 @@ void frmCDRip::OnMessage(const convert::JobMessage& m) {
     Box(Text(m.text), Text(m.title), ui::IconOf(m.kind));
 }
 
-void frmCDRip::OnItemFinished(int index, const convert::ItemResult&) {
+void frmCDRip::OnItemFinished(int index, const convert::ItemResult& result) {
+    ShowTrackProof(result.detail);
     prgTrack->setValue(0);
     prgConvert->setValue(0);
     if (runTracks_ > 0)
@@ -919,14 +1129,241 @@ void frmCDRip::Finish(const convert::JobOutcome& outcome) {
     prgConvert->setValue(0);
     fraRip->hide();
     EnableControls(true);
+    // the proof lies right of the tracks' own columns: brought into view
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        if (QTableWidgetItem* cell = grdTracks->item(r, kColQuality);
+            cell && cell->data(kTrackReportRole).isValid()) {
+            grdTracks->scrollToItem(cell);
+            break;
+        }
     emit ripFinished(outcome);
 }
 
 void frmCDRip::Unload() {
+    StopDiscWork(offsetWork_);
+    StopDiscWork(hiddenWork_);
     StopRun();
     AbortLookup();
     fraRip->hide();
     ToolWindow::Unload();
+}
+
+// --- the proof of a rip
+
+int frmCDRip::RowOfTrack(int number) const {
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        if (const QTableWidgetItem* cell = grdTracks->item(r, kColTrack); cell && !cell->text().isEmpty())
+            if (cell->text().toInt() == number)
+                return r;
+    return -1;
+}
+
+void frmCDRip::ShowTrackProof(const QVariant& report) {
+    if (!report.canConvert<RipTrackReport>())
+        return; // skipped, cancelled, or a run that never began
+    const RipTrackReport t = report.value<RipTrackReport>();
+    const int row = RowOfTrack(t.number);
+    if (row < 0)
+        return;
+    PaintRow(row); // makes the cells
+    const QString tip = ProofTip(t);
+    QTableWidgetItem* verdict = grdTracks->item(row, kColAccurateRip);
+    verdict->setText(ProofText(t));
+    const bool contradicted = t.failed || !t.Exact() || t.ar.status == cdrip::ArStatus::NotAccurate;
+    if (contradicted)
+        verdict->setForeground(QColor(192, 0, 0));
+    else if (t.ar.status == cdrip::ArStatus::Accurate)
+        verdict->setForeground(QColor(0, 128, 0));
+    else
+        verdict->setForeground(QBrush());
+    QTableWidgetItem* quality = grdTracks->item(row, kColQuality);
+    for (QTableWidgetItem* cell : {verdict, quality}) {
+        cell->setData(kTrackReportRole, report);
+        cell->setToolTip(tip);
+    }
+}
+
+// --- the read offset and the options
+
+void frmCDRip::ShowReadOffset() {
+    const int index = cboDrives->currentIndex();
+    driveIdentity_.clear();
+    offsetEditable_ = false;
+    if (index >= 0 && index < drives_.DriveCount() && !drives_.Drive(index + 1).Source().image) {
+        offsetEditable_ = true;
+        driveIdentity_ = drives_.Drive(index + 1).Identity();
+    }
+    const QSignalBlocker quiet(spnReadOffset);
+    spnReadOffset->setValue(offsetEditable_ ? StoredReadOffset(GeneralIni(), driveIdentity_).value_or(0) : 0);
+    spnReadOffset->setEnabled(offsetEditable_ && cboDrives->isEnabled());
+}
+
+void frmCDRip::LoadRipOptions() {
+    RipSettings options;
+    LoadSecureRipOptions(GeneralIni(), options);
+    // This window's rips left nothing but their tracks before the log came: they write it once
+    // it is chosen, here or in General.ini, not by the default the command line has.
+    if (ReadIniValue(settings::kRip, settings::kRipLog, GeneralIni()).trimmed().isEmpty())
+        options.writeLog = false;
+    chkTestAndCopy->setChecked(options.testAndCopy);
+    chkOverread->setChecked(options.overread);
+    chkWriteLog->setChecked(options.writeLog);
+    chkWriteCue->setChecked(options.writeCue);
+    chkWriteM3u->setChecked(options.writeM3u);
+}
+
+void frmCDRip::StoreRipOptions() {
+    RipSettings options;
+    options.testAndCopy = chkTestAndCopy->isChecked();
+    options.overread = chkOverread->isChecked();
+    options.writeLog = chkWriteLog->isChecked();
+    options.writeCue = chkWriteCue->isChecked();
+    options.writeM3u = chkWriteM3u->isChecked();
+    StoreSecureRipOptions(GeneralIni(), options);
+}
+
+void frmCDRip::EnableDiscCommands(bool free) {
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{cboDrives, cmdRefresh, cmdOpenImage, cmdFindOffset, cmbRip})
+        c->setEnabled(free);
+    spnReadOffset->setEnabled(free && offsetEditable_);
+    for (const char* key : {"REFRESH", "OPENIMAGE", "RIP"})
+        expGuide->SetItemEnabled(QLatin1String(key), free);
+}
+
+// --- work on the disc off this thread
+
+void frmCDRip::StartDiscWork(DiscWork& work,
+                             std::function<std::function<void()>(const convert::StopFlag&)> body) {
+    StopDiscWork(work);
+    const int generation = ++work.generation;
+    work.stop = std::make_shared<convert::StopFlag>(false);
+    work.running = true;
+    // The body runs on the thread and touches no widget; what it returns runs here.
+    work.thread = std::thread([this, &work, generation, body = std::move(body), stop = work.stop] {
+        std::function<void()> then = body(*stop);
+        QMetaObject::invokeMethod(
+            this,
+            [&work, generation, then = std::move(then)] {
+                if (work.generation != generation)
+                    return; // stopped or replaced since
+                if (work.thread.joinable())
+                    work.thread.join(); // its last act was to post this
+                work.running = false;
+                then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmCDRip::StopDiscWork(DiscWork& work) {
+    if (work.stop)
+        *work.stop = true;
+    // A database request in flight ends within its time limit, the offset search between tracks
+    // and the hidden-track check when it has read the region before track 1.
+    if (work.thread.joinable())
+        work.thread.join();
+    work.running = false;
+    ++work.generation;
+}
+
+// --- the hidden track
+
+void frmCDRip::CheckHiddenTrack() {
+    if (!toc_ || !toc_->HiddenTrack())
+        return;
+    // reading the region before track 1 may take a drive a few seconds
+    EnableDiscCommands(false);
+    lblDiscNote->setText(QStringLiteral("正在检查音轨 1 之前是否藏有声音……"));
+    StartDiscWork(hiddenWork_,
+                  [this, toc = *toc_, offset = spnReadOffset->value()](const convert::StopFlag&) {
+                      const bool found = HasHiddenTrack(toc, offset);
+                      return std::function<void()>([this, found] { HiddenTrackChecked(found); });
+                  });
+}
+
+void frmCDRip::HiddenTrackChecked(bool found) {
+    EnableDiscCommands(!job_);
+    lblDiscNote->clear();
+    const std::optional<cdrip::CdTocEntry> hidden = toc_ ? toc_->HiddenTrack() : std::nullopt;
+    if (found && hidden && RowOfTrack(0) < 0) {
+        if (editRow_ >= 0)
+            ++editRow_; // the row being renamed moves down with the rest
+        AddTrackRow(*hidden, 0);
+        grdTracks->item(0, kColName)->setText(QStringLiteral("隐藏音轨"));
+        SetRowSelected(0, false);
+        hiddenNote_ =
+            QStringLiteral("音轨 1 之前藏有 %1 秒的声音（隐藏音轨）：勾选“隐藏音轨”一行就把它抓成音轨 0。")
+                .arg(hidden->SectorCount() / double(cdrip::kSectorsPerSecond), 0, 'f', 1);
+        lblDiscNote->setText(hiddenNote_);
+    }
+    emit hiddenTrackChecked(found);
+}
+
+// --- the read offset search
+
+void frmCDRip::DetectReadOffset() {
+    if (job_ || offsetWork_.running || hiddenWork_.running)
+        return;
+    if (!toc_ || toc_->EntryCount() == 0) {
+        Box(QStringLiteral("没有可以检测偏移的CD。\n请放入一张CD后点击“刷新”，或打开一个光盘映像。"),
+            QStringLiteral("检测偏移"), ui::kIconInformation);
+        return;
+    }
+    EndEdit(true);
+    AbortLookup();
+    // the server as the command line asks it: the one set, else the public one
+    const QString server = AccurateRipServerFor(GeneralIni(), cdrip::DiscSource{});
+    EnableDiscCommands(false);
+    lblDiscNote->setText(QStringLiteral("正在检测读取偏移……"));
+    StartDiscWork(offsetWork_, [this, toc = *toc_, server](const convert::StopFlag& stop) {
+        const cdrip::AccurateRipDisc ids = AccurateRipIdsOf(toc);
+        const AccurateRipAnswer answer = FetchAccurateRip(ids, server); // its own time limit
+        OffsetSearch search;
+        if (answer.kind == AccurateRipAnswer::Kind::Found && !stop)
+            search = FindReadOffset(toc, ids, answer.pressings, kOffsetSearchRange, &stop);
+        return std::function<void()>([this, answer, search] { OffsetSearched(answer, search); });
+    });
+}
+
+void frmCDRip::OffsetSearched(const AccurateRipAnswer& answer, const OffsetSearch& search) {
+    EnableDiscCommands(true);
+    lblDiscNote->setText(hiddenNote_);
+    const QString title = QStringLiteral("检测偏移");
+    if (search.offset) {
+        const int offset = *search.offset;
+        {
+            const QSignalBlocker quiet(spnReadOffset);
+            spnReadOffset->setValue(offset);
+        }
+        QString text = QStringLiteral("读取偏移：%1 采样（%2 条音轨吻合）")
+                           .arg(QString::asprintf("%+d", offset))
+                           .arg(search.tracksMatched);
+        if (!driveIdentity_.isEmpty()) {
+            StoreReadOffset(GeneralIni(), driveIdentity_, offset);
+            text += QStringLiteral("\n已为光驱 %1 保存，以后抓取时使用。").arg(driveIdentity_);
+        } else if (!offsetEditable_) {
+            text += QStringLiteral("\n映像没有光驱，这个偏移不保存，只用于这次抓取。");
+        } else {
+            text += QStringLiteral("\n这个光驱没有报出型号，偏移只用于这次抓取。");
+        }
+        Box(text, title, ui::kIconInformation);
+    } else if (answer.kind == AccurateRipAnswer::Kind::NotInDatabase) {
+        Box(QStringLiteral("AccurateRip数据库中没有这张CD，无法用它检测偏移。\n请换一张数据库中有的CD（常见的"
+                           "正版CD）再试。"),
+            title, ui::kIconInformation);
+    } else if (answer.kind == AccurateRipAnswer::Kind::Failed) {
+        Box(QStringLiteral("没有得到AccurateRip数据库的回答，无法检测偏移：\n") + Text(answer.note), title,
+            ui::kIconExclamation);
+    } else {
+        Box(QStringLiteral(
+                "在 ±%1 采样之内没有找到与数据库吻合的读取偏移（试了 %2 条音轨，最多 %3 条吻合）。")
+                .arg(kOffsetSearchRange)
+                .arg(search.tracksTried)
+                .arg(search.tracksMatched),
+            title, ui::kIconExclamation);
+    }
+    emit offsetSearchFinished();
 }
 
 } // namespace sonvale

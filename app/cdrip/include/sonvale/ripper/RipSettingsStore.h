@@ -20,6 +20,8 @@ void StoreReadOffset(const QString& generalIni, const QString& driveIdentity, in
 // without a server set.
 QString AccurateRipServerFor(const QString& generalIni, const cdrip::DiscSource& source);
 
+// Reads the Rip section alone: test and copy, overread, log, CUE sheet, playlist.
+void LoadSecureRipOptions(const QString& generalIni, RipSettings& settings);
 // Reads the Rip section and the drive's offset into settings (an image: no offset).
 void LoadSecureRipSettings(const QString& generalIni, const cdrip::CdDrive& drive, RipSettings& settings);
 void StoreSecureRipOptions(const QString& generalIni, const RipSettings& settings);

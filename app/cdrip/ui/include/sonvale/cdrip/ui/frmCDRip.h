@@ -1,6 +1,8 @@
 #pragma once
 // The CD ripping window: drives (with the disc images of cdrip.ini), the track list, the CDDB
-// lookup and the rip run. The run is a Job on a worker thread; its signals arrive here queued.
+// lookup and the rip run with its proof (AccurateRip, read quality, the drive's read offset).
+// The run is a Job on a worker thread; its signals arrive here queued. The offset search and
+// the check for a hidden track read the disc on threads of their own, their results queued too.
 #include "sonvale/cdrip/CdRip.h"
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/convert/Job.h"
@@ -13,15 +15,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QCheckBox;
 class QComboBox;
 class QProgressBar;
+class QSpinBox;
 class QTableWidget;
 
 namespace sonvale {
 
 class cPluginManager;
+struct AccurateRipAnswer;
+struct OffsetSearch;
 
 namespace ui {
 class OutputFormatPanel;
@@ -35,7 +41,18 @@ public:
     ~frmCDRip() override;
 
     // Grid columns.
-    enum Column { kColSelected, kColName, kColTrack, kColStart, kColLength, kColSize };
+    enum Column {
+        kColSelected,
+        kColName,
+        kColTrack,
+        kColStart,
+        kColLength,
+        kColSize,
+        kColAccurateRip, // the verdict, and "不精确" when a sector was not the disc's
+        kColQuality      // the read quality bar
+    };
+    // A ripped track's AccurateRip and quality cells hold its RipTrackReport here.
+    static constexpr int kTrackReportRole = Qt::UserRole + 2;
 
     // Rebuilds the drive list (drives and images) and lists the first drive's disc.
     void FillDrives();
@@ -65,6 +82,13 @@ public:
     // The match window while the user chooses, or nullptr.
     frmSelectMatch* MatchWindow() const { return matchWindow_; }
 
+    // "检测偏移": the chosen drive's read offset from a disc the AccurateRip database knows,
+    // searched on a worker thread; the spin box takes it, and for a drive it is stored.
+    void DetectReadOffset();
+    bool DetectingOffset() const { return offsetWork_.running; }
+    // Whether the listed disc is still being checked for sound before track 1.
+    bool CheckingHiddenTrack() const { return hiddenWork_.running; }
+
     // "开始抓取" and "取消".
     void StartRip();
     void CancelRip();
@@ -89,6 +113,14 @@ public:
     // The template chosen ("" for the usual rule); empty too when the text is no valid template.
     QString NamingTemplate(QString* why = nullptr) const;
     QPushButton *cmdRefresh, *cmdOpenImage;
+    // The chosen drive's read offset in samples (an image has none: 0, disabled) and its search.
+    QLabel* lblReadOffset;
+    QSpinBox* spnReadOffset;
+    QPushButton* cmdFindOffset;
+    // How a rip reads and what it writes beside its tracks; kept in General.ini's Rip section.
+    QCheckBox *chkTestAndCopy, *chkOverread, *chkWriteLog, *chkWriteCue, *chkWriteM3u;
+    // Under the grid: what the disc holds beyond its tracks, and a search under way.
+    QLabel* lblDiscNote;
     QLineEdit *txtArtist, *txtAlbum, *txtCategory, *txtEdit;
     QPushButton *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdQueryCDDB;
     QTableWidget* grdTracks;
@@ -104,6 +136,10 @@ signals:
     void lookupFinished(const sonvale::LookupResult& result);
     // A rip has returned and its final box was answered.
     void ripFinished(const sonvale::convert::JobOutcome& outcome);
+    // The offset search has ended and its box was answered.
+    void offsetSearchFinished();
+    // The listed disc was checked for a hidden track (its row is there when found).
+    void hiddenTrackChecked(bool found);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,8 +152,29 @@ private:
     void BuildOutputRow(const QRect& c, int left, int width, int formatTop);
     void TaskItem(const QString& key);
     void OpenSettings(int row);
-    void AddTrackRow(const cdrip::CdTocEntry& entry);
+    void AddTrackRow(const cdrip::CdTocEntry& entry, int at = -1);
     void PaintRow(int row);
+    int RowOfTrack(int number) const; // -1 when the grid has no such track
+    void ShowTrackProof(const QVariant& report);
+    // The chosen drive's offset in the spin box, and the options from General.ini.
+    void ShowReadOffset();
+    void LoadRipOptions();
+    void StoreRipOptions();
+    // Work on the disc off this thread: the result's continuation comes back queued and runs
+    // only if the work was not stopped or replaced meanwhile.
+    struct DiscWork {
+        std::thread thread;
+        std::shared_ptr<convert::StopFlag> stop;
+        bool running = false;
+        int generation = 0;
+    };
+    void StartDiscWork(DiscWork& work, std::function<std::function<void()>(const convert::StopFlag&)> body);
+    static void StopDiscWork(DiscWork& work);
+    void CheckHiddenTrack();
+    void HiddenTrackChecked(bool found);
+    void OffsetSearched(const AccurateRipAnswer& answer, const OffsetSearch& search);
+    // While a rip or a search reads the disc, the disc stays and nothing else reads it.
+    void EnableDiscCommands(bool free);
     void EnableLookup();
     void AbortLookup();
     void OnMatches(const cFreeDbQueryResponse& query);
@@ -138,6 +195,10 @@ private:
     cdrip::CdDriveList drives_;
     std::optional<cdrip::CdToc> toc_;
     QString txtCDDBQuery_;
+    QString driveIdentity_;       // the chosen drive's vendor, model, revision; empty for an image
+    bool offsetEditable_ = false; // a drive is chosen (an image has no offset)
+    QString hiddenNote_;          // the note line's word on a hidden track
+    DiscWork offsetWork_, hiddenWork_;
     QString year_; // from a disc image's sheet; the window shows no year
     cFreeDB* m_cFreeDb;
     cCddbLookup* lookup_;
