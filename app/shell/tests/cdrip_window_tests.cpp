@@ -47,6 +47,14 @@ namespace st = sonvale::testing;
 
 namespace {
 
+// The files but the rip's log, which goes beside the tracks.
+QStringList FilesUnder(const QString& folder);
+QStringList TracksUnder(const QString& folder) {
+    QStringList files = FilesUnder(folder);
+    files.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".log")); });
+    return files;
+}
+
 QStringList FilesUnder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -285,8 +293,9 @@ TEST_F(CdRipWindow, CueOpenedWithTheProgramIsAChosenDriveNamedFromItsSheet) {
     Choose(convert::kRowWAV);
     const convert::JobOutcome o = Rip();
     EXPECT_EQ(o.Done(), 2) << BoxTexts().join('|').toStdString();
-    EXPECT_EQ(FilesUnder(out), (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav",
-                                            "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
+    EXPECT_EQ(TracksUnder(out), (QStringList{"邓丽君/甜蜜蜜/甜蜜蜜.wav",
+                                             "邓丽君/甜蜜蜜/邓丽君 & 张学友 - 月亮代表我的心.wav"}));
+    EXPECT_TRUE(FilesUnder(out).contains("邓丽君/甜蜜蜜/甜蜜蜜.log")) << "the rip's log beside its tracks";
 
     // the sheet now names a file that is not there
     QFile::remove(cue.audioFiles.front());
@@ -506,7 +515,8 @@ TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames) {
     EXPECT_TRUE(sawPanel);
     EXPECT_TRUE(sawBatch); // two tracks
     EXPECT_TRUE(refreshOff);
-    EXPECT_EQ(FilesUnder(out), (QStringList{"邓丽君/淡淡幽情/改名" + ext, "邓丽君/淡淡幽情/独上西楼" + ext}));
+    EXPECT_EQ(TracksUnder(out),
+              (QStringList{"邓丽君/淡淡幽情/改名" + ext, "邓丽君/淡淡幽情/独上西楼" + ext}));
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, "全部抓取成功完成");
     EXPECT_EQ(boxes.boxes.back().title, "成功完成");
@@ -532,7 +542,7 @@ TEST_P(CdRipWindowRoutes, RipsTheSelectedTracksUnderTheirNames) {
     // a second rip of the same names: every form, WAV too, gets an underscore
     boxes.boxes.clear();
     Rip();
-    const QStringList again = FilesUnder(out);
+    const QStringList again = TracksUnder(out);
     EXPECT_EQ(again.size(), 4);
     EXPECT_TRUE(again.contains("邓丽君/淡淡幽情/独上西楼_" + ext)) << again.join('|').toStdString();
 }
@@ -557,7 +567,7 @@ TEST_F(CdRipWindow, NamesTheFilesByTheChosenTemplate) {
     EXPECT_EQ(o.Done(), 2);
     // the second title is the server's hostile one: cleaned as any name part
     const QString ext = "." + w->fraOutFormat->Choice().Extension();
-    EXPECT_EQ(FilesUnder(out), (QStringList{"01 - " + Name(0) + ext, "02 - " + CleanName(Name(1)) + ext}));
+    EXPECT_EQ(TracksUnder(out), (QStringList{"01 - " + Name(0) + ext, "02 - " + CleanName(Name(1)) + ext}));
     EXPECT_EQ(ReadIniValue(settings::kGeneral, QStringLiteral("RipNaming"), folder + settings::kGeneralIni),
               "%tracknumber% - %title%");
     delete w;
@@ -573,7 +583,7 @@ TEST_F(CdRipWindow, SkipsTracksWhoseFilesAreThere) {
     Lookup();
     w->SetRowSelected(2, false);
     ASSERT_EQ(Rip().Done(), 2);
-    const QStringList first = FilesUnder(out);
+    const QStringList first = TracksUnder(out);
     ASSERT_EQ(first.size(), 2);
     QFile::remove(out + first[1]);
 
@@ -584,7 +594,7 @@ TEST_F(CdRipWindow, SkipsTracksWhoseFilesAreThere) {
     EXPECT_EQ(o.Skipped(), 1);
     EXPECT_EQ(o.Done(), 1);
     EXPECT_TRUE(o.Success());
-    EXPECT_EQ(FilesUnder(out), first) << "no underscore names: the first track was not ripped again";
+    EXPECT_EQ(TracksUnder(out), first) << "no underscore names: the first track was not ripped again";
     EXPECT_TRUE(BoxTexts().contains("全部抓取成功完成"));
 }
 
@@ -766,7 +776,6 @@ TEST_F(CdRipProof, GridShowsEachTracksVerdictAndWhereItsReadFailed) {
     Choose(convert::kRowWAV);
     w->txtArtist->setText(QStringLiteral("歌手"));
     w->txtAlbum->setText(QStringLiteral("专辑"));
-    w->chkWriteLog->click();
     w->chkWriteCue->click();
     w->chkTestAndCopy->click();
 
@@ -866,8 +875,8 @@ TEST_F(CdRipProof, DetectsTheReadOffsetOffTheWindowsThread) {
         EXPECT_EQ(Verdict(row), "准确 (可信度 5, v2)") << row;
 }
 
-// The options are General.ini's Rip section: a click keeps them, a new window shows them. The
-// log is off until it is asked for: without it a window rip leaves its tracks alone.
+// The options are General.ini's Rip section: a click keeps them, a new window shows them.
+// Without any, the log only, as on the command line.
 TEST_F(CdRipWindow, SecureRipOptionsComeBackFromGeneralIni) {
     const QString ini = folder + settings::kGeneralIni;
     const struct {
@@ -885,7 +894,7 @@ TEST_F(CdRipWindow, SecureRipOptionsComeBackFromGeneralIni) {
             flags += (window.*o.box)->isChecked() ? u'1' : u'0';
         return flags;
     };
-    EXPECT_EQ(shown(), "00000");
+    EXPECT_EQ(shown(), "00100");
     {
         frmCDRip first;
         (first.*options[0].box)->click();
@@ -894,8 +903,8 @@ TEST_F(CdRipWindow, SecureRipOptionsComeBackFromGeneralIni) {
     QString stored;
     for (const auto& o : options)
         stored += ReadIniValue(settings::kRip, o.key, ini);
-    EXPECT_EQ(stored, "10010");
-    EXPECT_EQ(shown(), "10010");
+    EXPECT_EQ(stored, "10110");
+    EXPECT_EQ(shown(), "10110");
     // set by hand (or by the command line's user)
     WriteIniValue(settings::kRip, settings::kRipTestAndCopy, QStringLiteral("0"), ini);
     WriteIniValue(settings::kRip, settings::kRipOverread, QStringLiteral("1"), ini);

@@ -1201,10 +1201,6 @@ void frmCDRip::ShowReadOffset() {
 void frmCDRip::LoadRipOptions() {
     RipSettings options;
     LoadSecureRipOptions(GeneralIni(), options);
-    // This window's rips left nothing but their tracks before the log came: they write it once
-    // it is chosen, here or in General.ini, not by the default the command line has.
-    if (ReadIniValue(settings::kRip, settings::kRipLog, GeneralIni()).trimmed().isEmpty())
-        options.writeLog = false;
     chkTestAndCopy->setChecked(options.testAndCopy);
     chkOverread->setChecked(options.overread);
     chkWriteLog->setChecked(options.writeLog);
