@@ -1,7 +1,5 @@
 #include <sonvale/ripper/RipSettingsStore.h>
 
-#include "sonvale/text/Text.h"
-
 #include <sonvale/common/Ini.h>
 #include <sonvale/common/SettingsKeys.h>
 
