@@ -1314,7 +1314,7 @@ void frmCDRip::DetectReadOffset() {
     lblDiscNote->setText(QStringLiteral("正在检测读取偏移……"));
     StartDiscWork(offsetWork_, [this, toc = *toc_, server](const convert::StopFlag& stop) {
         const cdrip::AccurateRipDisc ids = AccurateRipIdsOf(toc);
-        const AccurateRipAnswer answer = FetchAccurateRip(ids, server); // its own time limit
+        const AccurateRipAnswer answer = FetchAccurateRip(ids, server, 15000, &stop); // closing does not wait
         OffsetSearch search;
         if (answer.kind == AccurateRipAnswer::Kind::Found && !stop)
             search = FindReadOffset(toc, ids, answer.pressings, kOffsetSearchRange, &stop);
