@@ -8,13 +8,10 @@
 #include <sonvale/convert/Routes.h>
 #include <sonvale/formats/FileInfo.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 
 #include <array>
 #include <cmath>
