@@ -6,6 +6,7 @@
 #include <sonvale/common/Paths.h>
 
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
@@ -262,6 +263,30 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
         }
     }
     toc.catalog_ = TakeCdioText(cdio_get_mcn(cdio.get()));
+    // The disc's own names (CD-Text, or a CUE/BIN image's TITLE and PERFORMER).
+    if (const cdtext_t* text = cdio_get_cdtext(cdio.get())) {
+        // libcdio takes a sheet's bytes for Latin-1; they are the sheet's own
+        // text (UTF-8 or GBK), decoded as the sheet reader decodes it.
+        const bool sheet = source->image;
+        const auto field = [text, sheet](cdtext_field_t f, track_t t) {
+            const char* v = cdtext_get_const(text, f, t);
+            if (!v)
+                return QString();
+            QString s = QString::fromUtf8(v);
+            if (sheet && std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+                s = DecodeCueText(s.toLatin1());
+            return s.trimmed();
+        };
+        toc.text_.performer = field(CDTEXT_FIELD_PERFORMER, 0);
+        toc.text_.title = field(CDTEXT_FIELD_TITLE, 0);
+        toc.text_.genre = field(CDTEXT_FIELD_GENRE, 0);
+        for (const CdTocEntry& e : toc.entries_) {
+            CdTrackText t{e.Number(), field(CDTEXT_FIELD_PERFORMER, track_t(e.Number())),
+                          field(CDTEXT_FIELD_TITLE, track_t(e.Number()))};
+            if (!t.performer.isEmpty() || !t.title.isEmpty())
+                toc.text_.tracks.push_back(t);
+        }
+    }
     toc.present_ = true;
     return toc;
 }

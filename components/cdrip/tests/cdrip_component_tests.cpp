@@ -167,3 +167,35 @@ TEST_F(CdImage, PassThroughIsTheCallersChoice) {
     EXPECT_FALSE(CdDriveList(false, {}).PassThrough());
     EXPECT_TRUE(CdDriveList(true, {}).PassThrough());
 }
+
+// A CUE/BIN image's TITLE and PERFORMER (CD-Text on a disc) name the disc and
+// its tracks, Chinese included.
+TEST_F(CdImage, CueBinTitlesArePassedOnAsTheDiscsText) {
+    const DiscImage img = MakeDiscImage(dir.path(), {75, 90});
+    QFile cue(img.cueFile);
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(cue.readAll());
+    cue.close();
+    text.replace(QStringLiteral("  TRACK 01 AUDIO\n"),
+                 QStringLiteral("  TRACK 01 AUDIO\n    TITLE \"第一首\"\n    PERFORMER \"甲\"\n"));
+    text.replace(QStringLiteral("  TRACK 02 AUDIO\n"),
+                 QStringLiteral("  TRACK 02 AUDIO\n    TITLE \"Second\"\n"));
+    text.prepend(QStringLiteral("PERFORMER \"歌手\"\nTITLE \"专辑\"\n"));
+    ASSERT_TRUE(cue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cue.write(text.toUtf8());
+    cue.close();
+
+    const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true}));
+    ASSERT_EQ(toc.EntryCount(), 2) << text.toStdString();
+    EXPECT_EQ(toc.Text().performer, QStringLiteral("歌手"));
+    EXPECT_EQ(toc.Text().title, QStringLiteral("专辑"));
+    ASSERT_NE(toc.Text().Track(1), nullptr);
+    EXPECT_EQ(toc.Text().Track(1)->title, QStringLiteral("第一首"));
+    EXPECT_EQ(toc.Text().Track(1)->performer, QStringLiteral("甲"));
+    ASSERT_NE(toc.Text().Track(2), nullptr);
+    EXPECT_EQ(toc.Text().Track(2)->title, QStringLiteral("Second"));
+    // An image without names has none.
+    const DiscImage plain = MakeDiscImage(dir.path() + QStringLiteral("/plain"), {75});
+    EXPECT_TRUE(
+        CdToc::Read(std::make_shared<DiscSource>(DiscSource{plain.cueFile, true})).Text().title.isEmpty());
+}
