@@ -36,7 +36,11 @@ QString MusicBrainzDiscId(const CdToc& toc) {
     int32_t leadOut = toc.LeadOut();
     // An Enhanced CD: only the audio session counts.
     if (end > 1 && !tracks.back().audio && tracks[end - 2].audio) {
-        leadOut = tracks.back().start - kSessionGap;
+        // On a disc the sessions lie 11400 sectors apart; an image may have
+        // the data track right after the audio.
+        leadOut = tracks.back().start - kSessionGap > tracks[end - 2].start
+                      ? tracks.back().start - kSessionGap
+                      : tracks.back().start;
         --end;
     }
     std::vector<int32_t> offsets;

@@ -6,6 +6,7 @@
 #include <discid/discid.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace sonvale::cdrip;
@@ -72,4 +73,27 @@ TEST(MusicBrainzDiscId, OfADiscsTableOfContents) {
         offsets.push_back(t.start + kLeadInSectors);
     EXPECT_EQ(MusicBrainzDiscId(toc), LibDiscId(1, 3, offsets, toc.LeadOut() + kLeadInSectors));
     EXPECT_TRUE(MusicBrainzDiscId(CdToc{}).isEmpty());
+}
+
+// An Enhanced CD counts as its audio session: the data track after it is left out.
+TEST(MusicBrainzDiscId, EnhancedCdIsItsAudioSession) {
+    QTemporaryDir dir;
+    QByteArray bin(int((75 + 90 + 300) * kBytesPerSector), '\1');
+    QFile b(dir.path() + QStringLiteral("/e.bin"));
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(bin);
+    b.close();
+    QFile cue(dir.path() + QStringLiteral("/e.cue"));
+    ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+    cue.write("FILE \"e.bin\" BINARY\n"
+              "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"
+              "  TRACK 03 MODE1/2352\n    INDEX 01 00:03:15\n");
+    cue.close();
+    const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{cue.fileName(), true}));
+    ASSERT_EQ(toc.EntryCount(), 2);
+    ASSERT_EQ(toc.Tracks().size(), 3u);
+    // No session gap in the image: the audio ends where the data track starts.
+    EXPECT_EQ(toc.Tracks().back().start, 240);
+    EXPECT_EQ(MusicBrainzDiscId(toc), LibDiscId(1, 2, {150, 225}, 240 + 150));
 }

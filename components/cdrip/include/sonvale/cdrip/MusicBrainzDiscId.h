@@ -17,7 +17,7 @@ QString MusicBrainzDiscId(int first, int last, const std::vector<int32_t>& offse
 
 // The id of a disc's table of contents. An Enhanced CD (a data track after the
 // audio) is counted as its audio session: it ends 11400 sectors before the
-// data track starts.
+// data track starts (where the data track starts, in an image without that gap).
 QString MusicBrainzDiscId(const CdToc& toc);
 
 } // namespace sonvale::cdrip
