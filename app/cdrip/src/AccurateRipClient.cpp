@@ -1,80 +1,26 @@
 #include <sonvale/ripper/AccurateRipClient.h>
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QTimer>
+#include <sonvale/ripper/WebGet.h>
+
 #include <QUrl>
 
-#include <map>
-#include <mutex>
-
 namespace sonvale {
-
-namespace {
-
-// The database is a shared service: a host gets one request a second from us.
-void KeepRateLimit(const QString& host) {
-    static std::mutex m;
-    static std::map<QString, QDeadlineTimer> next;
-    QDeadlineTimer wait;
-    {
-        std::lock_guard lock(m);
-        QDeadlineTimer& n = next[host];
-        wait = n;
-        const qint64 left = std::max<qint64>(n.remainingTime(), 0);
-        n = QDeadlineTimer(left + 1000);
-    }
-    if (!wait.hasExpired() && wait.remainingTime() > 0)
-        QThread::msleep(static_cast<unsigned long>(wait.remainingTime()));
-}
-
-} // namespace
 
 AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QString& server, int timeoutMs,
                                    const std::atomic<bool>* stop) {
     AccurateRipAnswer a;
     const QString address = disc.Url(server);
     const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!IsWebAddress(url)) {
         a.note = {MessageCode::AccurateRipNetError, {address, QStringLiteral("invalid address")}};
         a.detail = QStringLiteral("invalid server address %1").arg(address);
         return a;
     }
-    KeepRateLimit(url.host());
-
-    QNetworkAccessManager net;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Sonvale/" SONVALE_VERSION));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = net.get(request);
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    QTimer watch; // a cancelled rip does not wait for the server
-    if (stop) {
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (*stop)
-                loop.quit();
-        });
-        watch.start(50);
-    }
-    loop.exec();
-    const bool timedOut = reply->isRunning();
-    if (timedOut)
-        reply->abort();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = timedOut ? QByteArray() : reply->readAll();
-    const QString netError = reply->errorString();
-    const auto error = reply->error();
-    delete reply;
-
+    const WebReply reply = WebGet(url, timeoutMs, stop);
+    const bool timedOut = reply.timedOut || reply.stopped;
+    const int status = reply.status;
+    const QByteArray& body = reply.body;
+    const QString netError = reply.netError;
     if (timedOut) {
         a.note = {MessageCode::AccurateRipNoAnswer, {address, (timeoutMs + 999) / 1000}};
         a.detail = QStringLiteral("no answer from %1 within %2 s").arg(address).arg((timeoutMs + 999) / 1000);
@@ -91,7 +37,7 @@ AccurateRipAnswer FetchAccurateRip(const cdrip::AccurateRipDisc& disc, const QSt
         a.detail = QStringLiteral("%1 answered HTTP %2").arg(address).arg(status);
         return a;
     }
-    if (error != QNetworkReply::NoError) {
+    if (!netError.isEmpty()) {
         a.note = {MessageCode::AccurateRipNetError, {address, netError}};
         a.detail = QStringLiteral("cannot reach %1: %2").arg(address, netError);
         return a;

@@ -264,6 +264,8 @@ QString RipLogText(const RipReport& r) {
     w.Field(0, QStringLiteral("Album"), r.album);
     w.Field(0, QStringLiteral("Genre"), r.genre);
     w.Field(0, QStringLiteral("Year"), r.year);
+    if (!r.namesSource.isEmpty())
+        w.Field(0, QStringLiteral("Names from"), r.namesSource);
     if (!r.catalog.isEmpty())
         w.Field(0, QStringLiteral("Catalog"), r.catalog);
     if (!r.imageFile.isEmpty())
@@ -272,6 +274,8 @@ QString RipLogText(const RipReport& r) {
     WriteToc(w, r);
     w.Line();
     w.Field(0, QStringLiteral("CDDB disc id"), r.cddbId);
+    if (!r.musicBrainzId.isEmpty())
+        w.Field(0, QStringLiteral("MusicBrainz disc id"), r.musicBrainzId);
     const cdrip::AccurateRipDisc& ar = r.accurateRip;
     w.Field(0, QStringLiteral("AccurateRip ids"),
             QStringLiteral("%1-%2-%3 (%4 audio tracks)")

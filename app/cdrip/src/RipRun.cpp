@@ -1,4 +1,5 @@
 #include "sonvale/text/Text.h"
+#include <sonvale/cdrip/MusicBrainzDiscId.h>
 #include <sonvale/ripper/RipRun.h>
 #include <sonvale/ripper/VerifyDisc.h>
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -103,7 +105,7 @@ uint32_t Crc32(uint32_t crc, const unsigned char* p, size_t n) {
 }
 
 // The tags a converted track's audio goes in with.
-tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings) {
+tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings, const tags::TagSet& extra) {
     tags::TagSet set;
     for (const auto& [key, value] : {std::pair{QStringLiteral("TITLE"), track.Title()},
                                      std::pair{QStringLiteral("ARTIST"), track.Artist()},
@@ -113,6 +115,9 @@ tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings) {
                                      std::pair{QStringLiteral("DATE"), settings.year}})
         if (!value.trimmed().isEmpty())
             set.Set(key, {value});
+    for (const tags::Field& f : extra.Fields())
+        set.Set(f.key, f.values);
+    set.pictures = extra.pictures;
     // The Ogg comment header is written with the audio: the whole tag goes in then.
     if (convert::TagKindOfRow(settings.choice.row) == convert::TagKind::Vorbis) {
         set.Set(QStringLiteral("COMMENT"), {kTagComment});
@@ -309,6 +314,16 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
 
     settings_ = &settings;
     StartReport(settings, stop);
+    rowTags_.clear();
+    for (const TrackRow& row : rows)
+        if (row.selected && !row.tags.IsEmpty())
+            rowTags_[row.trackNumber] = row.tags;
+    cover_.reset();
+    coverFetch_ = {};
+    coverSaved_ = false;
+    if (const CoverRequest& c = settings.cover; !c.releaseId.isEmpty() && (c.embed || c.saveFile))
+        coverFetch_ = std::async(std::launch::async, FetchFrontCover, c.server, c.releaseId, c.size,
+                                 c.timeoutMs, &stop);
     listener.Started(count);
     // An image that is not CD audio (a lossy file, another rate): said once.
     if (!toc_.ImageNote().empty())
@@ -388,7 +403,55 @@ JobOutcome cRipRun::Run(const std::vector<TrackRow>& rows, const RipSettings& se
         WriteReports(settings, listener);
     if (arFetch_.valid())
         arFetch_.wait();
+    if (coverFetch_.valid())
+        coverFetch_.wait();
     return outcome;
+}
+
+const CoverImage& cRipRun::Cover(JobListener& listener) {
+    if (!cover_) {
+        cover_ = coverFetch_.valid() ? coverFetch_.get() : CoverImage{};
+        // Said once; a rip without its cover is still a whole rip.
+        if (!cover_->note.empty())
+            Tell(listener, MessageKind::Information, cover_->note, sonvale::Message(MessageCode::TitleNote));
+    }
+    return *cover_;
+}
+
+tags::TagSet cRipRun::ExtraTags(const cTrack& track, JobListener& listener) {
+    tags::TagSet set = settings_->discTags;
+    if (const auto it = rowTags_.find(track.CDTrackNumber()); it != rowTags_.end())
+        for (const tags::Field& f : it->second.Fields())
+            set.Set(f.key, f.values);
+    // "n/total" where a form keeps both in one field: the number goes with the total.
+    if (!set.IsEmpty()) {
+        if (!track.Track().isEmpty())
+            set.Set(QStringLiteral("TRACKNUMBER"), {track.Track()});
+        else
+            set.Remove(QStringLiteral("TRACKTOTAL"));
+    }
+    if (settings_->cover.embed && !settings_->cover.releaseId.isEmpty())
+        if (const CoverImage& c = Cover(listener); !c.data.isEmpty())
+            set.pictures.push_back(tags::Picture{tags::kFrontCover, c.mime, QString(), c.data});
+    return set;
+}
+
+void cRipRun::SaveCover(const QString& trackFile, JobListener& listener) {
+    if (coverSaved_ || !settings_->cover.saveFile || settings_->cover.releaseId.isEmpty())
+        return;
+    coverSaved_ = true;
+    const CoverImage& c = Cover(listener);
+    if (c.data.isEmpty())
+        return;
+    const QString name =
+        c.mime == QLatin1String("image/png") ? QStringLiteral("cover.png") : QStringLiteral("cover.jpg");
+    const QString path = QFileInfo(trackFile).absolutePath() + u'/' + name;
+    // A cover the folder has already is the user's: it stays.
+    if (QFileInfo::exists(path))
+        return;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(c.data) != c.data.size() || !f.commit())
+        Tell(listener, MessageKind::Warning, sonvale::Message(MessageCode::CoverArtSaveFailed, {path}));
 }
 
 void cRipRun::StartReport(const RipSettings& settings, const StopFlag& stop) {
@@ -415,6 +478,8 @@ void cRipRun::StartReport(const RipSettings& settings, const StopFlag& stop) {
     if (toc_.EntryCount() > 0 && !all.empty() && all.front().audio)
         report_.firstPregap = toc_.Entry(1).FirstSector();
     report_.cddbId = toc_.DiscId();
+    report_.musicBrainzId = cdrip::MusicBrainzDiscId(toc_);
+    report_.namesSource = settings.namesSource;
     arDisc_ = AccurateRipIdsOf(toc_);
     report_.accurateRip = arDisc_;
     arAnswer_.reset();
@@ -735,7 +800,7 @@ sonvale::Message cRipRun::OpenTrackFiles(TrackRip& t, const QString& temp) {
 
 ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session, int readStages) {
     // The track's names go in with its audio (the writers below add their own fields).
-    session.Tags = TrackTags(t.track, t.settings);
+    session.Tags = TrackTags(t.track, t.settings, ExtraTags(t.track, t.listener));
     ConversionRelay relay(t.listener, readStages);
     session.Listener = &relay;
     session.Where = convert::JobProgress{t.index, t.count, 1, 1, 0};
@@ -751,6 +816,17 @@ ItemResult cRipRun::ConvertTrack(TrackRip& t, convert::ConvertSession& session, 
 
 void cRipRun::TagTrack(const TrackRip& t, const std::shared_ptr<convert::LoudnessMeter>& loudness) {
     WriteTrackTags(t.track, t.settings, t.claim.Work(), t.converts);
+    // The fields the form's own writer has no room for (or wrote shorter, as
+    // the year of a date). A converted track went in with them and its cover;
+    // an Ogg one is left as its comment header has it.
+    const convert::TagKind kind = convert::TagKindOfRow(t.settings.choice.row);
+    if (kind != convert::TagKind::None && !(kind == convert::TagKind::Vorbis && t.converts)) {
+        tags::TagSet extra = ExtraTags(t.track, t.listener);
+        if (t.converts)
+            extra.pictures.clear();
+        if (!extra.IsEmpty())
+            tags::WriteTags(t.claim.Work(), extra, tags::WriteOptions{t.settings.id3v2Version});
+    }
     if (!loudness)
         return;
     tags::TagSet gains;
@@ -890,6 +966,7 @@ ItemResult cRipRun::RipTrack(const cTrack& track, int index, int count, const Ri
         // Whole and tagged: now it may appear under its name.
         t.claim.Commit();
         t.result.bytes = QFileInfo(t.route.finalFile).size();
+        SaveCover(t.route.finalFile, listener);
     } catch (const std::exception& e) {
         t.RemoveAll();
         return t.GiveUp(sonvale::Message(MessageCode::RipConvertFailed, {MessageOf(e)}));

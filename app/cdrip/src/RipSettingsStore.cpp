@@ -81,4 +81,54 @@ void StoreSecureRipOptions(const QString& generalIni, const RipSettings& setting
     flag(settings::kRipM3u, settings.writeM3u);
 }
 
+std::optional<QStringList> ParseNameSources(const QString& text) {
+    QStringList out;
+    for (const QString& w : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString word = w.trimmed().toLower();
+        if (word != kSourceMusicBrainz && word != kSourceCddb)
+            return std::nullopt;
+        if (!out.contains(word))
+            out << word;
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+NameLookupSettings LoadNameLookupSettings(const QString& ini) {
+    NameLookupSettings s;
+    auto text = [&ini](const QString& key) { return ReadIniValue(settings::kLookup, key, ini).trimmed(); };
+    if (const auto sources = ParseNameSources(text(settings::kLookupSources)))
+        s.sources = *sources;
+    if (!text(settings::kMusicBrainzServer).isEmpty())
+        s.musicBrainzServer = text(settings::kMusicBrainzServer);
+    if (!text(settings::kCoverArtServer).isEmpty())
+        s.coverArtServer = text(settings::kCoverArtServer);
+    bool ok = false;
+    const int size = text(settings::kCoverSize).toInt(&ok);
+    if (ok && (size == 0 || size == 250 || size == 500 || size == 1200))
+        s.coverSize = size;
+    s.embedCover = text(settings::kEmbedCover) != QLatin1String("0");
+    s.saveCover = text(settings::kSaveCover) != QLatin1String("0");
+    return s;
+}
+
+void StoreNameLookupSettings(const QString& ini, const NameLookupSettings& s) {
+    WriteIniValue(settings::kLookup, settings::kLookupSources, s.sources.join(u','), ini);
+    WriteIniValue(settings::kLookup, settings::kMusicBrainzServer, s.musicBrainzServer, ini);
+    WriteIniValue(settings::kLookup, settings::kCoverArtServer, s.coverArtServer, ini);
+    WriteIniValue(settings::kLookup, settings::kCoverSize, QString::number(s.coverSize), ini);
+    WriteIniValue(settings::kLookup, settings::kEmbedCover,
+                  s.embedCover ? QStringLiteral("1") : QStringLiteral("0"), ini);
+    WriteIniValue(settings::kLookup, settings::kSaveCover,
+                  s.saveCover ? QStringLiteral("1") : QStringLiteral("0"), ini);
+}
+
+void ApplyCoverSettings(const NameLookupSettings& lookup, RipSettings& settings) {
+    settings.cover.server = lookup.coverArtServer;
+    settings.cover.size = lookup.coverSize;
+    settings.cover.embed = lookup.embedCover;
+    settings.cover.saveFile = lookup.saveCover;
+}
+
 } // namespace sonvale

@@ -1,9 +1,11 @@
 #pragma once
-// A loopback HTTP server for AccurateRip tests, on a thread of its own so a
-// test may block (in a rip, in a child process) while it answers. Each GET
-// gets what the handler gives for its target: a status and a body, or no
-// answer at all.
+// A loopback HTTP server for the web service tests (AccurateRip, MusicBrainz,
+// cover art), on a thread of its own so a test may block (in a rip, in a
+// child process) while it answers. Each GET gets what the handler gives for
+// its target: a status, headers and a body, or no answer at all. It keeps
+// every request's target, User-Agent and arrival time.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTcpServer>
@@ -23,10 +25,13 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false; // never answers
+        QByteArray contentType = "application/octet-stream";
+        QByteArray headers; // further header lines, each ending in CR LF
     };
     using Handler = std::function<Reply(const QByteArray& target)>;
 
     explicit ArTestServer(Handler handler) : handler_(std::move(handler)) {
+        clock_.start();
         thread_ = std::thread([this] { Serve(); });
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return port_ != 0; });
@@ -45,6 +50,12 @@ public:
         std::lock_guard lock(mutex_);
         return agents_;
     }
+    // Milliseconds from the server's start to each request.
+    QList<qint64> Times() const {
+        std::lock_guard lock(mutex_);
+        return times_;
+    }
+    QString Root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
 
 private:
     void Serve() {
@@ -83,13 +94,15 @@ private:
             std::lock_guard lock(mutex_);
             targets_ << target;
             agents_ << agent;
+            times_ << clock_.elapsed();
         }
         const Reply r = handler_(target);
         if (r.silent)
             return;
         s->write("HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
-                 "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
-                 QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body);
+                 "\r\nContent-Type: " + r.contentType + "\r\n" + r.headers +
+                 "Connection: close\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n" +
+                 r.body);
         s->disconnectFromHost();
     }
 
@@ -100,6 +113,8 @@ private:
     QEventLoop* loop_ = nullptr;
     quint16 port_ = 0;
     QList<QByteArray> targets_, agents_;
+    QList<qint64> times_;
+    QElapsedTimer clock_;
 };
 
 // A database file: each pressing's header, then per track its confidence,

@@ -375,6 +375,30 @@ const char* Words(MessageCode code) {
         return "AccurateRip 校验未完成：%1 答复的是另一张光盘的数据（抓轨结果不受影响）";
     case MessageCode::AccurateRipNotFound:
         return "AccurateRip 数据库中没有这张光盘（%1）";
+    case MessageCode::NamesNoAnswer:
+        return "%1 查询失败：%2 在 %3 秒内没有答复（唱片信息保持不变）";
+    case MessageCode::NamesHttpError:
+        return "%1 查询失败：%2 答复 HTTP %3（唱片信息保持不变）";
+    case MessageCode::NamesNetError:
+        return "%1 查询失败：无法连接 %2：%3（唱片信息保持不变）";
+    case MessageCode::NamesGarbled:
+        return "%1 查询失败：%2 的答复无法解析（唱片信息保持不变）";
+    case MessageCode::NamesBusy:
+        return "%1 查询失败：%2 正忙，请稍后再试（唱片信息保持不变）";
+    case MessageCode::NamesNotFound:
+        return "%1 数据库中没有这张光盘（%2）";
+    case MessageCode::NamesFrom:
+        return "唱片信息来自 %1";
+    case MessageCode::CoverArtNotFound:
+        return "这个发行版没有封面（%1），音轨不带封面";
+    case MessageCode::CoverArtBroken:
+        return "%1 的封面图像已损坏，音轨不带封面";
+    case MessageCode::CoverArtFailed:
+        return "无法获取封面：%1";
+    case MessageCode::CoverArtSaveFailed:
+        return "无法保存封面 %1";
+    case MessageCode::CoverArtSaved:
+        return "封面已保存为 %1";
     }
     return "";
 }

@@ -194,6 +194,8 @@ CdToc CdToc::ReadAudioCue(const std::shared_ptr<const DiscSource>& source) {
     return toc;
 }
 
+QByteArray SimulatedCdText(const QString& imageLocation);
+
 CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
     if (source->image && IsAudioCue(source->location))
         return ReadAudioCue(source);
@@ -264,10 +266,19 @@ CdToc CdToc::Read(const std::shared_ptr<const DiscSource>& source) {
     }
     toc.catalog_ = TakeCdioText(cdio_get_mcn(cdio.get()));
     // The disc's own names (CD-Text, or a CUE/BIN image's TITLE and PERFORMER).
-    if (const cdtext_t* text = cdio_get_cdtext(cdio.get())) {
+    // A simulated drive hands out its lead-in's packs, parsed as a drive's are.
+    std::unique_ptr<cdtext_t, void (*)(cdtext_t*)> packs(nullptr, cdtext_destroy);
+    if (source->image)
+        if (QByteArray raw = SimulatedCdText(source->location); !raw.isEmpty()) {
+            packs.reset(cdtext_init());
+            if (cdtext_data_init(packs.get(), reinterpret_cast<uint8_t*>(raw.data()), size_t(raw.size())) !=
+                0)
+                packs.reset();
+        }
+    if (const cdtext_t* text = packs ? packs.get() : cdio_get_cdtext(cdio.get())) {
         // libcdio takes a sheet's bytes for Latin-1; they are the sheet's own
         // text (UTF-8 or GBK), decoded as the sheet reader decodes it.
-        const bool sheet = source->image;
+        const bool sheet = source->image && !packs;
         const auto field = [text, sheet](cdtext_field_t f, track_t t) {
             const char* v = cdtext_get_const(text, f, t);
             if (!v)
@@ -540,6 +551,12 @@ void RemoveHook(const cdrom_drive_t* d) {
 }
 
 } // namespace
+
+QByteArray SimulatedCdText(const QString& imageLocation) {
+    std::lock_guard lock(g_simMutex);
+    const auto it = Simulations().find(imageLocation);
+    return it != Simulations().end() ? it->second.cdTextPacks : QByteArray();
+}
 
 void SimulateDrive(const QString& imageLocation, const DriveSimulation& simulation) {
     std::lock_guard lock(g_simMutex);

@@ -1,6 +1,9 @@
 #include <sonvale/cdrip/MusicBrainzDiscId.h>
 
 #include <QCryptographicHash>
+#include <QStringList>
+
+#include <optional>
 
 namespace sonvale::cdrip {
 
@@ -28,10 +31,18 @@ QString MusicBrainzDiscId(int first, int last, const std::vector<int32_t>& offse
     return QString::fromLatin1(id);
 }
 
-QString MusicBrainzDiscId(const CdToc& toc) {
+namespace {
+
+struct Table {
+    int first = 0, last = 0;
+    std::vector<int32_t> offsets;
+    int32_t leadOut = 0;
+};
+
+std::optional<Table> TableOf(const CdToc& toc) {
     const std::vector<CdTocTrack> tracks = toc.Tracks();
     if (!toc.DiscPresent() || tracks.empty())
-        return {};
+        return std::nullopt;
     size_t end = tracks.size();
     int32_t leadOut = toc.LeadOut();
     // An Enhanced CD: only the audio session counts.
@@ -43,11 +54,30 @@ QString MusicBrainzDiscId(const CdToc& toc) {
                       : tracks.back().start;
         --end;
     }
-    std::vector<int32_t> offsets;
+    Table t;
     for (size_t i = 0; i < end; ++i)
-        offsets.push_back(tracks[i].start + kLeadInSectors);
-    return MusicBrainzDiscId(tracks.front().number, tracks[end - 1].number, offsets,
-                             leadOut + kLeadInSectors);
+        t.offsets.push_back(tracks[i].start + kLeadInSectors);
+    t.first = tracks.front().number;
+    t.last = tracks[end - 1].number;
+    t.leadOut = leadOut + kLeadInSectors;
+    return t;
+}
+
+} // namespace
+
+QString MusicBrainzDiscId(const CdToc& toc) {
+    const std::optional<Table> t = TableOf(toc);
+    return t ? MusicBrainzDiscId(t->first, t->last, t->offsets, t->leadOut) : QString();
+}
+
+QString MusicBrainzToc(const CdToc& toc) {
+    const std::optional<Table> t = TableOf(toc);
+    if (!t || MusicBrainzDiscId(t->first, t->last, t->offsets, t->leadOut).isEmpty())
+        return {};
+    QStringList words{QString::number(t->first), QString::number(t->last), QString::number(t->leadOut)};
+    for (int32_t o : t->offsets)
+        words << QString::number(o);
+    return words.join(u' ');
 }
 
 } // namespace sonvale::cdrip

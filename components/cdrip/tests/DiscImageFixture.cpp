@@ -1,5 +1,8 @@
 #include "DiscImageFixture.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -276,6 +279,71 @@ AudioCueImage MakeAudioCueImage(const QString& folder, const AudioCueLayout& lay
     WriteAll(binFolder + QStringLiteral("/twin.bin"), disc);
     WriteAll(img.binCueFile, (QStringLiteral("FILE \"twin.bin\" BINARY\n") + twinTracks).toUtf8());
     return img;
+}
+
+namespace {
+
+uint16_t CdTextCrc(const unsigned char* p, int n) {
+    uint16_t crc = 0;
+    for (int i = 0; i < n; ++i) {
+        crc ^= uint16_t(p[i]) << 8;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+    }
+    return uint16_t(~crc);
+}
+
+} // namespace
+
+QByteArray CdTextPacks(const CdTextNames& disc, const std::vector<CdTextNames>& tracks) {
+    QByteArray out;
+    int seq = 0;
+    int counts[16] = {};
+    auto pack = [&](int type, int track, int charPos, const QByteArray& text12) {
+        unsigned char p[18] = {};
+        p[0] = uchar(type);
+        p[1] = uchar(track);
+        p[2] = uchar(seq++);
+        p[3] = uchar(std::min(charPos, 15)); // block 0, single-byte characters
+        std::memcpy(p + 4, text12.constData(), size_t(std::min<qsizetype>(text12.size(), 12)));
+        const uint16_t crc = CdTextCrc(p, 16);
+        p[16] = uchar(crc >> 8);
+        p[17] = uchar(crc & 0xFF);
+        out.append(reinterpret_cast<const char*>(p), 18);
+        ++counts[type - 0x80];
+    };
+    // One type's strings, disc first, each ended by a NUL, cut into 12-byte packs.
+    auto field = [&](int type, QString CdTextNames::*member) {
+        QByteArray all;
+        std::vector<std::pair<int, int>> owner; // per byte: track, position in its string
+        std::vector<const CdTextNames*> names{&disc};
+        for (const CdTextNames& t : tracks)
+            names.push_back(&t);
+        for (size_t t = 0; t < names.size(); ++t) {
+            const QByteArray text = (names[t]->*member).toLatin1() + '\0';
+            for (int i = 0; i < text.size(); ++i)
+                owner.emplace_back(int(t), i);
+            all += text;
+        }
+        for (qsizetype at = 0; at < all.size(); at += 12)
+            pack(type, owner[size_t(at)].first, owner[size_t(at)].second,
+                 all.mid(at, 12).leftJustified(12, '\0'));
+    };
+    field(0x80, &CdTextNames::title);
+    field(0x81, &CdTextNames::performer);
+    // Size information: three packs that count the block's packs, itself included.
+    counts[0x0F] = 3;
+    QByteArray info(36, '\0');
+    info[0] = 0x00; // ISO-8859-1
+    info[1] = 1;
+    info[2] = char(tracks.size());
+    for (int i = 0; i < 16; ++i)
+        info[4 + i] = char(counts[i]);
+    info[20] = char(seq + 2); // the block's last sequence number
+    info[28] = 0x09;          // English
+    for (int i = 0; i < 3; ++i)
+        pack(0x8F, i, 0, info.mid(i * 12, 12));
+    return out;
 }
 
 } // namespace sonvale::testing

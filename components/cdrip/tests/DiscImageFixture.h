@@ -73,4 +73,12 @@ bool EncodeFlacWithFfmpeg(const QString& wav, const QString& flac);
 // The CUE text in the layout's encoding.
 QByteArray EncodeCueText(const QString& text, CueText encoding);
 
+// A disc's CD-Text as a drive hands it out: one ISO-8859-1 block of TITLE
+// and PERFORMER packs (the disc's first, then each track's) and the block's
+// size information, every pack with its CRC.
+struct CdTextNames {
+    QString title, performer;
+};
+QByteArray CdTextPacks(const CdTextNames& disc, const std::vector<CdTextNames>& tracks);
+
 } // namespace sonvale::testing

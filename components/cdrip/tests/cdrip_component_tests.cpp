@@ -199,3 +199,33 @@ TEST_F(CdImage, CueBinTitlesArePassedOnAsTheDiscsText) {
     EXPECT_TRUE(
         CdToc::Read(std::make_shared<DiscSource>(DiscSource{plain.cueFile, true})).Text().title.isEmpty());
 }
+
+// A drive's CD-Text comes as packs from the lead-in; a simulated drive hands
+// out generated ones (Latin-1, a title long enough to span packs).
+TEST_F(CdImage, DriveCdTextPacksNameTheDisc) {
+    const DiscImage img = MakeDiscImage(dir.path(), {75, 90, 80});
+    DriveSimulation sim;
+    sim.cdTextPacks = sonvale::testing::CdTextPacks(
+        {QStringLiteral("Café Symphonies, Volume Two"), QStringLiteral("Orchestre Dupré")},
+        {{QStringLiteral("Ouverture"), QString()},
+         {QStringLiteral("Intermezzo"), QStringLiteral("Guest Soloist")},
+         {QStringLiteral("Finale"), QString()}});
+    SimulateDrive(img.cueFile, sim);
+    const CdToc toc = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true}));
+    SimulateDrive(img.cueFile, {});
+    ASSERT_EQ(toc.EntryCount(), 3);
+    EXPECT_EQ(toc.Text().title, QStringLiteral("Café Symphonies, Volume Two"));
+    EXPECT_EQ(toc.Text().performer, QStringLiteral("Orchestre Dupré"));
+    ASSERT_NE(toc.Text().Track(2), nullptr);
+    EXPECT_EQ(toc.Text().Track(2)->title, QStringLiteral("Intermezzo"));
+    EXPECT_EQ(toc.Text().Track(2)->performer, QStringLiteral("Guest Soloist"));
+    ASSERT_NE(toc.Text().Track(3), nullptr);
+    EXPECT_EQ(toc.Text().Track(3)->title, QStringLiteral("Finale"));
+    // Packs that do not parse leave the disc without names, not with garbage.
+    sim.cdTextPacks = QByteArray(36, '\x55');
+    SimulateDrive(img.cueFile, sim);
+    const CdToc bad = CdToc::Read(std::make_shared<DiscSource>(DiscSource{img.cueFile, true}));
+    SimulateDrive(img.cueFile, {});
+    EXPECT_EQ(bad.EntryCount(), 3);
+    EXPECT_TRUE(bad.Text().title.isEmpty());
+}

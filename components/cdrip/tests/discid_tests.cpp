@@ -13,8 +13,9 @@ using namespace sonvale::cdrip;
 
 namespace {
 
-// What libdiscid makes of the same numbers.
-QString LibDiscId(int first, int last, const std::vector<int32_t>& offsets, int32_t leadOut) {
+// What libdiscid makes of the same numbers: the id, or the toc string.
+QString LibDiscId(int first, int last, const std::vector<int32_t>& offsets, int32_t leadOut,
+                  bool toc = false) {
     DiscId* d = discid_new();
     int table[100] = {};
     table[0] = leadOut;
@@ -22,7 +23,7 @@ QString LibDiscId(int first, int last, const std::vector<int32_t>& offsets, int3
         table[size_t(first) + i] = offsets[i];
     QString id;
     if (discid_put(d, first, last, table))
-        id = QString::fromLatin1(discid_get_id(d));
+        id = QString::fromLatin1(toc ? discid_get_toc_string(d) : discid_get_id(d));
     discid_free(d);
     return id;
 }
@@ -72,7 +73,9 @@ TEST(MusicBrainzDiscId, OfADiscsTableOfContents) {
     for (const CdTocTrack& t : toc.Tracks())
         offsets.push_back(t.start + kLeadInSectors);
     EXPECT_EQ(MusicBrainzDiscId(toc), LibDiscId(1, 3, offsets, toc.LeadOut() + kLeadInSectors));
+    EXPECT_EQ(MusicBrainzToc(toc), LibDiscId(1, 3, offsets, toc.LeadOut() + kLeadInSectors, true));
     EXPECT_TRUE(MusicBrainzDiscId(CdToc{}).isEmpty());
+    EXPECT_TRUE(MusicBrainzToc(CdToc{}).isEmpty());
 }
 
 // An Enhanced CD counts as its audio session: the data track after it is left out.
@@ -96,4 +99,5 @@ TEST(MusicBrainzDiscId, EnhancedCdIsItsAudioSession) {
     // No session gap in the image: the audio ends where the data track starts.
     EXPECT_EQ(toc.Tracks().back().start, 240);
     EXPECT_EQ(MusicBrainzDiscId(toc), LibDiscId(1, 2, {150, 225}, 240 + 150));
+    EXPECT_EQ(MusicBrainzToc(toc), QStringLiteral("1 2 390 150 225"));
 }

@@ -60,6 +60,8 @@ struct RipReport {
     int32_t leadOut = 0;     // LBA
     int32_t firstPregap = 0; // sectors before track 1's INDEX 01 (hidden track region)
     QString cddbId;          // eight hex digits
+    QString musicBrainzId;   // the disc id of MusicBrainz
+    QString namesSource;     // where the names came from ("MusicBrainz release ...", "CDDB", "CD-Text")
     cdrip::AccurateRipDisc accurateRip;
     // Why there is no database answer (no answer, HTTP error, garbled file,
     // a file for another disc); empty when one came.

@@ -9,12 +9,15 @@
 #include <sonvale/convert/Routes.h>
 #include <sonvale/interfaces/WaveDataWriter.h>
 #include <sonvale/ripper/AccurateRipClient.h>
+#include <sonvale/ripper/MusicBrainz.h>
 #include <sonvale/ripper/RipReport.h>
 #include <sonvale/ripper/Track.h>
+#include <sonvale/tags/TagSet.h>
 
 #include <QString>
 
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +44,18 @@ struct TrackRow {
     int trackNumber = 0; // the disc's track number
     QString name;        // the name cell
     QString artist;      // this track's own artist (a disc image's track PERFORMER); empty: the disc's
+    tags::TagSet tags;   // this track's own further fields (release ids, ISRC)
+};
+
+// The front cover a rip asks for: fetched as the run begins, embedded in
+// every track and saved beside them.
+struct CoverRequest {
+    QString server = kDefaultCoverArtServer;
+    QString releaseId; // empty: no cover
+    int size = 500;    // pixels wide; 0 the original
+    bool embed = true;
+    bool saveFile = true; // cover.jpg in the folder of the first track
+    int timeoutMs = 15000;
 };
 
 struct RipSettings {
@@ -48,6 +63,11 @@ struct RipSettings {
     convert::OutputChoice choice{convert::kRowWAV};
     QString programFolder; // where "WAVStream.dll" lies
     QString artist, album, genre, year;
+    // Further fields every track carries (album artist, disc n/total, release
+    // ids, original date, ...); they win over the names above in the tags.
+    tags::TagSet discTags;
+    QString namesSource; // where the names came from, for the log
+    CoverRequest cover;
     // Gain of each track (a WAV track measured as it is read, another as it is
     // converted), and with Album of the disc as one album.
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
@@ -166,6 +186,15 @@ private:
     int spanFirst_ = 0, spanLast_ = 0;
     std::vector<RipTrackReport> spanTracks_; // each track's part of it
     std::vector<convert::AlbumTrack> disc_;  // the measured tracks of this run
+    // Each track's own further tags, by its number.
+    std::map<int, tags::TagSet> rowTags_;
+    tags::TagSet ExtraTags(const cTrack& track, convert::JobListener& listener);
+    // The cover, asked for as the run begins.
+    std::future<CoverImage> coverFetch_;
+    std::optional<CoverImage> cover_;
+    bool coverSaved_ = false;
+    const CoverImage& Cover(convert::JobListener& listener);
+    void SaveCover(const QString& trackFile, convert::JobListener& listener);
 };
 
 // The line a rip ends with, which each front end shows when the run has

@@ -46,6 +46,16 @@ inline const QString kReadOffsets = QStringLiteral("ReadOffsets");
 // against the default when none is set; a disc image only against one set here.
 inline const QString kAccurateRip = QStringLiteral("AccurateRip");
 inline const QString kAccurateRipServer = QStringLiteral("Server");
+// Naming a disc (section Lookup): the sources in the order they are asked
+// ("musicbrainz,cddb"), the MusicBrainz and Cover Art Archive servers, and
+// the cover: its width in pixels, embedded in the tracks, saved beside them.
+inline const QString kLookup = QStringLiteral("Lookup");
+inline const QString kLookupSources = QStringLiteral("Sources");
+inline const QString kMusicBrainzServer = QStringLiteral("MusicBrainzServer");
+inline const QString kCoverArtServer = QStringLiteral("CoverArtServer");
+inline const QString kCoverSize = QStringLiteral("CoverSize");
+inline const QString kEmbedCover = QStringLiteral("EmbedCover");
+inline const QString kSaveCover = QStringLiteral("SaveCover");
 
 // Default output folder when none is stored: the user's music folder.
 inline QString DefaultOutputFolder() {

@@ -224,13 +224,17 @@ private:
     Message error_;
 };
 
-// A disc image read as a drive with a read offset and sectors that fail
-// every read, so the secure reader's offset and error paths can be tried
-// without a drive: for tests and benchmarks. An empty simulation ends it.
+// A disc image read as a drive with a read offset, sectors that fail every
+// read and the CD-Text of its lead-in, so the secure reader's offset and
+// error paths and the drive's text can be tried without a drive: for tests
+// and benchmarks. An empty simulation ends it.
 struct DriveSimulation {
     int offset = 0;                  // the drive returns true sample i - offset at i
     std::vector<int32_t> unreadable; // LSNs
-    bool Empty() const { return offset == 0 && unreadable.empty(); }
+    // The CD-Text packs as a drive hands them out (18 bytes each, without
+    // the 4-byte header); they stand in for the image's own text.
+    QByteArray cdTextPacks;
+    bool Empty() const { return offset == 0 && unreadable.empty() && cdTextPacks.isEmpty(); }
 };
 void SimulateDrive(const QString& imageLocation, const DriveSimulation& simulation);
 

@@ -20,4 +20,9 @@ QString MusicBrainzDiscId(int first, int last, const std::vector<int32_t>& offse
 // data track starts (where the data track starts, in an image without that gap).
 QString MusicBrainzDiscId(const CdToc& toc);
 
+// The table the id is made of, as the web service's toc parameter takes it:
+// "first last leadOut offset1 offset2 ..." (sectors with the lead-in), the
+// Enhanced CD counted as above. Empty when the disc has no such table.
+QString MusicBrainzToc(const CdToc& toc);
+
 } // namespace sonvale::cdrip

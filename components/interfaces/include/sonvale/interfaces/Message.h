@@ -209,6 +209,20 @@ enum class MessageCode {
     AccurateRipGarbled,   // address
     AccurateRipOtherDisc, // address
     AccurateRipNotFound,  // disc file name
+
+    // The disc's names from a web service (service: "MusicBrainz", "CDDB", ...).
+    NamesNoAnswer,      // service, address, seconds
+    NamesHttpError,     // service, address, status
+    NamesNetError,      // service, address, the network's own words
+    NamesGarbled,       // service, address
+    NamesBusy,          // service, address (503 after waiting as asked)
+    NamesNotFound,      // service, disc id
+    NamesFrom,          // service
+    CoverArtNotFound,   // release id
+    CoverArtBroken,     // address
+    CoverArtFailed,     // message: why the cover could not be fetched
+    CoverArtSaveFailed, // path
+    CoverArtSaved,      // path
 };
 
 struct Message;
