@@ -27,6 +27,8 @@ _sonvale_cli() {
         --wma-profile --amr-mode --acm --ape-level --vox-rate"
     local library_opts="-r --recursive --keep-tree --no-keep-tree --skip-existing --name --from --shard --json"
     local cddb_opts="--server --user --host --client --client-version --timeout --match --drive --image"
+    local names_opts="--sources --release --musicbrainz-server --coverart-server --cover-size --no-cover
+        --no-cover-file"
 
     # values of the option before the cursor
     case "$prev" in
@@ -50,6 +52,10 @@ _sonvale_cli() {
             COMPREPLY=($(compgen -W "adts m4a" -- "$cur")); return ;;
         --ape-level)
             COMPREPLY=($(compgen -W "1000 2000 3000 4000" -- "$cur")); return ;;
+        --sources)
+            COMPREPLY=($(compgen -W "musicbrainz,cddb cddb,musicbrainz musicbrainz cddb" -- "$cur")); return ;;
+        --cover-size)
+            COMPREPLY=($(compgen -W "250 500 1200 0" -- "$cur")); return ;;
         -o | --out)
             COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --from | --image)
@@ -57,7 +63,8 @@ _sonvale_cli() {
         -j | --jobs | --shard | --name | --rate | --channels | --bitrate | --vbr | --quality | --vbr-quality | \
             --abr | --mp3-preset | --lowpass | --highpass | --ath | --emphasis | --wma-profile | --amr-mode | \
             --acm | --vox-rate | --tracks | --artist | --album | --genre | --server | --user | --host | \
-            --client | --client-version | --timeout | --match | --drive)
+            --client | --client-version | --timeout | --match | --drive | --release | --musicbrainz-server | \
+            --coverart-server)
             return ;; # a value of the user's own
     esac
 
@@ -65,12 +72,12 @@ _sonvale_cli() {
     case "$cmd" in
         convert) opts="-f --format -o --out -j --jobs --id3v2 --replaygain $library_opts $format_opts" ;;
         diet) opts="--to -m --method -o --out -j --jobs --id3v2 --replaygain -n --dry-run $library_opts" ;;
-        rip) opts="--tracks -f --format --cddb --artist --album --genre -o --out --replaygain --id3v2 --name
+        rip) opts="--tracks -f --format --cddb --lookup --musicbrainz --artist --album --genre -o --out --replaygain --id3v2 --name
             --skip-existing --json --offset --overread --test-and-copy --accuraterip-server --no-accuraterip
-            --log --no-log --cue --no-cue --m3u --no-m3u --htoa --one-file $cddb_opts $format_opts" ;;
+            --log --no-log --cue --no-cue --m3u --no-m3u --htoa --one-file $cddb_opts $names_opts $format_opts" ;;
         verify) opts="--accuraterip-server --timeout --json" ;;
         offset-find) opts="--drive --image --range --accuraterip-server --timeout" ;;
-        cddb-query) opts="$cddb_opts" ;;
+        cddb-query) opts="lookup $cddb_opts $names_opts" ;;
         info) opts="--vox-rate --json" ;;
         drives) opts="--json" ;;
         formats) opts="" ;;

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "JsonLines.h"
 #include "cli_cddb.h"
+#include "cli_names.h"
 #include "cli_proof.h"
 #include "sonvale/text/Text.h"
 
@@ -37,8 +38,11 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "Usage: sonvale-cli rip [--drive N | --image FILE] [--tracks LIST] [--format FMT] [format options]\n"
-        "                       [--cddb [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
-        "                        [--client-version V] [--timeout SECONDS] [--match N]]\n"
+        "                       [--lookup | --musicbrainz | --cddb] [--sources LIST] [--release N|MBID]\n"
+        "                       [--musicbrainz-server URL] [--coverart-server URL]\n"
+        "                       [--cover-size 250|500|1200|0] [--no-cover | --no-cover-file]\n"
+        "                       [--server URL] [--user NAME] [--host HOST] [--client NAME]\n"
+        "                       [--client-version V] [--timeout SECONDS] [--match N]\n"
         "                       [--artist A] [--album B] [--genre C] [--out DIR]\n"
         "                       [--replaygain off|track|album] [--id3v2 3|4] [--name TEMPLATE]\n"
         "                       [--skip-existing] [--json]\n"
@@ -51,11 +55,20 @@ void PrintHelp(std::FILE* out) {
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
         "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
         "A CUE sheet over an audio file (album.cue beside album.flac, .ape, .wav, ...)\n"
-        "is split like a disc; its PERFORMER, TITLE, REM GENRE and REM DATE name the\n"
-        "files unless --cddb finds the disc.\n"
-        "--cddb names the disc and its tracks from a CDDB server (see 'sonvale-cli\n"
-        "cddb-query --help' for the server settings); --artist, --album and --genre\n"
-        "override what it finds. Files go to DIR (default: the current folder) as\n"
+        "is split like a disc; its PERFORMER, TITLE, REM GENRE and REM DATE (and a\n"
+        "disc's CD-Text) name the files unless a lookup finds the disc.\n"
+        "--lookup names the disc and its tracks from the sources of [Lookup] Sources\n"
+        "in General.ini (default musicbrainz,cddb), asked in that order until one\n"
+        "knows the disc; --sources LIST sets them (e.g. cddb,musicbrainz);\n"
+        "--musicbrainz asks MusicBrainz only, --cddb a CDDB server only (see\n"
+        "'sonvale-cli cddb-query --help' for its settings). MusicBrainz fills in the\n"
+        "album artist, track artists, year, disc n/total, ISRCs and its ids; when\n"
+        "several releases match they are listed and the first is taken: --release N\n"
+        "or --release MBID picks another. Its front cover (--cover-size pixels, default\n"
+        "500) from the Cover Art Archive goes into every track and into cover.jpg\n"
+        "beside them; --no-cover-file keeps only the embedded one, --no-cover neither.\n"
+        "--artist, --album and --genre override what a lookup finds.\n"
+        "Files go to DIR (default: the current folder) as\n"
         "Artist/Album/Title.ext and never replace a file: an underscore goes before the\n"
         "extension until the name is free.\n"
         "--name TEMPLATE names them instead, e.g. \"%%tracknumber%% - %%title%%\" or\n"
@@ -155,7 +168,8 @@ private:
 
 // What the command line asks of a rip.
 struct RipOptions {
-    bool cddb = false;
+    bool cddb = false, musicBrainz = false, lookup = false;
+    cli::NamesOptions names;
     std::optional<QString> artist, album, genre;
     convert::ReplayGainMode replayGain = convert::ReplayGainMode::Off;
     int id3v2 = 4;
@@ -207,6 +221,10 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             ok = value(format);
         } else if (a == QLatin1String("--cddb")) {
             o.cddb = true;
+        } else if (a == QLatin1String("--musicbrainz")) {
+            o.musicBrainz = true;
+        } else if (a == QLatin1String("--lookup")) {
+            o.lookup = true;
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--artist")) {
@@ -254,7 +272,8 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
             if (!value(o.nameTemplate) || !ValidNameTemplate(o.nameTemplate, &why))
                 return usage(QStringLiteral("--name: %1")
                                  .arg(why.isEmpty() ? QStringLiteral("needs a template") : why));
-        } else if (!o.disc.Take(a, walk.ValueFn(), ok) && !o.server.Take(a, walk.ValueFn(), ok)) {
+        } else if (!o.disc.Take(a, walk.ValueFn(), ok) && !o.server.Take(a, walk.ValueFn(), ok) &&
+                   !o.names.Take(a, walk.ValueFn(), ok)) {
             rest << walk.Word();
         }
         if (!ok)
@@ -267,6 +286,11 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
     }
     if (!rest.isEmpty())
         return usage(QStringLiteral("unknown option %1").arg(rest.front()));
+    if (int(o.cddb) + int(o.musicBrainz) + int(o.lookup) > 1)
+        return usage(QStringLiteral("--lookup, --musicbrainz and --cddb exclude each other"));
+    // Naming a release or the sources asks for a lookup.
+    if (!o.cddb && !o.musicBrainz && (o.names.release || o.names.sourcesGiven))
+        o.lookup = true;
 
     if (!trackList.isNull()) {
         o.wanted = ParseTrackList(trackList);
@@ -299,7 +323,7 @@ std::optional<int> ReadTracks(const cdrip::CdToc& toc, const RipOptions& o, std:
 // sheet carries, then the lookup's (a failed lookup leaves what there was),
 // then the options' own.
 RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<TrackRow>& rows,
-                       const std::shared_ptr<const cdrip::DiscSource>& source) {
+                       const std::shared_ptr<const cdrip::DiscSource>& source, std::optional<int>& exit) {
     RipSettings settings;
     LoadSecureRipSettings(SettingsFolder() + settings::kGeneralIni, cdrip::CdDrive(source), settings);
     if (o.offset)
@@ -321,14 +345,42 @@ RipSettings SettingsOf(RipOptions& o, const cdrip::CdToc& toc, std::vector<Track
     settings.choice = o.choice;
     settings.programFolder = ProgramFolder();
     ApplyDiscText(toc, settings, rows);
-    if (o.cddb) {
-        const LookupResult r =
-            LookupDisc(o.server.client, toc.CddbQueryCommand(),
-                       [&o](const cFreeDbQueryResponse& q) { return o.server.Choose(q, false); });
-        if (!r.message.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(r.message));
-        ApplyLookup(r, settings, rows);
+    if (!toc.Text().performer.isEmpty() || !toc.Text().title.isEmpty() || !toc.Text().tracks.empty())
+        settings.namesSource = QStringLiteral("CD-Text");
+    ApplyCoverSettings(o.names.settings, settings);
+    QStringList sources;
+    if (o.cddb)
+        sources = {kSourceCddb};
+    else if (o.musicBrainz)
+        sources = {kSourceMusicBrainz};
+    else if (o.lookup)
+        sources = o.names.settings.sources;
+    for (const QString& source : sources) {
+        if (source == kSourceMusicBrainz) {
+            const cli::MbOutcome mb = cli::LookupMusicBrainz(toc, o.names, o.server.client.TimeoutMs);
+            if (mb.noSuchRelease) {
+                exit = cli::kExitUsage;
+                return settings;
+            }
+            if (mb.chosen >= 0) {
+                ApplyRelease(mb.answer.releases[size_t(mb.chosen)], settings, rows);
+                break;
+            }
+        } else {
+            const LookupResult r =
+                LookupDisc(o.server.client, toc.CddbQueryCommand(),
+                           [&o](const cFreeDbQueryResponse& q) { return o.server.Choose(q, false); });
+            if (!r.message.isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            if (r.ok) {
+                ApplyLookup(r, settings, rows);
+                break;
+            }
+        }
     }
+    if (!sources.isEmpty() && !settings.namesSource.isEmpty())
+        std::printf("%s\n",
+                    qPrintable(Text(sonvale::Message(MessageCode::NamesFrom, {settings.namesSource}))));
     if (o.artist)
         settings.artist = *o.artist;
     if (o.album)
@@ -407,7 +459,10 @@ int RunRip(const QStringList& args) {
     std::vector<TrackRow> rows;
     if (const std::optional<int> exit = ReadTracks(toc, o, rows))
         return *exit;
-    RipSettings settings = SettingsOf(o, toc, rows, chosen.source);
+    std::optional<int> exit;
+    RipSettings settings = SettingsOf(o, toc, rows, chosen.source, exit);
+    if (exit)
+        return *exit;
 
     // Sound before track 1: said, and ripped as track 0 when asked.
     if (const auto hidden = toc.HiddenTrack(); hidden && HasHiddenTrack(toc, settings.readOffset)) {

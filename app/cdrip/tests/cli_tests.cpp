@@ -8,6 +8,8 @@
 
 #include <sonvale/cdrip/AccurateRip.h>
 #include <sonvale/cdrip/CdRip.h>
+#include <sonvale/cdrip/MusicBrainzDiscId.h>
+#include <sonvale/tags/TagSet.h>
 
 #include <gtest/gtest.h>
 
@@ -519,4 +521,98 @@ TEST_F(Cli, RipKilledAtAnyMomentLeavesOnlyWholeTracks) {
                   QDir(out).entryList(QDir::Files))
             << "nothing hidden is left";
     }
+}
+
+namespace {
+
+QByteArray MbFixture(const char* name, const QString& discId) {
+    QFile f(QStringLiteral(SONVALE_MB_FIXTURES "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().replace("@DISCID@", discId.toLatin1()) : QByteArray();
+}
+
+// The smallest JPEG the cover check takes whole: markers, a scan, its end.
+const QByteArray kTinyJpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000"
+                                                 "ffda0008010100003f00"
+                                                 "0102030405ffd9");
+
+} // namespace
+
+// MusicBrainz names the rip: the lookup form lists every source's matches,
+// --release picks one, its cover is saved beside the tracks; with no source
+// knowing the disc, the sheet's own text names it.
+TEST_F(Cli, MusicBrainzReleasesNameTheRip) {
+    const sonvale::cdrip::CdToc toc = sonvale::cdrip::CdToc::Read(
+        std::make_shared<sonvale::cdrip::DiscSource>(sonvale::cdrip::DiscSource{img.cueFile, true}));
+    const QString discId = sonvale::cdrip::MusicBrainzDiscId(toc);
+    bool known = true;
+    sonvale::testing::ArTestServer mb([&](const QByteArray& target) {
+        using Reply = sonvale::testing::ArTestServer::Reply;
+        if (target.startsWith("/ws/2/discid/"))
+            return known ? Reply{200, MbFixture("several-releases.json", discId), false, "application/json"}
+                         : Reply{404, "{\"error\": \"Not Found\"}", false, "application/json"};
+        if (target == "/release/6c2f5a8d-3b9f-4e1c-8b62-1d7a2a4daf02/front-500")
+            return Reply{200, kTinyJpeg, false, "image/jpeg"};
+        return Reply{404, "no"};
+    });
+    server.handler = [](const QByteArray&) -> QByteArray { return "202 No match found\r\n"; };
+    const QStringList servers{QStringLiteral("--musicbrainz-server"), mb.Root(),
+                              QStringLiteral("--coverart-server"), mb.Root()};
+
+    ToolRun r = Tool(QStringList{QStringLiteral("cddb-query"), QStringLiteral("lookup"),
+                                 QStringLiteral("--image"), img.cueFile} +
+                     servers);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  1. 邓丽君, 淡淡幽情, 1983, HK"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(6c2f5a8d-3b9f-4e1c-8b62-1d7a2a4daf02)")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("CDDB: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("没有找到符合的唱片结果"))) << r.err.toStdString();
+
+    r = Tool(QStringList{QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                         QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--release"),
+                         QStringLiteral("2"), QStringLiteral("--out"), out} +
+             servers);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("唱片信息来自 MusicBrainz release 6c2f5a8d")))
+        << r.out.toStdString();
+    const QString album = QStringLiteral("邓丽君/淡淡幽情/");
+    EXPECT_EQ(TracksUnder(out), (QStringList{album + QStringLiteral("cover.jpg"),
+                                             album + QStringLiteral("几多愁 (2008 Remaster).mp3"),
+                                             album + QStringLiteral("思君 (2008 Remaster).mp3"),
+                                             album + QStringLiteral("独上西楼 (2008 Remaster).mp3")}));
+    const sonvale::tags::TagSet t =
+        sonvale::tags::ReadTags(out + u'/' + album + QStringLiteral("思君 (2008 Remaster).mp3"));
+    EXPECT_EQ(t.Value("MUSICBRAINZ_ALBUMID"), "6c2f5a8d-3b9f-4e1c-8b62-1d7a2a4daf02");
+    EXPECT_EQ(t.Values("ISRC"), QStringList({"HKA018300003", "HKA019900003"}));
+    EXPECT_EQ(t.Value("DATE"), "2008-11-07");
+    ASSERT_EQ(t.pictures.size(), 1u);
+    EXPECT_EQ(t.pictures[0].data, kTinyJpeg);
+
+    // No such release: a usage error, nothing ripped.
+    r = Tool(QStringList{QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                         QStringLiteral("--release"), QStringLiteral("3"), QStringLiteral("--out"),
+                         out + QStringLiteral("/none")} +
+             servers);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("没有这个发行版：3"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/none")));
+
+    // Neither source knows the disc: the sheet's TITLE and PERFORMER name it.
+    known = false;
+    QFile cue(img.cueFile);
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    const QByteArray sheet = cue.readAll();
+    cue.close();
+    ASSERT_TRUE(cue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cue.write("PERFORMER \"乐队\"\nTITLE \"现场\"\n" + sheet);
+    cue.close();
+    r = Tool(QStringList{QStringLiteral("rip"), QStringLiteral("--image"), img.cueFile,
+                         QStringLiteral("--lookup"), QStringLiteral("--tracks"), QStringLiteral("1"),
+                         QStringLiteral("--out"), out + QStringLiteral("/text")} +
+             servers);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("MusicBrainz 数据库中没有这张光盘"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("唱片信息来自 CD-Text"))) << r.out.toStdString();
+    EXPECT_EQ(TracksUnder(out + QStringLiteral("/text")),
+              QStringList{QStringLiteral("乐队/现场/Track 01.wav")});
 }
