@@ -8,6 +8,7 @@
 #include "DiscImageFixture.h"
 #include "WaysOut.h"
 #include "sonvale/cdrip/AccurateRip.h"
+#include "sonvale/cdrip/MusicBrainzDiscId.h"
 #include "sonvale/cdrip/ui/ReadQualityBar.h"
 #include "sonvale/cdrip/ui/frmCDRip.h"
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
@@ -20,6 +21,7 @@
 #include "sonvale/ripper/Track.h"
 #include "sonvale/ripper/VerifyDisc.h"
 #include "sonvale/shell/Windows.h"
+#include "sonvale/tags/TagSet.h"
 #include "sonvale/ui/OutputFormatPanel.h"
 #include "sonvale/ui/TaskBar.h"
 
@@ -38,6 +40,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace sonvale;
 using sonvale::testing::CddbTestServer;
@@ -97,6 +100,9 @@ protected:
         server = std::make_unique<CddbTestServer>();
         server->handler = [this](const QByteArray& target) { return Answer(target); };
         WriteIniValue(settings::kFreeDB, settings::kFreeDbServer, server->Base(),
+                      folder + settings::kGeneralIni);
+        // CDDB alone unless a test serves MusicBrainz itself: no test asks a public server
+        WriteIniValue(settings::kLookup, settings::kLookupSources, QStringLiteral("cddb"),
                       folder + settings::kGeneralIni);
     }
     void TearDown() override {
@@ -944,4 +950,111 @@ TEST_F(CdRipWindow, HiddenTrackBeforeTrackOneIsOfferedAndRipped) {
     const QByteArray hidden = ReadAll(out + QStringLiteral("歌手/专辑/隐藏音轨.wav"));
     EXPECT_TRUE(hidden.contains(cue.discPcm.left(60 * 2352))) << "the sound before track 1";
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("歌手/专辑/一.wav")));
+}
+
+namespace {
+
+QByteArray MbFixture(const char* name, const QString& discId) {
+    QFile f(QStringLiteral(SONVALE_MB_FIXTURES "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().replace("@DISCID@", discId.toLatin1()) : QByteArray();
+}
+
+const QByteArray kTinyJpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000"
+                                                 "ffda0008010100003f00"
+                                                 "0102030405ffd9");
+
+} // namespace
+
+// MusicBrainz first: the window says it is asking, the user picks one of two
+// releases, its names fill the boxes and its ids and cover go into the rip;
+// a disc it does not know goes on to CDDB; refresh abandons a lookup.
+TEST_F(CdRipWindow, MusicBrainzReleasesAreChosenAndCarriedIntoTheRip) {
+    enum class Mb { Several, NotFound, Silent } mode = Mb::Several;
+    QString discId;
+    ArTestServer mb([&](const QByteArray& target) {
+        if (target.startsWith("/ws/2/discid/")) {
+            if (mode == Mb::Silent)
+                return ArTestServer::Reply{200, "", true};
+            if (mode == Mb::NotFound)
+                return ArTestServer::Reply{404, "{}"};
+            return ArTestServer::Reply{200, MbFixture("several-releases.json", discId), false,
+                                       "application/json"};
+        }
+        if (target.endsWith("/front-500"))
+            return ArTestServer::Reply{200, kTinyJpeg, false, "image/jpeg"};
+        return ArTestServer::Reply{404, "no"};
+    });
+    const QString ini = folder + settings::kGeneralIni;
+    WriteIniValue(settings::kLookup, settings::kLookupSources, QStringLiteral("musicbrainz,cddb"), ini);
+    WriteIniValue(settings::kLookup, settings::kMusicBrainzServer, mb.Root(), ini);
+    WriteIniValue(settings::kLookup, settings::kCoverArtServer, mb.Root(), ini);
+    Open();
+    discId = cdrip::MusicBrainzDiscId(
+        cdrip::CdToc::Read(std::make_shared<cdrip::DiscSource>(cdrip::DiscSource{img.cueFile, true})));
+
+    QSignalSpy done(w, &frmCDRip::lookupFinished);
+    w->cmdQueryCDDB->click();
+    EXPECT_EQ(w->lblNamesSource->text(), "正在查询…");
+    EXPECT_FALSE(w->cmdQueryCDDB->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return w->MatchWindow() != nullptr; }));
+    frmSelectMatch* dlg = w->MatchWindow();
+    EXPECT_EQ(dlg->windowTitle(), "找到多个与该CD相符的发行版：");
+    ASSERT_NE(dlg->trvReleases, nullptr);
+    ASSERT_EQ(dlg->trvReleases->topLevelItemCount(), 2);
+    EXPECT_EQ(dlg->trvReleases->headerItem()->text(4), "厂牌");
+    const QTreeWidgetItem* second = dlg->trvReleases->topLevelItem(1);
+    EXPECT_EQ(second->text(2), "2008");
+    EXPECT_EQ(second->text(3), "TW");
+    EXPECT_EQ(second->text(4), "Universal");
+    EXPECT_EQ(second->text(6), "0602517876543");
+    EXPECT_EQ(second->text(7), "SHM-CD");
+    EXPECT_EQ(second->text(8), "3");
+    dlg->trvReleases->setCurrentItem(dlg->trvReleases->topLevelItem(1));
+    dlg->cmdOK->click();
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 1; }));
+    EXPECT_TRUE(done[0][0].value<LookupResult>().ok);
+    EXPECT_EQ(w->txtArtist->text(), "邓丽君");
+    EXPECT_EQ(w->txtCategory->text(), "mandopop");
+    EXPECT_EQ(Name(0), "独上西楼 (2008 Remaster)");
+    EXPECT_EQ(w->lblNamesSource->text(), "来源：MusicBrainz");
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    ASSERT_TRUE(w->Release().has_value());
+
+    Choose(convert::kRowMP3);
+    const convert::JobOutcome o = Rip();
+    ASSERT_EQ(o.Done(), 3);
+    const tags::TagSet t = tags::ReadTags(o.items[2].output);
+    EXPECT_EQ(t.Value("TITLE"), "思君 (2008 Remaster)");
+    EXPECT_EQ(t.Value("MUSICBRAINZ_ALBUMID"), "6c2f5a8d-3b9f-4e1c-8b62-1d7a2a4daf02");
+    EXPECT_EQ(t.Value("MUSICBRAINZ_TRACKID"), "r0000001-aaaa-4bbb-8ccc-000000000003");
+    ASSERT_EQ(t.pictures.size(), 1u);
+    EXPECT_EQ(t.pictures[0].data, kTinyJpeg);
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(o.items[0].output).absolutePath() + "/cover.jpg"));
+    boxes.boxes.clear(); // the rip's own last word
+
+    // not in MusicBrainz: CDDB names the disc, and nothing of the release is left
+    mode = Mb::NotFound;
+    w->cmdRefresh->click();
+    EXPECT_TRUE(w->lblNamesSource->text().isEmpty());
+    w->cmdQueryCDDB->click();
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 2; }, 20000));
+    EXPECT_EQ(w->txtAlbum->text(), "淡淡幽情");
+    EXPECT_EQ(Name(0), "独上西楼");
+    EXPECT_EQ(w->lblNamesSource->text(), "来源：CDDB");
+    EXPECT_FALSE(w->Release().has_value());
+
+    // a server that never answers: refresh abandons the lookup at once, without a box
+    mode = Mb::Silent;
+    w->cmdQueryCDDB->click();
+    QTest::qWait(300);
+    EXPECT_TRUE(w->LookupRunning());
+    QElapsedTimer clock;
+    clock.start();
+    w->cmdRefresh->click();
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 3; }));
+    EXPECT_TRUE(done[2][0].value<LookupResult>().cancelled);
+    EXPECT_FALSE(w->LookupRunning());
+    EXPECT_TRUE(w->cmdQueryCDDB->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty()) << BoxTexts().join('|').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/cdrip/CueSheet.h"
+#include "sonvale/cdrip/MusicBrainzDiscId.h"
 #include "sonvale/cdrip/ui/ReadQualityBar.h"
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/common/Ini.h"
@@ -76,6 +77,7 @@ const QString kNamingKey = QStringLiteral("RipNaming");
 // Read offsets in samples: drives lie within a few thousand; the search looks that far.
 constexpr int kMaxReadOffset = 10000;
 constexpr int kOffsetSearchRange = 3000;
+constexpr int kNamesSourceWidth = 160;
 
 QString Hex8(uint32_t v) {
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
@@ -224,6 +226,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
     SetFollow(spnReadOffset, kFollowRight);
     SetFollow(cmdFindOffset, kFollowRight);
     SetFollow(lblDiscNote, kFollowBottomWidth);
+    SetFollow(lblNamesSource, kFollowBottomRight);
     SetFollow(cmdQueryCDDB, kFollowRight);
     SetFollow(grdTracks, kFollowAll);
     SetFollow(fraRip, kFollowAll);
@@ -357,7 +360,7 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     cmbInvSel =
         MakeButton(fraWork, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选音轨"));
     cmdQueryCDDB = MakeButton(fraWork, "cmdQueryCDDB", QStringLiteral("从FreeDB获取唱片信息"),
-                              QStringLiteral("通过FreeDB获取这张唱片的曲目信息"));
+                              QStringLiteral("通过MusicBrainz或FreeDB获取这张唱片的曲目信息"));
     cmbSelAll->setGeometry(10, 108, 70, 24);
     cmbUnSelAll->setGeometry(84, 108, 70, 24);
     cmbInvSel->setGeometry(158, 108, 70, 24);
@@ -402,8 +405,13 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     const QRect gridRect(10, 138, width - 20, fraWork->height() - 146 - 20);
     lblDiscNote = new QLabel(fraWork);
     lblDiscNote->setObjectName(QStringLiteral("lblDiscNote"));
-    lblDiscNote->setGeometry(10, gridRect.bottom() + 3, width - 20, 18);
+    lblDiscNote->setGeometry(10, gridRect.bottom() + 3, width - 20 - kNamesSourceWidth, 18);
     lblDiscNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
+    lblNamesSource = new QLabel(fraWork);
+    lblNamesSource->setObjectName(QStringLiteral("lblNamesSource"));
+    lblNamesSource->setGeometry(width - 10 - kNamesSourceWidth, gridRect.bottom() + 3, kNamesSourceWidth, 18);
+    lblNamesSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblNamesSource->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
     grdTracks = new QTableWidget(0, 8, fraWork);
     grdTracks->setObjectName(QStringLiteral("grdTracks"));
     grdTracks->setGeometry(gridRect);
@@ -522,6 +530,7 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
 frmCDRip::~frmCDRip() {
     StopDiscWork(offsetWork_);
     StopDiscWork(hiddenWork_);
+    StopDiscWork(namesWork_);
     StopRun();
     disconnect(lookup_, nullptr, this, nullptr);
     lookup_->Abort();
@@ -686,6 +695,8 @@ void frmCDRip::RefreshTracks() {
     txtAlbum->clear();
     txtCategory->clear();
     year_.clear();
+    release_.reset();
+    ShowNamesSource(QString());
     grdTracks->setRowCount(0);
     txtCDDBQuery_.clear();
     if (!chosen) {
@@ -707,6 +718,9 @@ void frmCDRip::RefreshTracks() {
             txtAlbum->setText(names.album);
             txtCategory->setText(names.genre);
             year_ = names.year;
+            const cdrip::CdDiscText& text = toc->Text();
+            if (!text.performer.isEmpty() || !text.title.isEmpty() || !text.tracks.empty())
+                ShowNamesSource(QStringLiteral("CD-Text"));
             for (size_t r = 0; r < rows.size() && int(r) < grdTracks->rowCount(); ++r) {
                 grdTracks->item(int(r), kColName)->setText(rows[r].name);
                 if (!rows[r].artist.isEmpty())
@@ -879,28 +893,164 @@ bool frmCDRip::eventFilter(QObject* watched, QEvent* event) {
     return ToolWindow::eventFilter(watched, event);
 }
 
-// --- the CDDB lookup
+// --- the lookup of the disc's names
 
 bool frmCDRip::LookupRunning() const {
-    return lookup_->Running();
+    return namesLookup_;
 }
 
 void frmCDRip::EnableLookup() {
-    cmdQueryCDDB->setEnabled(!job_ && !lookup_->Running() && !txtCDDBQuery_.isEmpty() &&
+    cmdQueryCDDB->setEnabled(!job_ && !namesLookup_ && !txtCDDBQuery_.isEmpty() &&
                              txtCDDBQuery_ != QLatin1String(cdrip::kNoDiscQuery));
 }
 
+void frmCDRip::ShowNamesSource(const QString& source) {
+    namesSource_ = source;
+    lblNamesSource->setText(source.isEmpty() ? QString() : QStringLiteral("来源：") + source);
+    lblNamesSource->setToolTip(source.isEmpty() ? QString()
+                                                : Text(Message(MessageCode::NamesFrom, {source})));
+}
+
 void frmCDRip::QueryCDDB() {
-    if (job_ || lookup_->Running() || txtCDDBQuery_.isEmpty() ||
+    if (job_ || namesLookup_ || !toc_ || txtCDDBQuery_.isEmpty() ||
         txtCDDBQuery_ == QLatin1String(cdrip::kNoDiscQuery))
         return; // one lookup at a time
-    cmdQueryCDDB->setEnabled(false);
-    lookup_->Start(txtCDDBQuery_);
+    namesLookup_ = true;
+    sourcesLeft_ = LoadNameLookupSettings(GeneralIni()).sources;
+    sourceNotes_.clear();
+    EnableLookup();
+    lblNamesSource->setText(QStringLiteral("正在查询…"));
+    AskNextSource();
+}
+
+void frmCDRip::AskNextSource() {
+    if (sourcesLeft_.isEmpty()) {
+        // no source knows the disc: the names stay, and the box says why
+        LookupResult none;
+        QStringList texts;
+        bool notFound = true;
+        for (const SourceNote& n : sourceNotes_) {
+            texts << n.text;
+            notFound = notFound && n.notFound;
+        }
+        none.nothingFound = notFound && !sourceNotes_.empty();
+        none.message = texts.join(u'\n');
+        EndLookup(none);
+        return;
+    }
+    const QString source = sourcesLeft_.takeFirst();
+    if (source == kSourceCddb) {
+        lookup_->Start(txtCDDBQuery_);
+        return;
+    }
+    const NameLookupSettings settings = LoadNameLookupSettings(GeneralIni());
+    MbQuery q;
+    q.server = settings.musicBrainzServer;
+    q.discId = cdrip::MusicBrainzDiscId(*toc_);
+    q.toc = cdrip::MusicBrainzToc(*toc_);
+    q.trackCount = toc_->EntryCount();
+    q.timeoutMs = m_cFreeDb->TimeoutMs;
+    StartDiscWork(namesWork_, [this, q](const convert::StopFlag& stop) -> std::function<void()> {
+        MbAnswer answer = FetchMusicBrainz(q, &stop);
+        return [this, answer = std::move(answer)] { OnReleases(answer); };
+    });
+}
+
+void frmCDRip::OnReleases(const MbAnswer& answer) {
+    if (!namesLookup_)
+        return;
+    if (answer.kind != MbAnswer::Kind::Found) {
+        sourceNotes_.push_back({Text(answer.note), answer.kind == MbAnswer::Kind::NotFound});
+        AskNextSource();
+        return;
+    }
+    if (answer.releases.size() == 1) {
+        TakeRelease(answer.releases.front());
+        return;
+    }
+    auto* dlg = new frmSelectMatch(answer.releases, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    matchWindow_ = dlg;
+    connect(dlg, &QDialog::finished, this, [this, dlg, releases = answer.releases] {
+        if (matchWindow_ == dlg)
+            matchWindow_ = nullptr;
+        const int chosen = dlg->SelectedMatch();
+        if (chosen >= 1 && chosen <= int(releases.size())) {
+            TakeRelease(releases[size_t(chosen - 1)]);
+        } else {
+            LookupResult cancelled;
+            cancelled.cancelled = true;
+            EndLookup(cancelled);
+        }
+    });
+    dlg->open();
+}
+
+void frmCDRip::TakeRelease(const MbRelease& release) {
+    RipSettings names;
+    std::vector<TrackRow> rows;
+    for (int r = 0; r < grdTracks->rowCount(); ++r)
+        rows.push_back(TrackRow{true, grdTracks->item(r, kColTrack)->text().toInt(),
+                                grdTracks->item(r, kColName)->text(), QString()});
+    ApplyRelease(release, names, rows);
+    txtArtist->setText(names.artist);
+    txtAlbum->setText(names.album);
+    if (!release.genre.isEmpty())
+        txtCategory->setText(names.genre);
+    year_ = names.year;
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (QTableWidgetItem* cell = grdTracks->item(int(r), kColName)) {
+            cell->setText(rows[r].name);
+            cell->setData(kTrackArtistRole, rows[r].artist.isEmpty() ? QVariant() : QVariant(rows[r].artist));
+        }
+    release_ = release;
+    LookupResult found;
+    found.ok = true;
+    found.artist = names.artist;
+    found.album = names.album;
+    found.category = names.genre;
+    found.discId = release.id;
+    for (const TrackRow& row : rows)
+        if (row.trackNumber >= 1)
+            found.titles.push_back(row.name);
+    ShowNamesSource(QStringLiteral("MusicBrainz"));
+    EndLookup(found);
+}
+
+void frmCDRip::EndLookup(const LookupResult& result) {
+    CloseMatchWindow();
+    namesLookup_ = false;
+    sourcesLeft_.clear();
+    ShowNamesSource(namesSource_);
+    if (!result.ok && !result.cancelled && !result.message.isEmpty())
+        Box(result.message, QStringLiteral("信息"),
+            result.nothingFound ? ui::kIconInformation : ui::kIconExclamation);
+    EnableLookup();
+    emit lookupFinished(result);
+}
+
+void frmCDRip::CloseMatchWindow() {
+    if (matchWindow_) {
+        // an abandoned lookup takes its question away
+        frmSelectMatch* dlg = matchWindow_;
+        matchWindow_ = nullptr;
+        disconnect(dlg, &QDialog::finished, this, nullptr);
+        dlg->close();
+    }
 }
 
 void frmCDRip::AbortLookup() {
-    if (lookup_->Running())
-        lookup_->Abort(); // finished follows at once, cancelled
+    if (!namesLookup_)
+        return;
+    sourcesLeft_.clear();
+    StopDiscWork(namesWork_); // the request sees the stop within 50 ms
+    if (lookup_->Running()) {
+        lookup_->Abort(); // finished follows at once, cancelled, and ends the lookup
+        return;
+    }
+    LookupResult cancelled;
+    cancelled.cancelled = true;
+    EndLookup(cancelled);
 }
 
 void frmCDRip::OnMatches(const cFreeDbQueryResponse& query) {
@@ -916,13 +1066,7 @@ void frmCDRip::OnMatches(const cFreeDbQueryResponse& query) {
 }
 
 void frmCDRip::OnLookupFinished(const LookupResult& result) {
-    if (matchWindow_) {
-        // an aborted lookup takes its question away
-        frmSelectMatch* dlg = matchWindow_;
-        matchWindow_ = nullptr;
-        disconnect(dlg, &QDialog::finished, this, nullptr);
-        dlg->close();
-    }
+    CloseMatchWindow();
     if (result.ok) {
         txtArtist->setText(result.artist);
         txtAlbum->setText(result.album);
@@ -936,12 +1080,17 @@ void frmCDRip::OnLookupFinished(const LookupResult& result) {
         for (int i = 0; i < grdTracks->rowCount(); ++i)
             if (QTableWidgetItem* cell = grdTracks->item(i, kColName))
                 cell->setData(kTrackArtistRole, QVariant());
-    } else if (!result.cancelled && !result.message.isEmpty()) {
-        Box(result.message, QStringLiteral("信息"),
-            result.nothingFound ? ui::kIconInformation : ui::kIconExclamation);
+        release_.reset();
+        ShowNamesSource(QStringLiteral("CDDB"));
+        EndLookup(result);
+        return;
     }
-    EnableLookup();
-    emit lookupFinished(result);
+    if (result.cancelled || !namesLookup_) {
+        EndLookup(result);
+        return;
+    }
+    sourceNotes_.push_back({result.message, result.nothingFound});
+    AskNextSource();
 }
 
 // --- the rip run
@@ -1053,6 +1202,16 @@ void frmCDRip::StartRip() {
     settings.id3v2Version =
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
     settings.year = year_;
+    settings.namesSource = namesSource_;
+    ApplyCoverSettings(LoadNameLookupSettings(GeneralIni()), settings);
+    if (release_) {
+        // the release's ids, disc number and cover; the names are the boxes' as typed
+        settings.discTags = ReleaseDiscTags(*release_);
+        settings.cover.releaseId = release_->id;
+        settings.namesSource = QStringLiteral("MusicBrainz release %1").arg(release_->id);
+        for (TrackRow& row : rows)
+            row.tags = ReleaseTrackTags(*release_, row.trackNumber);
+    }
     settings.nameTemplate = naming;
     settings.skipExisting = chkSkipExisting->isChecked();
 

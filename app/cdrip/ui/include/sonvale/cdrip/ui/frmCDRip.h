@@ -8,6 +8,7 @@
 #include "sonvale/convert/Job.h"
 #include "sonvale/formats/FormatSettings.h"
 #include "sonvale/ripper/FreeDb.h"
+#include "sonvale/ripper/MusicBrainz.h"
 #include "sonvale/ui/ToolWindow.h"
 
 #include <QPointer>
@@ -76,9 +77,14 @@ public:
     // The grid's edit request for a cell; typed is the printable key that started it, if any.
     bool EditCell(int row, int column, const QString& typed = QString());
 
-    // "通过FreeDB...": query, then (after the choice among several) read.
+    // "获取唱片信息": asks the sources of the settings in their order
+    // (MusicBrainz, then CDDB) until one knows the disc; the user picks among
+    // several releases or matches. Runs off this thread; refresh or another
+    // drive abandons it.
     void QueryCDDB();
     bool LookupRunning() const;
+    // The release the listed names came from, while they do (its ids and cover go into the rip).
+    const std::optional<MbRelease>& Release() const { return release_; }
     // The match window while the user chooses, or nullptr.
     frmSelectMatch* MatchWindow() const { return matchWindow_; }
 
@@ -121,6 +127,8 @@ public:
     QCheckBox *chkTestAndCopy, *chkOverread, *chkWriteLog, *chkWriteCue, *chkWriteM3u;
     // Under the grid: what the disc holds beyond its tracks, and a search under way.
     QLabel* lblDiscNote;
+    // Where the names came from ("唱片信息来自 MusicBrainz"), or "正在查询…" while a lookup runs.
+    QLabel* lblNamesSource;
     QLineEdit *txtArtist, *txtAlbum, *txtCategory, *txtEdit;
     QPushButton *cmbSelAll, *cmbUnSelAll, *cmbInvSel, *cmdQueryCDDB;
     QTableWidget* grdTracks;
@@ -179,6 +187,13 @@ private:
     void AbortLookup();
     void OnMatches(const cFreeDbQueryResponse& query);
     void OnLookupFinished(const LookupResult& result);
+    // The lookup's steps over its sources.
+    void AskNextSource();
+    void OnReleases(const MbAnswer& answer);
+    void TakeRelease(const MbRelease& release);
+    void EndLookup(const LookupResult& result);
+    void CloseMatchWindow();
+    void ShowNamesSource(const QString& source);
     void EndEdit(bool commit);
     void SetBarsForRoute(bool wav);
     void OnStatus(const sonvale::Message& text) override;
@@ -198,11 +213,20 @@ private:
     QString driveIdentity_;       // the chosen drive's vendor, model, revision; empty for an image
     bool offsetEditable_ = false; // a drive is chosen (an image has no offset)
     QString hiddenNote_;          // the note line's word on a hidden track
-    DiscWork offsetWork_, hiddenWork_;
+    DiscWork offsetWork_, hiddenWork_, namesWork_;
     QString year_; // from a disc image's sheet; the window shows no year
     cFreeDB* m_cFreeDb;
     cCddbLookup* lookup_;
     QPointer<frmSelectMatch> matchWindow_;
+    bool namesLookup_ = false; // a lookup is under way (any source)
+    QStringList sourcesLeft_;  // the sources it has still to ask
+    struct SourceNote {
+        QString text;
+        bool notFound; // the source answered and does not know the disc
+    };
+    std::vector<SourceNote> sourceNotes_; // why the sources asked so far named nothing
+    std::optional<MbRelease> release_;
+    QString namesSource_; // the source of the listed names, empty: none (or typed)
     int editRow_ = -1;
     int runTracks_ = 0;
 };
