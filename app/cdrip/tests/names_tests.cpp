@@ -328,7 +328,7 @@ TEST_P(RipWithRelease, NamesIdsAndCoverReachTheTags) {
         EXPECT_EQ(t.Value("ALBUM"), "Summer Hits 2001");
         EXPECT_EQ(t.Value("MUSICBRAINZ_ALBUMID"), "8e4b7cae-5db1-4a3e-ad84-3f9c4c6fc004");
         EXPECT_EQ(t.Value("MUSICBRAINZ_RELEASEGROUPID"), "rg-comp-0000-4000-8000-000000000004");
-        EXPECT_EQ(t.Value("MUSICBRAINZ_TRACKID"), QStringLiteral("cr%1").arg(i + 1));
+        EXPECT_EQ(t.Values("MUSICBRAINZ_TRACKID"), QStringList{QStringLiteral("cr%1").arg(i + 1)});
         EXPECT_EQ(t.Value("TRACKNUMBER"), QString::number(i + 1));
         EXPECT_EQ(t.Value("DISCNUMBER"), "1");
         ASSERT_EQ(t.pictures.size(), 1u);

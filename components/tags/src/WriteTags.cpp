@@ -82,6 +82,15 @@ bool IsLoudnessKey(const QString& key) {
     return key.startsWith(QLatin1String("REPLAYGAIN_"), Qt::CaseInsensitive);
 }
 
+// The comment or lyrics frames written without a description: a second write
+// replaces them, and frames others described are kept.
+template <class Frame> void RemoveUndescribed(TagLib::ID3v2::Tag& tag, const char* id) {
+    const TagLib::ID3v2::FrameList frames = tag.frameList(id);
+    for (TagLib::ID3v2::Frame* frame : frames)
+        if (auto* f = dynamic_cast<Frame*>(frame); f && f->description().isEmpty())
+            tag.removeFrame(f);
+}
+
 } // namespace
 
 void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version) {
@@ -106,17 +115,23 @@ void detail::FillId3v2(TagLib::ID3v2::Tag& tag, const TagSet& set, int version) 
             f->setText(T(text));
             tag.addFrame(f);
         } else if (native == QLatin1String("COMM")) {
+            RemoveUndescribed<CommentsFrame>(tag, "COMM");
             auto* f = new CommentsFrame(enc);
             f->setLanguage("XXX");
             f->setText(T(field.values.join(QLatin1Char('\n'))));
             tag.addFrame(f);
         } else if (native == QLatin1String("USLT")) {
+            RemoveUndescribed<UnsynchronizedLyricsFrame>(tag, "USLT");
             auto* f = new UnsynchronizedLyricsFrame(enc);
             f->setLanguage("XXX");
             f->setText(T(field.values.join(QLatin1Char('\n'))));
             tag.addFrame(f);
         } else if (native.startsWith(QLatin1String("UFID:"))) {
-            tag.addFrame(new UniqueFileIdentifierFrame(T(native.mid(5)), BV(field.values.first().toUtf8())));
+            // One identifier an owner.
+            const TagLib::String owner = T(native.mid(5));
+            while (UniqueFileIdentifierFrame* old = UniqueFileIdentifierFrame::findByOwner(&tag, owner))
+                tag.removeFrame(old);
+            tag.addFrame(new UniqueFileIdentifierFrame(owner, BV(field.values.first().toUtf8())));
         } else if (native.startsWith(QLatin1String("TXXX:"))) {
             // Changed where it stands, so the frames after it do not move.
             const QString desc = native.mid(5);

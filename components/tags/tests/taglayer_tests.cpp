@@ -108,6 +108,11 @@ TEST_P(EveryOutput, WritesEveryRowUnderTheFormatsOwnName) {
     back.data = QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 22);
     in.pictures.push_back(back);
     ASSERT_TRUE(WriteTags(path, in, WriteOptions{t.id3v2Version}));
+    // Written again (a rip adds what the encoder had no room for): each field
+    // stays one field.
+    TagSet again = in;
+    again.pictures.clear();
+    ASSERT_TRUE(WriteTags(path, again, WriteOptions{t.id3v2Version}));
 
     const TagSet out = ReadTags(path);
     for (const Field& f : in.Fields()) {
