@@ -208,7 +208,8 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
         if (!driveIdentity_.isEmpty())
             StoreReadOffset(GeneralIni(), driveIdentity_, offset);
     });
-    for (QCheckBox* option : {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u})
+    for (QCheckBox* option :
+         {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u, chkSaveCover})
         connect(option, &QCheckBox::clicked, this, &frmCDRip::StoreRipOptions);
     LoadRipOptions();
 
@@ -218,7 +219,7 @@ frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD�
                    txtAlbum,     txtCategory,    txtEdit,       cboNaming,     cmbSelAll,       cmbUnSelAll,
                    cmbInvSel,    chkTestAndCopy, chkOverread,   cmdQueryCDDB,  grdTracks,       cmdCancel,
                    fraOutFormat, labOutPath,     cmbOutPath,    cmbNewFloder,  chkSkipExisting, chkWriteLog,
-                   chkWriteCue,  chkWriteM3u,    cmbRip});
+                   chkWriteCue,  chkWriteM3u,    chkSaveCover,  cmbRip});
     SetFollow(expGuide, kFollowHeight);
     SetFollow(cmdRefresh, kFollowRight);
     SetFollow(cmdOpenImage, kFollowRight);
@@ -518,6 +519,9 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
                          QStringLiteral("在音轨旁写入CUE文件，可以用它把音轨还原成原来的光盘"));
     chkWriteM3u =
         beside("chkWriteM3u", QStringLiteral("写入 M3U"), QStringLiteral("在音轨旁写入M3U播放列表"));
+    chkSaveCover = beside("chkSaveCover", QStringLiteral("保存封面"),
+                          QStringLiteral("唱片信息来自MusicBrainz时，把发行版的封面另存为音轨旁的cover.jpg"
+                                         "（封面总会写入音轨的标签）"));
     cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"),
                         QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
     cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
@@ -1103,7 +1107,8 @@ void frmCDRip::EnableControls(bool status) {
     labOutPath->setReadOnly(!status);
     // the disc and its list may not change under a running rip
     EnableDiscCommands(status && !offsetWork_.running && !hiddenWork_.running);
-    for (QCheckBox* option : {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u})
+    for (QCheckBox* option :
+         {chkTestAndCopy, chkOverread, chkWriteLog, chkWriteCue, chkWriteM3u, chkSaveCover})
         option->setEnabled(status);
     cmbSelAll->setEnabled(status);
     cmbUnSelAll->setEnabled(status);
@@ -1204,6 +1209,7 @@ void frmCDRip::StartRip() {
     settings.year = year_;
     settings.namesSource = namesSource_;
     ApplyCoverSettings(LoadNameLookupSettings(GeneralIni()), settings);
+    settings.cover.saveFile = chkSaveCover->isChecked();
     if (release_) {
         // the release's ids, disc number and cover; the names are the boxes' as typed
         settings.discTags = ReleaseDiscTags(*release_);
@@ -1365,6 +1371,7 @@ void frmCDRip::LoadRipOptions() {
     chkWriteLog->setChecked(options.writeLog);
     chkWriteCue->setChecked(options.writeCue);
     chkWriteM3u->setChecked(options.writeM3u);
+    chkSaveCover->setChecked(LoadNameLookupSettings(GeneralIni()).saveCover);
 }
 
 void frmCDRip::StoreRipOptions() {
@@ -1375,6 +1382,11 @@ void frmCDRip::StoreRipOptions() {
     options.writeCue = chkWriteCue->isChecked();
     options.writeM3u = chkWriteM3u->isChecked();
     StoreSecureRipOptions(GeneralIni(), options);
+    NameLookupSettings lookup = LoadNameLookupSettings(GeneralIni());
+    if (lookup.saveCover != chkSaveCover->isChecked()) {
+        lookup.saveCover = chkSaveCover->isChecked();
+        StoreNameLookupSettings(GeneralIni(), lookup);
+    }
 }
 
 void frmCDRip::EnableDiscCommands(bool free) {

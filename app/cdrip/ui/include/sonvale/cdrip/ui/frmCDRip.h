@@ -125,6 +125,8 @@ public:
     QPushButton* cmdFindOffset;
     // How a rip reads and what it writes beside its tracks; kept in General.ini's Rip section.
     QCheckBox *chkTestAndCopy, *chkOverread, *chkWriteLog, *chkWriteCue, *chkWriteM3u;
+    // The release's cover saved beside the tracks as cover.jpg; kept in General.ini's Lookup section.
+    QCheckBox* chkSaveCover;
     // Under the grid: what the disc holds beyond its tracks, and a search under way.
     QLabel* lblDiscNote;
     // Where the names came from ("唱片信息来自 MusicBrainz"), or "正在查询…" while a lookup runs.
