@@ -1021,6 +1021,10 @@ TEST_F(CdRipWindow, MusicBrainzReleasesAreChosenAndCarriedIntoTheRip) {
     ASSERT_TRUE(w->Release().has_value());
 
     Choose(convert::kRowMP3);
+    // the cover goes into the tags only: no cover.jpg, and the choice is kept
+    ASSERT_TRUE(w->chkSaveCover->isChecked());
+    w->chkSaveCover->click();
+    EXPECT_EQ(ReadIniValue(settings::kLookup, settings::kSaveCover, ini), "0");
     const convert::JobOutcome o = Rip();
     ASSERT_EQ(o.Done(), 3);
     const tags::TagSet t = tags::ReadTags(o.items[2].output);
@@ -1029,7 +1033,7 @@ TEST_F(CdRipWindow, MusicBrainzReleasesAreChosenAndCarriedIntoTheRip) {
     EXPECT_EQ(t.Value("MUSICBRAINZ_TRACKID"), "r0000001-aaaa-4bbb-8ccc-000000000003");
     ASSERT_EQ(t.pictures.size(), 1u);
     EXPECT_EQ(t.pictures[0].data, kTinyJpeg);
-    EXPECT_TRUE(QFileInfo::exists(QFileInfo(o.items[0].output).absolutePath() + "/cover.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(o.items[0].output).absolutePath() + "/cover.jpg"));
     boxes.boxes.clear(); // the rip's own last word
 
     // not in MusicBrainz: CDDB names the disc, and nothing of the release is left
