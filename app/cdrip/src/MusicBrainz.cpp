@@ -2,6 +2,8 @@
 
 #include <sonvale/ripper/WebGet.h>
 
+#include "Crc32.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,24 +142,6 @@ std::optional<MbRelease> ReleaseOf(const QJsonObject& r, const QString& discId, 
     return rel;
 }
 
-// CRC-32 of PNG chunks (the zlib polynomial).
-uint32_t Crc32(const char* p, size_t n) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ uchar(p[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 uint32_t BigEndian32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3];
@@ -275,7 +259,8 @@ bool IsWholeImage(const QByteArray& data, QString* mime) {
             const uint32_t length = BigEndian32(data.constData() + at);
             if (length > uint32_t(data.size() - at - 12))
                 return false;
-            const uint32_t crc = Crc32(data.constData() + at + 4, size_t(length) + 4);
+            const uint32_t crc = Crc32(0, reinterpret_cast<const unsigned char*>(data.constData()) + at + 4,
+                                       size_t(length) + 4);
             if (crc != BigEndian32(data.constData() + at + 8 + length))
                 return false;
             if (QByteArray::fromRawData(data.constData() + at + 4, 4) == "IEND") {

@@ -3,6 +3,8 @@
 #include <sonvale/ripper/RipRun.h>
 #include <sonvale/ripper/VerifyDisc.h>
 
+#include "Crc32.h"
+
 #include <sonvale/ape/ApeEngine.h>
 #include <sonvale/common/Paths.h>
 #include <sonvale/convert/InputTree.h>
@@ -85,24 +87,6 @@ private:
     JobListener& target_;
     int readStages_;
 };
-
-// CRC-32 (the zlib polynomial) of the test and copy reads.
-uint32_t Crc32(uint32_t crc, const unsigned char* p, size_t n) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // The tags a converted track's audio goes in with.
 tags::TagSet TrackTags(const cTrack& track, const RipSettings& settings, const tags::TagSet& extra) {

@@ -4,6 +4,7 @@
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
 #include "KillMoments.h"
+#include "MbFixture.h"
 #include "TestSignal.h"
 
 #include <sonvale/cdrip/AccurateRip.h>
@@ -523,19 +524,8 @@ TEST_F(Cli, RipKilledAtAnyMomentLeavesOnlyWholeTracks) {
     }
 }
 
-namespace {
-
-QByteArray MbFixture(const char* name, const QString& discId) {
-    QFile f(QStringLiteral(SONVALE_MB_FIXTURES "/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().replace("@DISCID@", discId.toLatin1()) : QByteArray();
-}
-
-// The smallest JPEG the cover check takes whole: markers, a scan, its end.
-const QByteArray kTinyJpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000"
-                                                 "ffda0008010100003f00"
-                                                 "0102030405ffd9");
-
-} // namespace
+using sonvale::testing::kTinyJpeg;
+using sonvale::testing::MbFixture;
 
 // MusicBrainz names the rip: the lookup form lists every source's matches,
 // --release picks one, its cover is saved beside the tracks; with no source

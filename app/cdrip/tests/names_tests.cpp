@@ -4,6 +4,7 @@
 // service is not found, busy, garbled or silent.
 #include "ArTestServer.h"
 #include "DiscImageFixture.h"
+#include "MbFixture.h"
 
 #include <sonvale/ape/ApeEngine.h>
 #include <sonvale/cdrip/MusicBrainzDiscId.h>
@@ -30,14 +31,9 @@ using namespace sonvale;
 using sonvale::testing::ArTestServer;
 using sonvale::testing::DiscImage;
 using sonvale::testing::MakeDiscImage;
+using sonvale::testing::MbFixture;
 
 namespace {
-
-QByteArray Fixture(const char* name, const QString& discId) {
-    QFile f(QStringLiteral(SONVALE_MB_FIXTURES "/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll().replace("@DISCID@", discId.toLatin1());
-}
 
 QByteArray Image(const char* format) {
     QImage img(40, 30, QImage::Format_RGB32);
@@ -85,7 +81,7 @@ protected:
 
 // Each kind of answer: the medium holding the disc is the one read.
 TEST_F(DiscNames, AnswersGiveTheMediumOfTheDisc) {
-    const auto one = ParseMusicBrainzReleases(Fixture("one-release.json", discId), discId, 3);
+    const auto one = ParseMusicBrainzReleases(MbFixture("one-release.json", discId), discId, 3);
     ASSERT_TRUE(one && one->size() == 1);
     const MbRelease& r = one->front();
     EXPECT_EQ(r.title, QStringLiteral("淡淡幽情"));
@@ -101,7 +97,7 @@ TEST_F(DiscNames, AnswersGiveTheMediumOfTheDisc) {
     EXPECT_EQ(r.tracks[2].isrcs, QStringList({"HKA018300003", "HKA019900003"}));
     EXPECT_FALSE(r.IsCompilation());
 
-    const auto several = ParseMusicBrainzReleases(Fixture("several-releases.json", discId), discId, 3);
+    const auto several = ParseMusicBrainzReleases(MbFixture("several-releases.json", discId), discId, 3);
     ASSERT_TRUE(several && several->size() == 2);
     EXPECT_EQ((*several)[1].country, "TW");
     EXPECT_EQ(ReleaseIndex(*several, "2"), 1);
@@ -109,7 +105,7 @@ TEST_F(DiscNames, AnswersGiveTheMediumOfTheDisc) {
     EXPECT_EQ(ReleaseIndex(*several, "3"), -1);
     EXPECT_EQ(ReleaseIndex(*several, "no-such-id"), -1);
 
-    const auto multi = ParseMusicBrainzReleases(Fixture("multi-disc.json", discId), discId, 3);
+    const auto multi = ParseMusicBrainzReleases(MbFixture("multi-disc.json", discId), discId, 3);
     ASSERT_TRUE(multi && multi->size() == 1);
     EXPECT_EQ(multi->front().discNumber, 2);
     EXPECT_EQ(multi->front().discTotal, 2);
@@ -117,18 +113,18 @@ TEST_F(DiscNames, AnswersGiveTheMediumOfTheDisc) {
     ASSERT_EQ(multi->front().tracks.size(), 3u);
     EXPECT_EQ(multi->front().tracks[0].title, "Live 1");
 
-    const auto comp = ParseMusicBrainzReleases(Fixture("compilation.json", discId), discId, 3);
+    const auto comp = ParseMusicBrainzReleases(MbFixture("compilation.json", discId), discId, 3);
     ASSERT_TRUE(comp && comp->size() == 1);
     EXPECT_TRUE(comp->front().IsCompilation());
     EXPECT_EQ(comp->front().tracks[1].artist, "Bob feat. Carol");
     EXPECT_EQ(comp->front().tracks[1].artistIds.size(), 2);
 
     // Found by the table of contents: no disc ids, the medium of the disc's length.
-    const auto byToc = ParseMusicBrainzReleases(Fixture("by-toc.json", discId), discId, 3);
+    const auto byToc = ParseMusicBrainzReleases(MbFixture("by-toc.json", discId), discId, 3);
     ASSERT_TRUE(byToc && byToc->size() == 1);
     EXPECT_EQ(byToc->front().tracks.size(), 3u);
     EXPECT_EQ(byToc->front().discTotal, 2);
-    EXPECT_TRUE(ParseMusicBrainzReleases(Fixture("by-toc.json", discId), discId, 7)->empty());
+    EXPECT_TRUE(ParseMusicBrainzReleases(MbFixture("by-toc.json", discId), discId, 7)->empty());
 
     for (const QByteArray& bad : {QByteArray("{\"releases\": [{\"id\": "), QByteArray("<html>busy</html>"),
                                   QByteArray("{\"error\": \"Not Found\"}"), QByteArray("[]")})
@@ -147,7 +143,7 @@ TEST_F(DiscNames, LookupAgainstTheServiceSaysWhatWentWrong) {
     const QByteArray busy = "Retry-After: 1\r\n";
     const Case cases[] = {
         {"one release",
-         {{200, Fixture("one-release.json", discId)}},
+         {{200, MbFixture("one-release.json", discId)}},
          MbAnswer::Kind::Found,
          MessageCode::None,
          1},
@@ -157,7 +153,7 @@ TEST_F(DiscNames, LookupAgainstTheServiceSaysWhatWentWrong) {
          MessageCode::NamesNotFound,
          1},
         {"busy, then found",
-         {{503, "slow down", false, "text/plain", busy}, {200, Fixture("one-release.json", discId)}},
+         {{503, "slow down", false, "text/plain", busy}, {200, MbFixture("one-release.json", discId)}},
          MbAnswer::Kind::Found,
          MessageCode::None,
          2},
@@ -202,8 +198,9 @@ TEST_F(DiscNames, LookupAgainstTheServiceSaysWhatWentWrong) {
         const QList<qint64> t = server.Times();
         for (qsizetype i = 1; i < t.size(); ++i)
             EXPECT_GE(t[i] - t[i - 1], 990);
-        if (c.kind == MbAnswer::Kind::Found)
+        if (c.kind == MbAnswer::Kind::Found) {
             EXPECT_EQ(a.releases.size(), 1u);
+        }
     }
 }
 
@@ -222,7 +219,7 @@ TEST_F(DiscNames, RequestsKeepTheRateLimit) {
 // What a release fills in: the compilation's own artists, the set's disc
 // number and title, every id; a CDDB answer afterwards takes them away again.
 TEST_F(DiscNames, AReleaseFillsInNamesAndFields) {
-    const auto comp = ParseMusicBrainzReleases(Fixture("compilation.json", discId), discId, 3);
+    const auto comp = ParseMusicBrainzReleases(MbFixture("compilation.json", discId), discId, 3);
     ASSERT_TRUE(comp && comp->size() == 1);
     RipSettings settings;
     std::vector<TrackRow> rows = TrackRowsOf(toc);
@@ -239,7 +236,7 @@ TEST_F(DiscNames, AReleaseFillsInNamesAndFields) {
     EXPECT_EQ(settings.discTags.Value("ALBUMARTIST"), "Various Artists");
     EXPECT_EQ(settings.cover.releaseId, comp->front().id);
 
-    const auto multi = ParseMusicBrainzReleases(Fixture("multi-disc.json", discId), discId, 3);
+    const auto multi = ParseMusicBrainzReleases(MbFixture("multi-disc.json", discId), discId, 3);
     ASSERT_TRUE(multi);
     ApplyRelease(multi->front(), settings, rows);
     EXPECT_EQ(settings.discTags.Value("DISCNUMBER"), "2");
@@ -285,7 +282,7 @@ protected:
     }
     convert::JobOutcome Rip(const char* format, const QString& coverServer, Listener& listener,
                             const QString& out) {
-        const auto comp = ParseMusicBrainzReleases(Fixture("compilation.json", discId), discId, 3);
+        const auto comp = ParseMusicBrainzReleases(MbFixture("compilation.json", discId), discId, 3);
         EXPECT_TRUE(comp && comp->size() == 1);
         RipSettings settings;
         std::vector<TrackRow> rows = TrackRowsOf(toc);

@@ -6,6 +6,7 @@
 #include "ArTestServer.h"
 #include "CddbTestServer.h"
 #include "DiscImageFixture.h"
+#include "MbFixture.h"
 #include "WaysOut.h"
 #include "sonvale/cdrip/AccurateRip.h"
 #include "sonvale/cdrip/MusicBrainzDiscId.h"
@@ -952,18 +953,8 @@ TEST_F(CdRipWindow, HiddenTrackBeforeTrackOneIsOfferedAndRipped) {
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("歌手/专辑/一.wav")));
 }
 
-namespace {
-
-QByteArray MbFixture(const char* name, const QString& discId) {
-    QFile f(QStringLiteral(SONVALE_MB_FIXTURES "/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().replace("@DISCID@", discId.toLatin1()) : QByteArray();
-}
-
-const QByteArray kTinyJpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000"
-                                                 "ffda0008010100003f00"
-                                                 "0102030405ffd9");
-
-} // namespace
+using sonvale::testing::kTinyJpeg;
+using sonvale::testing::MbFixture;
 
 // MusicBrainz first: the window says it is asking, the user picks one of two
 // releases, its names fill the boxes and its ids and cover go into the rip;
