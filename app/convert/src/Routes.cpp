@@ -99,7 +99,7 @@ constexpr int kCommentRoom = 80;
 // The tags an MP3 or Ogg output gets with its audio: the source's (or the
 // session's own), the loudness fields first with wide stand-in values.
 audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured) {
-    if (row != kRowMP3 && row != kRowOGG && row != kRowWMA)
+    if (row != kRowMP3 && row != kRowOGG && row != kRowWMA && row != kRowFLAC)
         return {};
     const tags::TagSet& source = SourceTagsOf(s, input);
     tags::TagSet set;
@@ -129,8 +129,10 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
         t.id3v2Space = tags::RenderId3v2(set, s.Id3v2Version).size() + kId3v2Padding;
         s.ReservedId3v2 = t.id3v2Space;
     } else {
+        // FLAC takes the pictures as blocks of their own, in front of the comment,
+        // and its padding gives the album gain room.
         t.comments = tags::VorbisFields(set);
-        t.commentRoom = s.ReplayGain == ReplayGainMode::Album ? kCommentRoom : 0;
+        t.commentRoom = s.ReplayGain == ReplayGainMode::Album && row == kRowOGG ? kCommentRoom : 0;
         s.CommentsInHeader = true;
     }
     return t;
@@ -218,10 +220,22 @@ bool EntryExists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+namespace {
+// Where the extension starts: its dot when the extension is longer than three
+// letters (".flac"), else the last four characters as ever.
+qsizetype ExtensionStart(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > name.lastIndexOf(QLatin1Char('/')) && name.size() - dot > 4)
+        return dot;
+    return name.size() - 4;
+}
+} // namespace
+
 QString InsertUnderscore(const QString& name) {
     if (name.size() < 4)
         return name + QLatin1Char('_');
-    return name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
+    const qsizetype at = ExtensionStart(name);
+    return name.left(at) + QLatin1Char('_') + name.mid(at);
 }
 
 QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
@@ -299,10 +313,11 @@ OutputClaim ClaimOutputName(const QString& outFolder, const QString& inputPath, 
 QString OutputNameKey(const QString& outputName) {
     if (outputName.size() < 4)
         return outputName;
-    QString head = outputName.left(outputName.size() - 4);
+    const qsizetype at = ExtensionStart(outputName);
+    QString head = outputName.left(at);
     while (head.endsWith(QLatin1Char('_')))
         head.chop(1);
-    return head + outputName.right(4);
+    return head + outputName.mid(at);
 }
 
 std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName) {

@@ -115,7 +115,8 @@ struct Output {
 const Output kOutputs[] = {
     {"mp3", true, {}},  {"ogg", true, {}},
     {"wma", false, {}}, {"ape", true, {}},
-    {"wav", true, {}},  {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
+    {"wav", true, {}},  {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}},
+    {"flac", true, {}}};
 
 class TagRoutes : public ::testing::Test {
 protected:
@@ -145,6 +146,19 @@ protected:
 };
 
 QTemporaryDir* TagRoutes::dir_ = nullptr;
+
+// Where a FLAC file's first frame starts: after its last metadata block.
+qsizetype FlacAudioStart(const QByteArray& f) {
+    qsizetype at = 4;
+    while (at + 4 <= f.size()) {
+        const bool last = uchar(f[at]) & 0x80;
+        at +=
+            4 + ((qsizetype(uchar(f[at + 1])) << 16) | (qsizetype(uchar(f[at + 2])) << 8) | uchar(f[at + 3]));
+        if (last)
+            return at;
+    }
+    return 0;
+}
 
 // Each source kind into each output form that holds tags: every field of the
 // table, the unknown key, both artists where both sides keep several values,
@@ -348,6 +362,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
     for (const Output& form : kOutputs) {
         const QString format = QString::fromLatin1(form.format);
         const bool wma = format == QLatin1String("wma");
+        // FLAC keeps its comment block in front of the pictures: they move with it.
+        const bool flac = format == QLatin1String("flac");
         QStringList options = form.options;
         const OutputChoice choice = ParseFormatOptions(format, options);
         ConvertSession s;
@@ -370,7 +386,7 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
         const qint64 written = BytesWritten();
         WriteAlbumGains(album, s.Id3v2Version);
         // The cover alone is 5 kB.
-        EXPECT_LT(BytesWritten() - written, 2 * 1024) << form.format;
+        EXPECT_LT(BytesWritten() - written, flac ? 2 * (6 * 1024) : 2 * 1024) << form.format;
         for (qsizetype i = 0; i < outputs.size(); ++i) {
             const QString& output = outputs[i];
             const QByteArray after = ReadAll(output);
@@ -391,6 +407,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
                 for (int k = 7; k >= 0; --k)
                     header = header << 8 | uchar(after[16 + k]);
                 EXPECT_LT(last, header) << qPrintable(output);
+            } else if (flac) {
+                EXPECT_LT(last, FlacAudioStart(after)) << qPrintable(output);
             } else {
                 EXPECT_LT(changed, 512) << qPrintable(output);
             }
@@ -523,4 +541,13 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
     EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
                 j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
     EXPECT_TRUE(j.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
+
+    // FLAC gets its fields from the tag layer after the audio.
+    req.choice = ParseFormatOptions(QStringLiteral("flac"), none);
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const tags::TagSet f = tags::ReadTags(req.outFolder + QStringLiteral("joined.flac"));
+    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))),
+                Number(f.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), 0.02);
+    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
+                f.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
 }

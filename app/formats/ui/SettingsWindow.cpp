@@ -545,6 +545,8 @@ SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettin
         return new frmVox(owner, host);
     case convert::kRowIMA:
         return new frmIMAADPCM(owner, host);
+    case convert::kRowFLAC:
+        return new frmFLAC(owner, host);
     default:
         return nullptr;
     }

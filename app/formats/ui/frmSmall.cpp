@@ -1,9 +1,10 @@
-// The one-panel windows: AAC, AC3, AMR, VOX and IMA ADPCM.
+// The one-panel windows: AAC, AC3, FLAC, AMR, VOX and IMA ADPCM.
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 
 #include "tarvoslider/cpvSlider.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -124,6 +125,50 @@ frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
 void frmAC3::WriteChoice(convert::OutputChoice& c) {
     ApplyAc3({ComboSampleRate->currentIndex(), ComboBitrate->currentIndex(), ComboChannels->currentIndex()},
              c.params);
+}
+
+// ---- FLAC -------------------------------------------------------------------------------
+
+frmFLAC::frmFLAC(QWidget* owner, FormatSettingsHost& host)
+    : SettingsWindow(owner, host, QStringLiteral("FLAC 格式选项"), 440, 330) {
+    QGridLayout* grid;
+    fraFLAC = Container(QStringLiteral("FLAC设置"), this, content_, 230, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraFLAC);
+    ComboSampleRate = FramedCombo(rate, FlacSampleRateTexts());
+    auto* channels = Frame(QStringLiteral("声道"), fraFLAC);
+    ComboChannels = FramedCombo(channels, FlacChannelTexts());
+    auto* bits = Frame(QStringLiteral("采样位数"), fraFLAC);
+    ComboBits = FramedCombo(bits, FlacBitsTexts());
+    GroupBoxLevel = Frame(FlacLevelCaption(5), fraFLAC);
+    sliderLevel = QualitySlider(GroupBoxLevel, kFlacLevelMax);
+    Body(GroupBoxLevel)
+        ->addLayout(QualityScale(sliderLevel, Label(QStringLiteral("速度快"), GroupBoxLevel),
+                                 Label(QStringLiteral("文件小"), GroupBoxLevel)));
+    CheckVerify = new QCheckBox(QStringLiteral("编码时校验(较慢)"), fraFLAC);
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(channels, 0, 1);
+    grid->addWidget(bits, 1, 0);
+    grid->addWidget(CheckVerify, 1, 1);
+    grid->addWidget(GroupBoxLevel, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    Logo(QStringLiteral("Free Lossless Audio Codec 无损压缩"), QStringLiteral("FLAC"), this, content_);
+
+    const FlacForm f = ShowFlac(host.Choice().flac);
+    Select(ComboSampleRate, f.sampleRate);
+    Select(ComboChannels, f.channels);
+    Select(ComboBits, f.bits);
+    sliderLevel->setValue(f.level);
+    GroupBoxLevel->setTitle(FlacLevelCaption(f.level));
+    CheckVerify->setChecked(f.verify);
+    connect(sliderLevel, &tarvo::cpvSlider::ValueChanged, this,
+            [this] { GroupBoxLevel->setTitle(FlacLevelCaption(sliderLevel->Value())); });
+    Finish(true);
+}
+
+void frmFLAC::WriteChoice(convert::OutputChoice& c) {
+    ApplyFlac({ComboSampleRate->currentIndex(), ComboChannels->currentIndex(), ComboBits->currentIndex(),
+               sliderLevel->Value(), CheckVerify->isChecked()},
+              c.flac);
 }
 
 // ---- AMR --------------------------------------------------------------------------------

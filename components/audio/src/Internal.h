@@ -52,7 +52,7 @@ private:
 };
 
 // The writer set-up of an AudioFile, kept until CreateWrite.
-enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA };
+enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA, FLAC };
 struct WriterSetup {
     SetupKind last = SetupKind::None;
     int pcmRate = 44100, pcmChannels = 2, pcmBits = 16;
@@ -66,6 +66,7 @@ struct WriterSetup {
     bool haveAcm = false;
     AcmFormat acm;
     int wmaRate = 44100, wmaChannels = 2, wmaBitrate = 128;
+    FlacSettings flac;
 };
 
 // What an encoder takes: interleaved or planar samples at its rate and layout.
@@ -104,6 +105,9 @@ std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int ch
                                            const std::vector<QByteArray>& comments = {}, int commentRoom = 0);
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
 std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
+// rate and channels are final here (the source's already put in for 0).
+std::unique_ptr<Encoder> MakeFlacEncoder(const QString& path, int rate, int channels, int bits, int level,
+                                         bool verify, const std::vector<QByteArray>& comments = {});
 
 struct FFEncoderSetup {
     QString codec; // encoder name

@@ -203,6 +203,7 @@ bool IsKnownFormatCode(int code) {
     case kCodeWAV:
     case kCodeAAC:
     case kCodeAMR:
+    case kCodeFLAC:
         return true;
     default:
         return false;

@@ -607,8 +607,8 @@ TEST(Writer, UnwritableTargetIsAnErrorForEveryCode) {
     WriteFile(blocker, "x");
     AcmFormatChooser acm;
     acm.Choose(0);
-    for (int code :
-         {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR, kCodeACM}) {
+    for (int code : {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR,
+                     kCodeACM, kCodeFLAC}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -626,8 +626,9 @@ TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim) {
     AcmFormatChooser acm;
     acm.Choose(0);
     const std::vector<int16_t> pcm = Tone(44100, 2, 0.5);
-    for (int code : {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3),
-                     int(kCodeIMAADPCM), int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA)}) {
+    for (int code :
+         {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3), int(kCodeIMAADPCM),
+          int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA), int(kCodeFLAC)}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -875,4 +876,116 @@ TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront) {
     const Arrival a = DecodeAgainst(out, source);
     EXPECT_EQ(a.frames, frames);
     EXPECT_GT(a.correlation, 0.7);
+}
+
+namespace {
+
+struct FlacCase {
+    int rate;
+    int channels;
+    int bits;
+    qint64 frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const FlacCase& c) {
+    return os << c.rate << "Hz_" << c.channels << "ch_" << c.bits << "bit";
+}
+
+class FlacOut : public ::testing::TestWithParam<FlacCase> {};
+
+// stdout of a tool, empty when it failed.
+QByteArray RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// Lossless: the reference decoder gives back every source sample (scaled up by
+// the widening to 24 bits), checks the MD5 in STREAMINFO as it decodes, and the
+// file has its seek table.
+TEST_P(FlacOut, DecodesToTheSourceSamples) {
+    const FlacCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.flac"));
+    const auto source = Noise(static_cast<size_t>(c.frames), c.channels);
+    AudioFile w;
+    FlacSettings s;
+    s.Bits = c.bits;
+    s.Verify = true;
+    w.SetFLACFormat(s);
+    Encode(w, out, kCodeFLAC, source, c.rate, c.channels, c.frames);
+
+    int code = -1;
+    RunTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), out}, &code);
+    EXPECT_EQ(code, 0) << "flac -t refuses the file";
+    const QByteArray raw = RunTool(QStringLiteral("flac"),
+                                   {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                    QStringLiteral("--force-raw-format"), QStringLiteral("--endian=little"),
+                                    QStringLiteral("--sign=signed"), out},
+                                   &code);
+    ASSERT_EQ(code, 0);
+    const int bytes = c.bits / 8;
+    ASSERT_EQ(raw.size(), qsizetype(source.size()) * bytes);
+    size_t wrong = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.constData()) + i * size_t(bytes);
+        int32_t v = bytes == 2 ? int16_t(p[0] | (p[1] << 8))
+                               : int32_t(uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) << 8) >> 8;
+        if (v != int32_t(source[i]) * (bytes == 2 ? 1 : 256))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    const QString meta = QString::fromUtf8(
+        RunTool(QStringLiteral("metaflac"),
+                {QStringLiteral("--list"), QStringLiteral("--block-type=STREAMINFO,SEEKTABLE"), out}));
+    EXPECT_TRUE(meta.contains(QStringLiteral("sample_rate: %1 Hz").arg(c.rate))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QStringLiteral("channels: %1").arg(c.channels)));
+    EXPECT_TRUE(meta.contains(QStringLiteral("bits-per-sample: %1").arg(c.bits)));
+    EXPECT_FALSE(meta.contains(QStringLiteral("MD5 signature: 00000000000000000000000000000000")));
+    EXPECT_TRUE(meta.contains(QStringLiteral("type: 3 (SEEKTABLE)")));
+    EXPECT_TRUE(meta.contains(QStringLiteral("point 0: sample_number=0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FlacOut,
+    ::testing::Values(FlacCase{8000, 1, 16, 8000 * 3 + 7}, FlacCase{44100, 2, 16, 44100 * 12 + 1},
+                      FlacCase{48000, 6, 16, 48000 + 5}, FlacCase{96000, 2, 24, 96000 * 2 + 3},
+                      FlacCase{192000, 1, 24, 192000 + 11}, FlacCase{22050, 6, 24, 22050 * 2}),
+    [](const ::testing::TestParamInfo<FlacCase>& info) {
+        const FlacCase& c = info.param;
+        return QStringLiteral("r%1_c%2_b%3").arg(c.rate).arg(c.channels).arg(c.bits).toStdString();
+    });
+
+// The source's rate and channels unless told; a rate that is set resamples.
+TEST(FlacOut, KeepsTheSourceFormatUnlessTold) {
+    QTemporaryDir dir;
+    const auto source = Tone(32000, 2, 0.5);
+    AudioFile w;
+    w.SetFLACFormat(FlacSettings{});
+    EXPECT_EQ(Text(w.Format().Description),
+              QStringLiteral("FLAC (无损), 同源文件, 同源文件, 16 位, 压缩级别 5"));
+    const QString same = dir.filePath(QStringLiteral("same.flac"));
+    Encode(w, same, kCodeFLAC, source, 32000, 2, 16000);
+    int rate = 0, channels = 0;
+    EXPECT_EQ(ReadPcm(same, &rate, &channels), source);
+    EXPECT_EQ(rate, 32000);
+    EXPECT_EQ(channels, 2);
+
+    FlacSettings s;
+    s.SampleRate = 16000;
+    s.Channels = 1;
+    s.Level = 8;
+    w.SetFLACFormat(s);
+    const QString told = dir.filePath(QStringLiteral("told.flac"));
+    Encode(w, told, kCodeFLAC, source, 32000, 2, 16000);
+    const auto got = ReadPcm(told, &rate, &channels);
+    EXPECT_EQ(rate, 16000);
+    EXPECT_EQ(channels, 1);
+    EXPECT_NEAR(double(got.size()), 8000.0, 2.0);
 }

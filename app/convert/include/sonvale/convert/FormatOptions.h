@@ -28,6 +28,7 @@ struct OutputChoice {
     FormatParams params;
     audio::MP3Settings mp3;
     audio::AACSettings aac;
+    audio::FlacSettings flac;
     std::optional<audio::AcmFormat> acm;
     int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;

@@ -15,9 +15,11 @@ enum FormatCode : int {
     kCodeAMR = 23,
     // WMA version 2 in ASF, with the profile of SetWMAFormat (the WAVE tag of WMA v2).
     kCodeWMA = 0x161,
+    // FLAC (libFLAC) at the level, bits, rate and channels of SetFLACFormat.
+    kCodeFLAC = 0xF1AC,
 };
 
-// True for the ten codes above.
+// True for the eleven codes above.
 bool IsKnownFormatCode(int code);
 
 } // namespace sonvale::audio

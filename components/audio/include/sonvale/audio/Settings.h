@@ -58,6 +58,15 @@ public:
     AacContainer Container = AacContainer::ADTS;
 };
 
+// FLAC settings (libFLAC). A rate or channel count of 0 keeps the source's.
+struct FlacSettings {
+    int SampleRate = 0;
+    int Channels = 0;
+    int Bits = 16;       // 16 or 24
+    int Level = 5;       // 0 fastest ... 8 smallest
+    bool Verify = false; // decode every frame again while encoding and compare
+};
+
 // One WAV-family format this machine can write.
 struct AcmFormat {
     QString codec; // FFmpeg encoder name, e.g. "adpcm_ms"

@@ -113,9 +113,11 @@ enum class MessageCode {
     UnknownOutputFormat,     // row
     WmaProfileMissing,       // index, count
     Mp3EncoderInitFailed,
-    Mp3EncoderRefused, // rate, kbit/s
-    Mp3EncodeFailed,   // number
-    OggEncoderRefused, // rate, kbit/s
+    Mp3EncoderRefused,  // rate, kbit/s
+    Mp3EncodeFailed,    // number
+    OggEncoderRefused,  // rate, kbit/s
+    FlacEncoderRefused, // rate, channels, bits
+    FlacEncodeFailed,   // the library's state
     AmrEncoderInitFailed,
     AmrEncodeFailed,
     EncoderMissing,           // codec
@@ -161,6 +163,8 @@ enum class MessageCode {
     DescribeAcm,       // format, kbit/s
     DescribeAcmFormat, // title, rate, channels
     DescribeApe,       // level
+    DescribeFlac,      // rate, channels, bits, level
+    SameAsSource,
 
     Pcm16Bit,
     Pcm8Bit,
