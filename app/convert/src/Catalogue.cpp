@@ -25,6 +25,7 @@ constexpr Row kRows[kRowCount] = {
     {"VOX", audio::kCodeVOX, "vox", ".vox", TagKind::None},
     {"IMA", audio::kCodeIMAADPCM, "IMA.wav", "_IMA.wav", TagKind::None},
     {"FLAC", audio::kCodeFLAC, "flac", ".flac", TagKind::Vorbis},
+    {"OPUS", audio::kCodeOPUS, "opus", ".opus", TagKind::Vorbis},
 };
 } // namespace
 

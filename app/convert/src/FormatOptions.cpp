@@ -292,7 +292,7 @@ const std::map<QString, OptionRule>& OptionRules() {
         // VOX has no header: the rate of VOX inputs must be told. Fits every row.
         m[QStringLiteral("--vox-rate")] = {true,
                                            {kRowWAV, kRowMP3, kRowOGG, kRowWMA, kRowAAC, kRowAPE, kRowACM,
-                                            kRowAC3, kRowAMR, kRowVOX, kRowIMA, kRowFLAC},
+                                            kRowAC3, kRowAMR, kRowVOX, kRowIMA, kRowFLAC, kRowOPUS},
                                            [](OutputChoice& c, const QString& o, const QString& v) {
                                                c.voxInputRate = ToInt(o, v, 1000, 192000);
                                            }};
@@ -306,6 +306,28 @@ const std::map<QString, OptionRule>& OptionRules() {
             }};
         m[QStringLiteral("--flac-verify")] = {
             false, {kRowFLAC}, [](OutputChoice& c, const QString&, const QString&) { c.flac.Verify = true; }};
+        m[QStringLiteral("--opus-bitrate")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.opus.Bitrate = ToInt(o, v, 6, 510);
+            }};
+        m[QStringLiteral("--opus-mode")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                static const QStringList names{QStringLiteral("vbr"), QStringLiteral("cvbr"),
+                                               QStringLiteral("cbr")};
+                const int i = names.indexOf(v.toLower());
+                if (i < 0)
+                    throw UsageError(QStringLiteral("%1: one of %2").arg(o, names.join(QLatin1Char(' '))));
+                c.opus.Mode = audio::OpusMode(i);
+            }};
+        m[QStringLiteral("--opus-application")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                if (v.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0)
+                    c.opus.Application = audio::OpusApplication::Audio;
+                else if (v.compare(QLatin1String("voip"), Qt::CaseInsensitive) == 0)
+                    c.opus.Application = audio::OpusApplication::Voip;
+                else
+                    throw UsageError(QStringLiteral("%1: one of audio voip").arg(o));
+            }};
         m[QStringLiteral("--ape-level")] = {
             true, {kRowAPE}, [](OutputChoice& c, const QString& o, const QString& v) {
                 c.apeLevel = ToRate(o, v, {1000, 2000, 3000, 4000});
@@ -388,6 +410,9 @@ QString FormatOptionsHelp() {
         "  --flac-level N         0 (fastest) to 8 (smallest) (flac; default 5)\n"
         "  --flac-bits B          16 or 24 bits a sample (flac; default 16)\n"
         "  --flac-verify          decode each frame again while encoding and compare (flac)\n"
+        "  --opus-bitrate KBPS    6 to 510 (opus; default 128)\n"
+        "  --opus-mode M          vbr cvbr cbr (opus; default vbr)\n"
+        "  --opus-application A   audio voip (opus; default audio)\n"
         "  --vox-rate HZ          sample rate of VOX inputs, which have no header (default 8000,\n"
         "                         or the --rate of VOX output)\n");
 }
@@ -457,6 +482,9 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         break;
     case kRowFLAC:
         s.FileW.SetFLACFormat(c.flac);
+        break;
+    case kRowOPUS:
+        s.FileW.SetOPUSFormat(c.opus);
         break;
     default:
         throw audio::AudioError(Message(MessageCode::UnknownOutputFormat, {c.row}));

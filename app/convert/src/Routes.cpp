@@ -71,6 +71,17 @@ std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path) {
     }
 }
 
+// Opus players read R128 gains: Q7.8 dB against -23 LUFS, not ReplayGain's -18.
+bool TakesR128(const QString& output) {
+    return output.endsWith(QLatin1String(".opus"), Qt::CaseInsensitive);
+}
+const QString kR128Track = QStringLiteral("R128_TRACK_GAIN");
+const QString kR128Album = QStringLiteral("R128_ALBUM_GAIN");
+QString R128Text(double loudness) {
+    const double gain = GainOf(loudness) - (kReplayGainReference - kR128Reference);
+    return QString::number(std::clamp<long>(std::lround(gain * 256.0), -32768, 32767));
+}
+
 const QStringList& ReplayGainKeys() {
     static const QStringList keys{
         QStringLiteral("REPLAYGAIN_TRACK_GAIN"), QStringLiteral("REPLAYGAIN_TRACK_PEAK"),
@@ -153,9 +164,13 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output) 
         // The source's gains describe another encoding; ours replace them.
         for (const QString& key : ReplayGainKeys())
             set.Remove(key);
+        set.Remove(kR128Track);
+        set.Remove(kR128Album);
         if (!s.Loudness)
             s.Loudness = MeasureFile(input);
-        if (s.Loudness) {
+        if (s.Loudness && TakesR128(output)) {
+            set.Set(kR128Track, {R128Text(s.Loudness->Loudness())});
+        } else if (s.Loudness) {
             set.Set(ReplayGainKeys()[0], {GainText(GainOf(s.Loudness->Loudness()))});
             set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
         }
@@ -197,8 +212,10 @@ void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version) {
         tags::TagSet set;
         set.Set(ReplayGainKeys()[2], {GainText(GainOf(LoudnessMeter::LoudnessOf(meters)))});
         set.Set(ReplayGainKeys()[3], {PeakText(peak)});
+        tags::TagSet r128;
+        r128.Set(kR128Album, {R128Text(LoudnessMeter::LoudnessOf(meters))});
         for (const AlbumTrack* t : members)
-            tags::WriteTags(t->output, set, tags::WriteOptions{id3v2Version});
+            tags::WriteTags(t->output, TakesR128(t->output) ? r128 : set, tags::WriteOptions{id3v2Version});
     }
 }
 

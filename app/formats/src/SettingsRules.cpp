@@ -320,6 +320,29 @@ QString FlacLevelCaption(int level) {
     return QStringLiteral("压缩级别: %1").arg(level);
 }
 
+// ---- Opus -------------------------------------------------------------------------------
+
+QStringList OpusModeTexts() {
+    return {QStringLiteral("VBR (动态比特率)"), QStringLiteral("受限VBR"),
+            QStringLiteral("CBR (固定比特率)")};
+}
+
+QStringList OpusApplicationTexts() {
+    return {QStringLiteral("音乐 (audio)"), QStringLiteral("语音 (voip)")};
+}
+
+OpusForm ShowOpus(const audio::OpusSettings& s) {
+    return {std::clamp(s.Bitrate, 6, 510), int(s.Mode), int(s.Application)};
+}
+
+void ApplyOpus(const OpusForm& f, audio::OpusSettings& s) {
+    s.Bitrate = std::clamp(f.bitrate, 6, 510);
+    if (f.mode >= 0 && f.mode <= 2)
+        s.Mode = audio::OpusMode(f.mode);
+    if (f.application >= 0 && f.application <= 1)
+        s.Application = audio::OpusApplication(f.application);
+}
+
 // ---- AMR, VOX, IMA ADPCM ----------------------------------------------------------------
 
 QStringList AmrModeTexts(int band) {

@@ -197,7 +197,11 @@ protected:
                    .arg(c.flac.Channels)
                    .arg(c.flac.Bits)
                    .arg(c.flac.Level)
-                   .arg(c.flac.Verify);
+                   .arg(c.flac.Verify) +
+               QStringLiteral(" | %1 %2 %3")
+                   .arg(c.opus.Bitrate)
+                   .arg(int(c.opus.Mode))
+                   .arg(int(c.opus.Application));
     }
     QTemporaryDir dir;
     TestHost host;
@@ -537,6 +541,35 @@ TEST_F(WindowTest, FlacLevelBitsAndFormat) {
     });
 }
 
+TEST_F(WindowTest, OpusBitrateModeAndApplication) {
+    host.choice.row = convert::kRowOPUS;
+    auto* w = Open<frmOpus>(convert::kRowOPUS);
+    EXPECT_EQ(w->UpDownBitrate->value(), 128);
+    EXPECT_EQ(w->ComboMode->currentIndex(), 0);
+    EXPECT_EQ(w->ComboApplication->currentIndex(), 0);
+    // typed past the end: the box keeps to 6-510
+    w->UpDownBitrate->selectAll();
+    QTest::keyClicks(w->UpDownBitrate, QStringLiteral("999"));
+    EXPECT_LE(w->UpDownBitrate->value(), 510);
+    w->UpDownBitrate->setValue(64);
+    w->ComboMode->setCurrentIndex(2);
+    w->ComboApplication->setCurrentIndex(1);
+    w->ButtonOK->click();
+    EXPECT_EQ(host.choice.opus.Bitrate, 64);
+    EXPECT_EQ(host.choice.opus.Mode, audio::OpusMode::CBR);
+    EXPECT_EQ(host.choice.opus.Application, audio::OpusApplication::Voip);
+    EXPECT_EQ(host.labOutInfo, QStringLiteral("Opus, 48000 Hz, 64 kbit/s, CBR, 语音"));
+    const Probe p = EncodeAndProbe(host.choice, dir);
+    EXPECT_EQ(p.codec, QStringLiteral("opus"));
+    EXPECT_EQ(p.rate, 48000);
+    EXPECT_EQ(p.channels, 2);
+    EXPECT_NEAR(double(QFileInfo(p.path).size()), 64000 / 8.0, 64000 / 8.0 * 0.25);
+    ExpectCancelKeeps<frmOpus>(convert::kRowOPUS, [](frmOpus* x) {
+        x->UpDownBitrate->setValue(300);
+        x->ComboMode->setCurrentIndex(0);
+    });
+}
+
 TEST_F(WindowTest, WmaProfiles) {
     host.choice.row = convert::kRowWMA;
     auto* w = Open<frmWMA>(convert::kRowWMA);
@@ -628,9 +661,9 @@ void WhileModal(const std::function<void(SettingsWindow*)>& answer) {
 } // namespace
 
 TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption) {
-    for (int row :
-         {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAC3, convert::kRowAMR,
-          convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE, convert::kRowFLAC}) {
+    for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAC3, convert::kRowAMR,
+                    convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE, convert::kRowFLAC,
+                    convert::kRowOPUS}) {
         auto* w = Open<SettingsWindow>(row);
         ASSERT_NE(w, nullptr) << row;
         for (QWidget* input : w->findChildren<QWidget*>()) {

@@ -547,6 +547,8 @@ SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettin
         return new frmIMAADPCM(owner, host);
     case convert::kRowFLAC:
         return new frmFLAC(owner, host);
+    case convert::kRowOPUS:
+        return new frmOpus(owner, host);
     default:
         return nullptr;
     }

@@ -1,4 +1,4 @@
-// The one-panel windows: AAC, AC3, FLAC, AMR, VOX and IMA ADPCM.
+// The one-panel windows: AAC, AC3, FLAC, Opus, AMR, VOX and IMA ADPCM.
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 
@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace sonvale::formats {
@@ -169,6 +170,38 @@ void frmFLAC::WriteChoice(convert::OutputChoice& c) {
     ApplyFlac({ComboSampleRate->currentIndex(), ComboChannels->currentIndex(), ComboBits->currentIndex(),
                sliderLevel->Value(), CheckVerify->isChecked()},
               c.flac);
+}
+
+// ---- Opus -------------------------------------------------------------------------------
+
+frmOpus::frmOpus(QWidget* owner, FormatSettingsHost& host)
+    : SettingsWindow(owner, host, QStringLiteral("Opus 格式选项"), 440, 250) {
+    QGridLayout* grid;
+    fraOpus = Container(QStringLiteral("Opus设置"), this, content_, 164, grid);
+    auto* rate = Frame(QStringLiteral("比特率 (kbit/s)"), fraOpus);
+    UpDownBitrate = UpDown(rate, 6, 510, 8, 100);
+    Body(rate)->addWidget(UpDownBitrate);
+    auto* mode = Frame(QStringLiteral("码率控制"), fraOpus);
+    ComboMode = FramedCombo(mode, OpusModeTexts());
+    auto* app = Frame(QStringLiteral("用途"), fraOpus);
+    ComboApplication = FramedCombo(app, OpusApplicationTexts());
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(mode, 0, 1);
+    grid->addWidget(app, 1, 0);
+    grid->addWidget(
+        Note(QStringLiteral("Opus 总以 48000 Hz 编码，解码后长度与源文件相同。"), fraOpus, QColor(255, 0, 0)),
+        1, 1);
+    grid->setRowStretch(2, 1);
+
+    const OpusForm f = ShowOpus(host.Choice().opus);
+    UpDownBitrate->setValue(f.bitrate);
+    Select(ComboMode, f.mode);
+    Select(ComboApplication, f.application);
+    Finish(true);
+}
+
+void frmOpus::WriteChoice(convert::OutputChoice& c) {
+    ApplyOpus({UpDownBitrate->value(), ComboMode->currentIndex(), ComboApplication->currentIndex()}, c.opus);
 }
 
 // ---- AMR --------------------------------------------------------------------------------

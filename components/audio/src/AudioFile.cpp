@@ -266,6 +266,9 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
                                       s.flac.Channels > 0 ? s.flac.Channels : sourceChannels_, s.flac.Bits,
                                       s.flac.Level, s.flac.Verify, leading.comments);
         break;
+    case kCodeOPUS:
+        enc = detail::MakeOpusEncoder(path, sourceRate_, sourceChannels_, s.opus);
+        break;
     default:
         throw AudioError({MessageCode::UnknownOutputFormatCode, {formatCode}}, formatCode);
     }
@@ -373,6 +376,24 @@ void AudioFile::SetFLACFormat(const FlacSettings& settings) {
     const MessageArg channels = settings.Channels > 0 ? MessageArg(ChannelsText(settings.Channels))
                                                       : Message(MessageCode::SameAsSource);
     format_.Description = {MessageCode::DescribeFlac, {rate, channels, s.flac.Bits, s.flac.Level}};
+}
+
+void AudioFile::SetOPUSFormat(const OpusSettings& settings) {
+    auto& s = *setup_;
+    s.last = SetupKind::OPUS;
+    s.opus = settings;
+    s.opus.Bitrate = std::clamp(settings.Bitrate, 6, 510);
+    format_.SampleRate = 48000;
+    format_.Channels = 0;
+    format_.BitsPerSample = 16;
+    format_.Bitrate = s.opus.Bitrate;
+    const MessageCode mode = settings.Mode == OpusMode::CBR              ? MessageCode::OpusCbr
+                             : settings.Mode == OpusMode::ConstrainedVBR ? MessageCode::OpusConstrainedVbr
+                                                                         : MessageCode::OpusVbr;
+    format_.Description = {MessageCode::DescribeOpus,
+                           {s.opus.Bitrate, Message(mode),
+                            Message(settings.Application == OpusApplication::Voip ? MessageCode::OpusVoip
+                                                                                  : MessageCode::OpusAudio)}};
 }
 
 void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate,

@@ -204,6 +204,7 @@ bool IsKnownFormatCode(int code) {
     case kCodeAAC:
     case kCodeAMR:
     case kCodeFLAC:
+    case kCodeOPUS:
         return true;
     default:
         return false;

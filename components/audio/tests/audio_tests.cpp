@@ -989,3 +989,112 @@ TEST(FlacOut, KeepsTheSourceFormatUnlessTold) {
     EXPECT_EQ(channels, 1);
     EXPECT_NEAR(double(got.size()), 8000.0, 2.0);
 }
+
+namespace {
+
+struct OpusCase {
+    int rate;
+    int channels;
+    qint64 frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const OpusCase& c) {
+    return os << c.rate << "Hz_" << c.channels << "ch_" << c.frames;
+}
+
+class OpusOut : public ::testing::TestWithParam<OpusCase> {};
+
+// A WAV's rate and sample frames from its header (opusdec writes the plain form).
+bool WavFrames(const QByteArray& wav, int& rate, qint64& frames) {
+    const qsizetype data = wav.indexOf("data");
+    if (!wav.startsWith("RIFF") || data < 0 || wav.size() < 36)
+        return false;
+    auto le = [&](qsizetype at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= quint32(uchar(wav[at + i])) << (8 * i);
+        return v;
+    };
+    rate = int(le(24, 4));
+    const int align = int(le(32, 2));
+    frames = align > 0 ? qint64(wav.size() - data - 8) / align : 0;
+    return true;
+}
+
+} // namespace
+
+// Pre-skip and the last granule position make both decoders give back exactly
+// the source's samples (at 48 kHz for FFmpeg, at the source's rate for opusdec),
+// for lengths on and off the 20 ms frame grid; opusinfo accepts the stream.
+TEST_P(OpusOut, DecodesToTheSourceLength) {
+    const OpusCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.opus"));
+    const auto source = Noise(static_cast<size_t>(c.frames), c.channels);
+    AudioFile w;
+    OpusSettings s;
+    s.Mode = OpusMode::ConstrainedVBR;
+    w.SetOPUSFormat(s);
+    Encode(w, out, kCodeOPUS, source, c.rate, c.channels, c.frames);
+
+    const qint64 at48k = (c.frames * 48000 + c.rate - 1) / c.rate;
+    const Decoded ff = DecodeWithFfmpeg(out);
+    ASSERT_TRUE(ff.ok);
+    EXPECT_EQ(ff.rate, 48000);
+    EXPECT_EQ(ff.channels, c.channels);
+    if (c.rate == 48000)
+        EXPECT_EQ(qint64(ff.samples.size()) / c.channels, c.frames);
+    else
+        EXPECT_NEAR(double(ff.samples.size()) / c.channels, double(at48k), 1.0);
+
+    const QString wav = dir.filePath(QStringLiteral("back.wav"));
+    int code = -1;
+    RunTool(QStringLiteral("opusdec"), {QStringLiteral("--quiet"), out, wav}, &code);
+    ASSERT_EQ(code, 0);
+    int rate = 0;
+    qint64 frames = 0;
+    ASSERT_TRUE(WavFrames(ReadAll(wav), rate, frames));
+    if (rate == c.rate)
+        EXPECT_EQ(frames, c.frames);
+    else
+        EXPECT_EQ(frames, at48k) << "opusdec at " << rate << " Hz";
+
+    const QString info = QString::fromUtf8(RunTool(QStringLiteral("opusinfo"), {out}, &code));
+    EXPECT_EQ(code, 0) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("WARNING"))) << info.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, OpusOut,
+    ::testing::Values(OpusCase{48000, 2, 960 * 50}, OpusCase{48000, 2, 960 * 50 + 317},
+                      OpusCase{48000, 1, 960 * 7}, OpusCase{44100, 2, 882 * 40},
+                      OpusCase{44100, 2, 44100 + 13}, OpusCase{16000, 1, 16000 + 1}),
+    [](const ::testing::TestParamInfo<OpusCase>& info) {
+        const OpusCase& c = info.param;
+        return QStringLiteral("r%1_c%2_n%3").arg(c.rate).arg(c.channels).arg(c.frames).toStdString();
+    });
+
+// The bit rate and rate control reach the stream: CBR keeps every packet the same size.
+TEST(OpusOut, BitRateAndModeReachTheStream) {
+    QTemporaryDir dir;
+    const auto source = Noise(48000 * 4, 2);
+    qint64 sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        AudioFile w;
+        OpusSettings s;
+        s.Bitrate = i == 0 ? 64 : 192;
+        s.Mode = OpusMode::CBR;
+        w.SetOPUSFormat(s);
+        const QString out = dir.filePath(QStringLiteral("o%1.opus").arg(i));
+        Encode(w, out, kCodeOPUS, source, 48000, 2, 48000 * 4);
+        sizes[i] = QFileInfo(out).size();
+        // 4 s at the rate, within the Ogg and header overhead
+        EXPECT_NEAR(double(sizes[i]), s.Bitrate * 1000 / 8.0 * 4, s.Bitrate * 1000 / 8.0 * 4 * 0.08);
+    }
+    AudioFile w;
+    OpusSettings s;
+    s.Mode = OpusMode::CBR;
+    s.Application = OpusApplication::Voip;
+    w.SetOPUSFormat(s);
+    EXPECT_EQ(Text(w.Format().Description), QStringLiteral("Opus, 48000 Hz, 128 kbit/s, CBR, 语音"));
+}

@@ -29,6 +29,7 @@ struct OutputChoice {
     audio::MP3Settings mp3;
     audio::AACSettings aac;
     audio::FlacSettings flac;
+    audio::OpusSettings opus;
     std::optional<audio::AcmFormat> acm;
     int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;

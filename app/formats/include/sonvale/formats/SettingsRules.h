@@ -168,6 +168,16 @@ void ApplyFlac(const FlacForm& form, audio::FlacSettings& s);
 // The level slider's caption, e.g. "压缩级别: 5".
 QString FlacLevelCaption(int level);
 
+// ---- Opus -------------------------------------------------------------------------------
+QStringList OpusModeTexts();        // in the order of audio::OpusMode
+QStringList OpusApplicationTexts(); // in the order of audio::OpusApplication
+struct OpusForm {
+    int bitrate = 128; // kbit/s
+    int mode = 0, application = 0;
+};
+OpusForm ShowOpus(const audio::OpusSettings& s);
+void ApplyOpus(const OpusForm& form, audio::OpusSettings& s);
+
 // ---- WMA and APE ------------------------------------------------------------------------
 // The list entry of a profile number; a number beyond a short list shows the last profile.
 int WmaShownIndex(int profile, int count);

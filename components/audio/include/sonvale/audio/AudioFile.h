@@ -105,6 +105,7 @@ public:
     // WMA (kCodeWMA) at a profile's rate, channels and kbit/s; description is the profile's.
     void SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description);
     void SetFLACFormat(const FlacSettings& settings);
+    void SetOPUSFormat(const OpusSettings& settings);
     // Throws when the chooser has no chosen format.
     void SetACMFormat(const AcmFormatChooser& chooser);
 

@@ -17,9 +17,11 @@ enum FormatCode : int {
     kCodeWMA = 0x161,
     // FLAC (libFLAC) at the level, bits, rate and channels of SetFLACFormat.
     kCodeFLAC = 0xF1AC,
+    // Opus in Ogg (libopusenc) with the settings of SetOPUSFormat.
+    kCodeOPUS = 0x0F05,
 };
 
-// True for the eleven codes above.
+// True for the twelve codes above.
 bool IsKnownFormatCode(int code);
 
 } // namespace sonvale::audio

@@ -118,6 +118,8 @@ enum class MessageCode {
     OggEncoderRefused,  // rate, kbit/s
     FlacEncoderRefused, // rate, channels, bits
     FlacEncodeFailed,   // the library's state
+    OpusEncoderRefused, // rate, channels, why
+    OpusEncodeFailed,   // why
     AmrEncoderInitFailed,
     AmrEncodeFailed,
     EncoderMissing,           // codec
@@ -164,6 +166,12 @@ enum class MessageCode {
     DescribeAcmFormat, // title, rate, channels
     DescribeApe,       // level
     DescribeFlac,      // rate, channels, bits, level
+    DescribeOpus,      // kbit/s, mode, application
+    OpusVbr,
+    OpusConstrainedVbr,
+    OpusCbr,
+    OpusAudio,
+    OpusVoip,
     SameAsSource,
 
     Pcm16Bit,

@@ -239,6 +239,19 @@ protected:
     void WriteChoice(convert::OutputChoice& choice) override;
 };
 
+// ---- frmOpus ---------------------------------------------------------------------------
+class frmOpus : public SettingsWindow {
+    Q_OBJECT
+public:
+    frmOpus(QWidget* owner, FormatSettingsHost& host);
+    XPContainer* fraOpus;
+    QSpinBox* UpDownBitrate;
+    QComboBox *ComboMode, *ComboApplication;
+
+protected:
+    void WriteChoice(convert::OutputChoice& choice) override;
+};
+
 // ---- frmAMR, frmVox, frmIMAADPCM -------------------------------------------------------
 class frmAMR : public SettingsWindow {
     Q_OBJECT
