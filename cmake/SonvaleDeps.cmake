@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(OPUSENC REQUIRED IMPORTED_TARGET libopusenc)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 pkg_check_modules(AMRWBENC REQUIRED IMPORTED_TARGET vo-amrwbenc)

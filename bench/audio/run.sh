@@ -46,6 +46,13 @@ echo "MP3 128k  sonvale-cli ${t_ours}s  ffmpeg ${t_ff}s  ratio $(ratio "$t_ours"
 t_ours=$(best_of 3 bash -c "rm -f '$work'/o1/*; '$cli' convert --format ogg --bitrate 128 --jobs 1 --out '$work/o1' '$work/song.wav'")
 t_ff=$(best_of 3 ffmpeg -v error -y -i "$work/song.wav" -c:a libvorbis -b:a 128k -minrate 128k -maxrate 128k "$work/o2/song.ogg")
 echo "OGG 128k  sonvale-cli ${t_ours}s  ffmpeg ${t_ff}s  ratio $(ratio "$t_ours" "$t_ff")"
+# Against the reference tool of the codec: same level, same seek table spacing.
+t_ours=$(best_of 3 bash -c "rm -f '$work'/o1/*; '$cli' convert --format flac --flac-level 5 --jobs 1 --out '$work/o1' '$work/song.wav'")
+t_ref=$(best_of 3 flac -s -f -5 -S 10s -o "$work/o2/song.flac" "$work/song.wav")
+echo "FLAC -5   sonvale-cli ${t_ours}s  flac ${t_ref}s  ratio $(ratio "$t_ours" "$t_ref")  bytes $(stat -c %s "$work/o1/song.flac") / $(stat -c %s "$work/o2/song.flac")"
+t_ours=$(best_of 3 bash -c "rm -f '$work'/o1/*; '$cli' convert --format opus --opus-bitrate 128 --jobs 1 --out '$work/o1' '$work/song.wav'")
+t_ref=$(best_of 3 opusenc --quiet --bitrate 128 --vbr "$work/song.wav" "$work/o2/song.opus")
+echo "Opus 128k sonvale-cli ${t_ours}s  opusenc ${t_ref}s  ratio $(ratio "$t_ours" "$t_ref")  bytes $(stat -c %s "$work/o1/song.opus") / $(stat -c %s "$work/o2/song.opus")"
 
 echo "== batch of 8 files (30 s each) to MP3 =="
 mkdir -p "$work/batch"

@@ -20,11 +20,12 @@ _sonvale_cli() {
         return
     fi
 
-    local formats="wav mp3 ogg wma aac ape acm ac3 amr vox ima"
+    local formats="wav mp3 ogg wma aac ape acm ac3 amr vox ima flac opus"
     local format_opts="--rate --channels --bitrate --vbr --quality --vbr-method --vbr-quality --abr
         --mp3-preset --channel-mode --lowpass --highpass --ath --emphasis --no-vbr-header --enforce-min
         --crc --diff-blocks --no-reservoir --no-short-blocks --strict-iso --aac-type --aac-container
-        --wma-profile --amr-mode --acm --ape-level --vox-rate"
+        --wma-profile --amr-mode --acm --ape-level --vox-rate --flac-level --flac-bits --flac-verify
+        --opus-bitrate --opus-mode --opus-application"
     local library_opts="-r --recursive --keep-tree --no-keep-tree --skip-existing --name --from --shard --json"
     local cddb_opts="--server --user --host --client --client-version --timeout --match --drive --image"
     local names_opts="--sources --release --musicbrainz-server --coverart-server --cover-size --no-cover
@@ -52,6 +53,14 @@ _sonvale_cli() {
             COMPREPLY=($(compgen -W "adts m4a" -- "$cur")); return ;;
         --ape-level)
             COMPREPLY=($(compgen -W "1000 2000 3000 4000" -- "$cur")); return ;;
+        --flac-level)
+            COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8" -- "$cur")); return ;;
+        --flac-bits)
+            COMPREPLY=($(compgen -W "16 24" -- "$cur")); return ;;
+        --opus-mode)
+            COMPREPLY=($(compgen -W "vbr cvbr cbr" -- "$cur")); return ;;
+        --opus-application)
+            COMPREPLY=($(compgen -W "audio voip" -- "$cur")); return ;;
         --sources)
             COMPREPLY=($(compgen -W "musicbrainz,cddb cddb,musicbrainz musicbrainz cddb" -- "$cur")); return ;;
         --cover-size)
@@ -62,7 +71,7 @@ _sonvale_cli() {
             COMPREPLY=($(compgen -f -- "$cur")); return ;;
         -j | --jobs | --shard | --name | --rate | --channels | --bitrate | --vbr | --quality | --vbr-quality | \
             --abr | --mp3-preset | --lowpass | --highpass | --ath | --emphasis | --wma-profile | --amr-mode | \
-            --acm | --vox-rate | --tracks | --artist | --album | --genre | --server | --user | --host | \
+            --acm | --vox-rate | --opus-bitrate | --tracks | --artist | --album | --genre | --server | --user | --host | \
             --client | --client-version | --timeout | --match | --drive | --release | --musicbrainz-server | \
             --coverart-server)
             return ;; # a value of the user's own

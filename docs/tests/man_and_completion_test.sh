@@ -29,7 +29,7 @@ complete_words() { # WORD... : what TAB offers after them
 [[ "$(complete_words con)" == convert ]] || fail "con<TAB> gives '$(complete_words con)'"
 [[ "$(complete_words convert --sh)" == --shard ]] || fail "convert --sh<TAB>"
 [[ "$(complete_words diet --to mp3w)" == $'mp3wma-mp3\nmp3wma-wma' ]] || fail "diet --to mp3w<TAB>"
-[[ "$(complete_words rip -f o)" == ogg ]] || fail "rip -f o<TAB>"
+[[ "$(complete_words rip -f o)" == $'ogg\nopus' ]] || fail "rip -f o<TAB>"
 
 for cmd in $commands; do
     grep -q "^\.SS \"$cmd\( \|\"\)" <<<"$text" || fail "the manual has no section for $cmd"

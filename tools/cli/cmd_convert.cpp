@@ -37,7 +37,7 @@ void PrintHelp(std::FILE* out) {
                  "                           [--replaygain off|track|album] [-r] [--no-keep-tree]\n"
                  "                           [--skip-existing] [--name TEMPLATE] [--from LIST]\n"
                  "                           [--shard K/N] [--json] [format options] FILE|FOLDER...\n\n"
-                 "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima (any case).\n"
+                 "FMT is one of wav mp3 ogg wma aac ape acm ac3 amr vox ima flac opus (any case).\n"
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
                  "--jobs N converts N files at once (default: the number of cores) with the same\n"

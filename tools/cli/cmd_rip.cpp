@@ -53,7 +53,7 @@ void PrintHelp(std::FILE* out) {
         "Reads the tracks of an audio CD (drive N of 'sonvale-cli drives', default the\n"
         "first) or of a disc image (CUE/BIN, TOC, NRG) securely, writes them through the\n"
         "WAV writer plug-in and converts them to FMT (wav mp3 ogg wma aac ape acm ac3\n"
-        "amr vox ima, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
+        "amr vox ima flac opus, any case; default wav). LIST is like 1,3,5-7 (default: all).\n"
         "A CUE sheet over an audio file (album.cue beside album.flac, .ape, .wav, ...)\n"
         "is split like a disc; its PERFORMER, TITLE, REM GENRE and REM DATE (and a\n"
         "disc's CD-Text) name the files unless a lookup finds the disc.\n"

@@ -378,6 +378,65 @@ TEST_F(Cli, RipOfACueOverFlacGivesTaggedMp3s) {
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 
+// A rip to FLAC: every sample of each track as read, the names and tags from
+// the sheet, and the CUE sheet and playlist beside the tracks name the .flac files.
+TEST_F(Cli, RipToFlacIsSampleExactAndTaggedFromTheSheet) {
+    sonvale::testing::AudioCueLayout layout;
+    layout.tracks = {{80, 0, 0, QStringLiteral("晴天")}, {61, 10, 0, QStringLiteral("Sunny, Day 2")}};
+    layout.extraFrames = 0;
+    layout.performer = QStringLiteral("周杰伦");
+    layout.album = QStringLiteral("叶惠美");
+    layout.genre = QStringLiteral("Pop");
+    layout.date = QStringLiteral("2003");
+    const auto cue = sonvale::testing::MakeAudioCueImage(dir.path() + QStringLiteral("/wav"), layout);
+
+    const ToolRun r =
+        Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
+              QStringLiteral("flac"), QStringLiteral("--flac-level"), QStringLiteral("8"),
+              QStringLiteral("--cue"), QStringLiteral("--m3u"), QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    const QString album = out + QStringLiteral("/周杰伦/叶惠美/");
+    const QStringList names{QStringLiteral("晴天.flac"), QStringLiteral("Sunny, Day 2.flac")};
+    for (size_t i = 0; i < 2; ++i) {
+        const QString file = album + names[qsizetype(i)];
+        ASSERT_TRUE(QFileInfo::exists(file)) << FilesUnder(out).join(u' ').toStdString();
+        QProcess flac;
+        flac.start(QStringLiteral("flac"),
+                   {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("-c"),
+                    QStringLiteral("--force-raw-format"), QStringLiteral("--endian=little"),
+                    QStringLiteral("--sign=signed"), file});
+        ASSERT_TRUE(flac.waitForFinished(60000));
+        EXPECT_EQ(flac.exitCode(), 0);
+        EXPECT_TRUE(flac.readAllStandardOutput() == cue.trackPcm[i]) << "track " << i + 1 << " differs";
+        const QMap<QString, QString> tags = Tags(file);
+        EXPECT_EQ(tags.value(QStringLiteral("title")), QFileInfo(names[qsizetype(i)]).completeBaseName());
+        EXPECT_EQ(tags.value(QStringLiteral("artist")), QStringLiteral("周杰伦"));
+        EXPECT_EQ(tags.value(QStringLiteral("album")), QStringLiteral("叶惠美"));
+        EXPECT_EQ(tags.value(QStringLiteral("genre")), QStringLiteral("Pop"));
+        EXPECT_EQ(tags.value(QStringLiteral("track")).section(u'/', 0, 0), QString::number(i + 1));
+    }
+    const QStringList files = FilesUnder(album.chopped(1));
+    QString sheet, list;
+    for (const QString& f : files) {
+        if (f.endsWith(QLatin1String(".cue")))
+            sheet = QString::fromUtf8(sonvale::testing::ReadAll(album + f));
+        if (f.endsWith(QLatin1String(".m3u")))
+            list = QString::fromUtf8(sonvale::testing::ReadAll(album + f));
+    }
+    for (const QString& name : names) {
+        EXPECT_TRUE(sheet.contains(QStringLiteral("FILE \"%1\" WAVE").arg(name))) << sheet.toStdString();
+        EXPECT_TRUE(list.contains(name + QLatin1Char('\n'))) << list.toStdString();
+    }
+
+    // A second rip into the same folder takes names with the underscore before ".flac".
+    ASSERT_EQ(Tool({QStringLiteral("rip"), QStringLiteral("--image"), cue.cueFile, QStringLiteral("--format"),
+                    QStringLiteral("flac"), QStringLiteral("--out"), out})
+                  .code,
+              0);
+    EXPECT_TRUE(QFileInfo::exists(album + QStringLiteral("晴天_.flac")))
+        << FilesUnder(album).join(u' ').toStdString();
+}
+
 // verify and rip against a fixture AccurateRip server: the verdict of each
 // track in words and in JSON, and the exit status that goes with it.
 TEST_F(Cli, VerifyAndRipTellEachTracksAccurateRipVerdict) {

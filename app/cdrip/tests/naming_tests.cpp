@@ -142,6 +142,11 @@ TEST(UniqueName, ClaimsTheFirstFreeNameWithUnderscoresBeforeTheDot) {
     const convert::OutputClaim second = convert::ClaimFreeName(base);
     EXPECT_EQ(second.Name(), dir.path() + QStringLiteral("/song_.mp3"));
     EXPECT_EQ(convert::ClaimFreeName(base).Name(), dir.path() + QStringLiteral("/song__.mp3"));
+    // A longer extension keeps its dot after the underscores, and so does the key of such names.
+    const QString flac = dir.path() + QStringLiteral("/song.flac");
+    const convert::OutputClaim f1 = convert::ClaimFreeName(flac);
+    EXPECT_EQ(convert::ClaimFreeName(flac).Name(), dir.path() + QStringLiteral("/song_.flac"));
+    EXPECT_EQ(convert::OutputNameKey(dir.path() + QStringLiteral("/song__.flac")), flac);
     // A committed file is a file like any other; a released claim frees its name.
     {
         QFile work(first.Work());

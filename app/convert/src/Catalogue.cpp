@@ -24,6 +24,8 @@ constexpr Row kRows[kRowCount] = {
     {"AMR", audio::kCodeAMR, "amr", ".amr", TagKind::None},
     {"VOX", audio::kCodeVOX, "vox", ".vox", TagKind::None},
     {"IMA", audio::kCodeIMAADPCM, "IMA.wav", "_IMA.wav", TagKind::None},
+    {"FLAC", audio::kCodeFLAC, "flac", ".flac", TagKind::Vorbis},
+    {"OPUS", audio::kCodeOPUS, "opus", ".opus", TagKind::Vorbis},
 };
 } // namespace
 

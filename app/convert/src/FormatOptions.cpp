@@ -65,7 +65,7 @@ int Mp3Preset(const QString& option, const QString& value) {
 const std::map<QString, OptionRule>& OptionRules() {
     static const std::map<QString, OptionRule> rules = [] {
         std::map<QString, OptionRule> m;
-        const QSet<int> all{kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowAMR, kRowVOX, kRowIMA};
+        const QSet<int> all{kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowAMR, kRowVOX, kRowIMA, kRowFLAC};
         m[QStringLiteral("--rate")] = {
             true, all, [](OutputChoice& c, const QString& o, const QString& v) {
                 switch (c.row) {
@@ -93,12 +93,15 @@ const std::map<QString, OptionRule>& OptionRules() {
                 case kRowIMA:
                     c.params.IMAADPCMSampleRate = ToRate(o, v, {8000, 11025, 22050, 44100});
                     break;
+                case kRowFLAC:
+                    c.flac.SampleRate = ToInt(o, v, 1000, 655350);
+                    break;
                 default:
                     break;
                 }
             }};
         m[QStringLiteral("--channels")] = {true,
-                                           {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowIMA},
+                                           {kRowWAV, kRowMP3, kRowOGG, kRowAAC, kRowAC3, kRowIMA, kRowFLAC},
                                            [](OutputChoice& c, const QString& o, const QString& v) {
                                                switch (c.row) {
                                                case kRowWAV:
@@ -118,6 +121,9 @@ const std::map<QString, OptionRule>& OptionRules() {
                                                    break;
                                                case kRowIMA:
                                                    c.params.IMAADPCMChannels = ToInt(o, v, 1, 2);
+                                                   break;
+                                               case kRowFLAC:
+                                                   c.flac.Channels = ToInt(o, v, 1, 8);
                                                    break;
                                                default:
                                                    break;
@@ -286,10 +292,42 @@ const std::map<QString, OptionRule>& OptionRules() {
         // VOX has no header: the rate of VOX inputs must be told. Fits every row.
         m[QStringLiteral("--vox-rate")] = {true,
                                            {kRowWAV, kRowMP3, kRowOGG, kRowWMA, kRowAAC, kRowAPE, kRowACM,
-                                            kRowAC3, kRowAMR, kRowVOX, kRowIMA},
+                                            kRowAC3, kRowAMR, kRowVOX, kRowIMA, kRowFLAC, kRowOPUS},
                                            [](OutputChoice& c, const QString& o, const QString& v) {
                                                c.voxInputRate = ToInt(o, v, 1000, 192000);
                                            }};
+        m[QStringLiteral("--flac-level")] = {
+            true, {kRowFLAC}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.flac.Level = ToInt(o, v, 0, 8);
+            }};
+        m[QStringLiteral("--flac-bits")] = {
+            true, {kRowFLAC}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.flac.Bits = ToRate(o, v, {16, 24});
+            }};
+        m[QStringLiteral("--flac-verify")] = {
+            false, {kRowFLAC}, [](OutputChoice& c, const QString&, const QString&) { c.flac.Verify = true; }};
+        m[QStringLiteral("--opus-bitrate")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                c.opus.Bitrate = ToInt(o, v, 6, 510);
+            }};
+        m[QStringLiteral("--opus-mode")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                static const QStringList names{QStringLiteral("vbr"), QStringLiteral("cvbr"),
+                                               QStringLiteral("cbr")};
+                const int i = names.indexOf(v.toLower());
+                if (i < 0)
+                    throw UsageError(QStringLiteral("%1: one of %2").arg(o, names.join(QLatin1Char(' '))));
+                c.opus.Mode = audio::OpusMode(i);
+            }};
+        m[QStringLiteral("--opus-application")] = {
+            true, {kRowOPUS}, [](OutputChoice& c, const QString& o, const QString& v) {
+                if (v.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0)
+                    c.opus.Application = audio::OpusApplication::Audio;
+                else if (v.compare(QLatin1String("voip"), Qt::CaseInsensitive) == 0)
+                    c.opus.Application = audio::OpusApplication::Voip;
+                else
+                    throw UsageError(QStringLiteral("%1: one of audio voip").arg(o));
+            }};
         m[QStringLiteral("--ape-level")] = {
             true, {kRowAPE}, [](OutputChoice& c, const QString& o, const QString& v) {
                 c.apeLevel = ToRate(o, v, {1000, 2000, 3000, 4000});
@@ -347,8 +385,10 @@ OutputChoice ParseFormatOptions(const QString& format, QStringList& args) {
 
 QString FormatOptionsHelp() {
     return QStringLiteral(
-        "  --rate HZ              sample rate (wav mp3 ogg aac ac3 amr vox ima)\n"
-        "  --channels N           channels; aac/ac3 take the channel code 1-9 (wav mp3 ogg aac ac3 ima)\n"
+        "  --rate HZ              sample rate (wav mp3 ogg aac ac3 amr vox ima flac; flac keeps the\n"
+        "                         source's by default)\n"
+        "  --channels N           channels; aac/ac3 take the channel code 1-9 (wav mp3 ogg aac ac3 ima\n"
+        "                         flac; flac keeps the source's by default)\n"
         "  --bitrate KBPS         8 16 24 32 48 56 64 96 112 128 160 192 224 256 320 (mp3 ogg aac ac3)\n"
         "  --vbr MIN:MAX          variable bit rate between MIN and MAX kbit/s (mp3 ogg)\n"
         "  --quality N            mp3 0-9 (LAME -q), ogg 0-1000 (quality mode), aac 0-500\n"
@@ -367,6 +407,12 @@ QString FormatOptionsHelp() {
         "  --amr-mode N           0-7 at 8000 Hz (.amr), 0-8 at 16000 Hz (.awb) (amr; default 4)\n"
         "  --acm CODEC:RATE:CH    a WAV-family format, see 'sonvale-cli formats' (acm)\n"
         "  --ape-level L          1000 2000 3000 4000 (ape; default 2000)\n"
+        "  --flac-level N         0 (fastest) to 8 (smallest) (flac; default 5)\n"
+        "  --flac-bits B          16 or 24 bits a sample (flac; default 16)\n"
+        "  --flac-verify          decode each frame again while encoding and compare (flac)\n"
+        "  --opus-bitrate KBPS    6 to 510 (opus; default 128)\n"
+        "  --opus-mode M          vbr cvbr cbr (opus; default vbr)\n"
+        "  --opus-application A   audio voip (opus; default audio)\n"
         "  --vox-rate HZ          sample rate of VOX inputs, which have no header (default 8000,\n"
         "                         or the --rate of VOX output)\n");
 }
@@ -433,6 +479,12 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
         break;
     case kRowIMA:
         s.FileW.SetIMAADPCMFormat(p.IMAADPCMSampleRate, p.IMAADPCMChannels, 2);
+        break;
+    case kRowFLAC:
+        s.FileW.SetFLACFormat(c.flac);
+        break;
+    case kRowOPUS:
+        s.FileW.SetOPUSFormat(c.opus);
         break;
     default:
         throw audio::AudioError(Message(MessageCode::UnknownOutputFormat, {c.row}));

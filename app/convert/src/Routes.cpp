@@ -71,6 +71,17 @@ std::shared_ptr<LoudnessMeter> MeasureFile(const QString& path) {
     }
 }
 
+// Opus players read R128 gains: Q7.8 dB against -23 LUFS, not ReplayGain's -18.
+bool TakesR128(const QString& output) {
+    return output.endsWith(QLatin1String(".opus"), Qt::CaseInsensitive);
+}
+const QString kR128Track = QStringLiteral("R128_TRACK_GAIN");
+const QString kR128Album = QStringLiteral("R128_ALBUM_GAIN");
+QString R128Text(double loudness) {
+    const double gain = GainOf(loudness) - (kReplayGainReference - kR128Reference);
+    return QString::number(std::clamp<long>(std::lround(gain * 256.0), -32768, 32767));
+}
+
 const QStringList& ReplayGainKeys() {
     static const QStringList keys{
         QStringLiteral("REPLAYGAIN_TRACK_GAIN"), QStringLiteral("REPLAYGAIN_TRACK_PEAK"),
@@ -99,7 +110,7 @@ constexpr int kCommentRoom = 80;
 // The tags an MP3 or Ogg output gets with its audio: the source's (or the
 // session's own), the loudness fields first with wide stand-in values.
 audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& input, bool measured) {
-    if (row != kRowMP3 && row != kRowOGG && row != kRowWMA)
+    if (row != kRowMP3 && row != kRowOGG && row != kRowWMA && row != kRowFLAC)
         return {};
     const tags::TagSet& source = SourceTagsOf(s, input);
     tags::TagSet set;
@@ -129,8 +140,10 @@ audio::LeadingTags LeadingTagsOf(ConvertSession& s, int row, const QString& inpu
         t.id3v2Space = tags::RenderId3v2(set, s.Id3v2Version).size() + kId3v2Padding;
         s.ReservedId3v2 = t.id3v2Space;
     } else {
+        // FLAC takes the pictures as blocks of their own, in front of the comment,
+        // and its padding gives the album gain room.
         t.comments = tags::VorbisFields(set);
-        t.commentRoom = s.ReplayGain == ReplayGainMode::Album ? kCommentRoom : 0;
+        t.commentRoom = s.ReplayGain == ReplayGainMode::Album && row == kRowOGG ? kCommentRoom : 0;
         s.CommentsInHeader = true;
     }
     return t;
@@ -151,9 +164,13 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output) 
         // The source's gains describe another encoding; ours replace them.
         for (const QString& key : ReplayGainKeys())
             set.Remove(key);
+        set.Remove(kR128Track);
+        set.Remove(kR128Album);
         if (!s.Loudness)
             s.Loudness = MeasureFile(input);
-        if (s.Loudness) {
+        if (s.Loudness && TakesR128(output)) {
+            set.Set(kR128Track, {R128Text(s.Loudness->Loudness())});
+        } else if (s.Loudness) {
             set.Set(ReplayGainKeys()[0], {GainText(GainOf(s.Loudness->Loudness()))});
             set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
         }
@@ -195,8 +212,10 @@ void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version) {
         tags::TagSet set;
         set.Set(ReplayGainKeys()[2], {GainText(GainOf(LoudnessMeter::LoudnessOf(meters)))});
         set.Set(ReplayGainKeys()[3], {PeakText(peak)});
+        tags::TagSet r128;
+        r128.Set(kR128Album, {R128Text(LoudnessMeter::LoudnessOf(meters))});
         for (const AlbumTrack* t : members)
-            tags::WriteTags(t->output, set, tags::WriteOptions{id3v2Version});
+            tags::WriteTags(t->output, TakesR128(t->output) ? r128 : set, tags::WriteOptions{id3v2Version});
     }
 }
 
@@ -218,10 +237,22 @@ bool EntryExists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+namespace {
+// Where the extension starts: its dot when the extension is longer than three
+// letters (".flac"), else the last four characters as ever.
+qsizetype ExtensionStart(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > name.lastIndexOf(QLatin1Char('/')) && name.size() - dot > 4)
+        return dot;
+    return name.size() - 4;
+}
+} // namespace
+
 QString InsertUnderscore(const QString& name) {
     if (name.size() < 4)
         return name + QLatin1Char('_');
-    return name.left(name.size() - 4) + QLatin1Char('_') + name.right(4);
+    const qsizetype at = ExtensionStart(name);
+    return name.left(at) + QLatin1Char('_') + name.mid(at);
 }
 
 QString FirstOutputName(const QString& outFolder, const QString& inputPath, const QString& extension) {
@@ -299,10 +330,11 @@ OutputClaim ClaimOutputName(const QString& outFolder, const QString& inputPath, 
 QString OutputNameKey(const QString& outputName) {
     if (outputName.size() < 4)
         return outputName;
-    QString head = outputName.left(outputName.size() - 4);
+    const qsizetype at = ExtensionStart(outputName);
+    QString head = outputName.left(at);
     while (head.endsWith(QLatin1Char('_')))
         head.chop(1);
-    return head + outputName.right(4);
+    return head + outputName.mid(at);
 }
 
 std::vector<std::vector<int>> GroupsByOutputName(int count, const std::function<QString(int)>& firstName) {

@@ -70,7 +70,7 @@ TEST(Cli, BothProgramsPrintTheirVersion) {
 TEST(Cli, UsageErrorsExitTwo) {
     const QStringList cases[] = {
         {QStringLiteral("convert"), QStringLiteral("x.wav")},
-        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("flac"),
+        {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("wv"),
          QStringLiteral("x.wav")},
         {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mp3")},
         {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mp3"),

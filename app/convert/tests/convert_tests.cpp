@@ -278,7 +278,7 @@ TEST(FormatOptions, ParsesTheSettingsChoices) {
     EXPECT_EQ(ParseFormatOptions(QStringLiteral("ape"), args).apeLevel, 2000);
 
     const std::vector<std::pair<QString, QStringList>> bad = {
-        {QStringLiteral("flac"), {}},
+        {QStringLiteral("wv"), {}},
         {QStringLiteral("mp3"), {QStringLiteral("--bitrate"), QStringLiteral("40")}},
         {QStringLiteral("mp3"), {QStringLiteral("--amr-mode"), QStringLiteral("3")}},
         {QStringLiteral("wav"), {QStringLiteral("--bitrate"), QStringLiteral("128")}},

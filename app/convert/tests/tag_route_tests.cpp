@@ -115,7 +115,8 @@ struct Output {
 const Output kOutputs[] = {
     {"mp3", true, {}},  {"ogg", true, {}},
     {"wma", false, {}}, {"ape", true, {}},
-    {"wav", true, {}},  {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}}};
+    {"wav", true, {}},  {"aac", true, {QStringLiteral("--aac-container"), QStringLiteral("m4a")}},
+    {"flac", true, {}}};
 
 class TagRoutes : public ::testing::Test {
 protected:
@@ -145,6 +146,19 @@ protected:
 };
 
 QTemporaryDir* TagRoutes::dir_ = nullptr;
+
+// Where a FLAC file's first frame starts: after its last metadata block.
+qsizetype FlacAudioStart(const QByteArray& f) {
+    qsizetype at = 4;
+    while (at + 4 <= f.size()) {
+        const bool last = uchar(f[at]) & 0x80;
+        at +=
+            4 + ((qsizetype(uchar(f[at + 1])) << 16) | (qsizetype(uchar(f[at + 2])) << 8) | uchar(f[at + 3]));
+        if (last)
+            return at;
+    }
+    return 0;
+}
 
 // Each source kind into each output form that holds tags: every field of the
 // table, the unknown key, both artists where both sides keep several values,
@@ -180,6 +194,28 @@ TEST_F(TagRoutes, EverySourceIntoEveryTaggedForm) {
             EXPECT_EQ(got.pictures[0].type, tags::kFrontCover) << qPrintable(where);
             EXPECT_EQ(got.pictures[0].data, Cover()) << qPrintable(where);
         }
+    }
+}
+
+// Opus keeps the tags as Vorbis comments and the cover as METADATA_BLOCK_PICTURE.
+TEST_F(TagRoutes, OpusHoldsEveryFieldAndTheCover) {
+    const tags::TagSet expected = FullSet();
+    QTemporaryDir out;
+    for (const char* src : {"src.flac", "id3v24.mp3"}) {
+        QStringList none;
+        const OutputChoice choice = ParseFormatOptions(QStringLiteral("opus"), none);
+        const QString output = out.filePath(QStringLiteral("%1.opus").arg(QLatin1String(src)));
+        ConvertSession s;
+        ApplyOutputChoice(choice, s, BinDir());
+        s.TempFolder = out.filePath(QStringLiteral("tmp-"));
+        ASSERT_EQ(ConvertFile(s, dir_->filePath(QString::fromLatin1(src)), output).state, ItemState::Done)
+            << src;
+        const tags::TagSet got = tags::ReadTags(output);
+        for (const tags::Field& f : expected.Fields())
+            EXPECT_EQ(got.Values(f.key), f.values) << src << " " << qPrintable(f.key);
+        ASSERT_FALSE(got.pictures.empty()) << src;
+        EXPECT_EQ(got.pictures[0].data, Cover()) << src;
+        EXPECT_EQ(got.pictures[0].type, tags::kFrontCover) << src;
     }
 }
 
@@ -348,6 +384,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
     for (const Output& form : kOutputs) {
         const QString format = QString::fromLatin1(form.format);
         const bool wma = format == QLatin1String("wma");
+        // FLAC keeps its comment block in front of the pictures: they move with it.
+        const bool flac = format == QLatin1String("flac");
         QStringList options = form.options;
         const OutputChoice choice = ParseFormatOptions(format, options);
         ConvertSession s;
@@ -370,7 +408,7 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
         const qint64 written = BytesWritten();
         WriteAlbumGains(album, s.Id3v2Version);
         // The cover alone is 5 kB.
-        EXPECT_LT(BytesWritten() - written, 2 * 1024) << form.format;
+        EXPECT_LT(BytesWritten() - written, flac ? 2 * (6 * 1024) : 2 * 1024) << form.format;
         for (qsizetype i = 0; i < outputs.size(); ++i) {
             const QString& output = outputs[i];
             const QByteArray after = ReadAll(output);
@@ -391,6 +429,8 @@ TEST_F(TagRoutes, AlbumGainChangesOnlyTheTagsBytes) {
                 for (int k = 7; k >= 0; --k)
                     header = header << 8 | uchar(after[16 + k]);
                 EXPECT_LT(last, header) << qPrintable(output);
+            } else if (flac) {
+                EXPECT_LT(last, FlacAudioStart(after)) << qPrintable(output);
             } else {
                 EXPECT_LT(changed, 512) << qPrintable(output);
             }
@@ -456,6 +496,27 @@ double Number(const QString& text) {
 }
 
 } // namespace
+
+// FFmpeg's own integrated loudness of a file, to three decimals.
+bool FfmpegPreciseLoudness(const QString& path, double& lufs) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+             QStringLiteral("-af"),
+             QStringLiteral("ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I"), QStringLiteral("-f"),
+             QStringLiteral("null"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return false;
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    QRegularExpressionMatch last;
+    auto it = QRegularExpression(QStringLiteral("lavfi\\.r128\\.I=(-?[0-9.]+)")).globalMatch(log);
+    while (it.hasNext())
+        last = it.next();
+    if (!last.hasMatch())
+        return false;
+    lufs = last.captured(1).toDouble();
+    return true;
+}
 
 // Track gain and peak against FFmpeg's measurement of the same source; the
 // album gain of two files of different loudness is the gain of the two joined.
@@ -523,4 +584,49 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
     EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
                 j.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
     EXPECT_TRUE(j.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")).isEmpty());
+
+    // Opus: R128 gains in Q7.8 against -23 LUFS, no ReplayGain fields.
+    req.inputs = {loud, quiet};
+    req.choice = ParseFormatOptions(QStringLiteral("opus"), none);
+    req.replayGain = ReplayGainMode::Album;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    double albumLufs = 0;
+    ASSERT_TRUE(FfmpegPreciseLoudness(joined, albumLufs));
+    for (const QString& name : {QStringLiteral("loud"), QStringLiteral("quiet")}) {
+        double lufs = 0;
+        ASSERT_TRUE(FfmpegPreciseLoudness(name == QLatin1String("loud") ? loud : quiet, lufs));
+        const tags::TagSet got = tags::ReadTags(req.outFolder + name + QStringLiteral(".opus"));
+        bool ok = false;
+        const int track = got.Value(QStringLiteral("R128_TRACK_GAIN")).toInt(&ok);
+        ASSERT_TRUE(ok) << qPrintable(name);
+        // FFmpeg's filter and libebur128 differ by a few hundredths of a dB.
+        EXPECT_NEAR(track / 256.0, -23.0 - lufs, 0.1) << qPrintable(name) << " " << lufs;
+        const int album = got.Value(QStringLiteral("R128_ALBUM_GAIN")).toInt(&ok);
+        ASSERT_TRUE(ok) << qPrintable(name);
+        EXPECT_NEAR(album / 256.0, -23.0 - albumLufs, 0.1) << qPrintable(name);
+        // Against the same measurement's ReplayGain fields (two decimals, -18 LUFS):
+        // within one Q7.8 step and the fields' rounding.
+        const tags::TagSet mp3 = tags::ReadTags(req.outFolder + name + QStringLiteral(".mp3"));
+        EXPECT_LE(
+            std::abs(track / 256.0 - (Number(mp3.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))) - 5.0)),
+            1.0 / 256 + 0.005)
+            << qPrintable(name);
+        EXPECT_LE(
+            std::abs(album / 256.0 - (Number(mp3.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))) - 5.0)),
+            1.0 / 256 + 0.005)
+            << qPrintable(name);
+        for (const tags::Field& f : got.Fields())
+            EXPECT_FALSE(f.key.startsWith(QLatin1String("REPLAYGAIN"))) << qPrintable(f.key);
+    }
+    req.inputs = {joined};
+    req.replayGain = ReplayGainMode::Track;
+
+    // FLAC gets its fields from the tag layer after the audio.
+    req.choice = ParseFormatOptions(QStringLiteral("flac"), none);
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const tags::TagSet f = tags::ReadTags(req.outFolder + QStringLiteral("joined.flac"));
+    EXPECT_NEAR(Number(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))),
+                Number(f.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), 0.02);
+    EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
+                f.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
 }

@@ -274,6 +274,75 @@ void ApplyAc3(const Ac3Form& f, convert::FormatParams& p) {
         p.AC3Channels = f.channels + 1;
 }
 
+// ---- FLAC -------------------------------------------------------------------------------
+
+const QList<int>& FlacSampleRates() {
+    static const QList<int> rates{0,     8000,  11025, 16000, 22050,  24000, 32000,
+                                  44100, 48000, 88200, 96000, 176400, 192000};
+    return rates;
+}
+
+QStringList FlacSampleRateTexts() {
+    QStringList texts = NumberTexts(FlacSampleRates());
+    texts[0] = QStringLiteral("同源文件");
+    return texts;
+}
+
+QStringList FlacChannelTexts() {
+    return {QStringLiteral("同源文件"), QStringLiteral("单声道"), QStringLiteral("立体声")};
+}
+
+QStringList FlacBitsTexts() {
+    return {QStringLiteral("16 位"), QStringLiteral("24 位")};
+}
+
+FlacForm ShowFlac(const audio::FlacSettings& s) {
+    FlacForm f;
+    f.sampleRate = IndexOf(FlacSampleRates(), std::max(s.SampleRate, 0));
+    f.channels = s.Channels >= 0 && s.Channels <= 2 ? s.Channels : -1;
+    f.bits = s.Bits == 24 ? 1 : 0;
+    f.level = std::clamp(s.Level, 0, kFlacLevelMax);
+    f.verify = s.Verify;
+    return f;
+}
+
+void ApplyFlac(const FlacForm& f, audio::FlacSettings& s) {
+    s.SampleRate = ValueAt(FlacSampleRates(), f.sampleRate, s.SampleRate);
+    if (f.channels >= 0 && f.channels <= 2)
+        s.Channels = f.channels;
+    if (f.bits >= 0)
+        s.Bits = f.bits == 1 ? 24 : 16;
+    s.Level = std::clamp(f.level, 0, kFlacLevelMax);
+    s.Verify = f.verify;
+}
+
+QString FlacLevelCaption(int level) {
+    return QStringLiteral("压缩级别: %1").arg(level);
+}
+
+// ---- Opus -------------------------------------------------------------------------------
+
+QStringList OpusModeTexts() {
+    return {QStringLiteral("VBR (动态比特率)"), QStringLiteral("受限VBR"),
+            QStringLiteral("CBR (固定比特率)")};
+}
+
+QStringList OpusApplicationTexts() {
+    return {QStringLiteral("音乐 (audio)"), QStringLiteral("语音 (voip)")};
+}
+
+OpusForm ShowOpus(const audio::OpusSettings& s) {
+    return {std::clamp(s.Bitrate, 6, 510), int(s.Mode), int(s.Application)};
+}
+
+void ApplyOpus(const OpusForm& f, audio::OpusSettings& s) {
+    s.Bitrate = std::clamp(f.bitrate, 6, 510);
+    if (f.mode >= 0 && f.mode <= 2)
+        s.Mode = audio::OpusMode(f.mode);
+    if (f.application >= 0 && f.application <= 1)
+        s.Application = audio::OpusApplication(f.application);
+}
+
 // ---- AMR, VOX, IMA ADPCM ----------------------------------------------------------------
 
 QStringList AmrModeTexts(int band) {

@@ -191,7 +191,17 @@ protected:
                    .arg(p.AmrMode)
                    .arg(p.VOXSampleRate)
                    .arg(p.IMAADPCMSampleRate)
-                   .arg(p.IMAADPCMChannels);
+                   .arg(p.IMAADPCMChannels) +
+               QStringLiteral(" | %1 %2 %3 %4 %5")
+                   .arg(c.flac.SampleRate)
+                   .arg(c.flac.Channels)
+                   .arg(c.flac.Bits)
+                   .arg(c.flac.Level)
+                   .arg(c.flac.Verify) +
+               QStringLiteral(" | %1 %2 %3")
+                   .arg(c.opus.Bitrate)
+                   .arg(int(c.opus.Mode))
+                   .arg(int(c.opus.Application));
     }
     QTemporaryDir dir;
     TestHost host;
@@ -482,6 +492,84 @@ TEST_F(WindowTest, VoxAndImaRates) {
                                    [](frmIMAADPCM* x) { x->ComboChannels->setCurrentIndex(1); });
 }
 
+TEST_F(WindowTest, FlacLevelBitsAndFormat) {
+    host.choice.row = convert::kRowFLAC;
+    auto* w = Open<frmFLAC>(convert::kRowFLAC);
+    EXPECT_EQ(w->ComboSampleRate->currentIndex(), 0) << "the source's rate";
+    EXPECT_EQ(w->ComboChannels->currentIndex(), 0) << "the source's channels";
+    EXPECT_EQ(w->ComboBits->currentText(), QStringLiteral("16 位"));
+    EXPECT_EQ(w->sliderLevel->Value(), 5);
+    EXPECT_FALSE(w->CheckVerify->isChecked());
+    // the keys move the level and the caption follows
+    w->sliderLevel->setFocus();
+    QTest::keyClick(w->sliderLevel, Qt::Key_End);
+    EXPECT_EQ(w->sliderLevel->Value(), 8);
+    EXPECT_EQ(w->GroupBoxLevel->title(), QStringLiteral("压缩级别: 8"));
+    w->ComboBits->setCurrentIndex(1);
+    w->CheckVerify->click();
+    w->ButtonApply->click();
+    EXPECT_EQ(host.choice.flac.Level, 8);
+    EXPECT_EQ(host.choice.flac.Bits, 24);
+    EXPECT_TRUE(host.choice.flac.Verify);
+    EXPECT_EQ(host.labOutInfo, QStringLiteral("FLAC (无损), 同源文件, 同源文件, 24 位, 压缩级别 8"));
+    Probe p = EncodeAndProbe(host.choice, dir);
+    EXPECT_EQ(p.codec, QStringLiteral("flac"));
+    EXPECT_EQ(p.rate, 44100);
+    EXPECT_EQ(p.channels, 2);
+    EXPECT_TRUE(p.path.endsWith(QLatin1String(".flac")));
+
+    w->ComboSampleRate->setCurrentIndex(int(FlacSampleRates().indexOf(22050)));
+    w->ComboChannels->setCurrentIndex(1);
+    w->ButtonOK->click();
+    EXPECT_EQ(host.choice.flac.SampleRate, 22050);
+    EXPECT_EQ(host.choice.flac.Channels, 1);
+    p = EncodeAndProbe(host.choice, dir);
+    EXPECT_EQ(p.rate, 22050);
+    EXPECT_EQ(p.channels, 1);
+
+    // shown again as applied
+    w = Open<frmFLAC>(convert::kRowFLAC);
+    EXPECT_EQ(w->ComboSampleRate->currentText(), QStringLiteral("22050"));
+    EXPECT_EQ(w->ComboChannels->currentText(), QStringLiteral("单声道"));
+    EXPECT_EQ(w->sliderLevel->Value(), 8);
+    EXPECT_TRUE(w->CheckVerify->isChecked());
+    w->Cancel();
+    ExpectCancelKeeps<frmFLAC>(convert::kRowFLAC, [](frmFLAC* x) {
+        x->ComboBits->setCurrentIndex(0);
+        x->sliderLevel->setValue(1);
+        x->CheckVerify->click();
+    });
+}
+
+TEST_F(WindowTest, OpusBitrateModeAndApplication) {
+    host.choice.row = convert::kRowOPUS;
+    auto* w = Open<frmOpus>(convert::kRowOPUS);
+    EXPECT_EQ(w->UpDownBitrate->value(), 128);
+    EXPECT_EQ(w->ComboMode->currentIndex(), 0);
+    EXPECT_EQ(w->ComboApplication->currentIndex(), 0);
+    // typed past the end: the box keeps to 6-510
+    w->UpDownBitrate->selectAll();
+    QTest::keyClicks(w->UpDownBitrate, QStringLiteral("999"));
+    EXPECT_LE(w->UpDownBitrate->value(), 510);
+    w->UpDownBitrate->setValue(64);
+    w->ComboMode->setCurrentIndex(2);
+    w->ComboApplication->setCurrentIndex(1);
+    w->ButtonOK->click();
+    EXPECT_EQ(host.choice.opus.Bitrate, 64);
+    EXPECT_EQ(host.choice.opus.Mode, audio::OpusMode::CBR);
+    EXPECT_EQ(host.choice.opus.Application, audio::OpusApplication::Voip);
+    EXPECT_EQ(host.labOutInfo, QStringLiteral("Opus, 48000 Hz, 64 kbit/s, CBR, 语音"));
+    const Probe p = EncodeAndProbe(host.choice, dir);
+    EXPECT_EQ(p.codec, QStringLiteral("opus"));
+    EXPECT_EQ(p.rate, 48000);
+    EXPECT_EQ(p.channels, 2);
+    EXPECT_NEAR(double(QFileInfo(p.path).size()), 64000 / 8.0, 64000 / 8.0 * 0.25);
+    ExpectCancelKeeps<frmOpus>(convert::kRowOPUS, [](frmOpus* x) {
+        x->UpDownBitrate->setValue(300);
+        x->ComboMode->setCurrentIndex(0);
+    });
+}
+
 TEST_F(WindowTest, WmaProfiles) {
     host.choice.row = convert::kRowWMA;
     auto* w = Open<frmWMA>(convert::kRowWMA);
@@ -574,7 +662,8 @@ void WhileModal(const std::function<void(SettingsWindow*)>& answer) {
 
 TEST_F(WindowTest, EveryListAndNumberIsNamedAfterItsCaption) {
     for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowAAC, convert::kRowAC3, convert::kRowAMR,
-                    convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE}) {
+                    convert::kRowVOX, convert::kRowIMA, convert::kRowWMA, convert::kRowAPE, convert::kRowFLAC,
+                    convert::kRowOPUS}) {
         auto* w = Open<SettingsWindow>(row);
         ASSERT_NE(w, nullptr) << row;
         for (QWidget* input : w->findChildren<QWidget*>()) {

@@ -545,6 +545,10 @@ SettingsWindow* CreateFormatSettingsWindow(QWidget* owner, int row, FormatSettin
         return new frmVox(owner, host);
     case convert::kRowIMA:
         return new frmIMAADPCM(owner, host);
+    case convert::kRowFLAC:
+        return new frmFLAC(owner, host);
+    case convert::kRowOPUS:
+        return new frmOpus(owner, host);
     default:
         return nullptr;
     }

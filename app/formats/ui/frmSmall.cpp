@@ -1,14 +1,16 @@
-// The one-panel windows: AAC, AC3, AMR, VOX and IMA ADPCM.
+// The one-panel windows: AAC, AC3, FLAC, Opus, AMR, VOX and IMA ADPCM.
 #include "Build.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 
 #include "tarvoslider/cpvSlider.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace sonvale::formats {
@@ -124,6 +126,82 @@ frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
 void frmAC3::WriteChoice(convert::OutputChoice& c) {
     ApplyAc3({ComboSampleRate->currentIndex(), ComboBitrate->currentIndex(), ComboChannels->currentIndex()},
              c.params);
+}
+
+// ---- FLAC -------------------------------------------------------------------------------
+
+frmFLAC::frmFLAC(QWidget* owner, FormatSettingsHost& host)
+    : SettingsWindow(owner, host, QStringLiteral("FLAC 格式选项"), 440, 330) {
+    QGridLayout* grid;
+    fraFLAC = Container(QStringLiteral("FLAC设置"), this, content_, 230, grid);
+    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraFLAC);
+    ComboSampleRate = FramedCombo(rate, FlacSampleRateTexts());
+    auto* channels = Frame(QStringLiteral("声道"), fraFLAC);
+    ComboChannels = FramedCombo(channels, FlacChannelTexts());
+    auto* bits = Frame(QStringLiteral("采样位数"), fraFLAC);
+    ComboBits = FramedCombo(bits, FlacBitsTexts());
+    GroupBoxLevel = Frame(FlacLevelCaption(5), fraFLAC);
+    sliderLevel = QualitySlider(GroupBoxLevel, kFlacLevelMax);
+    Body(GroupBoxLevel)
+        ->addLayout(QualityScale(sliderLevel, Label(QStringLiteral("速度快"), GroupBoxLevel),
+                                 Label(QStringLiteral("文件小"), GroupBoxLevel)));
+    CheckVerify = new QCheckBox(QStringLiteral("编码时校验(较慢)"), fraFLAC);
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(channels, 0, 1);
+    grid->addWidget(bits, 1, 0);
+    grid->addWidget(CheckVerify, 1, 1);
+    grid->addWidget(GroupBoxLevel, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    Logo(QStringLiteral("Free Lossless Audio Codec 无损压缩"), QStringLiteral("FLAC"), this, content_);
+
+    const FlacForm f = ShowFlac(host.Choice().flac);
+    Select(ComboSampleRate, f.sampleRate);
+    Select(ComboChannels, f.channels);
+    Select(ComboBits, f.bits);
+    sliderLevel->setValue(f.level);
+    GroupBoxLevel->setTitle(FlacLevelCaption(f.level));
+    CheckVerify->setChecked(f.verify);
+    connect(sliderLevel, &tarvo::cpvSlider::ValueChanged, this,
+            [this] { GroupBoxLevel->setTitle(FlacLevelCaption(sliderLevel->Value())); });
+    Finish(true);
+}
+
+void frmFLAC::WriteChoice(convert::OutputChoice& c) {
+    ApplyFlac({ComboSampleRate->currentIndex(), ComboChannels->currentIndex(), ComboBits->currentIndex(),
+               sliderLevel->Value(), CheckVerify->isChecked()},
+              c.flac);
+}
+
+// ---- Opus -------------------------------------------------------------------------------
+
+frmOpus::frmOpus(QWidget* owner, FormatSettingsHost& host)
+    : SettingsWindow(owner, host, QStringLiteral("Opus 格式选项"), 440, 250) {
+    QGridLayout* grid;
+    fraOpus = Container(QStringLiteral("Opus设置"), this, content_, 164, grid);
+    auto* rate = Frame(QStringLiteral("比特率 (kbit/s)"), fraOpus);
+    UpDownBitrate = UpDown(rate, 6, 510, 8, 100);
+    Body(rate)->addWidget(UpDownBitrate);
+    auto* mode = Frame(QStringLiteral("码率控制"), fraOpus);
+    ComboMode = FramedCombo(mode, OpusModeTexts());
+    auto* app = Frame(QStringLiteral("用途"), fraOpus);
+    ComboApplication = FramedCombo(app, OpusApplicationTexts());
+    grid->addWidget(rate, 0, 0);
+    grid->addWidget(mode, 0, 1);
+    grid->addWidget(app, 1, 0);
+    grid->addWidget(
+        Note(QStringLiteral("Opus 总以 48000 Hz 编码，解码后长度与源文件相同。"), fraOpus, QColor(255, 0, 0)),
+        1, 1);
+    grid->setRowStretch(2, 1);
+
+    const OpusForm f = ShowOpus(host.Choice().opus);
+    UpDownBitrate->setValue(f.bitrate);
+    Select(ComboMode, f.mode);
+    Select(ComboApplication, f.application);
+    Finish(true);
+}
+
+void frmOpus::WriteChoice(convert::OutputChoice& c) {
+    ApplyOpus({UpDownBitrate->value(), ComboMode->currentIndex(), ComboApplication->currentIndex()}, c.opus);
 }
 
 // ---- AMR --------------------------------------------------------------------------------

@@ -194,6 +194,30 @@ const char* Words(MessageCode code) {
         return "没有第 %1 号 WMA 配置 (共 %2 个)";
     case MessageCode::DescribeApe:
         return "Monkey's Audio (APE), 压缩级别 %1";
+    case MessageCode::DescribeFlac:
+        return "FLAC (无损), %1, %2, %3 位, 压缩级别 %4";
+    case MessageCode::DescribeOpus:
+        return "Opus, 48000 Hz, %1 kbit/s, %2, %3";
+    case MessageCode::OpusVbr:
+        return "VBR";
+    case MessageCode::OpusConstrainedVbr:
+        return "受限VBR";
+    case MessageCode::OpusCbr:
+        return "CBR";
+    case MessageCode::OpusAudio:
+        return "音乐";
+    case MessageCode::OpusVoip:
+        return "语音";
+    case MessageCode::OpusEncoderRefused:
+        return "Opus 编码器不接受 %1 Hz, %2 声道 (%3)";
+    case MessageCode::OpusEncodeFailed:
+        return "Opus 编码失败 (%1)";
+    case MessageCode::SameAsSource:
+        return "同源文件";
+    case MessageCode::FlacEncoderRefused:
+        return "FLAC 编码器不接受 %1 Hz, %2 声道, %3 位";
+    case MessageCode::FlacEncodeFailed:
+        return "FLAC 编码失败 (%1)";
     case MessageCode::Mp3EncoderInitFailed:
 
         return "无法初始化 MP3 编码器";

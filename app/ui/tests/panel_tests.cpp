@@ -87,13 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{kRowAAC, "AAC"}, RowCase{kRowAPE, "Monkey's Audio"},
                       RowCase{kRowAC3, "AC3 (Dolby Digital), 44100 Hz"}, RowCase{kRowAMR, "AMR-WB, 16000 Hz"},
                       RowCase{kRowVOX, "VOX (Dialogic ADPCM), 8000 Hz"},
-                      RowCase{kRowIMA, "IMA ADPCM, 44100 Hz"}),
+                      RowCase{kRowIMA, "IMA ADPCM, 44100 Hz"}, RowCase{kRowFLAC, "FLAC (无损), 同源文件"},
+                      RowCase{kRowOPUS, "Opus, 48000 Hz, 128 kbit/s, VBR"}),
     [](const ::testing::TestParamInfo<RowCase>& i) { return RowText(i.param.row).toStdString(); });
 
 TEST_F(Panel, OpensOnMp3) {
     OutputFormatPanel p(BinDir());
-    EXPECT_EQ(p.cboOutFormat->count(), 11);
+    EXPECT_EQ(p.cboOutFormat->count(), 13);
     EXPECT_EQ(p.cboOutFormat->itemText(6), "ACM");
+    EXPECT_EQ(p.cboOutFormat->itemText(11), "FLAC");
     EXPECT_EQ(p.cboOutFormat->currentText(), "MP3");
     EXPECT_EQ(p.Choice().row, kRowMP3);
     EXPECT_TRUE(p.labOutInfo->text().startsWith("MP3 (LAME)"));

@@ -260,6 +260,15 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
         }
         break;
     }
+    case kCodeFLAC:
+        // Lossless keeps the source's rate and channels unless told otherwise.
+        enc = detail::MakeFlacEncoder(path, s.flac.SampleRate > 0 ? s.flac.SampleRate : sourceRate_,
+                                      s.flac.Channels > 0 ? s.flac.Channels : sourceChannels_, s.flac.Bits,
+                                      s.flac.Level, s.flac.Verify, leading.comments);
+        break;
+    case kCodeOPUS:
+        enc = detail::MakeOpusEncoder(path, sourceRate_, sourceChannels_, s.opus);
+        break;
     default:
         throw AudioError({MessageCode::UnknownOutputFormatCode, {formatCode}}, formatCode);
     }
@@ -349,6 +358,42 @@ void AudioFile::SetAACSettings(const AACSettings& settings) {
                             settings.Bitrate > 0
                                 ? MessageArg(QStringLiteral("%1 kbit/s").arg(settings.Bitrate))
                                 : Message(MessageCode::AacQuality, {settings.Quality})}};
+}
+
+void AudioFile::SetFLACFormat(const FlacSettings& settings) {
+    auto& s = *setup_;
+    s.last = SetupKind::FLAC;
+    s.flac = settings;
+    s.flac.Bits = settings.Bits == 24 ? 24 : 16;
+    s.flac.Level = std::clamp(settings.Level, 0, 8);
+    format_.SampleRate = settings.SampleRate;
+    format_.Channels = settings.Channels;
+    format_.BitsPerSample = s.flac.Bits;
+    format_.Bitrate = 0;
+    const MessageArg rate = settings.SampleRate > 0
+                                ? MessageArg(QStringLiteral("%1 Hz").arg(settings.SampleRate))
+                                : Message(MessageCode::SameAsSource);
+    const MessageArg channels = settings.Channels > 0 ? MessageArg(ChannelsText(settings.Channels))
+                                                      : Message(MessageCode::SameAsSource);
+    format_.Description = {MessageCode::DescribeFlac, {rate, channels, s.flac.Bits, s.flac.Level}};
+}
+
+void AudioFile::SetOPUSFormat(const OpusSettings& settings) {
+    auto& s = *setup_;
+    s.last = SetupKind::OPUS;
+    s.opus = settings;
+    s.opus.Bitrate = std::clamp(settings.Bitrate, 6, 510);
+    format_.SampleRate = 48000;
+    format_.Channels = 0;
+    format_.BitsPerSample = 16;
+    format_.Bitrate = s.opus.Bitrate;
+    const MessageCode mode = settings.Mode == OpusMode::CBR              ? MessageCode::OpusCbr
+                             : settings.Mode == OpusMode::ConstrainedVBR ? MessageCode::OpusConstrainedVbr
+                                                                         : MessageCode::OpusVbr;
+    format_.Description = {MessageCode::DescribeOpus,
+                           {s.opus.Bitrate, Message(mode),
+                            Message(settings.Application == OpusApplication::Voip ? MessageCode::OpusVoip
+                                                                                  : MessageCode::OpusAudio)}};
 }
 
 void AudioFile::SetOGGFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate,

@@ -52,7 +52,7 @@ private:
 };
 
 // The writer set-up of an AudioFile, kept until CreateWrite.
-enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA };
+enum class SetupKind { None, PCM, MP3, AAC, OGG, AC3, AMR, VOX, IMA, ACM, WMA, FLAC, OPUS };
 struct WriterSetup {
     SetupKind last = SetupKind::None;
     int pcmRate = 44100, pcmChannels = 2, pcmBits = 16;
@@ -66,6 +66,8 @@ struct WriterSetup {
     bool haveAcm = false;
     AcmFormat acm;
     int wmaRate = 44100, wmaChannels = 2, wmaBitrate = 128;
+    FlacSettings flac;
+    OpusSettings opus;
 };
 
 // What an encoder takes: interleaved or planar samples at its rate and layout.
@@ -104,6 +106,11 @@ std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int ch
                                            const std::vector<QByteArray>& comments = {}, int commentRoom = 0);
 std::unique_ptr<Encoder> MakeAmrEncoder(const QString& path, int rate, int mode);
 std::unique_ptr<Encoder> MakeVoxEncoder(const QString& path, int rate);
+// rate and channels are final here (the source's already put in for 0).
+std::unique_ptr<Encoder> MakeFlacEncoder(const QString& path, int rate, int channels, int bits, int level,
+                                         bool verify, const std::vector<QByteArray>& comments = {});
+// rate and channels are the source's: the encoder resamples to 48 kHz itself.
+std::unique_ptr<Encoder> MakeOpusEncoder(const QString& path, int rate, int channels, const OpusSettings& s);
 
 struct FFEncoderSetup {
     QString codec; // encoder name

@@ -203,6 +203,8 @@ bool IsKnownFormatCode(int code) {
     case kCodeWAV:
     case kCodeAAC:
     case kCodeAMR:
+    case kCodeFLAC:
+    case kCodeOPUS:
         return true;
     default:
         return false;

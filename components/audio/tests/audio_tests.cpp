@@ -607,8 +607,8 @@ TEST(Writer, UnwritableTargetIsAnErrorForEveryCode) {
     WriteFile(blocker, "x");
     AcmFormatChooser acm;
     acm.Choose(0);
-    for (int code :
-         {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR, kCodeACM}) {
+    for (int code : {kCodeWAV, kCodeMP3, kCodeOGG, kCodeVOX, kCodeAC3, kCodeIMAADPCM, kCodeAAC, kCodeAMR,
+                     kCodeACM, kCodeFLAC}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -626,8 +626,9 @@ TEST(Writer, NeverReplacesAFileAndWritesIntoItsClaim) {
     AcmFormatChooser acm;
     acm.Choose(0);
     const std::vector<int16_t> pcm = Tone(44100, 2, 0.5);
-    for (int code : {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3),
-                     int(kCodeIMAADPCM), int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA)}) {
+    for (int code :
+         {int(kCodeWAV), int(kCodeMP3), int(kCodeOGG), int(kCodeVOX), int(kCodeAC3), int(kCodeIMAADPCM),
+          int(kCodeAAC), int(kCodeAMR), int(kCodeACM), int(kCodeWMA), int(kCodeFLAC)}) {
         SCOPED_TRACE(code);
         AudioFile w;
         w.SetACMFormat(acm);
@@ -875,4 +876,225 @@ TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront) {
     const Arrival a = DecodeAgainst(out, source);
     EXPECT_EQ(a.frames, frames);
     EXPECT_GT(a.correlation, 0.7);
+}
+
+namespace {
+
+struct FlacCase {
+    int rate;
+    int channels;
+    int bits;
+    qint64 frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const FlacCase& c) {
+    return os << c.rate << "Hz_" << c.channels << "ch_" << c.bits << "bit";
+}
+
+class FlacOut : public ::testing::TestWithParam<FlacCase> {};
+
+// stdout of a tool, empty when it failed.
+QByteArray RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// Lossless: the reference decoder gives back every source sample (scaled up by
+// the widening to 24 bits), checks the MD5 in STREAMINFO as it decodes, and the
+// file has its seek table.
+TEST_P(FlacOut, DecodesToTheSourceSamples) {
+    const FlacCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.flac"));
+    const auto source = Noise(static_cast<size_t>(c.frames), c.channels);
+    AudioFile w;
+    FlacSettings s;
+    s.Bits = c.bits;
+    s.Verify = true;
+    w.SetFLACFormat(s);
+    Encode(w, out, kCodeFLAC, source, c.rate, c.channels, c.frames);
+
+    int code = -1;
+    RunTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), out}, &code);
+    EXPECT_EQ(code, 0) << "flac -t refuses the file";
+    const QByteArray raw = RunTool(QStringLiteral("flac"),
+                                   {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                    QStringLiteral("--force-raw-format"), QStringLiteral("--endian=little"),
+                                    QStringLiteral("--sign=signed"), out},
+                                   &code);
+    ASSERT_EQ(code, 0);
+    const int bytes = c.bits / 8;
+    ASSERT_EQ(raw.size(), qsizetype(source.size()) * bytes);
+    size_t wrong = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.constData()) + i * size_t(bytes);
+        int32_t v = bytes == 2 ? int16_t(p[0] | (p[1] << 8))
+                               : int32_t(uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) << 8) >> 8;
+        if (v != int32_t(source[i]) * (bytes == 2 ? 1 : 256))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    const QString meta = QString::fromUtf8(
+        RunTool(QStringLiteral("metaflac"),
+                {QStringLiteral("--list"), QStringLiteral("--block-type=STREAMINFO,SEEKTABLE"), out}));
+    EXPECT_TRUE(meta.contains(QStringLiteral("sample_rate: %1 Hz").arg(c.rate))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QStringLiteral("channels: %1").arg(c.channels)));
+    EXPECT_TRUE(meta.contains(QStringLiteral("bits-per-sample: %1").arg(c.bits)));
+    EXPECT_FALSE(meta.contains(QStringLiteral("MD5 signature: 00000000000000000000000000000000")));
+    EXPECT_TRUE(meta.contains(QStringLiteral("type: 3 (SEEKTABLE)")));
+    EXPECT_TRUE(meta.contains(QStringLiteral("point 0: sample_number=0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FlacOut,
+    ::testing::Values(FlacCase{8000, 1, 16, 8000 * 3 + 7}, FlacCase{44100, 2, 16, 44100 * 12 + 1},
+                      FlacCase{48000, 6, 16, 48000 + 5}, FlacCase{96000, 2, 24, 96000 * 2 + 3},
+                      FlacCase{192000, 1, 24, 192000 + 11}, FlacCase{22050, 6, 24, 22050 * 2}),
+    [](const ::testing::TestParamInfo<FlacCase>& info) {
+        const FlacCase& c = info.param;
+        return QStringLiteral("r%1_c%2_b%3").arg(c.rate).arg(c.channels).arg(c.bits).toStdString();
+    });
+
+// The source's rate and channels unless told; a rate that is set resamples.
+TEST(FlacOut, KeepsTheSourceFormatUnlessTold) {
+    QTemporaryDir dir;
+    const auto source = Tone(32000, 2, 0.5);
+    AudioFile w;
+    w.SetFLACFormat(FlacSettings{});
+    EXPECT_EQ(Text(w.Format().Description),
+              QStringLiteral("FLAC (无损), 同源文件, 同源文件, 16 位, 压缩级别 5"));
+    const QString same = dir.filePath(QStringLiteral("same.flac"));
+    Encode(w, same, kCodeFLAC, source, 32000, 2, 16000);
+    int rate = 0, channels = 0;
+    EXPECT_EQ(ReadPcm(same, &rate, &channels), source);
+    EXPECT_EQ(rate, 32000);
+    EXPECT_EQ(channels, 2);
+
+    FlacSettings s;
+    s.SampleRate = 16000;
+    s.Channels = 1;
+    s.Level = 8;
+    w.SetFLACFormat(s);
+    const QString told = dir.filePath(QStringLiteral("told.flac"));
+    Encode(w, told, kCodeFLAC, source, 32000, 2, 16000);
+    const auto got = ReadPcm(told, &rate, &channels);
+    EXPECT_EQ(rate, 16000);
+    EXPECT_EQ(channels, 1);
+    EXPECT_NEAR(double(got.size()), 8000.0, 2.0);
+}
+
+namespace {
+
+struct OpusCase {
+    int rate;
+    int channels;
+    qint64 frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const OpusCase& c) {
+    return os << c.rate << "Hz_" << c.channels << "ch_" << c.frames;
+}
+
+class OpusOut : public ::testing::TestWithParam<OpusCase> {};
+
+// A WAV's rate and sample frames from its header (opusdec writes the plain form).
+bool WavFrames(const QByteArray& wav, int& rate, qint64& frames) {
+    const qsizetype data = wav.indexOf("data");
+    if (!wav.startsWith("RIFF") || data < 0 || wav.size() < 36)
+        return false;
+    auto le = [&](qsizetype at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= quint32(uchar(wav[at + i])) << (8 * i);
+        return v;
+    };
+    rate = int(le(24, 4));
+    const int align = int(le(32, 2));
+    frames = align > 0 ? qint64(wav.size() - data - 8) / align : 0;
+    return true;
+}
+
+} // namespace
+
+// Pre-skip and the last granule position make both decoders give back exactly
+// the source's samples (at 48 kHz for FFmpeg, at the source's rate for opusdec),
+// for lengths on and off the 20 ms frame grid; opusinfo accepts the stream.
+TEST_P(OpusOut, DecodesToTheSourceLength) {
+    const OpusCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.opus"));
+    const auto source = Noise(static_cast<size_t>(c.frames), c.channels);
+    AudioFile w;
+    OpusSettings s;
+    s.Mode = OpusMode::ConstrainedVBR;
+    w.SetOPUSFormat(s);
+    Encode(w, out, kCodeOPUS, source, c.rate, c.channels, c.frames);
+
+    const qint64 at48k = (c.frames * 48000 + c.rate - 1) / c.rate;
+    const Decoded ff = DecodeWithFfmpeg(out);
+    ASSERT_TRUE(ff.ok);
+    EXPECT_EQ(ff.rate, 48000);
+    EXPECT_EQ(ff.channels, c.channels);
+    if (c.rate == 48000)
+        EXPECT_EQ(qint64(ff.samples.size()) / c.channels, c.frames);
+    else
+        EXPECT_NEAR(double(ff.samples.size()) / c.channels, double(at48k), 1.0);
+
+    const QString wav = dir.filePath(QStringLiteral("back.wav"));
+    int code = -1;
+    RunTool(QStringLiteral("opusdec"), {QStringLiteral("--quiet"), out, wav}, &code);
+    ASSERT_EQ(code, 0);
+    int rate = 0;
+    qint64 frames = 0;
+    ASSERT_TRUE(WavFrames(ReadAll(wav), rate, frames));
+    if (rate == c.rate)
+        EXPECT_EQ(frames, c.frames);
+    else
+        EXPECT_EQ(frames, at48k) << "opusdec at " << rate << " Hz";
+
+    const QString info = QString::fromUtf8(RunTool(QStringLiteral("opusinfo"), {out}, &code));
+    EXPECT_EQ(code, 0) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("WARNING"))) << info.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, OpusOut,
+    ::testing::Values(OpusCase{48000, 2, 960 * 50}, OpusCase{48000, 2, 960 * 50 + 317},
+                      OpusCase{48000, 1, 960 * 7}, OpusCase{44100, 2, 882 * 40},
+                      OpusCase{44100, 2, 44100 + 13}, OpusCase{16000, 1, 16000 + 1}),
+    [](const ::testing::TestParamInfo<OpusCase>& info) {
+        const OpusCase& c = info.param;
+        return QStringLiteral("r%1_c%2_n%3").arg(c.rate).arg(c.channels).arg(c.frames).toStdString();
+    });
+
+// The bit rate and rate control reach the stream: CBR keeps every packet the same size.
+TEST(OpusOut, BitRateAndModeReachTheStream) {
+    QTemporaryDir dir;
+    const auto source = Noise(48000 * 4, 2);
+    qint64 sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        AudioFile w;
+        OpusSettings s;
+        s.Bitrate = i == 0 ? 64 : 192;
+        s.Mode = OpusMode::CBR;
+        w.SetOPUSFormat(s);
+        const QString out = dir.filePath(QStringLiteral("o%1.opus").arg(i));
+        Encode(w, out, kCodeOPUS, source, 48000, 2, 48000 * 4);
+        sizes[i] = QFileInfo(out).size();
+        // 4 s at the rate, within the Ogg and header overhead
+        EXPECT_NEAR(double(sizes[i]), s.Bitrate * 1000 / 8.0 * 4, s.Bitrate * 1000 / 8.0 * 4 * 0.08);
+    }
+    AudioFile w;
+    OpusSettings s;
+    s.Mode = OpusMode::CBR;
+    s.Application = OpusApplication::Voip;
+    w.SetOPUSFormat(s);
+    EXPECT_EQ(Text(w.Format().Description), QStringLiteral("Opus, 48000 Hz, 128 kbit/s, CBR, 语音"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The eleven output forms: rows, writer codes, extensions and start values.
+// The thirteen output forms: rows, writer codes, extensions and start values.
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +17,10 @@ enum OutputRow : int {
     kRowAMR = 8,
     kRowVOX = 9,
     kRowIMA = 10,
+    kRowFLAC = 11,
+    kRowOPUS = 12,
 };
-inline constexpr int kRowCount = 11;
+inline constexpr int kRowCount = 13;
 
 // Row text ("WAV", "MP3", ...); empty for a bad row.
 QString RowText(int row);

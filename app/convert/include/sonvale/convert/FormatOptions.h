@@ -28,6 +28,8 @@ struct OutputChoice {
     FormatParams params;
     audio::MP3Settings mp3;
     audio::AACSettings aac;
+    audio::FlacSettings flac;
+    audio::OpusSettings opus;
     std::optional<audio::AcmFormat> acm;
     int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;

@@ -14,6 +14,8 @@ enum class ReplayGainMode { Off, Track, Album };
 
 // The loudness ReplayGain 2.0 brings every track to, in LUFS.
 inline constexpr double kReplayGainReference = -18.0;
+// The reference of Opus's R128 gain fields (EBU R 128).
+inline constexpr double kR128Reference = -23.0;
 
 class LoudnessMeter {
 public:

@@ -145,7 +145,8 @@ OutputClaim ClaimOutputName(const QString& outFolder, const QString& inputPath, 
 // before the last four characters; avoid is never taken (the input itself).
 OutputClaim ClaimFreeName(const QString& first, const QString& avoid = {});
 
-// The rule's next candidate: one more underscore before the last four characters.
+// The rule's next candidate: one more underscore before the last four characters,
+// or before the dot of a longer extension (".flac").
 QString InsertUnderscore(const QString& name);
 
 // Names that can collide through the underscore rule share this key.

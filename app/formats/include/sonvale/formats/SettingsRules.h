@@ -150,6 +150,34 @@ struct ImaForm {
 ImaForm ShowIma(const convert::FormatParams& p);
 void ApplyIma(const ImaForm& form, convert::FormatParams& p);
 
+// ---- FLAC -------------------------------------------------------------------------------
+// The lists' first entries keep the source's rate and channels.
+const QList<int>& FlacSampleRates(); // 0 for the source's, then Hz
+QStringList FlacSampleRateTexts();
+QStringList FlacChannelTexts(); // the source's, mono, stereo
+QStringList FlacBitsTexts();    // 16, 24
+inline constexpr int kFlacLevelMax = 8;
+
+struct FlacForm {
+    int sampleRate = -1, channels = -1, bits = -1; // -1: a value the lists lack, kept
+    int level = 5;
+    bool verify = false;
+};
+FlacForm ShowFlac(const audio::FlacSettings& s);
+void ApplyFlac(const FlacForm& form, audio::FlacSettings& s);
+// The level slider's caption, e.g. "压缩级别: 5".
+QString FlacLevelCaption(int level);
+
+// ---- Opus -------------------------------------------------------------------------------
+QStringList OpusModeTexts();        // in the order of audio::OpusMode
+QStringList OpusApplicationTexts(); // in the order of audio::OpusApplication
+struct OpusForm {
+    int bitrate = 128; // kbit/s
+    int mode = 0, application = 0;
+};
+OpusForm ShowOpus(const audio::OpusSettings& s);
+void ApplyOpus(const OpusForm& form, audio::OpusSettings& s);
+
 // ---- WMA and APE ------------------------------------------------------------------------
 // The list entry of a profile number; a number beyond a short list shows the last profile.
 int WmaShownIndex(int profile, int count);

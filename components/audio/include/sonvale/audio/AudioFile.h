@@ -41,6 +41,7 @@ struct LeadingTags {
     qint64 id3v2Space = 0;
     // Ogg Vorbis: the comment header's fields, "KEY=value" in UTF-8, and room
     // (spaces after the vendor text) for fields added in place later.
+    // FLAC: the same fields; METADATA_BLOCK_PICTURE ones become PICTURE blocks.
     std::vector<QByteArray> comments;
     int commentRoom = 0;
     // WMA: bytes of room in the ASF header, held by attributes whose names
@@ -103,6 +104,8 @@ public:
     void SetIMAADPCMFormat(int sampleRate, int channels, int reserved);
     // WMA (kCodeWMA) at a profile's rate, channels and kbit/s; description is the profile's.
     void SetWMAFormat(int sampleRate, int channels, int bitrate, const QString& description);
+    void SetFLACFormat(const FlacSettings& settings);
+    void SetOPUSFormat(const OpusSettings& settings);
     // Throws when the chooser has no chosen format.
     void SetACMFormat(const AcmFormatChooser& chooser);
 

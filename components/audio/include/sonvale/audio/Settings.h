@@ -58,6 +58,25 @@ public:
     AacContainer Container = AacContainer::ADTS;
 };
 
+// FLAC settings (libFLAC). A rate or channel count of 0 keeps the source's.
+struct FlacSettings {
+    int SampleRate = 0;
+    int Channels = 0;
+    int Bits = 16;       // 16 or 24
+    int Level = 5;       // 0 fastest ... 8 smallest
+    bool Verify = false; // decode every frame again while encoding and compare
+};
+
+// Opus settings (libopusenc). The encoder works at 48 kHz whatever the source's
+// rate; the header keeps the source's rate and channels.
+enum class OpusMode { VBR, ConstrainedVBR, CBR };
+enum class OpusApplication { Audio, Voip };
+struct OpusSettings {
+    int Bitrate = 128; // kbit/s, 6-510
+    OpusMode Mode = OpusMode::VBR;
+    OpusApplication Application = OpusApplication::Audio;
+};
+
 // One WAV-family format this machine can write.
 struct AcmFormat {
     QString codec; // FFmpeg encoder name, e.g. "adpcm_ms"

@@ -113,9 +113,13 @@ enum class MessageCode {
     UnknownOutputFormat,     // row
     WmaProfileMissing,       // index, count
     Mp3EncoderInitFailed,
-    Mp3EncoderRefused, // rate, kbit/s
-    Mp3EncodeFailed,   // number
-    OggEncoderRefused, // rate, kbit/s
+    Mp3EncoderRefused,  // rate, kbit/s
+    Mp3EncodeFailed,    // number
+    OggEncoderRefused,  // rate, kbit/s
+    FlacEncoderRefused, // rate, channels, bits
+    FlacEncodeFailed,   // the library's state
+    OpusEncoderRefused, // rate, channels, why
+    OpusEncodeFailed,   // why
     AmrEncoderInitFailed,
     AmrEncodeFailed,
     EncoderMissing,           // codec
@@ -161,6 +165,14 @@ enum class MessageCode {
     DescribeAcm,       // format, kbit/s
     DescribeAcmFormat, // title, rate, channels
     DescribeApe,       // level
+    DescribeFlac,      // rate, channels, bits, level
+    DescribeOpus,      // kbit/s, mode, application
+    OpusVbr,
+    OpusConstrainedVbr,
+    OpusCbr,
+    OpusAudio,
+    OpusVoip,
+    SameAsSource,
 
     Pcm16Bit,
     Pcm8Bit,

@@ -224,6 +224,34 @@ protected:
     void WriteChoice(convert::OutputChoice& choice) override;
 };
 
+// ---- frmFLAC ---------------------------------------------------------------------------
+class frmFLAC : public SettingsWindow {
+    Q_OBJECT
+public:
+    frmFLAC(QWidget* owner, FormatSettingsHost& host);
+    XPContainer* fraFLAC;
+    QComboBox *ComboSampleRate, *ComboChannels, *ComboBits;
+    QGroupBox* GroupBoxLevel;
+    tarvo::cpvSlider* sliderLevel;
+    QCheckBox* CheckVerify;
+
+protected:
+    void WriteChoice(convert::OutputChoice& choice) override;
+};
+
+// ---- frmOpus ---------------------------------------------------------------------------
+class frmOpus : public SettingsWindow {
+    Q_OBJECT
+public:
+    frmOpus(QWidget* owner, FormatSettingsHost& host);
+    XPContainer* fraOpus;
+    QSpinBox* UpDownBitrate;
+    QComboBox *ComboMode, *ComboApplication;
+
+protected:
+    void WriteChoice(convert::OutputChoice& choice) override;
+};
+
 // ---- frmAMR, frmVox, frmIMAADPCM -------------------------------------------------------
 class frmAMR : public SettingsWindow {
     Q_OBJECT
