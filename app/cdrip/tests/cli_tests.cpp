@@ -224,7 +224,7 @@ TEST_F(Cli, FailuresGiveTheirExitCodeAndMessage) {
           QStringLiteral("1"), QStringLiteral("--out"), dir.path() + QStringLiteral("/file/sub")},
          1,
          "无法创建文件夹"},
-        {{QStringLiteral("rip"), QStringLiteral("--format"), QStringLiteral("flac")}, 2, "flac"},
+        {{QStringLiteral("rip"), QStringLiteral("--format"), QStringLiteral("wv")}, 2, "wv"},
         {{QStringLiteral("cddb-query"), QStringLiteral("--image"), img.cueFile},
          1,
          "Unknown developer email"},

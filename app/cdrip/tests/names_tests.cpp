@@ -338,9 +338,11 @@ TEST_P(RipWithRelease, NamesIdsAndCoverReachTheTags) {
 }
 
 #ifdef SONVALE_HAVE_APE_ADAPTER
-INSTANTIATE_TEST_SUITE_P(Forms, RipWithRelease, ::testing::Values("wav", "mp3", "ogg", "wma", "flac", "opus", "ape"));
+INSTANTIATE_TEST_SUITE_P(Forms, RipWithRelease,
+                         ::testing::Values("wav", "mp3", "ogg", "wma", "flac", "opus", "ape"));
 #else
-INSTANTIATE_TEST_SUITE_P(Forms, RipWithRelease, ::testing::Values("wav", "mp3", "ogg", "wma", "flac", "opus"));
+INSTANTIATE_TEST_SUITE_P(Forms, RipWithRelease,
+                         ::testing::Values("wav", "mp3", "ogg", "wma", "flac", "opus"));
 #endif
 
 // A PNG cover goes in as it is; a 404 or a broken image is a notice and the
