@@ -36,7 +36,7 @@ _sonvale_cli() {
         -f | --format)
             COMPREPLY=($(compgen -W "$formats" -- "$cur")); return ;;
         --to)
-            COMPREPLY=($(compgen -W "keep mp3wma-mp3 mp3wma-wma mp3 wma ogg aac" -- "$cur")); return ;;
+            COMPREPLY=($(compgen -W "keep mp3wma-mp3 mp3wma-wma mp3 wma ogg aac opus" -- "$cur")); return ;;
         -m | --method)
             COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur")); return ;;
         --replaygain)

@@ -59,6 +59,9 @@ double PlanKbps(const DietPlan& plan, const WmaRates& wma) {
         return c.aac.Bitrate + 7 * 8 * c.aac.SampleRate / 1024000.0;
     case DietTarget::WMA:
         return c.wmaProfile >= 1 && c.wmaProfile <= wma.size() ? wma[c.wmaProfile - 1] : 0;
+    case DietTarget::OPUS:
+        // the Ogg pages' headers: about 1 %
+        return c.opus.Bitrate * 1.01;
     }
     return 0;
 }

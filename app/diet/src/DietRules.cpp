@@ -13,7 +13,7 @@ namespace sonvale::diet {
 namespace {
 
 const char* const kChoiceWords[kChoiceCount] = {"keep", "mp3wma-mp3", "mp3wma-wma", "mp3",
-                                                "wma",  "ogg",        "aac"};
+                                                "wma",  "ogg",        "aac",        "opus"};
 
 struct StepRow {
     int from, to, step, lower;
@@ -145,6 +145,18 @@ int OggRateCap(int nominal, int channels) {
                            : 8000;
 }
 
+// Opus holds at about half the rate what MP3 holds: each method's rate for
+// stereo, half of it for mono, and never above the source's own step.
+int OpusBitrate(int method, int channels, int step) {
+    static const int kStereo[] = {128, 96, 64, 32};
+    int kbps = kStereo[method - 1];
+    if (channels == 1)
+        kbps /= 2;
+    if (step > 0)
+        kbps = std::min(kbps, step);
+    return std::max(kbps, 6);
+}
+
 } // namespace
 
 QString ChoiceWord(int choice) {
@@ -175,6 +187,8 @@ QString TargetText(DietTarget target) {
         return QStringLiteral("OGG");
     case DietTarget::AAC:
         return QStringLiteral("AAC");
+    case DietTarget::OPUS:
+        return QStringLiteral("OPUS");
     }
     return {};
 }
@@ -194,6 +208,8 @@ int TargetRow(DietTarget target) {
         return convert::kRowOGG;
     case DietTarget::AAC:
         return convert::kRowAAC;
+    case DietTarget::OPUS:
+        return convert::kRowOPUS;
     }
     return convert::kRowMP3;
 }
@@ -214,6 +230,8 @@ DietTarget TargetFor(int choice, const QString& sourceType) {
             return DietTarget::OGG;
         if (t == QLatin1String("AAC"))
             return DietTarget::AAC;
+        if (t == QLatin1String("OPUS"))
+            return DietTarget::OPUS;
         return DietTarget::WMA;
     case 2:
         return wma ? DietTarget::WMA : DietTarget::MP3;
@@ -227,6 +245,8 @@ DietTarget TargetFor(int choice, const QString& sourceType) {
         return DietTarget::OGG;
     case 7:
         return DietTarget::AAC;
+    case 8:
+        return DietTarget::OPUS;
     }
     throw std::invalid_argument("output choice out of range");
 }
@@ -313,6 +333,12 @@ DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileM
         c.wmaProfile = kProfile[method - 1];
         break;
     }
+    case DietTarget::OPUS:
+        // Opus resamples to 48 kHz itself; only the bit rate is chosen.
+        c.opus.Bitrate = OpusBitrate(method, channels, plan.step);
+        c.opus.Mode = audio::OpusMode::VBR;
+        c.opus.Channels = channels;
+        break;
     }
     return plan;
 }
@@ -352,6 +378,8 @@ QString DescribePlan(const DietPlan& plan) {
             .arg(c.aac.Channels);
     case DietTarget::WMA:
         return QStringLiteral("WMA profile %1").arg(c.wmaProfile);
+    case DietTarget::OPUS:
+        return QStringLiteral("OPUS VBR %1 kbit/s, 48000 Hz").arg(c.opus.Bitrate);
     }
     return {};
 }

@@ -11,28 +11,33 @@ using sonvale::convert::kRowWMA;
 
 namespace {
 
-// Rows: choice 1-7; columns: MP3, WMA, OGG, AAC, WAV, APE.
+// Rows: choice 1-8; columns: MP3, WMA, OGG, AAC, WAV, APE, OPUS.
 TEST(DietTarget, EveryChoiceAndSourceType) {
-    const char* types[] = {"MP3", "WMA", "OGG", "AAC", "WAV", "APE"};
-    const char* expected[7][6] = {
-        {"MP3", "WMA", "OGG", "AAC", "WMA", "WMA"}, {"MP3", "WMA", "MP3", "MP3", "MP3", "MP3"},
-        {"MP3", "WMA", "WMA", "WMA", "WMA", "WMA"}, {"MP3", "MP3", "MP3", "MP3", "MP3", "MP3"},
-        {"WMA", "WMA", "WMA", "WMA", "WMA", "WMA"}, {"OGG", "OGG", "OGG", "OGG", "OGG", "OGG"},
-        {"AAC", "AAC", "AAC", "AAC", "AAC", "AAC"},
+    const char* types[] = {"MP3", "WMA", "OGG", "AAC", "WAV", "APE", "OPUS"};
+    const char* expected[8][7] = {
+        {"MP3", "WMA", "OGG", "AAC", "WMA", "WMA", "OPUS"},
+        {"MP3", "WMA", "MP3", "MP3", "MP3", "MP3", "MP3"},
+        {"MP3", "WMA", "WMA", "WMA", "WMA", "WMA", "WMA"},
+        {"MP3", "MP3", "MP3", "MP3", "MP3", "MP3", "MP3"},
+        {"WMA", "WMA", "WMA", "WMA", "WMA", "WMA", "WMA"},
+        {"OGG", "OGG", "OGG", "OGG", "OGG", "OGG", "OGG"},
+        {"AAC", "AAC", "AAC", "AAC", "AAC", "AAC", "AAC"},
+        {"OPUS", "OPUS", "OPUS", "OPUS", "OPUS", "OPUS", "OPUS"},
     };
-    for (int c = 1; c <= 7; ++c)
-        for (int t = 0; t < 6; ++t)
+    for (int c = 1; c <= 8; ++c)
+        for (int t = 0; t < 7; ++t)
             EXPECT_EQ(TargetText(TargetFor(c, QString::fromLatin1(types[t]))),
                       QString::fromLatin1(expected[c - 1][t]))
                 << "choice " << c << " type " << types[t];
     // The type is the extension in capitals, whatever case the name has.
     EXPECT_EQ(TargetFor(3, SourceType(QStringLiteral("/m/a.Mp3"))), DietTarget::MP3);
     EXPECT_THROW(TargetFor(0, QStringLiteral("MP3")), std::invalid_argument);
-    EXPECT_THROW(TargetFor(8, QStringLiteral("MP3")), std::invalid_argument);
+    EXPECT_THROW(TargetFor(9, QStringLiteral("MP3")), std::invalid_argument);
 }
 
 TEST(DietTarget, ChoiceWordsRoundTripInButtonOrder) {
-    EXPECT_EQ(ChoiceWords(), (QStringList{"keep", "mp3wma-mp3", "mp3wma-wma", "mp3", "wma", "ogg", "aac"}));
+    EXPECT_EQ(ChoiceWords(),
+              (QStringList{"keep", "mp3wma-mp3", "mp3wma-wma", "mp3", "wma", "ogg", "aac", "opus"}));
     for (int c = 1; c <= kChoiceCount; ++c)
         EXPECT_EQ(ChoiceFromWord(ChoiceWord(c).toUpper()), c);
     EXPECT_EQ(ChoiceFromWord(QStringLiteral("flac")), 0);
@@ -151,9 +156,28 @@ TEST(DietPlan, AacAndWmaFollowTheMethodOnly) {
     EXPECT_THROW(PlanFile(1, 5, QStringLiteral("MP3"), {}), std::invalid_argument);
 }
 
+// Opus: each method's rate for stereo, half for mono, never above the
+// source's own step and never below the encoder's 6 kbit/s.
+TEST(DietPlan, OpusRateFollowsMethodChannelsAndSource) {
+    struct Case {
+        int method, channels, kbps, expected;
+    };
+    for (const Case& c : {Case{1, 2, 0, 128}, Case{2, 2, 320, 96}, Case{3, 2, 1411, 64}, Case{4, 2, 256, 32},
+                          Case{1, 1, 320, 64}, Case{4, 1, 128, 16}, Case{1, 2, 96, 96}, Case{2, 2, 56, 64},
+                          Case{4, 2, 24, 24}, Case{4, 2, 8, 16}}) {
+        const DietPlan p =
+            PlanFile(8, c.method, QStringLiteral("FLAC"), FileMeasures{44100, c.channels, c.kbps});
+        ASSERT_EQ(p.choice.row, sonvale::convert::kRowOPUS);
+        EXPECT_EQ(p.choice.opus.Bitrate, c.expected) << c.method << " " << c.channels << " " << c.kbps;
+        EXPECT_EQ(p.choice.opus.Mode, sonvale::audio::OpusMode::VBR);
+        EXPECT_EQ(p.choice.opus.Channels, c.channels);
+    }
+    EXPECT_EQ(TargetExtension(DietTarget::OPUS), "opus");
+}
+
 // No encoder is ever asked for 0 kbit/s, whatever the source measured.
 TEST(DietPlan, NoZeroRateForAnyMeasure) {
-    for (int choice : {4, 6, 7})
+    for (int choice : {4, 6, 7, 8})
         for (int method = 1; method <= 4; ++method)
             for (int kbps = 0; kbps <= 1500; ++kbps) {
                 const DietPlan p =
@@ -168,6 +192,8 @@ TEST(DietPlan, NoZeroRateForAnyMeasure) {
                     ASSERT_GT(c.params.OGGMinBitrate, 0) << method << " " << kbps;
                     ASSERT_LE(c.params.OGGMinBitrate, c.params.OGGBitrate) << method << " " << kbps;
                     ASSERT_GE(c.params.OGGMaxBitrate, c.params.OGGBitrate) << method << " " << kbps;
+                } else if (c.row == sonvale::convert::kRowOPUS) {
+                    ASSERT_GE(c.opus.Bitrate, 6);
                 } else {
                     ASSERT_GT(c.aac.Bitrate, 0);
                 }
@@ -194,6 +220,7 @@ TEST_P(DietForm, RateAndChannelsTheTargetTakes) {
         rate = p.choice.aac.SampleRate, channels = p.choice.aac.Channels;
         break;
     case DietTarget::WMA:
+    case DietTarget::OPUS:
         FAIL();
     }
     EXPECT_EQ(rate, c.outRate);

@@ -184,6 +184,8 @@ int Ceiling(const DietPlan& p) {
         return p.choice.params.OGGMaxBitrate;
     case DietTarget::AAC:
         return p.choice.aac.Bitrate;
+    case DietTarget::OPUS:
+        return p.choice.opus.Bitrate;
     case DietTarget::WMA: {
         sonvale::audio::WmaProfileList list;
         list.Load(sonvale::audio::WmaProfileFile(BinDir()));
@@ -250,6 +252,8 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate) {
             EXPECT_EQ(d.rate, plan.choice.params.OGGSampleRate);
         } else if (plan.target == DietTarget::AAC) {
             EXPECT_EQ(d.rate, plan.choice.aac.SampleRate);
+        } else if (plan.target == DietTarget::OPUS) {
+            EXPECT_EQ(d.rate, 48000);
         }
         // Rates over the decoded length; containers add their headers on top of the plan.
         const qint64 bytes = QFileInfo(r.output).size();
@@ -280,6 +284,10 @@ TEST_P(DietOutputs, DecodeAtThePlannedFormAndRate) {
             EXPECT_NEAR(kbpsOf(bytes - boxes), p.aac.Bitrate, p.aac.Bitrate * 0.15);
             break;
         }
+        case DietTarget::OPUS:
+            // VBR spends less on plain tones; the Ogg headers and tags sit on top.
+            EXPECT_LE(kbpsOf(bytes - 4096), ceiling * 1.15);
+            break;
         case DietTarget::WMA:
             // ASF: its header, and a last packet padded to full size.
             EXPECT_NEAR(d.streamKbps, ceiling, ceiling * 0.05);

@@ -391,6 +391,34 @@ TEST_F(DietWindow, SourcesThatWouldGrowAreKeptAndCounted) {
     EXPECT_FALSE(w->lblRealSize->text().contains("增大")) << w->lblRealSize->text().toStdString();
 }
 
+// The last choice writes Opus: the projection shows, and the files come out
+// as .opus at the method's rate, under the source's size.
+TEST_F(DietWindow, OpusChoiceWritesOpusFiles) {
+    const QString a = Tone("a.wav", 3);
+    w->fraList->AddFiles({a});
+    w->ShowStep(2);
+    QRadioButton* opus = w->optChoice[diet::kChoiceCount - 1];
+    EXPECT_EQ(opus->text(), "全部转换成Opus");
+    opus->click();
+    EXPECT_EQ(w->OutputChoice, diet::kChoiceCount);
+    w->cmdNext->click();
+    ASSERT_EQ(w->GuideStep, 3);
+    ASSERT_TRUE(WaitFor([&] { return !w->IsMeasuring() && w->lblMethodSize[3]->text().startsWith("预计"); }));
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[3]->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }));
+    const JobOutcome o = finished[0][0].value<JobOutcome>();
+    ASSERT_EQ(o.Done(), 1);
+    EXPECT_EQ(Outputs(), QStringList{"a.opus"});
+    QFile f(out + "a.opus");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(64);
+    EXPECT_TRUE(head.startsWith("OggS"));
+    EXPECT_TRUE(head.contains("OpusHead"));
+    // a few dozen kbit/s against the WAV's 1411 (Opus spends above its 32 kbit/s on a bare tone)
+    EXPECT_LT(f.size(), QFileInfo(a).size() / 15);
+}
+
 TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal) {
     const QString a = Tone("a.wav", 6), b = Tone("b.wav", 3), c = Tone("c.wav", 4);
     w->fraList->AddFiles({a, b, c});

@@ -267,7 +267,8 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
                                       s.flac.Level, s.flac.Verify, leading.comments);
         break;
     case kCodeOPUS:
-        enc = detail::MakeOpusEncoder(path, sourceRate_, sourceChannels_, s.opus);
+        enc = detail::MakeOpusEncoder(path, sourceRate_,
+                                      s.opus.Channels > 0 ? s.opus.Channels : sourceChannels_, s.opus);
         break;
     default:
         throw AudioError({MessageCode::UnknownOutputFormatCode, {formatCode}}, formatCode);

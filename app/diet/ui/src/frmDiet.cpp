@@ -77,7 +77,7 @@ frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐�
     SetFollow(lblGuideTips, kFollowBottomWidth);
     SetFollow(lblDietingTip, kFollowBottomWidth);
     // the folder box was made before the page it sits on: Tab reaches it after the choices
-    ChainTabOrder({optChoice[6], labOutPath, cmbOutPath, cmbNewFloder});
+    ChainTabOrder({optChoice[diet::kChoiceCount - 1], labOutPath, cmbOutPath, cmbNewFloder});
     MakeResizable(QSize(600, 420));
     cmdStartDiet->setFocus();
 }
@@ -135,17 +135,18 @@ void frmDiet::BuildOutputPage(int pageWidth) {
     QGroupBox* output = AddPage(QStringLiteral("设置减肥输出"));
     Heading(QStringLiteral("第二步：请设置您减肥后的文件的输出方式："), output, pageWidth)->move(8, 18);
     auto* fraChooseOutputType = new QGroupBox(QStringLiteral("减肥后文件输出格式："), output);
-    fraChooseOutputType->setGeometry(8, 42, pageWidth - 16, 7 * 24 + 28);
-    static const char* const kChoices[7][2] = {
+    fraChooseOutputType->setGeometry(8, 42, pageWidth - 16, diet::kChoiceCount * 24 + 28);
+    static const char* const kChoices[diet::kChoiceCount][2] = {
         {"optKeepOrgType", "保持源文件格式"},
         {"optToMP3WMA_MP3", "源文件是MP3、WMA类型的保持不变，其余的转换成MP3"},
         {"optToMP3WMA_WMA", "源文件是MP3、WMA类型的保持不变，其余的转换成WMA"},
         {"optToMP3", "全部转换成MP3"},
         {"optToWMA", "全部转换成WMA"},
         {"optToOGG", "全部转换成OGG"},
-        {"optToAAC", "全部转换成AAC"}};
+        {"optToAAC", "全部转换成AAC"},
+        {"optToOPUS", "全部转换成Opus"}};
     grpChoice = new QButtonGroup(this);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < diet::kChoiceCount; ++i) {
         optChoice[i] = new QRadioButton(QString::fromUtf8(kChoices[i][1]), fraChooseOutputType);
         optChoice[i]->setObjectName(QLatin1String(kChoices[i][0]));
         optChoice[i]->setGeometry(12, 22 + i * 24, 420, 22);
@@ -162,7 +163,8 @@ void frmDiet::BuildOutputPage(int pageWidth) {
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
     chkReplayGain->setToolTip(
         QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹的专辑增益"));
-    chkReplayGain->setGeometry(fraChooseOutputType->width() - 110, 22 + 6 * 24, 100, 22);
+    chkReplayGain->setGeometry(fraChooseOutputType->width() - 110, 22 + (diet::kChoiceCount - 1) * 24, 100,
+                               22);
     auto* formatTip = new QLabel(
         QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"),
         output);

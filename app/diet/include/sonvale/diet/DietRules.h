@@ -9,10 +9,10 @@
 
 namespace sonvale::diet {
 
-enum class DietTarget { MP3, WMA, OGG, AAC };
+enum class DietTarget { MP3, WMA, OGG, AAC, OPUS };
 
-// Output choices 1-7, in the order of the window's option buttons.
-inline constexpr int kChoiceCount = 7;
+// Output choices 1-8, in the order of the window's option buttons.
+inline constexpr int kChoiceCount = 8;
 inline constexpr int kMethodCount = 4;
 
 // Command-line word of a choice ("keep", "mp3wma-mp3", ...), empty for a bad one.
@@ -21,16 +21,16 @@ QString ChoiceWord(int choice);
 int ChoiceFromWord(const QString& word);
 QStringList ChoiceWords();
 
-// "MP3", "WMA", "OGG" or "AAC".
+// "MP3", "WMA", "OGG", "AAC" or "OPUS".
 QString TargetText(DietTarget target);
-// "mp3", "wma", "ogg" or "m4a" (the diet writes AAC in MP4).
+// "mp3", "wma", "ogg", "m4a" (the diet writes AAC in MP4) or "opus".
 QString TargetExtension(DietTarget target);
 // The converter's output row of the target.
 int TargetRow(DietTarget target);
 
 // Source type: the extension in capitals ("MP3", "WAV", ...).
 QString SourceType(const QString& path);
-// Target form for an output choice (1-7) and a source type (any case).
+// Target form for an output choice (1-8) and a source type (any case).
 DietTarget TargetFor(int choice, const QString& sourceType);
 
 // Bit-rate steps over a measured rate in kbit/s; 0 means no step (unreadable,
@@ -60,7 +60,7 @@ struct DietPlan {
     convert::OutputChoice choice;
 };
 
-// choice 1-7, method 1-4. Throws std::invalid_argument for values out of range.
+// choice 1-8, method 1-4. Throws std::invalid_argument for values out of range.
 DietPlan PlanFile(int choice, int method, const QString& sourceType, const FileMeasures& measures);
 
 // One line of the plan's settings ("MP3 VBR 112-128 kbit/s, q5, 44100 Hz, 2 ch").

@@ -75,6 +75,7 @@ struct OpusSettings {
     int Bitrate = 128; // kbit/s, 6-510
     OpusMode Mode = OpusMode::VBR;
     OpusApplication Application = OpusApplication::Audio;
+    int Channels = 0; // 0: the source's; fewer are mixed down before the encoder
 };
 
 // One WAV-family format this machine can write.

@@ -60,7 +60,7 @@ public:
     QStackedWidget* fraStep;
     QPushButton* cmdStartDiet;
     ui::FileListWidget* fraList;
-    QRadioButton* optChoice[7];
+    QRadioButton* optChoice[diet::kChoiceCount];
     QButtonGroup* grpChoice;
     QCheckBox* chkReplayGain = nullptr;   // ReplayGain: track and album gain
     QCheckBox* chkSkipExisting = nullptr; // a file whose output is there already is left alone
