@@ -8,6 +8,7 @@
 #include <sonvale/common/SettingsKeys.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -37,13 +38,12 @@ void PrintHelp(std::FILE* out) {
 
 int RunLookupForm(const QStringList& args);
 
-int RunCddbQuery(const QStringList& args) {
-    if (!args.isEmpty() && args.front() == QLatin1String("lookup"))
-        return RunLookupForm(args.mid(1));
-    cli::CddbOptions cddb;
-    cli::DiscOptions disc;
-    auto usage = [](const QString& text) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n(see 'sonvale-cli cddb-query --help')\n",
+// The options of either form (names only in the lookup form); an exit code
+// when the run ends here: help printed or a usage error.
+std::optional<int> ReadOptions(const QStringList& args, const char* form, cli::CddbOptions& cddb,
+                               cli::DiscOptions& disc, cli::NamesOptions* names) {
+    auto usage = [form](const QString& text) {
+        std::fprintf(stderr, "sonvale-cli %s: %s\n(see 'sonvale-cli cddb-query --help')\n", form,
                      qPrintable(text));
         return cli::kExitUsage;
     };
@@ -55,7 +55,8 @@ int RunCddbQuery(const QStringList& args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             PrintHelp(stdout);
             return cli::kExitOk;
-        } else if (!cddb.Take(a, value, ok) && !disc.Take(a, value, ok)) {
+        } else if (!cddb.Take(a, value, ok) && !disc.Take(a, value, ok) &&
+                   !(names && names->Take(a, value, ok))) {
             return usage(QStringLiteral("unknown option %1").arg(a));
         }
         if (!ok)
@@ -63,6 +64,16 @@ int RunCddbQuery(const QStringList& args) {
     }
     if (!disc.Named())
         return usage(QStringLiteral("name a disc with --drive N or --image FILE"));
+    return std::nullopt;
+}
+
+int RunCddbQuery(const QStringList& args) {
+    if (!args.isEmpty() && args.front() == QLatin1String("lookup"))
+        return RunLookupForm(args.mid(1));
+    cli::CddbOptions cddb;
+    cli::DiscOptions disc;
+    if (const auto end = ReadOptions(args, "cddb-query", cddb, disc, nullptr))
+        return *end;
 
     const DiscChoice chosen = disc.Open("cddb-query");
     if (!chosen.source)
@@ -104,27 +115,8 @@ int RunLookupForm(const QStringList& args) {
     cli::CddbOptions cddb;
     cli::NamesOptions names;
     cli::DiscOptions disc;
-    auto usage = [](const QString& text) {
-        std::fprintf(stderr, "sonvale-cli cddb-query lookup: %s\n(see 'sonvale-cli cddb-query --help')\n",
-                     qPrintable(text));
-        return cli::kExitUsage;
-    };
-    cli::OptionWalker walk(args);
-    while (walk.Next()) {
-        const QString a = walk.Name();
-        const auto value = walk.ValueFn();
-        bool ok = true;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            PrintHelp(stdout);
-            return cli::kExitOk;
-        } else if (!cddb.Take(a, value, ok) && !disc.Take(a, value, ok) && !names.Take(a, value, ok)) {
-            return usage(QStringLiteral("unknown option %1").arg(a));
-        }
-        if (!ok)
-            return usage(QStringLiteral("%1 needs a valid value").arg(a));
-    }
-    if (!disc.Named())
-        return usage(QStringLiteral("name a disc with --drive N or --image FILE"));
+    if (const auto end = ReadOptions(args, "cddb-query lookup", cddb, disc, &names))
+        return *end;
     const DiscChoice chosen = disc.Open("cddb-query");
     if (!chosen.source)
         return cli::kExitSomeFailed;
