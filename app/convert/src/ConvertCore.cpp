@@ -61,7 +61,8 @@ ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QStri
     CloseBoth guard{ctx};
     bool created = false;
     try {
-        ctx.FileR.OpenRead(input);
+        // A 24-bit FLAC or 32-bit WAV out keeps a deep source's every bit.
+        ctx.FileR.OpenRead(input, !ctx.PcmFollowsSource && ctx.FileW.KeepsDepth(ctx.ReConvertFormatType));
         const audio::FormatInfo& in = ctx.FileR.Format();
         if (in.Length == 0) {
             ctx.FileR.Close();
@@ -72,9 +73,9 @@ ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QStri
         }
         if (ctx.PcmFollowsSource)
             ctx.FileW.SetPCMFormat(in.SampleRate, in.Channels, 16, 0);
-        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels, in.Length);
+        ctx.FileW.SetSourcePCM(in.SampleRate, in.Channels, in.Length, in.BitsPerSample);
         ctx.Loudness.reset();
-        if (ctx.MeasureLoudness && in.BitsPerSample == 16) {
+        if (ctx.MeasureLoudness) {
             try {
                 ctx.Loudness = std::make_shared<LoudnessMeter>(in.SampleRate, in.Channels);
             } catch (const std::exception&) {
@@ -94,10 +95,14 @@ ItemResult ConvertForward(ConvertContext& ctx, const QString& input, const QStri
             if (std::llabs(f.Position - f.Length) < block && buf.size() <= 19)
                 break;
             ctx.FileW.WriteBlock(buf);
-            if (ctx.Loudness)
-                ctx.Loudness->AddFrames(reinterpret_cast<const std::int16_t*>(buf.constData()),
-                                        static_cast<std::size_t>(buf.size()) /
-                                            (2u * static_cast<unsigned>(in.Channels)));
+            if (ctx.Loudness) {
+                const auto frames = static_cast<std::size_t>(buf.size()) /
+                                    static_cast<std::size_t>(in.Channels * in.BitsPerSample / 8);
+                if (in.BitsPerSample == 32)
+                    ctx.Loudness->AddFrames(reinterpret_cast<const std::int32_t*>(buf.constData()), frames);
+                else
+                    ctx.Loudness->AddFrames(reinterpret_cast<const std::int16_t*>(buf.constData()), frames);
+            }
             if (f.Length > 0)
                 ctx.ReportProgress(
                     static_cast<int>(std::min<qint64>(100, std::llround(100.0 * f.Position / f.Length))));

@@ -15,11 +15,12 @@ struct LoudnessMeter::State {
 
 LoudnessMeter::LoudnessMeter(int sampleRate, int channels)
     : state_(std::make_unique<State>()), channels_(channels) {
-    // The histogram keeps memory constant however long the track, and lets
-    // an album's tracks be combined afterwards.
+    // Every block's energy is kept (a few bytes per 100 ms): the histogram mode
+    // would save that memory but round each block to a tenth of a dB, a few
+    // hundredths off in the result, more than an R128 gain's 1/256 dB step.
     if (sampleRate > 0 && channels > 0)
         state_->st = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                                  EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM);
+                                  EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
     if (!state_->st)
         throw std::runtime_error("cannot measure the loudness of this format");
 }
@@ -29,6 +30,11 @@ LoudnessMeter::~LoudnessMeter() = default;
 void LoudnessMeter::AddFrames(const std::int16_t* samples, std::size_t frames) {
     if (frames > 0)
         ebur128_add_frames_short(state_->st, samples, frames);
+}
+
+void LoudnessMeter::AddFrames(const std::int32_t* samples, std::size_t frames) {
+    if (frames > 0)
+        ebur128_add_frames_int(state_->st, samples, frames);
 }
 
 double LoudnessMeter::Loudness() const {

@@ -497,26 +497,99 @@ double Number(const QString& text) {
 
 } // namespace
 
-// FFmpeg's own integrated loudness of a file, to three decimals.
-bool FfmpegPreciseLoudness(const QString& path, double& lufs) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-             QStringLiteral("-af"),
-             QStringLiteral("ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I"), QStringLiteral("-f"),
-             QStringLiteral("null"), QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
+namespace {
+
+// Gated loudness (LUFS) of files taken together, measured here from FFmpeg's
+// decoding in double precision, every 400 ms block kept: a meter of its own,
+// apart from the one the program uses. Stereo or mono.
+bool ReferenceLoudness(const QStringList& paths, double& lufs) {
+    std::vector<double> blocks; // mean-square energy summed over channels
+    for (const QString& path : paths) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                     QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=sample_rate,channels"), QStringLiteral("-of"),
+                     QStringLiteral("csv=p=0"), path});
+        if (!probe.waitForFinished(60000))
+            return false;
+        const QStringList rc =
+            QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+        if (rc.size() != 2)
+            return false;
+        const double rate = rc[0].toDouble();
+        const int channels = rc[1].toInt();
+        if (rate <= 0 || channels < 1 || channels > 2)
+            return false;
+        QProcess dec;
+        dec.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                   QStringLiteral("-f"), QStringLiteral("f64le"), QStringLiteral("-")});
+        if (!dec.waitForFinished(60000) || dec.exitCode() != 0)
+            return false;
+        const QByteArray raw = dec.readAllStandardOutput();
+        const size_t frames = size_t(raw.size()) / sizeof(double) / size_t(channels);
+        const auto* x = reinterpret_cast<const double*>(raw.constData());
+
+        // K-weighting: the high shelf and the high pass, designed for this rate.
+        const double pi = std::acos(-1.0);
+        double K = std::tan(pi * 1681.974450955533 / rate);
+        const double Vh = std::pow(10.0, 3.999843853973347 / 20.0), Vb = std::pow(Vh, 0.4996667741545416);
+        double Q = 0.7071752369554196, a0 = 1.0 + K / Q + K * K;
+        const double sb[3] = {(Vh + Vb * K / Q + K * K) / a0, 2.0 * (K * K - Vh) / a0,
+                              (Vh - Vb * K / Q + K * K) / a0};
+        const double sa[3] = {1.0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0};
+        K = std::tan(pi * 38.13547087602444 / rate);
+        Q = 0.5003270373238773;
+        a0 = 1.0 + K / Q + K * K;
+        const double hb[3] = {1.0, -2.0, 1.0};
+        const double ha[3] = {1.0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0};
+        std::vector<double> square(frames, 0.0); // K-weighted, summed over channels
+        for (int c = 0; c < channels; ++c) {
+            double s1 = 0, s2 = 0, h1 = 0, h2 = 0; // direct form II states
+            for (size_t i = 0; i < frames; ++i) {
+                const double in = x[i * size_t(channels) + size_t(c)];
+                const double w = in - sa[1] * s1 - sa[2] * s2;
+                const double y = sb[0] * w + sb[1] * s1 + sb[2] * s2;
+                s2 = s1;
+                s1 = w;
+                const double v = y - ha[1] * h1 - ha[2] * h2;
+                const double z = hb[0] * v + hb[1] * h1 + hb[2] * h2;
+                h2 = h1;
+                h1 = v;
+                square[i] += z * z;
+            }
+        }
+        const size_t step = size_t(std::lround(rate / 10.0)); // 100 ms
+        for (size_t end = 4 * step; end <= frames; end += step) {
+            double sum = 0;
+            for (size_t i = end - 4 * step; i < end; ++i)
+                sum += square[i];
+            blocks.push_back(sum / double(4 * step));
+        }
+    }
+    auto loudness = [](double energy) { return -0.691 + 10.0 * std::log10(energy); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double e : blocks)
+            if (loudness(e) > gate) {
+                sum += e;
+                ++n;
+            }
+        return n ? sum / double(n) : 0.0;
+    };
+    const double absolute = gatedMean(-70.0);
+    if (absolute <= 0)
         return false;
-    const QString log = QString::fromUtf8(p.readAllStandardError());
-    QRegularExpressionMatch last;
-    auto it = QRegularExpression(QStringLiteral("lavfi\\.r128\\.I=(-?[0-9.]+)")).globalMatch(log);
-    while (it.hasNext())
-        last = it.next();
-    if (!last.hasMatch())
+    const double relative = gatedMean(loudness(absolute) - 10.0);
+    if (relative <= 0)
         return false;
-    lufs = last.captured(1).toDouble();
+    lufs = loudness(relative);
     return true;
 }
+
+} // namespace
 
 // Track gain and peak against FFmpeg's measurement of the same source; the
 // album gain of two files of different loudness is the gain of the two joined.
@@ -590,20 +663,20 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
     req.choice = ParseFormatOptions(QStringLiteral("opus"), none);
     req.replayGain = ReplayGainMode::Album;
     ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    // Within one Q7.8 step of the reference meter; the album's blocks are its tracks' blocks.
     double albumLufs = 0;
-    ASSERT_TRUE(FfmpegPreciseLoudness(joined, albumLufs));
+    ASSERT_TRUE(ReferenceLoudness({loud, quiet}, albumLufs));
     for (const QString& name : {QStringLiteral("loud"), QStringLiteral("quiet")}) {
         double lufs = 0;
-        ASSERT_TRUE(FfmpegPreciseLoudness(name == QLatin1String("loud") ? loud : quiet, lufs));
+        ASSERT_TRUE(ReferenceLoudness({name == QLatin1String("loud") ? loud : quiet}, lufs));
         const tags::TagSet got = tags::ReadTags(req.outFolder + name + QStringLiteral(".opus"));
         bool ok = false;
         const int track = got.Value(QStringLiteral("R128_TRACK_GAIN")).toInt(&ok);
         ASSERT_TRUE(ok) << qPrintable(name);
-        // FFmpeg's filter and libebur128 differ by a few hundredths of a dB.
-        EXPECT_NEAR(track / 256.0, -23.0 - lufs, 0.1) << qPrintable(name) << " " << lufs;
+        EXPECT_LE(std::abs(track / 256.0 - (-23.0 - lufs)), 1.0 / 256) << qPrintable(name) << " " << lufs;
         const int album = got.Value(QStringLiteral("R128_ALBUM_GAIN")).toInt(&ok);
         ASSERT_TRUE(ok) << qPrintable(name);
-        EXPECT_NEAR(album / 256.0, -23.0 - albumLufs, 0.1) << qPrintable(name);
+        EXPECT_LE(std::abs(album / 256.0 - (-23.0 - albumLufs)), 1.0 / 256) << qPrintable(name);
         // Against the same measurement's ReplayGain fields (two decimals, -18 LUFS):
         // within one Q7.8 step and the fields' rounding.
         const tags::TagSet mp3 = tags::ReadTags(req.outFolder + name + QStringLiteral(".mp3"));
@@ -629,4 +702,45 @@ TEST(ReplayGain, TrackAndAlbumGainMatchAnIndependentMeasure) {
                 Number(f.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), 0.02);
     EXPECT_NEAR(a.Value(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")).toDouble(),
                 f.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).toDouble(), 0.0001);
+}
+
+// A 24-bit source into a 24-bit FLAC keeps every bit, and its gain is measured
+// on those bits.
+TEST(ReplayGain, DeepSourceKeepsEveryBitAndItsGain) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("deep.flac"));
+    ASSERT_TRUE(
+        Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("anoisesrc=color=white:amplitude=0.002:duration=3:seed=3:sample_rate=96000"),
+                QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac"),
+                QStringLiteral("-sample_fmt"), QStringLiteral("s32"), source}));
+    Quiet listener;
+    StopFlag stop{false};
+    BatchRequest req;
+    req.inputs = {source};
+    QStringList options{QStringLiteral("--flac-bits"), QStringLiteral("24")};
+    req.choice = ParseFormatOptions(QStringLiteral("flac"), options);
+    req.outFolder = dir.filePath(QStringLiteral("out/"));
+    req.programFolder = BinDir();
+    req.replayGain = ReplayGainMode::Track;
+    ASSERT_TRUE(RunBatch(req, listener, stop).Success());
+    const QString out = req.outFolder + QStringLiteral("deep.flac");
+
+    auto samples = [](const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                 QStringLiteral("-f"), QStringLiteral("s32le"), QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    };
+    const QByteArray want = samples(source);
+    ASSERT_GT(want.size(), 96000 * 2 * 4);
+    EXPECT_TRUE(samples(out) == want) << "the output's samples differ from the source's";
+
+    // Noise this quiet has most of its detail below 16 bits.
+    double lufs = 0;
+    ASSERT_TRUE(ReferenceLoudness({source}, lufs));
+    const tags::TagSet got = tags::ReadTags(out);
+    EXPECT_NEAR(Number(got.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))), -18.0 - lufs, 0.006);
 }

@@ -132,9 +132,9 @@ const FormatInfo& AudioFile::Format() const {
     return format_;
 }
 
-void AudioFile::OpenRead(const QString& path) {
+void AudioFile::OpenRead(const QString& path, bool keepDepth) {
     Close();
-    reader_ = detail::OpenDecoder(path, voxRate_);
+    reader_ = detail::OpenDecoder(path, voxRate_, keepDepth);
 }
 
 QByteArray AudioFile::ReadBlock(qint64 count) {
@@ -145,10 +145,16 @@ QByteArray AudioFile::ReadBlock(qint64 count) {
     return reader_->Read(std::min<qint64>(count, qint64(1) << 24));
 }
 
-void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames) {
+void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames, int bits) {
     sourceRate_ = sampleRate;
     sourceChannels_ = channels;
     sourceFrames_ = std::max<qint64>(frames, 0);
+    sourceBits_ = bits == 32 ? 32 : 16;
+}
+
+bool AudioFile::KeepsDepth(int formatCode) const {
+    const detail::WriterSetup& s = *setup_;
+    return (formatCode == kCodeFLAC && s.flac.Bits == 24) || (formatCode == kCodeWAV && s.pcmBits == 32);
 }
 
 void AudioFile::CreateWrite(const QString& path, int formatCode) {
@@ -273,7 +279,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
     default:
         throw AudioError({MessageCode::UnknownOutputFormatCode, {formatCode}}, formatCode);
     }
-    writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_);
+    writer_ = std::make_unique<detail::PcmWriter>(std::move(enc), sourceRate_, sourceChannels_, sourceBits_);
     if (sourceFrames_ > 0)
         writer_->ExpectSourceFrames(sourceFrames_);
     const auto& t = writer_->Target();
@@ -300,7 +306,7 @@ void AudioFile::WriteBlock(const char* data, qint64 bytes) {
     if (!writer_)
         throw AudioError(Message(MessageCode::NoFileCreatedForWriting));
     writer_->Write(data, bytes);
-    const qint64 frames = bytes / (sourceChannels_ * 2);
+    const qint64 frames = bytes / (sourceChannels_ * sourceBits_ / 8);
     format_.Position += frames;
     format_.Length = format_.Position;
 }

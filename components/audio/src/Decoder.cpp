@@ -1,4 +1,5 @@
-// Decoding of every input to 16-bit interleaved PCM through FFmpeg.
+// Decoding of every input to interleaved PCM through FFmpeg: 16-bit, or 32-bit
+// for a source of deeper integer samples when the caller keeps them.
 #include "Internal.h"
 
 #include <QFile>
@@ -75,7 +76,7 @@ QString KindName(const AVCodecParameters* par, const AVFormatContext* fmt) {
 
 class FFDecoder : public Decoder {
 public:
-    explicit FFDecoder(const QString& path) {
+    FFDecoder(const QString& path, bool keepDepth) {
         const QFileInfo fi(path);
         if (!fi.exists() || !fi.isFile())
             throw AudioError({MessageCode::FileMissing, {path}});
@@ -108,8 +109,14 @@ public:
         isPcm_ = par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
         format.SampleRate = par->sample_rate;
         format.Channels = par->ch_layout.nb_channels;
-        format.BitsPerSample = 16;
-        format.BlockAlign = format.Channels * 2;
+        // Lossy decoders give float: only integer samples wider than 16 bits are worth keeping.
+        const bool s32 = dec_->sample_fmt == AV_SAMPLE_FMT_S32 || dec_->sample_fmt == AV_SAMPLE_FMT_S32P;
+        const int rawBits =
+            dec_->bits_per_raw_sample > 0 ? dec_->bits_per_raw_sample : par->bits_per_raw_sample;
+        deep_ = keepDepth && s32 && (rawBits == 0 || rawBits > 16);
+        outFormat_ = deep_ ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+        format.BitsPerSample = deep_ ? 32 : 16;
+        format.BlockAlign = format.Channels * format.BitsPerSample / 8;
         int64_t br = par->bit_rate > 0 ? par->bit_rate : raw->bit_rate;
         format.Bitrate = br > 0 ? static_cast<int>(std::lround(br / 1000.0)) : 0;
 
@@ -143,7 +150,7 @@ public:
             MessageCode::DescribeDecoded,
             {format.Kind, format.SampleRate, ChannelsText(format.Channels), format.Bitrate}};
 
-        frameBytes_ = format.Channels * 2;
+        frameBytes_ = format.BlockAlign;
         packet_.reset(av_packet_alloc());
         frame_.reset(av_frame_alloc());
         SetupSwr();
@@ -181,7 +188,7 @@ private:
         if (av_channel_layout_copy(&inLayout, &dec_->ch_layout) < 0 ||
             inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, format.Channels);
-        int err = swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, format.SampleRate, &inLayout,
+        int err = swr_alloc_set_opts2(&s, &outLayout, outFormat_, format.SampleRate, &inLayout,
                                       dec_->sample_fmt, format.SampleRate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
@@ -293,6 +300,8 @@ private:
     std::unique_ptr<AVFrame, FrameFree> frame_;
     std::unique_ptr<SwrContext, SwrFree> swr_;
     AVSampleFormat swrFormat_ = AV_SAMPLE_FMT_NONE;
+    AVSampleFormat outFormat_ = AV_SAMPLE_FMT_S16;
+    bool deep_ = false;
     std::vector<uint8_t> buffer_;
     qint64 offset_ = 0;
     int stream_ = -1;
@@ -306,11 +315,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate) {
+std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate, bool keepDepth) {
     if (QFileInfo(path).suffix().compare(QLatin1String("vox"), Qt::CaseInsensitive) == 0)
         return OpenVoxDecoder(path, voxRate);
     av_log_set_level(AV_LOG_QUIET);
-    return std::make_unique<FFDecoder>(path);
+    return std::make_unique<FFDecoder>(path, keepDepth);
 }
 
 } // namespace sonvale::audio::detail

@@ -132,7 +132,8 @@ std::unique_ptr<Encoder> MakeFFmpegEncoder(const QString& path, const FFEncoderS
 // The writer wrapper: owns an encoder, converts the source PCM to its input.
 class PcmWriter {
 public:
-    PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels);
+    // sourceBits: 16, or 32 for a deep source's samples.
+    PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels, int sourceBits = 16);
     ~PcmWriter();
     void Write(const char* data, qint64 bytes);
     void Close(); // flush the resampler, finish the encoder
@@ -147,6 +148,8 @@ private:
     ::SwrContext* swr_ = nullptr;
     int sourceRate_;
     int sourceChannels_;
+    AVSampleFormat sourceFormat_;
+    int frameBytes_;
     std::vector<uint8_t> carry_; // a partial frame left by the last block
     std::vector<std::vector<uint8_t>> out_;
     bool closed_ = false;
@@ -159,10 +162,10 @@ private:
 class Decoder {
 public:
     virtual ~Decoder() = default;
-    virtual QByteArray Read(qint64 frames) = 0; // 16-bit interleaved
+    virtual QByteArray Read(qint64 frames) = 0; // interleaved, format.BitsPerSample wide
     FormatInfo format;
 };
-std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate);
+std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate, bool keepDepth = false);
 std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate);
 
 // VOX (Dialogic/OKI 4-bit ADPCM) codec state.

@@ -115,17 +115,19 @@ void OutFile::Close() {
         Fail(errno);
 }
 
-PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels)
+PcmWriter::PcmWriter(std::unique_ptr<Encoder> encoder, int sourceRate, int sourceChannels, int sourceBits)
     : encoder_(std::move(encoder)), target_(encoder_->Input()),
       sourceRate_(sourceRate > 0 ? sourceRate : 44100),
-      sourceChannels_(sourceChannels > 0 ? sourceChannels : 2) {
+      sourceChannels_(sourceChannels > 0 ? sourceChannels : 2),
+      sourceFormat_(sourceBits == 32 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16),
+      frameBytes_(sourceChannels_ * av_get_bytes_per_sample(sourceFormat_)) {
     AVChannelLayout in;
     av_channel_layout_default(&in, sourceChannels_);
-    const bool same = sourceRate_ == target_.sampleRate && target_.sampleFormat == AV_SAMPLE_FMT_S16 &&
+    const bool same = sourceRate_ == target_.sampleRate && target_.sampleFormat == sourceFormat_ &&
                       av_channel_layout_compare(&in, &target_.layout) == 0;
     if (!same) {
         int err = swr_alloc_set_opts2(&swr_, &target_.layout, target_.sampleFormat, target_.sampleRate, &in,
-                                      AV_SAMPLE_FMT_S16, sourceRate_, 0, nullptr);
+                                      sourceFormat_, sourceRate_, 0, nullptr);
         if (err >= 0)
             err = swr_init(swr_);
         if (err < 0) {
@@ -187,7 +189,7 @@ void PcmWriter::Write(const char* data, qint64 bytes) {
 }
 
 void PcmWriter::WriteFrames(const char* data, qint64 bytes) {
-    const int frameBytes = sourceChannels_ * 2;
+    const int frameBytes = frameBytes_;
     const auto* p = reinterpret_cast<const uint8_t*>(data);
     // Finish a frame split over two blocks first.
     if (!carry_.empty()) {

@@ -12,6 +12,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace sonvale::audio;
@@ -989,6 +990,148 @@ TEST(FlacOut, KeepsTheSourceFormatUnlessTold) {
     EXPECT_EQ(channels, 1);
     EXPECT_NEAR(double(got.size()), 8000.0, 2.0);
 }
+
+namespace {
+
+struct DeepCase {
+    const char* container; // "wav" written here, "flac" made from it by the reference encoder
+    int rate;
+    int channels;
+    qint64 frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const DeepCase& c) {
+    return os << c.container << "_" << c.rate << "Hz_" << c.channels << "ch";
+}
+
+class DeepSource : public ::testing::TestWithParam<DeepCase> {};
+
+// A 24-bit little-endian WAV of the samples (each within 24 bits).
+void WriteWav24(const QString& path, const std::vector<int32_t>& samples, int rate, int channels) {
+    QByteArray data;
+    data.reserve(qsizetype(samples.size()) * 3);
+    for (int32_t v : samples) {
+        data.append(char(v & 0xff));
+        data.append(char((v >> 8) & 0xff));
+        data.append(char((v >> 16) & 0xff));
+    }
+    auto le = [](QByteArray& b, quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray h("RIFF");
+    le(h, quint32(36 + data.size()), 4);
+    h += "WAVEfmt ";
+    le(h, 16, 4);
+    le(h, 1, 2);
+    le(h, quint32(channels), 2);
+    le(h, quint32(rate), 4);
+    le(h, quint32(rate * channels * 3), 4);
+    le(h, quint32(channels * 3), 2);
+    le(h, 24, 2);
+    h += "data";
+    le(h, quint32(data.size()), 4);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(h + data);
+}
+
+} // namespace
+
+// A 24-bit source read with its depth kept reaches a 24-bit FLAC and a 32-bit
+// WAV with every bit; read as usual it is 16-bit, as every other output wants.
+TEST_P(DeepSource, KeepsEveryBitIntoDeepOutputs) {
+    const DeepCase& c = GetParam();
+    QTemporaryDir dir;
+    std::vector<int32_t> source(size_t(c.frames) * size_t(c.channels));
+    uint32_t seed = 12345;
+    for (auto& v : source) {
+        seed = seed * 1664525u + 1013904223u;
+        v = int32_t(seed) >> 8; // the full 24-bit range, low bits busy
+    }
+    const QString wav = dir.filePath(QStringLiteral("src.wav"));
+    WriteWav24(wav, source, c.rate, c.channels);
+    QString input = wav;
+    if (QLatin1String(c.container) == QLatin1String("flac")) {
+        input = dir.filePath(QStringLiteral("src.flac"));
+        int code = -1;
+        RunTool(
+            QStringLiteral("flac"),
+            {QStringLiteral("-s"), QStringLiteral("--channel-map=none"), QStringLiteral("-o"), input, wav},
+            &code);
+        ASSERT_EQ(code, 0);
+    }
+
+    {
+        AudioFile plain;
+        plain.OpenRead(input);
+        EXPECT_EQ(plain.Format().BitsPerSample, 16);
+        EXPECT_EQ(plain.ReadBlock(4).size(), 4 * c.channels * 2);
+    }
+
+    auto convert = [&](AudioFile& w, const QString& out, int code) {
+        AudioFile r;
+        r.OpenRead(input, w.KeepsDepth(code));
+        ASSERT_EQ(r.Format().BitsPerSample, 32);
+        w.SetSourcePCM(r.Format().SampleRate, r.Format().Channels, r.Format().Length, 32);
+        w.CreateWrite(out, code);
+        for (;;) {
+            const QByteArray b = r.ReadBlock(4099);
+            if (b.isEmpty())
+                break;
+            w.WriteBlock(b);
+        }
+        w.Close();
+    };
+    AudioFile flacOut;
+    FlacSettings fs;
+    fs.Bits = 24;
+    flacOut.SetFLACFormat(fs);
+    ASSERT_TRUE(flacOut.KeepsDepth(kCodeFLAC));
+    const QString flac = dir.filePath(QStringLiteral("out.flac"));
+    convert(flacOut, flac, kCodeFLAC);
+    AudioFile wavOut;
+    wavOut.SetPCMFormat(c.rate, c.channels, 32, 0);
+    ASSERT_TRUE(wavOut.KeepsDepth(kCodeWAV));
+    const QString wide = dir.filePath(QStringLiteral("out.wav"));
+    convert(wavOut, wide, kCodeWAV);
+
+    int code = -1;
+    const QByteArray raw = RunTool(QStringLiteral("flac"),
+                                   {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                    QStringLiteral("--force-raw-format"), QStringLiteral("--endian=little"),
+                                    QStringLiteral("--sign=signed"), flac},
+                                   &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(raw.size(), qsizetype(source.size()) * 3);
+    const QByteArray wideData = ReadAll(wide).mid(44);
+    ASSERT_EQ(wideData.size(), qsizetype(source.size()) * 4);
+    size_t wrongFlac = 0, wrongWav = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.constData()) + i * 3;
+        if ((int32_t(uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) << 8) >> 8) != source[i])
+            ++wrongFlac;
+        int32_t w = 0;
+        std::memcpy(&w, wideData.constData() + i * 4, 4);
+        if (w != int32_t(uint32_t(source[i]) << 8))
+            ++wrongWav;
+    }
+    EXPECT_EQ(wrongFlac, 0u);
+    EXPECT_EQ(wrongWav, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DeepSource,
+                         ::testing::Values(DeepCase{"wav", 96000, 2, 96000 + 17},
+                                           DeepCase{"flac", 44100, 6, 44100 / 2 + 3},
+                                           DeepCase{"flac", 192000, 1, 192000 / 3}),
+                         [](const ::testing::TestParamInfo<DeepCase>& info) {
+                             const DeepCase& c = info.param;
+                             return QStringLiteral("%1_r%2_c%3")
+                                 .arg(QLatin1String(c.container))
+                                 .arg(c.rate)
+                                 .arg(c.channels)
+                                 .toStdString();
+                         });
 
 namespace {
 

@@ -27,6 +27,8 @@ public:
 
     // Interleaved 16-bit samples of the meter's channel count.
     void AddFrames(const std::int16_t* samples, std::size_t frames);
+    // The same in 32-bit samples (a deep source read whole).
+    void AddFrames(const std::int32_t* samples, std::size_t frames);
     // Integrated loudness in LUFS; -inf for silence.
     double Loudness() const;
     // Highest sample magnitude of any channel, 1.0 = full scale.

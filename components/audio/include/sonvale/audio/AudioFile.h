@@ -67,17 +67,22 @@ public:
     // Kept for the callers' sake; there is only one behaviour.
     void SetOption(int option);
 
-    // Reading: decodes any supported input to 16-bit interleaved PCM.
-    void OpenRead(const QString& path);
+    // Reading: decodes any supported input to 16-bit interleaved PCM; with
+    // keepDepth, a source of integer samples wider than 16 bits gives 32-bit
+    // ones instead (its bits at the top), and Format().BitsPerSample says 32.
+    void OpenRead(const QString& path, bool keepDepth = false);
     // Up to count frames; an empty array at the end of the data.
     QByteArray ReadBlock(qint64 count);
 
     // Writing with the set-up made before.
     void CreateWrite(const QString& path, int formatCode);
-    // PCM of the blocks WriteBlock will get (16-bit interleaved); 44100/2 until set.
-    // frames, when known (> 0), is how many sample frames will come in all: an
-    // M4A writer needs it up front to decode back to exactly that length.
-    void SetSourcePCM(int sampleRate, int channels, qint64 frames = 0);
+    // PCM of the blocks WriteBlock will get (interleaved, 16 or 32 bits); 44100/2/16
+    // until set. frames, when known (> 0), is how many sample frames will come in
+    // all: an M4A writer needs it up front to decode back to exactly that length.
+    void SetSourcePCM(int sampleRate, int channels, qint64 frames = 0, int bits = 16);
+    // Whether the writer set up for formatCode stores more than 16 bits, so a
+    // deeper source is worth reading with keepDepth.
+    bool KeepsDepth(int formatCode) const;
     void WriteBlock(const QByteArray& pcm);
     void WriteBlock(const char* data, qint64 bytes);
     // For the next CreateWrite only.
@@ -117,6 +122,7 @@ private:
     int voxRate_ = 8000;
     int sourceRate_ = 44100;
     int sourceChannels_ = 2;
+    int sourceBits_ = 16;
     qint64 sourceFrames_ = 0;
     LeadingTags leading_;
 };
