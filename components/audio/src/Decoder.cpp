@@ -318,6 +318,8 @@ private:
 std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate, bool keepDepth) {
     if (QFileInfo(path).suffix().compare(QLatin1String("vox"), Qt::CaseInsensitive) == 0)
         return OpenVoxDecoder(path, voxRate);
+    if (auto wav = OpenPcmWavDecoder(path))
+        return wav;
     av_log_set_level(AV_LOG_QUIET);
     return std::make_unique<FFDecoder>(path, keepDepth);
 }

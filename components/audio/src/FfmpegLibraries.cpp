@@ -106,11 +106,8 @@ SV_FF(kAvutil, av_audio_fifo_free, 1)
 SV_FF(kAvutil, av_audio_fifo_read, 3)
 SV_FF(kAvutil, av_audio_fifo_size, 1)
 SV_FF(kAvutil, av_audio_fifo_write, 3)
-SV_FF(kAvutil, av_channel_layout_compare, 2)
 SV_FF(kAvutil, av_channel_layout_copy, 2)
-SV_FF(kAvutil, av_channel_layout_default, 2)
 SV_FF(kAvutil, av_channel_layout_from_mask, 2)
-SV_FF(kAvutil, av_channel_layout_uninit, 1)
 SV_FF(kAvutil, av_dict_free, 1)
 SV_FF(kAvutil, av_dict_get, 4)
 SV_FF(kAvutil, av_dict_set, 4)
@@ -121,13 +118,11 @@ SV_FF(kAvutil, av_frame_get_buffer, 2)
 SV_FF(kAvutil, av_frame_unref, 1)
 SV_FF(kAvutil, av_free, 1)
 SV_FF(kAvutil, av_freep, 1)
-SV_FF(kAvutil, av_get_bytes_per_sample, 1)
 SV_FF(kAvutil, av_log_set_level, 1)
 SV_FF(kAvutil, av_malloc, 1)
 SV_FF(kAvutil, av_opt_set, 4)
 SV_FF(kAvutil, av_rescale_q, 3)
 SV_FF(kAvutil, av_rescale_rnd, 4)
-SV_FF(kAvutil, av_sample_fmt_is_planar, 1)
 SV_FF(kAvutil, av_samples_set_silence, 5)
 SV_FF(kAvutil, av_strerror, 3)
 
@@ -167,10 +162,72 @@ SV_FF(kAvformat, avio_flush, 1)
 
 SV_FF(kSwresample, swr_alloc_set_opts2, 9)
 SV_FF(kSwresample, swr_convert, 5)
-SV_FF(kSwresample, swr_free, 1)
 SV_FF(kSwresample, swr_get_delay, 2)
 SV_FF(kSwresample, swr_get_out_samples, 2)
 SV_FF(kSwresample, swr_init, 1)
+
+// Answered here without the libraries, so that a run that reads plain WAV and
+// writes through an encoder of its own never loads them. Each gives what
+// FFmpeg's own gives, and hands anything else to it.
+
+void av_channel_layout_default(AVChannelLayout* layout, int channels) {
+    static const uint64_t masks[] = {
+        AV_CH_LAYOUT_MONO,         AV_CH_LAYOUT_STEREO,       AV_CH_LAYOUT_2POINT1, AV_CH_LAYOUT_4POINT0,
+        AV_CH_LAYOUT_5POINT0_BACK, AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_6POINT1, AV_CH_LAYOUT_7POINT1};
+    if (channels >= 1 && channels <= 8) {
+        *layout = AVChannelLayout{};
+        layout->order = AV_CHANNEL_ORDER_NATIVE;
+        layout->nb_channels = channels;
+        layout->u.mask = masks[channels - 1];
+        return;
+    }
+    static const auto real = reinterpret_cast<decltype(&::av_channel_layout_default)>(
+        Symbol(kAvutil, "av_channel_layout_default"));
+    real(layout, channels);
+}
+
+int av_channel_layout_compare(const AVChannelLayout* a, const AVChannelLayout* b) {
+    if (a->order == AV_CHANNEL_ORDER_NATIVE && b->order == AV_CHANNEL_ORDER_NATIVE)
+        return a->nb_channels != b->nb_channels || a->u.mask != b->u.mask ? 1 : 0;
+    static const auto real = reinterpret_cast<decltype(&::av_channel_layout_compare)>(
+        Symbol(kAvutil, "av_channel_layout_compare"));
+    return real(a, b);
+}
+
+void av_channel_layout_uninit(AVChannelLayout* layout) {
+    if (layout->order != AV_CHANNEL_ORDER_CUSTOM) {
+        *layout = AVChannelLayout{};
+        return;
+    }
+    static const auto real =
+        reinterpret_cast<decltype(&::av_channel_layout_uninit)>(Symbol(kAvutil, "av_channel_layout_uninit"));
+    real(layout);
+}
+
+// U8 to S64P, the formats every FFmpeg since 2.x has had in this order.
+int av_get_bytes_per_sample(enum AVSampleFormat format) {
+    static const int bytes[] = {1, 2, 4, 4, 8, 1, 2, 4, 4, 8, 8, 8};
+    if (format >= AV_SAMPLE_FMT_U8 && format <= AV_SAMPLE_FMT_S64P)
+        return bytes[format];
+    static const auto real =
+        reinterpret_cast<decltype(&::av_get_bytes_per_sample)>(Symbol(kAvutil, "av_get_bytes_per_sample"));
+    return real(format);
+}
+
+int av_sample_fmt_is_planar(enum AVSampleFormat format) {
+    if (format >= AV_SAMPLE_FMT_U8 && format <= AV_SAMPLE_FMT_S64P)
+        return (format >= AV_SAMPLE_FMT_U8P && format <= AV_SAMPLE_FMT_DBLP) || format == AV_SAMPLE_FMT_S64P;
+    static const auto real =
+        reinterpret_cast<decltype(&::av_sample_fmt_is_planar)>(Symbol(kAvutil, "av_sample_fmt_is_planar"));
+    return real(format);
+}
+
+void swr_free(SwrContext** s) {
+    if (!s || !*s)
+        return;
+    static const auto real = reinterpret_cast<decltype(&::swr_free)>(Symbol(kSwresample, "swr_free"));
+    real(s);
+}
 
 } // extern "C"
 

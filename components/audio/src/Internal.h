@@ -167,6 +167,8 @@ public:
 };
 std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate, bool keepDepth = false);
 std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate);
+// A plain 16-bit PCM WAV of known size; null for anything else.
+std::unique_ptr<Decoder> OpenPcmWavDecoder(const QString& path);
 
 // VOX (Dialogic/OKI 4-bit ADPCM) codec state.
 struct VoxCodec {

@@ -1,3 +1,4 @@
+#include "../src/Internal.h"
 #include "TestSignal.h"
 
 #include "sonvale/audio/AudioFile.h"
@@ -12,7 +13,13 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 
 using namespace sonvale::audio;
@@ -877,6 +884,144 @@ TEST(Mp3Gapless, InfoFrameSurvivesAnId3v2TagInFront) {
     const Arrival a = DecodeAgainst(out, source);
     EXPECT_EQ(a.frames, frames);
     EXPECT_GT(a.correlation, 0.7);
+}
+
+namespace {
+
+struct WavShape {
+    const char* name;
+    bool ownReader;                                          // read without FFmpeg
+    std::function<QByteArray(const QByteArray& plain)> make; // from a plain 16-bit stereo WAV
+};
+
+// The fmt chunk of a plain WAV made WAVE_FORMAT_EXTENSIBLE with the PCM sub-format.
+QByteArray Extensible(const QByteArray& plain) {
+    QByteArray fmt = plain.mid(20, 16);
+    fmt[0] = char(0xFE);
+    fmt[1] = char(0xFF);
+    fmt += QByteArray::fromHex("1600"
+                               "1000"
+                               "03000000"
+                               "0100000000001000800000aa00389b71");
+    QByteArray out = plain.left(12) + "fmt " + QByteArray::fromHex("28000000") + fmt + plain.mid(36);
+    const quint32 riff = quint32(out.size() - 8);
+    std::memcpy(out.data() + 4, &riff, 4);
+    return out;
+}
+
+} // namespace
+
+// Plain WAV is read without FFmpeg: every shape gives what FFmpeg's decoding gives.
+TEST(PcmWav, ReadsWhatFfmpegReads) {
+    const QByteArray plain = WavBytes(Noise(44100 / 3 + 5, 2), 44100, 2);
+    const std::vector<WavShape> shapes = {
+        {"plain", true, [](const QByteArray& w) { return w; }},
+        {"list chunk of odd size first", true,
+         [](const QByteArray& w) {
+             QByteArray out =
+                 w.left(36) + "LIST" + QByteArray::fromHex("05000000") + "INFOx" + '\0' + w.mid(36);
+             const quint32 riff = quint32(out.size() - 8);
+             std::memcpy(out.data() + 4, &riff, 4);
+             return out;
+         }},
+        {"extensible stereo", true, Extensible},
+        {"half a frame at the end", true,
+         [](const QByteArray& w) {
+             QByteArray out = w + "ab";
+             const quint32 data = quint32(out.size() - 44);
+             std::memcpy(out.data() + 40, &data, 4);
+             return out;
+         }},
+        {"six channels", true, [](const QByteArray&) { return WavBytes(Noise(48000 / 5, 6), 48000, 6); }},
+        {"8-bit, left to FFmpeg", false,
+         [](const QByteArray& w) {
+             QByteArray out = w.left(44) + QByteArray(1000, char(0x90));
+             out[22] = 1; // mono
+             const quint32 rate = 8000, byteRate = 8000, data = 1000;
+             std::memcpy(out.data() + 24, &rate, 4);
+             std::memcpy(out.data() + 28, &byteRate, 4);
+             out[32] = 1;
+             out[34] = 8;
+             std::memcpy(out.data() + 40, &data, 4);
+             return out;
+         }},
+    };
+    QTemporaryDir dir;
+    for (const WavShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString path = dir.filePath(QStringLiteral("in.wav"));
+        WriteFile(path, shape.make(plain));
+        EXPECT_EQ(detail::OpenPcmWavDecoder(path) != nullptr, shape.ownReader);
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                  QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+        ASSERT_TRUE(ff.waitForFinished(30000));
+        const QByteArray want = ff.readAllStandardOutput();
+        ASSERT_FALSE(want.isEmpty());
+        AudioFile r;
+        r.OpenRead(path);
+        const qint64 length = r.Format().Length;
+        const int frameBytes = r.Format().BlockAlign;
+        QByteArray got;
+        for (QByteArray b = r.ReadBlock(1000); !b.isEmpty(); b = r.ReadBlock(1000))
+            got += b;
+        EXPECT_TRUE(got == want) << got.size() << " bytes against " << want.size();
+        EXPECT_EQ(length, want.size() / frameBytes);
+        EXPECT_EQ(r.Format().Position, want.size() / frameBytes);
+        EXPECT_EQ(r.Format().Kind, QStringLiteral("WAV PCM"));
+    }
+
+    // A file a little short of its data's size ends where it ends; one cut off is an error.
+    const QByteArray whole = WavBytes(Noise(44100, 2), 44100, 2);
+    const QString path = dir.filePath(QStringLiteral("short.wav"));
+    WriteFile(path, whole.left(whole.size() - 44100 * 4 / 20));
+    AudioFile r;
+    r.OpenRead(path);
+    EXPECT_EQ(r.Format().Length, 44100);
+    while (!r.ReadBlock(4096).isEmpty()) {
+    }
+    EXPECT_EQ(r.Format().Length, 44100 - 44100 / 20);
+    WriteFile(path, whole.left(whole.size() - 44100 * 4 / 5));
+    r.OpenRead(path);
+    EXPECT_THROW(
+        {
+            while (!r.ReadBlock(4096).isEmpty()) {
+            }
+        },
+        AudioError);
+}
+
+// The helpers answered without loading FFmpeg give what FFmpeg's own give.
+TEST(PcmWav, LayoutHelpersAgreeWithFfmpeg) {
+    void* lib = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr);
+    const auto realDefault =
+        reinterpret_cast<decltype(&av_channel_layout_default)>(dlsym(lib, "av_channel_layout_default"));
+    const auto realCompare =
+        reinterpret_cast<decltype(&av_channel_layout_compare)>(dlsym(lib, "av_channel_layout_compare"));
+    const auto realBytes =
+        reinterpret_cast<decltype(&av_get_bytes_per_sample)>(dlsym(lib, "av_get_bytes_per_sample"));
+    const auto realPlanar =
+        reinterpret_cast<decltype(&av_sample_fmt_is_planar)>(dlsym(lib, "av_sample_fmt_is_planar"));
+    ASSERT_TRUE(realDefault && realCompare && realBytes && realPlanar);
+    for (int n = 1; n <= 8; ++n) {
+        AVChannelLayout ours{}, theirs{};
+        av_channel_layout_default(&ours, n);
+        realDefault(&theirs, n);
+        EXPECT_EQ(ours.order, theirs.order) << n;
+        EXPECT_EQ(ours.nb_channels, theirs.nb_channels) << n;
+        EXPECT_EQ(ours.u.mask, theirs.u.mask) << n;
+        AVChannelLayout other{};
+        realDefault(&other, n == 8 ? 1 : n + 1);
+        EXPECT_EQ(av_channel_layout_compare(&ours, &theirs), realCompare(&ours, &theirs));
+        EXPECT_EQ(av_channel_layout_compare(&ours, &other) != 0, realCompare(&ours, &other) != 0);
+    }
+    for (int f = AV_SAMPLE_FMT_U8; f <= AV_SAMPLE_FMT_S64P; ++f) {
+        EXPECT_EQ(av_get_bytes_per_sample(AVSampleFormat(f)), realBytes(AVSampleFormat(f))) << f;
+        EXPECT_EQ(av_sample_fmt_is_planar(AVSampleFormat(f)), realPlanar(AVSampleFormat(f))) << f;
+    }
+    dlclose(lib);
 }
 
 namespace {
