@@ -56,7 +56,7 @@ _sonvale_cli() {
         --flac-level)
             COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8" -- "$cur")); return ;;
         --flac-bits)
-            COMPREPLY=($(compgen -W "16 24" -- "$cur")); return ;;
+            COMPREPLY=($(compgen -W "16 24 source" -- "$cur")); return ;;
         --opus-mode)
             COMPREPLY=($(compgen -W "vbr cvbr cbr" -- "$cur")); return ;;
         --opus-application)

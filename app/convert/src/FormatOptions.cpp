@@ -302,7 +302,7 @@ const std::map<QString, OptionRule>& OptionRules() {
             }};
         m[QStringLiteral("--flac-bits")] = {
             true, {kRowFLAC}, [](OutputChoice& c, const QString& o, const QString& v) {
-                c.flac.Bits = ToRate(o, v, {16, 24});
+                c.flac.Bits = v == QLatin1String("source") ? 0 : ToRate(o, v, {16, 24});
             }};
         m[QStringLiteral("--flac-verify")] = {
             false, {kRowFLAC}, [](OutputChoice& c, const QString&, const QString&) { c.flac.Verify = true; }};
@@ -408,7 +408,8 @@ QString FormatOptionsHelp() {
         "  --acm CODEC:RATE:CH    a WAV-family format, see 'sonvale-cli formats' (acm)\n"
         "  --ape-level L          1000 2000 3000 4000 (ape; default 2000)\n"
         "  --flac-level N         0 (fastest) to 8 (smallest) (flac; default 5)\n"
-        "  --flac-bits B          16 or 24 bits a sample (flac; default 16)\n"
+        "  --flac-bits B          16, 24 or source: 24 for a source deeper than 16 bits (flac;\n"
+        "                         default source)\n"
         "  --flac-verify          decode each frame again while encoding and compare (flac)\n"
         "  --opus-bitrate KBPS    6 to 510 (opus; default 128)\n"
         "  --opus-mode M          vbr cvbr cbr (opus; default vbr)\n"

@@ -293,14 +293,14 @@ QStringList FlacChannelTexts() {
 }
 
 QStringList FlacBitsTexts() {
-    return {QStringLiteral("16 位"), QStringLiteral("24 位")};
+    return {QStringLiteral("同源文件"), QStringLiteral("16 位"), QStringLiteral("24 位")};
 }
 
 FlacForm ShowFlac(const audio::FlacSettings& s) {
     FlacForm f;
     f.sampleRate = IndexOf(FlacSampleRates(), std::max(s.SampleRate, 0));
     f.channels = s.Channels >= 0 && s.Channels <= 2 ? s.Channels : -1;
-    f.bits = s.Bits == 24 ? 1 : 0;
+    f.bits = s.Bits == 24 ? 2 : s.Bits == 16 ? 1 : 0;
     f.level = std::clamp(s.Level, 0, kFlacLevelMax);
     f.verify = s.Verify;
     return f;
@@ -310,8 +310,8 @@ void ApplyFlac(const FlacForm& f, audio::FlacSettings& s) {
     s.SampleRate = ValueAt(FlacSampleRates(), f.sampleRate, s.SampleRate);
     if (f.channels >= 0 && f.channels <= 2)
         s.Channels = f.channels;
-    if (f.bits >= 0)
-        s.Bits = f.bits == 1 ? 24 : 16;
+    if (f.bits >= 0 && f.bits <= 2)
+        s.Bits = f.bits == 2 ? 24 : f.bits == 1 ? 16 : 0;
     s.Level = std::clamp(f.level, 0, kFlacLevelMax);
     s.Verify = f.verify;
 }

@@ -497,7 +497,7 @@ TEST_F(WindowTest, FlacLevelBitsAndFormat) {
     auto* w = Open<frmFLAC>(convert::kRowFLAC);
     EXPECT_EQ(w->ComboSampleRate->currentIndex(), 0) << "the source's rate";
     EXPECT_EQ(w->ComboChannels->currentIndex(), 0) << "the source's channels";
-    EXPECT_EQ(w->ComboBits->currentText(), QStringLiteral("16 位"));
+    EXPECT_EQ(w->ComboBits->currentText(), QStringLiteral("同源文件")) << "the source's depth";
     EXPECT_EQ(w->sliderLevel->Value(), 5);
     EXPECT_FALSE(w->CheckVerify->isChecked());
     // the keys move the level and the caption follows
@@ -505,7 +505,7 @@ TEST_F(WindowTest, FlacLevelBitsAndFormat) {
     QTest::keyClick(w->sliderLevel, Qt::Key_End);
     EXPECT_EQ(w->sliderLevel->Value(), 8);
     EXPECT_EQ(w->GroupBoxLevel->title(), QStringLiteral("压缩级别: 8"));
-    w->ComboBits->setCurrentIndex(1);
+    w->ComboBits->setCurrentIndex(2);
     w->CheckVerify->click();
     w->ButtonApply->click();
     EXPECT_EQ(host.choice.flac.Level, 8);

@@ -195,7 +195,7 @@ const char* Words(MessageCode code) {
     case MessageCode::DescribeApe:
         return "Monkey's Audio (APE), 压缩级别 %1";
     case MessageCode::DescribeFlac:
-        return "FLAC (无损), %1, %2, %3 位, 压缩级别 %4";
+        return "FLAC (无损), %1, %2, %3, 压缩级别 %4";
     case MessageCode::DescribeOpus:
         return "Opus, 48000 Hz, %1 kbit/s, %2, %3";
     case MessageCode::OpusVbr:
@@ -214,6 +214,8 @@ const char* Words(MessageCode code) {
         return "Opus 编码失败 (%1)";
     case MessageCode::SameAsSource:
         return "同源文件";
+    case MessageCode::SampleBits:
+        return "%1 位";
     case MessageCode::FlacEncoderRefused:
         return "FLAC 编码器不接受 %1 Hz, %2 声道, %3 位";
     case MessageCode::FlacEncodeFailed:

@@ -154,7 +154,7 @@ void AudioFile::SetSourcePCM(int sampleRate, int channels, qint64 frames, int bi
 
 bool AudioFile::KeepsDepth(int formatCode) const {
     const detail::WriterSetup& s = *setup_;
-    return (formatCode == kCodeFLAC && s.flac.Bits == 24) || (formatCode == kCodeWAV && s.pcmBits == 32);
+    return (formatCode == kCodeFLAC && s.flac.Bits != 16) || (formatCode == kCodeWAV && s.pcmBits == 32);
 }
 
 void AudioFile::CreateWrite(const QString& path, int formatCode) {
@@ -269,7 +269,10 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
     case kCodeFLAC:
         // Lossless keeps the source's rate and channels unless told otherwise.
         enc = detail::MakeFlacEncoder(path, s.flac.SampleRate > 0 ? s.flac.SampleRate : sourceRate_,
-                                      s.flac.Channels > 0 ? s.flac.Channels : sourceChannels_, s.flac.Bits,
+                                      s.flac.Channels > 0 ? s.flac.Channels : sourceChannels_,
+                                      s.flac.Bits > 0    ? s.flac.Bits
+                                      : sourceBits_ > 16 ? 24
+                                                         : 16,
                                       s.flac.Level, s.flac.Verify, leading.comments);
         break;
     case kCodeOPUS:
@@ -371,18 +374,20 @@ void AudioFile::SetFLACFormat(const FlacSettings& settings) {
     auto& s = *setup_;
     s.last = SetupKind::FLAC;
     s.flac = settings;
-    s.flac.Bits = settings.Bits == 24 ? 24 : 16;
+    s.flac.Bits = settings.Bits == 24 || settings.Bits == 16 ? settings.Bits : 0;
     s.flac.Level = std::clamp(settings.Level, 0, 8);
     format_.SampleRate = settings.SampleRate;
     format_.Channels = settings.Channels;
-    format_.BitsPerSample = s.flac.Bits;
+    format_.BitsPerSample = s.flac.Bits > 0 ? s.flac.Bits : 16;
     format_.Bitrate = 0;
     const MessageArg rate = settings.SampleRate > 0
                                 ? MessageArg(QStringLiteral("%1 Hz").arg(settings.SampleRate))
                                 : Message(MessageCode::SameAsSource);
     const MessageArg channels = settings.Channels > 0 ? MessageArg(ChannelsText(settings.Channels))
                                                       : Message(MessageCode::SameAsSource);
-    format_.Description = {MessageCode::DescribeFlac, {rate, channels, s.flac.Bits, s.flac.Level}};
+    const MessageArg bits = s.flac.Bits > 0 ? Message(MessageCode::SampleBits, {s.flac.Bits})
+                                            : Message(MessageCode::SameAsSource);
+    format_.Description = {MessageCode::DescribeFlac, {rate, channels, bits, s.flac.Level}};
 }
 
 void AudioFile::SetOPUSFormat(const OpusSettings& settings) {

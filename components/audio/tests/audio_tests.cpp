@@ -1108,20 +1108,23 @@ INSTANTIATE_TEST_SUITE_P(
         return QStringLiteral("r%1_c%2_b%3").arg(c.rate).arg(c.channels).arg(c.bits).toStdString();
     });
 
-// The source's rate and channels unless told; a rate that is set resamples.
+// The source's rate, channels and depth unless told; a rate that is set resamples.
 TEST(FlacOut, KeepsTheSourceFormatUnlessTold) {
     QTemporaryDir dir;
     const auto source = Tone(32000, 2, 0.5);
     AudioFile w;
     w.SetFLACFormat(FlacSettings{});
     EXPECT_EQ(Text(w.Format().Description),
-              QStringLiteral("FLAC (无损), 同源文件, 同源文件, 16 位, 压缩级别 5"));
+              QStringLiteral("FLAC (无损), 同源文件, 同源文件, 同源文件, 压缩级别 5"));
     const QString same = dir.filePath(QStringLiteral("same.flac"));
     Encode(w, same, kCodeFLAC, source, 32000, 2, 16000);
     int rate = 0, channels = 0;
     EXPECT_EQ(ReadPcm(same, &rate, &channels), source);
     EXPECT_EQ(rate, 32000);
     EXPECT_EQ(channels, 2);
+    EXPECT_TRUE(QString::fromUtf8(RunTool(QStringLiteral("metaflac"), {QStringLiteral("--show-bps"), same}))
+                    .startsWith(QLatin1String("16")))
+        << "a 16-bit source stays 16-bit";
 
     FlacSettings s;
     s.SampleRate = 16000;
@@ -1229,9 +1232,7 @@ TEST_P(DeepSource, KeepsEveryBitIntoDeepOutputs) {
         w.Close();
     };
     AudioFile flacOut;
-    FlacSettings fs;
-    fs.Bits = 24;
-    flacOut.SetFLACFormat(fs);
+    flacOut.SetFLACFormat(FlacSettings{}); // the source's depth
     ASSERT_TRUE(flacOut.KeepsDepth(kCodeFLAC));
     const QString flac = dir.filePath(QStringLiteral("out.flac"));
     convert(flacOut, flac, kCodeFLAC);

@@ -155,7 +155,7 @@ void ApplyIma(const ImaForm& form, convert::FormatParams& p);
 const QList<int>& FlacSampleRates(); // 0 for the source's, then Hz
 QStringList FlacSampleRateTexts();
 QStringList FlacChannelTexts(); // the source's, mono, stereo
-QStringList FlacBitsTexts();    // 16, 24
+QStringList FlacBitsTexts();    // same as the source, 16, 24
 inline constexpr int kFlacLevelMax = 8;
 
 struct FlacForm {

@@ -62,7 +62,7 @@ public:
 struct FlacSettings {
     int SampleRate = 0;
     int Channels = 0;
-    int Bits = 16;       // 16 or 24
+    int Bits = 0;        // 16, 24, or 0: 24 for a source deeper than 16 bits, else 16
     int Level = 5;       // 0 fastest ... 8 smallest
     bool Verify = false; // decode every frame again while encoding and compare
 };

@@ -173,6 +173,7 @@ enum class MessageCode {
     OpusAudio,
     OpusVoip,
     SameAsSource,
+    SampleBits,
 
     Pcm16Bit,
     Pcm8Bit,
