@@ -255,10 +255,13 @@ Lame OpenLame(const MP3Settings& s, bool infoFrame) {
 // MP3 frames each chunk keeps (about 13 s at 44.1 kHz); frames encoded ahead
 // of them so that the chunk's encoder has the music before its first kept
 // frame in its filter bank, psychoacoustic model and bit reservoir; and
-// frames encoded after them, where the seam to the next chunk may move.
+// frames encoded after them, where the seam to the next chunk may move: up
+// to the fourth, at which the next chunk's encoder empties its reservoir, so
+// that a seam there always fits.
 constexpr qint64 kChunkFrames = kMp3ChunkFrames;
 constexpr int kLeadFrames = 16;
-constexpr int kTailFrames = 8;
+constexpr int kEmptyAt = 4;
+constexpr int kTailFrames = kEmptyAt + 1;
 // A stream shorter than this many chunks goes through one encoder.
 constexpr qint64 kMinChunks = 3;
 
@@ -301,24 +304,6 @@ size_t MainDataOffset(const unsigned char* h) {
 int MainDataBegin(const unsigned char* h) {
     const unsigned char* side = h + 4 + ((h[1] & 1) ? 0 : 2);
     return ((h[1] >> 3) & 3) == 3 ? (side[0] << 1) | (side[1] >> 7) : side[0];
-}
-
-// Bits of a frame's own main data: the part2_3_length of its granules and channels.
-int MainDataBits(const unsigned char* h) {
-    const unsigned char* side = h + 4 + ((h[1] & 1) ? 0 : 2);
-    const bool mpeg1 = ((h[1] >> 3) & 3) == 3;
-    const int channels = (h[3] >> 6) == 3 ? 1 : 2;
-    // mdb and private bits, scfsi; then 59 (MPEG-1) or 63 bits per granule and channel
-    size_t bit = mpeg1 ? (channels == 1 ? 18 : 20) : (channels == 1 ? 9 : 10);
-    const size_t per = mpeg1 ? 59 : 63;
-    int bits = 0;
-    for (int g = 0; g < (mpeg1 ? 2 : 1) * channels; ++g, bit += per) {
-        int v = 0;
-        for (size_t b = bit; b < bit + 12; ++b)
-            v = (v << 1) | ((side[b / 8] >> (7 - b % 8)) & 1);
-        bits += v;
-    }
-    return bits;
 }
 
 // The places in c.out of the n main-data bytes just before frame i's own, in
@@ -558,10 +543,10 @@ private:
     // The seam is the first frame, at or after the one b was cut for, whose
     // bit reservoir in b fits into the reservoir a left at the same frame:
     // those bytes of b's then go over a's unused ones, and b's frames follow
-    // byte for byte. Where none fits, b is encoded again with its reservoir
-    // empty at its first frame.
+    // byte for byte. At the latest it is the frame at which b emptied its
+    // reservoir, which always fits.
     void Join(Chunk& a, Chunk& b) {
-        for (qint64 s = b.first; s < b.first + kTailFrames; ++s) {
+        for (qint64 s = b.first; s <= b.first + kEmptyAt; ++s) {
             const auto ia = static_cast<size_t>(a.Local(s));
             const auto ib = static_cast<size_t>(b.Local(s));
             if (ia >= a.Frames() || ib >= b.Frames())
@@ -574,25 +559,10 @@ private:
                     a.out[to[k]] = b.out[from[k]];
                 WriteFrames(a, a.from, ia);
                 b.from = ib;
-                std::vector<short>().swap(b.pcm);
                 return;
             }
         }
-        // The frame with an empty reservoir then is one that a's encoder gave
-        // the fewest bits, where the reservoir mattered least; the frames
-        // before it come from a.
-        qint64 seam = b.first + 1;
-        for (qint64 s = seam + 1; s < b.first + kTailFrames; ++s)
-            if (MainDataBits(a.out.data() + a.at[size_t(a.Local(s))]) <
-                MainDataBits(a.out.data() + a.at[size_t(a.Local(seam))]))
-                seam = s;
-        Lame own = OpenLame(settings_, false);
-        EncodeChunk(own.get(), b, channels_, false, b.Local(seam));
-        b.from = static_cast<size_t>(b.Local(seam));
-        if (b.from >= b.Frames() || MainDataBegin(b.out.data() + b.at[b.from]) != 0)
-            ChunkFailed(-1);
-        WriteFrames(a, a.from, static_cast<size_t>(a.Local(seam)));
-        std::vector<short>().swap(b.pcm);
+        ChunkFailed(-1);
     }
 
     void WriteFrames(const Chunk& c, size_t from, size_t to) {
@@ -678,12 +648,11 @@ private:
             try {
                 if (c->first == 0) {
                     EncodeChunk(gf_.get(), *c, channels_, lame_get_bWriteVbrTag(gf_.get()) != 0);
-                    std::vector<short>().swap(c->pcm);
                 } else {
-                    // The source stays for the join, which may need it again.
                     Lame own = OpenLame(settings_, false);
-                    EncodeChunk(own.get(), *c, channels_, false);
+                    EncodeChunk(own.get(), *c, channels_, false, c->lead + kEmptyAt);
                 }
+                std::vector<short>().swap(c->pcm);
             } catch (...) {
                 c->error = std::current_exception();
             }

@@ -1057,22 +1057,24 @@ TEST_P(Mp3Chunks, JoinedStreamIsSeamlessAndDescribed) {
     // Away from the seams the two files are mostly the same bits, so the
     // measure of "elsewhere" is the coding noise: the one-encoder file against
     // the source in its median frame. At the seams the two files may differ by
-    // no more than that (3 dB for two independent noises), and the joined file
-    // keeps each seam frame within 3 dB of the one-encoder file's quality.
+    // no more than that (3 dB for two independent noises). A seam frame whose
+    // reservoir had to be emptied may code a little worse than the one-encoder
+    // file's, never by more than 6 dB; a gap or a click costs far more.
     std::vector<double> noise;
     for (qint64 j = 0; 1152 * j - 1105 < frames; ++j)
         if (const auto d = FrameSdr(source, source, one.samples, j))
             noise.push_back(*d);
     std::nth_element(noise.begin(), noise.begin() + qsizetype(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
+    // The seam may move up to four frames into the later chunk.
     for (qint64 s : seams)
-        for (qint64 j = (s + 1105) / 1152 - 1; j <= (s + 1105) / 1152 + 1; ++j) {
+        for (qint64 j = (s + 1105) / 1152 - 1; j <= (s + 1105) / 1152 + 5; ++j) {
             const auto apart = FrameSdr(source, one.samples, two.samples, j);
             if (!apart)
                 continue;
             EXPECT_GT(*apart, median - 3) << "frame " << j << " at the seam at sample " << s;
             EXPECT_GT(*FrameSdr(source, source, two.samples, j),
-                      *FrameSdr(source, source, one.samples, j) - 3)
+                      *FrameSdr(source, source, one.samples, j) - 6)
                 << "frame " << j << " at the seam at sample " << s;
         }
     // Over the silence no seam may leave a click.
