@@ -130,7 +130,7 @@ TEST(Cli, ConvertNamesEachFailureAndExitsOne) {
 TEST(Cli, OneLongMp3TakesTheJobsAndKeepsItsLength) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("long.wav"));
-    std::vector<int16_t> pcm = Tone(44100, 2, 45.0);
+    std::vector<int16_t> pcm = Tone(44100, 2, 90.0);
     for (size_t i = 0; i < pcm.size(); ++i) // a tone that steps in loudness every 0.3 s
         pcm[i] = static_cast<int16_t>(pcm[i] / (1 + static_cast<int>(i / 26460 % 4)));
     WriteFile(wav, WavBytes(pcm, 44100, 2));

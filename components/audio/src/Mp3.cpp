@@ -252,7 +252,7 @@ Lame OpenLame(const MP3Settings& s, bool infoFrame) {
     return gf;
 }
 
-// MP3 frames each chunk keeps (about 13 s at 44.1 kHz); frames encoded ahead
+// MP3 frames each chunk keeps (about 27 s at 44.1 kHz); frames encoded ahead
 // of them so that the chunk's encoder has the music before its first kept
 // frame in its filter bank, psychoacoustic model and bit reservoir; and
 // frames encoded after them, where the seam to the next chunk may move: up

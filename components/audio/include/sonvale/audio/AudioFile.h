@@ -53,7 +53,7 @@ inline constexpr char kAsfRoomKey[] = "SonvaleHeaderRoom";
 
 // MP3 frames in each chunk of a threaded MP3 encoding (SetEncoderThreads);
 // streams shorter than three chunks go through one encoder.
-inline constexpr int kMp3ChunkFrames = 512;
+inline constexpr int kMp3ChunkFrames = 1024;
 
 namespace detail {
 class Decoder;
