@@ -469,6 +469,8 @@ private:
             const qint64 end = frameSize_ * (nextFirst_ + kChunkFrames + kTailFrames + 1);
             const qint64 have = pendingStart_ + static_cast<qint64>(pending_.size()) / channels_;
             const qint64 n = std::min(frames, end - have);
+            // The whole chunk at once, not twice its size by growing.
+            pending_.reserve(static_cast<size_t>((end - pendingStart_) * channels_));
             pending_.insert(pending_.end(), p, p + n * channels_);
             p += n * channels_;
             frames -= n;
@@ -496,7 +498,7 @@ private:
         StartWorkers();
         {
             std::lock_guard lock(mutex_);
-            todo_.push_back(c.get());
+            queue_.push_back(c.get());
             chunks_.push_back(std::move(c));
         }
         wake_.notify_all();
@@ -639,11 +641,11 @@ private:
             Chunk* c = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
+                wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
                 if (stop_)
                     return;
-                c = todo_.front();
-                todo_.pop_front();
+                c = queue_.front();
+                queue_.pop_front();
             }
             try {
                 if (c->first == 0) {
@@ -691,7 +693,7 @@ private:
     std::condition_variable wake_;              // a chunk is waiting, or stop
     std::condition_variable done_;              // a chunk is done
     std::deque<std::unique_ptr<Chunk>> chunks_; // in stream order, until written
-    std::deque<Chunk*> todo_;                   // not yet taken by a worker
+    std::deque<Chunk*> queue_;                  // not yet taken by a worker
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
