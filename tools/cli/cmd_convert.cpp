@@ -41,7 +41,9 @@ void PrintHelp(std::FILE* out) {
                  "Output files go to DIR (default: the current folder) and never replace an\n"
                  "existing file: an underscore goes before the extension until the name is free.\n"
                  "--jobs N converts N files at once (default: the number of cores) with the same\n"
-                 "names and bytes as one at a time.\n"
+                 "names and bytes as one at a time; a single file uses the N cores itself (APE\n"
+                 "frames; a long MP3 in chunks encoded at once and joined into one gapless\n"
+                 "stream, the same length as one thread's but not the same bytes).\n"
                  "--name TEMPLATE names each output from its source's tags instead, e.g.\n"
                  "\"%%albumartist%%/%%album%%/%%tracknumber%% - %%title%%\" (the template's \"/\" make\n"
                  "folders in DIR); the fields: tracknumber and discnumber (two digits), title\n"
@@ -230,9 +232,10 @@ int RunConvert(const QStringList& argsIn) {
     req.id3v2Version = id3v2;
     req.replayGain = replayGain;
     req.nameTemplate = nameTemplate;
-    // A single file cannot share the jobs with others: APE spreads its frames over them.
+    // A single file cannot share the jobs with others: APE spreads its frames
+    // over them, MP3 its chunks.
     if (files.size() == 1)
-        req.choice.apeThreads = jobs;
+        req.choice.fileThreads = jobs;
     // Check the set-up once, so a bad one is one message, not one per file.
     try {
         DescribeChoice(choice, req.programFolder);

@@ -422,7 +422,8 @@ void ApplyOutputChoice(const OutputChoice& c, ConvertSession& s, const QString& 
     s.OutputRow = c.row;
     s.Params = c.params;
     s.ApeLevel = c.apeLevel;
-    s.ApeThreads = c.apeThreads;
+    s.FileThreads = c.fileThreads;
+    s.FileW.SetEncoderThreads(c.fileThreads);
     s.PcmSampleRate = c.pcmSampleRate;
     s.PcmChannels = c.pcmChannels;
     const FormatParams& p = c.params;

@@ -434,7 +434,7 @@ public:
         auto progress = [this](int percent) { s_.ReportProgress(percent); };
         try {
             const bool done = compress
-                                  ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.ApeThreads)
+                                  ? engine->Compress(a, b, s_.ApeLevel, progress, *s_.Stop, s_.FileThreads)
                                   : engine->Decompress(a, b, progress, *s_.Stop);
             // The route removes its output and its temporary file itself.
             r.state = !done || s_.Stopped() ? ItemState::Cancelled : ItemState::Done;

@@ -124,6 +124,36 @@ TEST(Cli, ConvertNamesEachFailureAndExitsOne) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("good_.mp3"))));
 }
 
+// A single long file takes the jobs itself: as MP3 it is encoded in chunks
+// at once, and the joined file is as long as the one-thread file, sample for
+// sample, with an Info frame that counts its own frames.
+TEST(Cli, OneLongMp3TakesTheJobsAndKeepsItsLength) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("long.wav"));
+    std::vector<int16_t> pcm = Tone(44100, 2, 90.0);
+    for (size_t i = 0; i < pcm.size(); ++i) // a tone that steps in loudness every 0.3 s
+        pcm[i] = static_cast<int16_t>(pcm[i] / (1 + static_cast<int>(i / 26460 % 4)));
+    WriteFile(wav, WavBytes(pcm, 44100, 2));
+    QByteArray files[2];
+    for (int jobs : {1, 2}) {
+        const QString out = dir.filePath(QStringLiteral("j%1").arg(jobs));
+        const CliRun r =
+            Cli({QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("mp3"),
+                 QStringLiteral("--jobs"), QString::number(jobs), QStringLiteral("--out"), out, wav});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const Decoded d = DecodeWithFfmpeg(out + QStringLiteral("/long.mp3"));
+        EXPECT_EQ(d.samples.size(), pcm.size()) << "--jobs " << jobs;
+        files[jobs - 1] = ReadAll(out + QStringLiteral("/long.mp3"));
+    }
+    EXPECT_NE(files[1], files[0]) << "the chunks were not encoded apart";
+    // The Info frame's frame count (after "Info" and its flags) is the file's.
+    const auto frameCount = [](const QByteArray& f) {
+        const qsizetype x = f.indexOf("Info") + 8;
+        return (uchar(f[x]) << 24) | (uchar(f[x + 1]) << 16) | (uchar(f[x + 2]) << 8) | uchar(f[x + 3]);
+    };
+    EXPECT_EQ(frameCount(files[1]), frameCount(files[0]));
+}
+
 TEST(Cli, InfoAndFormats) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("t.wav"));

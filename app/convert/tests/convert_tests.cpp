@@ -438,7 +438,7 @@ TEST_F(RouteTest, ApeCellsUseTheEngine) {
     // The choice's thread count reaches the engine.
     QStringList noOptions;
     OutputChoice threaded = ParseFormatOptions(QStringLiteral("ape"), noOptions);
-    threaded.apeThreads = 2;
+    threaded.fileThreads = 2;
     ApplyOutputChoice(threaded, s, BinDir());
     ASSERT_EQ(ConvertFile(s, in, P(QStringLiteral("t.ape"))).state, ItemState::Done);
     EXPECT_EQ(engine.lastThreads, 2);

@@ -168,7 +168,7 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
         enc = detail::MakePcmWavEncoder(path, s.pcmRate, s.pcmChannels, s.pcmBits);
         break;
     case kCodeMP3:
-        enc = detail::MakeMp3Encoder(path, s.mp3, leading.id3v2Space);
+        enc = detail::MakeMp3Encoder(path, s.mp3, leading.id3v2Space, threads_);
         break;
     case kCodeOGG:
         enc = detail::MakeVorbisEncoder(path, s.oggRate, s.oggChannels, s.oggBitrate, s.oggMin, s.oggMax,
@@ -294,6 +294,10 @@ void AudioFile::CreateWrite(const QString& path, int formatCode) {
 
 void AudioFile::SetLeadingTags(LeadingTags tags) {
     leading_ = std::move(tags);
+}
+
+void AudioFile::SetEncoderThreads(int threads) {
+    threads_ = std::clamp(threads, 1, 64);
 }
 
 void AudioFile::SetReplayGain(double trackGain, double trackPeak) {

@@ -100,7 +100,10 @@ bool PutLameReplayGain(unsigned char* frame, size_t size, double gain, double pe
 
 // Encoders (Encoders.cpp, Vox.cpp). Each creates its file and throws AudioError.
 std::unique_ptr<Encoder> MakePcmWavEncoder(const QString& path, int rate, int channels, int bits);
-std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace = 0);
+// threads > 1: a long stream is cut into chunks at frame boundaries that this
+// many threads encode at once, joined again into one stream (Mp3.cpp).
+std::unique_ptr<Encoder> MakeMp3Encoder(const QString& path, const MP3Settings& s, qint64 tagSpace = 0,
+                                        int threads = 1);
 std::unique_ptr<Encoder> MakeVorbisEncoder(const QString& path, int rate, int channels, int bitrate,
                                            int minBitrate, int maxBitrate, int quality,
                                            const std::vector<QByteArray>& comments = {}, int commentRoom = 0);

@@ -21,6 +21,7 @@ extern "C" {
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <optional>
 
 using namespace sonvale::audio;
 using namespace sonvale::testing;
@@ -1022,6 +1023,280 @@ TEST(PcmWav, LayoutHelpersAgreeWithFfmpeg) {
         EXPECT_EQ(av_sample_fmt_is_planar(AVSampleFormat(f)), realPlanar(AVSampleFormat(f))) << f;
     }
     dlclose(lib);
+}
+
+namespace {
+
+// Five minutes that make the encoder work at every seam of a threaded
+// encoding: sweeps, silence over two seams, a transient on each seam and
+// more of them elsewhere so that seams are not the only frames with one.
+std::vector<int16_t> SeamSignal(qint64 frames, const std::vector<qint64>& seams) {
+    constexpr double kRate = 44100;
+    std::vector<double> l(static_cast<size_t>(frames)), r(l.size());
+    const auto noise = Noise(l.size(), 1);
+    double phase = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const double t = double(i) / kRate;
+        double a = 0, b = 0;
+        if (t < 70) { // rising sweep, 40 Hz to 15 kHz
+            phase += 2 * M_PI * 40 * std::pow(375.0, t / 70) / kRate;
+            a = 0.4 * std::sin(phase);
+            b = 0.3 * std::sin(phase * 1.01) + 0.1 * noise[i] / 32768.0;
+        } else if (t < 100) { // silence
+        } else if (t < 200) { // falling sweep in noise
+            phase += 2 * M_PI * 12000 * std::pow(1 / 300.0, (t - 100) / 100) / kRate;
+            a = 0.3 * std::sin(phase) + 0.2 * noise[i] / 32768.0;
+            b = 0.3 * std::cos(phase) - 0.2 * noise[i] / 32768.0;
+        } else { // a chord that swells and fades
+            const double swell = 0.5 + 0.5 * std::sin(2 * M_PI * 0.3 * t);
+            a = swell * (0.2 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 277.2 * t)) +
+                0.05 * noise[i] / 32768.0;
+            b = swell * (0.2 * std::sin(2 * M_PI * 329.6 * t) + 0.1 * std::sin(2 * M_PI * 1760 * t));
+        }
+        l[i] = a;
+        r[i] = b;
+    }
+    std::vector<qint64> hits;
+    for (qint64 s : seams)
+        if (double(s) / kRate < 70 || double(s) / kRate >= 100)
+            hits.push_back(s);
+    for (qint64 s = 30011; s < frames; s += 75013) // off the seams, never in the silence
+        if (double(s) / kRate < 70 || double(s) / kRate >= 100)
+            hits.push_back(s);
+    for (qint64 s : hits)
+        for (qint64 k = 0; k < 400 && s + k < frames; ++k) {
+            const double burst = 0.6 * std::exp(-double(k) / 60) * noise[size_t(k * 7 % frames)] / 32768.0;
+            l[size_t(s + k)] += burst;
+            r[size_t(s + k)] -= burst;
+        }
+    std::vector<int16_t> out(l.size() * 2);
+    for (size_t i = 0; i < l.size(); ++i) {
+        out[2 * i] = static_cast<int16_t>(std::clamp(l[i], -1.0, 1.0) * 32767);
+        out[2 * i + 1] = static_cast<int16_t>(std::clamp(r[i], -1.0, 1.0) * 32767);
+    }
+    return out;
+}
+
+quint16 Crc16(const QByteArray& b, qint64 from, qint64 to) {
+    quint16 crc = 0;
+    for (qint64 i = from; i < to; ++i) {
+        crc ^= static_cast<uchar>(b[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
+    }
+    return crc;
+}
+
+quint32 Big(const QByteArray& b, qint64 at, int bytes) {
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<uchar>(b[at + i]);
+    return v;
+}
+
+// The frames of a 44.1 kHz MPEG-1 file as they lie, and what its Info frame says.
+struct Mp3Layout {
+    std::vector<qint64> offsets; // audio frames, from the Info frame's start
+    qint64 bytes = 0;            // Info frame and audio frames
+    bool info = false;
+    quint32 xingFrames = 0, xingBytes = 0, musicLength = 0;
+    std::vector<int> toc;
+    int delay = -1, padding = -1;
+    bool tagCrcOk = false, musicCrcOk = false;
+    unsigned radioGain = 0;
+};
+
+Mp3Layout ReadLayout(const QByteArray& f) {
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    Mp3Layout m;
+    std::vector<qint64> all;
+    qint64 pos = 0;
+    while (pos + 4 <= f.size() && uchar(f[pos]) == 0xFF && (uchar(f[pos + 1]) & 0xFE) == 0xFA) {
+        all.push_back(pos);
+        pos += 144000 * kbps[uchar(f[pos + 2]) >> 4] / 44100 + ((uchar(f[pos + 2]) >> 1) & 1);
+    }
+    if (all.empty() || pos != f.size())
+        return m;
+    m.bytes = pos;
+    const qint64 x = std::max(f.indexOf("Info"), f.indexOf("Xing"));
+    m.info = x > 0 && x < all[std::min<size_t>(1, all.size() - 1)];
+    m.offsets.assign(all.begin() + (m.info ? 1 : 0), all.end());
+    if (!m.info)
+        return m;
+    m.xingFrames = Big(f, x + 8, 4);
+    m.xingBytes = Big(f, x + 12, 4);
+    for (int i = 0; i < 100; ++i)
+        m.toc.push_back(int(uchar(f[x + 16 + i])));
+    const qint64 lame = x + 120;
+    const quint32 dp = Big(f, lame + 21, 3);
+    m.delay = int(dp >> 12);
+    m.padding = int(dp & 0xfff);
+    m.radioGain = Big(f, lame + 15, 2);
+    m.musicLength = Big(f, lame + 28, 4);
+    m.musicCrcOk = Big(f, lame + 32, 2) == Crc16(f, m.offsets.front(), m.bytes);
+    m.tagCrcOk = Big(f, lame + 34, 2) == Crc16(f, 0, lame + 34);
+    return m;
+}
+
+// Signal-to-difference ratio (dB) of b against a in the 1152-sample window
+// ending where the decoder's frame j ends; nullopt for silence.
+std::optional<double> FrameSdr(const std::vector<int16_t>& source, const std::vector<int16_t>& a,
+                               const std::vector<int16_t>& b, qint64 j) {
+    double sig = 0, diff = 0;
+    const qint64 from = std::max<qint64>(0, 1152 * j - 1105);
+    const qint64 to = std::min<qint64>(qint64(source.size() / 2), 1152 * (j + 1) - 1105);
+    for (qint64 i = 2 * from; i < 2 * to; ++i) {
+        sig += double(source[size_t(i)]) * source[size_t(i)];
+        const double d = double(a[size_t(i)]) - b[size_t(i)];
+        diff += d * d;
+    }
+    if (sig < 1e-6 * 32768.0 * 32768.0 * double(2 * (to - from)))
+        return std::nullopt;
+    return 10 * std::log10(sig / std::max(diff, 1.0));
+}
+
+struct JoinCase {
+    const char* name;
+    std::function<void(AudioFile&)> setup;
+};
+
+std::ostream& operator<<(std::ostream& os, const JoinCase& c) {
+    return os << c.name;
+}
+
+class Mp3Chunks : public ::testing::TestWithParam<JoinCase> {};
+
+} // namespace
+
+// Two threads encode chunks that are joined into one stream: it decodes to
+// the source's length, gaplessly, differs from one encoder's file no more at
+// the seams than elsewhere, and its Info frame describes the joined file.
+TEST_P(Mp3Chunks, JoinedStreamIsSeamlessAndDescribed) {
+    QTemporaryDir dir;
+    const qint64 frames = 44100 * 300;
+    std::vector<qint64> seams; // where the kept frames of one chunk end, in source samples
+    for (qint64 f = kMp3ChunkFrames; 1152 * f < frames; f += kMp3ChunkFrames)
+        seams.push_back(1152 * f - 1105);
+    const auto source = SeamSignal(frames, seams);
+    QString files[2];
+    for (int threads : {1, 2}) {
+        files[threads - 1] = dir.filePath(QStringLiteral("t%1.mp3").arg(threads));
+        AudioFile w;
+        GetParam().setup(w);
+        w.SetEncoderThreads(threads);
+        w.SetSourcePCM(44100, 2, frames);
+        w.CreateWrite(files[threads - 1], kCodeMP3);
+        for (size_t at = 0; at < source.size(); at += 30002) {
+            const size_t n = std::min<size_t>(30002, source.size() - at);
+            w.WriteBlock(reinterpret_cast<const char*>(source.data() + at), qint64(n * 2));
+        }
+        w.SetReplayGain(-6.3, 0.8);
+        w.Close();
+    }
+    const Decoded one = DecodeWithFfmpeg(files[0]);
+    const Decoded two = DecodeWithFfmpeg(files[1]);
+    ASSERT_TRUE(one.ok && two.ok);
+    ASSERT_EQ(one.samples.size(), source.size());
+    ASSERT_EQ(two.samples.size(), source.size());
+    EXPECT_GT(Correlation(source, two.samples), 0.9);
+
+    // Away from the seams the two files are mostly the same bits, so the
+    // measure of "elsewhere" is the coding noise: the one-encoder file against
+    // the source in its median frame. At the seams the two files may differ by
+    // no more than that (3 dB for two independent noises). A seam frame whose
+    // reservoir had to be emptied may code a little worse than the one-encoder
+    // file's, never by more than 6 dB; a gap or a click costs far more.
+    std::vector<double> noise;
+    for (qint64 j = 0; 1152 * j - 1105 < frames; ++j)
+        if (const auto d = FrameSdr(source, source, one.samples, j))
+            noise.push_back(*d);
+    std::nth_element(noise.begin(), noise.begin() + qsizetype(noise.size() / 2), noise.end());
+    const double median = noise[noise.size() / 2];
+    // The seam may move up to four frames into the later chunk.
+    for (qint64 s : seams)
+        for (qint64 j = (s + 1105) / 1152 - 1; j <= (s + 1105) / 1152 + 5; ++j) {
+            const auto apart = FrameSdr(source, one.samples, two.samples, j);
+            if (!apart)
+                continue;
+            EXPECT_GT(*apart, median - 3) << "frame " << j << " at the seam at sample " << s;
+            EXPECT_GT(*FrameSdr(source, source, two.samples, j),
+                      *FrameSdr(source, source, one.samples, j) - 6)
+                << "frame " << j << " at the seam at sample " << s;
+        }
+    // Over the silence no seam may leave a click.
+    for (qint64 i = 2 * 72 * 44100; i < 2 * 98 * 44100; ++i)
+        ASSERT_LE(std::abs(two.samples[size_t(i)]), 4) << "at sample " << i / 2;
+
+    const Mp3Layout a = ReadLayout(ReadAll(files[0]));
+    const Mp3Layout b = ReadLayout(ReadAll(files[1]));
+    ASSERT_TRUE(a.info && b.info);
+    EXPECT_EQ(b.offsets.size(), a.offsets.size());
+    EXPECT_EQ(b.xingFrames, b.offsets.size());
+    EXPECT_EQ(b.xingBytes, b.bytes);
+    EXPECT_EQ(b.musicLength, b.bytes);
+    EXPECT_EQ(b.delay, a.delay);
+    EXPECT_EQ(b.padding, a.padding);
+    EXPECT_EQ(qint64(b.offsets.size()) * 1152 - b.delay - b.padding, frames);
+    EXPECT_TRUE(b.musicCrcOk);
+    EXPECT_TRUE(b.tagCrcOk);
+    EXPECT_EQ(b.radioGain, a.radioGain);
+    for (size_t i = 1; i < 100; ++i) { // entry i: the frame at i % of the duration, in 1/256 of the bytes
+        const qint64 at = b.offsets[i * b.offsets.size() / 100];
+        EXPECT_EQ(b.toc[i], int(at * 256 / b.bytes)) << "entry " << i;
+    }
+    // FFmpeg takes the duration from the Info frame's count and the start
+    // from its delay: the frames' span and the 1105 samples to skip.
+    const auto probe = [](const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=start_time,duration"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1"), path});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString span = QStringLiteral("start_time=0.025057\nduration=%1")
+                             .arg(double(b.offsets.size()) * 1152 / 44100, 0, 'f', 6);
+    EXPECT_EQ(probe(files[1]), span);
+    EXPECT_EQ(probe(files[0]), span);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Mp3Chunks,
+                         ::testing::Values(JoinCase{"cbr128", Mp3Cbr},
+                                           JoinCase{"vbr_v2",
+                                                    [](AudioFile& w) {
+                                                        MP3Settings s; // as lame -V 2
+                                                        s.VBRMethod = 2;
+                                                        s.VBRQuality = 2;
+                                                        s.Bitrate = 32;
+                                                        w.SetMP3Settings(s);
+                                                    }},
+                                           JoinCase{"abr160", Mp3Abr}),
+                         [](const ::testing::TestParamInfo<JoinCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A stream of fewer than three chunks, its length told or not, comes out
+// exactly as one encoder makes it.
+TEST(Mp3Chunks, ShortStreamsGoThroughOneEncoder) {
+    QTemporaryDir dir;
+    const qint64 frames = 1152 * kMp3ChunkFrames + 5000;
+    const auto source = Noise(size_t(frames), 2);
+    const auto encode = [&](int threads, qint64 announced) {
+        const QString out = dir.filePath(QStringLiteral("s%1_%2.mp3").arg(threads).arg(announced));
+        AudioFile w;
+        Mp3Vbr(w);
+        w.SetEncoderThreads(threads);
+        Encode(w, out, kCodeMP3, source, 44100, 2, announced);
+        return ReadAll(out);
+    };
+    const QByteArray one = encode(1, frames);
+    ASSERT_FALSE(one.isEmpty());
+    EXPECT_EQ(encode(2, frames), one);
+    // Unannounced, the stream is cut into a first chunk and a last one.
+    const Mp3Layout m = ReadLayout(encode(2, 0));
+    EXPECT_EQ(m.xingFrames, m.offsets.size());
+    EXPECT_EQ(DecodeWithFfmpeg(dir.filePath(QStringLiteral("s2_0.mp3"))).samples.size(), source.size());
 }
 
 namespace {

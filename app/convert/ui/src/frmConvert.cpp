@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 namespace sonvale {
 
@@ -260,6 +261,10 @@ void frmConvert::StartConvert() {
     request.outFolder = out;
     request.programFolder = ProgramFolder();
     request.jobs = 1;
+    // The files go one at a time: fewer of them than cores would leave cores
+    // idle, so each file's encoder may use them all.
+    if (const int cores = QThread::idealThreadCount(); rows.size() < cores)
+        request.choice.fileThreads = cores;
     request.id3v2Version =
         settings::Id3v2VersionFrom(ReadIniValue(settings::kTags, settings::kId3v2Version, GeneralIni()));
 

@@ -33,8 +33,9 @@ struct OutputChoice {
     std::optional<audio::AcmFormat> acm;
     int wmaProfile = kDefaultWmaProfile;
     int apeLevel = 2000;
-    // Frames the APE encoder works on at once; the CLI sets it for a single input.
-    int apeThreads = 1;
+    // Threads one output may use (APE frames, MP3 chunks at once): set when
+    // there are fewer inputs than cores, which would otherwise idle.
+    int fileThreads = 1;
     int pcmSampleRate = 44100;
     int pcmChannels = 2;
     // Sample rate of headerless VOX inputs; 0 reads them at the row's VOX rate (8000 at start).

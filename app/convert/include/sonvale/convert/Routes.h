@@ -21,7 +21,7 @@ struct ConvertSession : ConvertContext {
     int OutputRow = kRowMP3;
     FormatParams Params;
     int ApeLevel = 2000;
-    int ApeThreads = 1; // frames the APE encoder works on at once
+    int FileThreads = 1; // threads one output may use: APE frames, MP3 chunks at once
     // Format of the WAV row's output.
     int PcmSampleRate = 44100;
     int PcmChannels = 2;

@@ -51,6 +51,10 @@ struct LeadingTags {
 
 inline constexpr char kAsfRoomKey[] = "SonvaleHeaderRoom";
 
+// MP3 frames in each chunk of a threaded MP3 encoding (SetEncoderThreads);
+// streams shorter than three chunks go through one encoder.
+inline constexpr int kMp3ChunkFrames = 1024;
+
 namespace detail {
 class Decoder;
 class PcmWriter;
@@ -87,6 +91,9 @@ public:
     void WriteBlock(const char* data, qint64 bytes);
     // For the next CreateWrite only.
     void SetLeadingTags(LeadingTags tags);
+    // Threads one output may use (1 at start). MP3: a long stream is cut into
+    // chunks that are encoded at once and joined into one gapless stream.
+    void SetEncoderThreads(int threads);
     // The stream's ReplayGain (dB against the reference, sample peak 1.0 = full
     // scale), told before Close: an MP3 keeps it in its LAME frame.
     void SetReplayGain(double trackGain, double trackPeak);
@@ -124,6 +131,7 @@ private:
     int sourceChannels_ = 2;
     int sourceBits_ = 16;
     qint64 sourceFrames_ = 0;
+    int threads_ = 1;
     LeadingTags leading_;
 };
 
