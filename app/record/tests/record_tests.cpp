@@ -1,5 +1,6 @@
 // The recorder against a sound server of the test's own: tones played into a
 // null sink are recorded from its monitor and judged by FFmpeg's decoder.
+#include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/record/Devices.h"
 #include "sonvale/record/Recorder.h"
@@ -242,12 +243,21 @@ protected:
     QTemporaryDir out_;
 };
 
-class RecordFormatTest : public RecordTest, public ::testing::WithParamInterface<const char*> {};
+// A form and the rate its start settings capture at.
+struct Form {
+    const char* format;
+    int captureRate;
+};
+void PrintTo(const Form& f, std::ostream* os) {
+    *os << f.format;
+}
+
+class RecordFormatTest : public RecordTest, public ::testing::WithParamInterface<Form> {};
 
 // A tone between silences, recorded from its first sound until a silence:
 // the file holds the tone at its pitch and length, and the start's date as title.
 TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
-    RecordOptions o = OptionsFor(server_, out_.path(), GetParam());
+    RecordOptions o = OptionsFor(server_, out_.path(), GetParam().format);
     o.startLevelDb = -30;
     o.stopSilenceSeconds = 0.6;
     Recorder recorder(o);
@@ -267,6 +277,8 @@ TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
     // The silences before and after are not in the file (an encoder's own priming aside).
     EXPECT_LT(double(samples.size()) / kRate, 0.8 + 0.15);
     EXPECT_EQ(recorder.Status().bytes, QFileInfo(file).size());
+    // Captured at the form's own rate, so nothing is resampled on the way.
+    EXPECT_EQ(recorder.Status().sampleRate, GetParam().captureRate);
     if (convert::RowHoldsTags(o.choice.row, file)) {
         const QString title = tags::ReadTags(file).Value(QStringLiteral("TITLE"));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
@@ -279,8 +291,13 @@ TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordFormatTest,
-                         ::testing::Values("wav", "mp3", "ogg", "flac", "opus", "amr", "aac", "ac3", "wma",
-                                           "ima", "vox"));
+                         ::testing::Values(Form{"wav", 44100}, Form{"mp3", 44100}, Form{"ogg", 44100},
+                                           Form{"flac", 44100}, Form{"opus", 48000}, Form{"amr", 16000},
+                                           Form{"aac", 44100}, Form{"ac3", 44100}, Form{"wma", 44100},
+                                           Form{"ima", 44100}, Form{"vox", 8000}),
+                         [](const ::testing::TestParamInfo<Form>& info) {
+                             return std::string(info.param.format);
+                         });
 
 // A record side: three tones apart by three seconds of silence, split at two,
 // become three files in the order played, each holding its own tone.
@@ -402,12 +419,28 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     rec.start(cli, {QStringLiteral("record"), QStringLiteral("--device"),
                     QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
                     QStringLiteral("wav"), QStringLiteral("--rate"), QStringLiteral("22050"),
-                    QStringLiteral("--out"), out_.path(), QStringLiteral("--seconds"), QStringLiteral("1")});
+                    QStringLiteral("--channels"), QStringLiteral("1"), QStringLiteral("--out"), out_.path(),
+                    QStringLiteral("--seconds"), QStringLiteral("1")});
     ASSERT_TRUE(rec.waitForFinished(30000));
     EXPECT_EQ(rec.exitCode(), 0) << rec.readAllStandardError().toStdString();
     const QString file = QString::fromUtf8(rec.readAllStandardOutput()).trimmed();
     ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
     EXPECT_NEAR(double(Decode(file).size()) / kRate, 1.0, 0.02);
+    // The format options reach the file.
+    audio::AudioFile wav;
+    wav.OpenRead(file);
+    EXPECT_EQ(wav.Format().SampleRate, 22050);
+    EXPECT_EQ(wav.Format().Channels, 1);
+    wav.Close();
+
+    // APE is compressed from a whole file, so it is refused before anything starts.
+    QProcess ape;
+    ape.setProcessEnvironment(env);
+    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("ape"),
+                    QStringLiteral("--out"), out_.path()});
+    ASSERT_TRUE(ape.waitForFinished(30000));
+    EXPECT_EQ(ape.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(ape.readAllStandardError()).contains(QStringLiteral("不能用于录音")));
 
     env.insert(QStringLiteral("PULSE_SERVER"),
                QStringLiteral("unix:") + out_.filePath(QStringLiteral("none")));
