@@ -452,4 +452,44 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_TRUE(QString::fromUtf8(none.readAllStandardError()).contains(QStringLiteral("声音服务器")));
 }
 
+// A recording killed outright leaves no file under a finished name, only its
+// hidden work folder, which the next recording into the folder sweeps away.
+TEST_F(RecordTest, KilledRecordingLeavesNoHalfFile) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), server_.Address());
+    const QString cli = QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli");
+    const QStringList args{QStringLiteral("record"),
+                           QStringLiteral("--device"),
+                           QStringLiteral("%1.monitor").arg(QLatin1String(kSink)),
+                           QStringLiteral("--format"),
+                           QStringLiteral("mp3"),
+                           QStringLiteral("--out"),
+                           out_.path()};
+    const QDir out(out_.path());
+    const auto visible = [&] { return out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const auto hidden = [&] {
+        return out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() -
+               visible().size();
+    };
+    QProcess rec;
+    rec.setProcessEnvironment(env);
+    rec.start(cli, args);
+    for (int i = 0; i < 1000 && hidden() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(hidden(), 1) << "the recording never started its file";
+    std::this_thread::sleep_for(500ms);
+    rec.kill();
+    rec.waitForFinished();
+    EXPECT_TRUE(visible().isEmpty()) << qPrintable(visible().join(u' '));
+    EXPECT_EQ(hidden(), 1);
+
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(cli, args + QStringList{QStringLiteral("--seconds"), QStringLiteral("0.5")});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(visible().size(), 1);
+    EXPECT_EQ(hidden(), 0);
+}
+
 } // namespace
