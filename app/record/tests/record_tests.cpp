@@ -322,6 +322,23 @@ TEST_F(RecordTest, SilenceSplitsTheRecordingIntoFiles) {
     EXPECT_EQ(recorder.Status().files, 3);
 }
 
+// The longest recording counts recorded sound, not the wait for it.
+TEST_F(RecordTest, MaximumLengthCountsRecordedSound) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "wav");
+    o.startLevelDb = -30;
+    o.maxSeconds = 0.5;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.6, 0}, {1.0, 880}, {0.2, 0}}));
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const std::vector<int16_t> samples = Decode(outcome.files[0]);
+    EXPECT_NEAR(double(samples.size()) / kRate, 0.5, 0.02);
+    EXPECT_NEAR(FindTone(samples).seconds, 0.5, 0.02);
+}
+
 // Sound heard while paused is not recorded, and the clock stands still.
 TEST_F(RecordTest, PauseLeavesOutWhatItHears) {
     RecordOptions o = OptionsFor(server_, out_.path(), "ogg");
@@ -432,6 +449,16 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_EQ(wav.Format().SampleRate, 22050);
     EXPECT_EQ(wav.Format().Channels, 1);
     wav.Close();
+
+    QProcess unknown;
+    unknown.setProcessEnvironment(env);
+    unknown.start(cli,
+                  {QStringLiteral("record"), QStringLiteral("--device"), QStringLiteral("no_such_source"),
+                   QStringLiteral("--format"), QStringLiteral("wav"), QStringLiteral("--out"), out_.path()});
+    ASSERT_TRUE(unknown.waitForFinished(30000));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError())
+                    .contains(QStringLiteral("找不到录音设备 no_such_source")));
 
     // APE is compressed from a whole file, so it is refused before anything starts.
     QProcess ape;
