@@ -131,20 +131,20 @@ private:
             throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {folder_}));
         folder_ = WithSlash(folder_);
 
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = static_cast<uint32_t>(rate_);
-        spec.channels = static_cast<uint8_t>(channels_);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = static_cast<uint32_t>(rate_);
+        sampleFormat.channels = static_cast<uint8_t>(channels_);
         // Small fragments keep the meter close to the sound.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &sampleFormat));
         const QByteArray server = o_.server.toUtf8();
         const QByteArray device = o_.device.toUtf8();
         int err = 0;
         pa_.reset(pa_simple_new(o_.server.isEmpty() ? nullptr : server.constData(), "Sonvale",
                                 PA_STREAM_RECORD, o_.device.isEmpty() ? nullptr : device.constData(),
-                                "Recording", &spec, nullptr, &attr, &err));
+                                "Recording", &sampleFormat, nullptr, &attr, &err));
         if (!pa_) {
             const QString why = QString::fromUtf8(pa_strerror(err));
             if (err == PA_ERR_NOENTITY)
@@ -211,7 +211,7 @@ private:
                     held_ += block;
                     silentFrames_ += blockFrames;
                     if (stopAfter > 0 && silentFrames_ >= stopAfter) {
-                        // The silence that ended it is not part of the recording.
+                        // The silence that ended it is left out of the recording.
                         held_.clear();
                         return;
                     }

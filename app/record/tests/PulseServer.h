@@ -118,10 +118,10 @@ inline QByteArray Sound(const std::vector<Piece>& pieces) {
 
 // Plays pcm into the null sink and waits until it has been heard.
 inline void Play(const QString& server, const QByteArray& pcm) {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 2};
     int err = 0;
     pa_simple* s = pa_simple_new(server.toUtf8().constData(), "record_tests", PA_STREAM_PLAYBACK, kSink,
-                                 "tones", &spec, nullptr, nullptr, &err);
+                                 "tones", &sampleFormat, nullptr, nullptr, &err);
     ASSERT_NE(s, nullptr) << pa_strerror(err);
     EXPECT_EQ(pa_simple_write(s, pcm.constData(), size_t(pcm.size()), &err), 0) << pa_strerror(err);
     EXPECT_EQ(pa_simple_drain(s, &err), 0) << pa_strerror(err);
