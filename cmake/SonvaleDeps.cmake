@@ -12,6 +12,8 @@ pkg_check_modules(AMRWBENC REQUIRED IMPORTED_TARGET vo-amrwbenc)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)
+# The recorder captures from the desktop's sound server (PulseAudio, or PipeWire's pulse service).
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse libpulse-simple)
 
 find_library(LAME_LIBRARY mp3lame REQUIRED)
 find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)

@@ -7,7 +7,7 @@ _sonvale_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     COMPREPLY=()
 
-    local commands="convert diet rip verify offset-find info drives formats cddb-query"
+    local commands="convert diet rip record verify offset-find info drives formats cddb-query"
     cmd=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         case "${COMP_WORDS[i]}" in
@@ -69,11 +69,13 @@ _sonvale_cli() {
             COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --from | --image)
             COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        -d | --device)
+            COMPREPLY=($(compgen -W "$(sonvale-cli record --list-devices 2>/dev/null | cut -f1)" -- "$cur")); return ;;
         -j | --jobs | --shard | --name | --rate | --channels | --bitrate | --vbr | --quality | --vbr-quality | \
             --abr | --mp3-preset | --lowpass | --highpass | --ath | --emphasis | --wma-profile | --amr-mode | \
             --acm | --vox-rate | --opus-bitrate | --tracks | --artist | --album | --genre | --server | --user | --host | \
             --client | --client-version | --timeout | --match | --drive | --release | --musicbrainz-server | \
-            --coverart-server)
+            --coverart-server | --seconds | --max-seconds | --stop-silence | --split-silence | --start-level | --title)
             return ;; # a value of the user's own
     esac
 
@@ -84,6 +86,8 @@ _sonvale_cli() {
         rip) opts="--tracks -f --format --cddb --lookup --musicbrainz --artist --album --genre -o --out --replaygain --id3v2 --name
             --skip-existing --json --offset --overread --test-and-copy --accuraterip-server --no-accuraterip
             --log --no-log --cue --no-cue --m3u --no-m3u --htoa --one-file $cddb_opts $names_opts $format_opts" ;;
+        record) opts="--list-devices -d --device -f --format -o --out --seconds --split-silence --stop-silence
+            --start-level --max-seconds --title $format_opts" ;;
         verify) opts="--accuraterip-server --timeout --json" ;;
         offset-find) opts="--drive --image --range --accuraterip-server --timeout" ;;
         cddb-query) opts="lookup $cddb_opts $names_opts" ;;

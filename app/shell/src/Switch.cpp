@@ -4,6 +4,7 @@
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/record/ui/frmRecorder.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/Fit.h"
 #include "sonvale/ui/Shell.h"
@@ -48,6 +49,8 @@ QWidget* LoadMainWindow(MainWindowKind kind) {
         return new frmConvert;
     case MainWindowKind::Diet:
         return new frmDiet;
+    case MainWindowKind::Recorder:
+        return new frmRecorder;
     }
     return nullptr;
 }

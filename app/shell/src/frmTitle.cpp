@@ -134,7 +134,7 @@ void frmTitle::BuildTools(const QString& folder) {
     connect(cmdCDRipper, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::CDRip); });
     connect(cmdConvert, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::Convert); });
     connect(cmdDiet, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::Diet); });
-    connect(cmdRecoder, &lucent::LucentButton::LBClick, this, [this] { RecorderNotice(); });
+    connect(cmdRecoder, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::Recorder); });
 
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QWidget(fraTools);
@@ -254,16 +254,6 @@ int frmTitle::visibleDescription() const {
 
 void frmTitle::OpenTool(MainWindowKind kind) {
     SwitchWindow(this, kind);
-}
-
-void frmTitle::RecorderNotice() {
-    const brelkit::BoxAnswer a = brelkit::ShowBox(
-        this,
-        QStringLiteral(
-            "该工具将在下个更新中放出，请您关注Sonvale的版本更新。\n\n是否登录Sonvale社区查看更新信息？"),
-        QStringLiteral("提示"), brelkit::BoxIcon::Information, brelkit::BoxButtons::YesNo);
-    if (a == brelkit::BoxAnswer::Yes)
-        OpenWebPage(this, web::kHomePage);
 }
 
 void frmTitle::UserGuideQuestion() {

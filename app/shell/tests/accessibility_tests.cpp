@@ -8,6 +8,7 @@
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/record/ui/frmRecorder.h"
 #include "sonvale/ui/ToolWindow.h"
 
 #include <QAbstractButton>
@@ -69,9 +70,6 @@ protected:
 
 class NavigationButtons : public Accessibility, public ::testing::WithParamInterface<int> {
 public:
-    bool recorderNotice() const {
-        return boxes.boxes.size() == 1 && boxes.boxes[0].title == QStringLiteral("提示");
-    }
 };
 
 TEST_P(NavigationButtons, ArePushButtonsNamedByTheirToolAndPressLikeAClick) {
@@ -84,7 +82,7 @@ TEST_P(NavigationButtons, ArePushButtonsNamedByTheirToolAndPressLikeAClick) {
         {&frmTitle::cmdCDRipper, "CD抓轨(CD压缩器)", [] { return Shown<frmCDRip>() != nullptr; }},
         {&frmTitle::cmdConvert, "全能音频转换", [] { return Shown<frmConvert>() != nullptr; }},
         {&frmTitle::cmdDiet, "音乐减肥", [] { return Shown<frmDiet>() != nullptr; }},
-        {&frmTitle::cmdRecoder, "全能录音机", [this] { return recorderNotice(); }},
+        {&frmTitle::cmdRecoder, "全能录音机", [] { return Shown<frmRecorder>() != nullptr; }},
     };
     const Case& c = cases[GetParam()];
     auto* title = new frmTitle;
@@ -97,8 +95,6 @@ TEST_P(NavigationButtons, ArePushButtonsNamedByTheirToolAndPressLikeAClick) {
     EXPECT_EQ(Acc(title)->indexOfChild(iface), -1) << "inside the tools group, not on the window itself";
     Press(button);
     EXPECT_TRUE(QTest::qWaitFor(c.happened, 3000));
-    if (GetParam() == 3) // the notice leaves the navigation window up
-        title->Unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, NavigationButtons, ::testing::Range(0, 4));

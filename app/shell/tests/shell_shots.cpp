@@ -7,6 +7,7 @@
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/convert/ui/frmConvert.h"
 #include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/record/ui/frmRecorder.h"
 #include "sonvale/shell/Windows.h"
 #include "sonvale/ui/Shell.h"
 
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
     SetFormAlpha(splash, 255);
     Shot(splash, out.filePath(QStringLiteral("frmSplash.png")));
     splash->hide();
-    QWidget* tools[] = {new frmConvert, new frmDiet, new frmCDRip};
-    const char* names[] = {"frmConvert.png", "frmDiet.png", "frmCDRip.png"};
-    for (int i = 0; i < 3; ++i) {
+    QWidget* tools[] = {new frmConvert, new frmDiet, new frmCDRip, new frmRecorder};
+    const char* names[] = {"frmConvert.png", "frmDiet.png", "frmCDRip.png", "frmRecorder.png"};
+    for (int i = 0; i < 4; ++i) {
         Shot(tools[i], out.filePath(QString::fromLatin1(names[i])));
         tools[i]->hide();
     }

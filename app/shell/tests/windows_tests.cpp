@@ -86,19 +86,14 @@ TEST_F(Navigation, SetUpTextsAndButtons) {
     EXPECT_EQ(t.visibleDescription(), 3);
 }
 
-TEST_F(Navigation, RecorderNoticeAndUserGuideOpenPagesOnYes) {
+TEST_F(Navigation, UserGuideOpensThePageOnYes) {
     frmTitle t;
-    boxes.answers = {brelkit::BoxAnswer::Yes, brelkit::BoxAnswer::No, brelkit::BoxAnswer::Yes};
-    Click(t.cmdRecoder);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(boxes.boxes[0].buttons, brelkit::BoxButtons::YesNo);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("该工具将在下个更新中放出，请您关注Sonvale的版本更新。\n\n"
-                                                  "是否登录Sonvale社区查看更新信息？"));
+    boxes.answers = {brelkit::BoxAnswer::No, brelkit::BoxAnswer::Yes};
     Click(t.lblUserGuide); // answered No
     Click(t.imgUserGuide); // answered Yes
-    EXPECT_EQ(opened, (QStringList{web::kDefaultHomePage, web::kDefaultServicePage}));
-    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("该版本暂时没有提供本地帮助")));
+    EXPECT_EQ(opened, (QStringList{web::kDefaultServicePage}));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("该版本暂时没有提供本地帮助")));
 }
 
 TEST_F(Navigation, WebLinksUseTheStoredAddresses) {

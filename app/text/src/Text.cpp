@@ -425,6 +425,16 @@ const char* Words(MessageCode code) {
         return "无法保存封面 %1";
     case MessageCode::CoverArtSaved:
         return "封面已保存为 %1";
+    case MessageCode::RecordNoServer:
+        return "无法连接到声音服务器，不能录音：%1\n请确认声音服务 (PulseAudio 或 PipeWire) 已经启动。";
+    case MessageCode::RecordNoSuchDevice:
+        return "找不到录音设备 %1";
+    case MessageCode::RecordOpenFailed:
+        return "无法打开录音设备 %1：%2";
+    case MessageCode::RecordDeviceLost:
+        return "录音设备 %1 已断开 (%2)，录音已停止。\n已经录下的部分已保存。";
+    case MessageCode::RecordFormatNotForRecording:
+        return "%1 格式不能用于录音，请选择其他输出格式。";
     }
     return "";
 }

@@ -101,7 +101,6 @@ public:
     void ShowDescription(int index);
     int visibleDescription() const;
     void OpenAbout();
-    void RecorderNotice();
     void UserGuideQuestion();
     void OpenAspiOptions();
     void OpenTool(MainWindowKind kind);

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace sonvale {
 
-enum class MainWindowKind { Title, CDRip, Convert, Diet };
+enum class MainWindowKind { Title, CDRip, Convert, Diet, Recorder };
 
 using Navigator = std::function<void(QWidget* from, MainWindowKind to)>;
 void SetNavigator(Navigator navigator);

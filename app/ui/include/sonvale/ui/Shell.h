@@ -14,10 +14,11 @@ class ClsDialogBox;
 
 namespace sonvale {
 
-// The loaded tool window: 1 frmCDRip, 2 frmConvert, 3 frmDiet (0 none).
+// The loaded tool window: 1 frmCDRip, 2 frmConvert, 3 frmDiet, 4 frmRecorder (0 none).
 inline constexpr std::int16_t kToolCDRip = 1;
 inline constexpr std::int16_t kToolConvert = 2;
 inline constexpr std::int16_t kToolDiet = 3;
+inline constexpr std::int16_t kToolRecorder = 4;
 extern std::int16_t ActiveTool;
 
 // The two UI library objects the program holds for its lifetime.

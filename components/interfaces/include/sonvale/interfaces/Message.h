@@ -236,6 +236,13 @@ enum class MessageCode {
     CoverArtFailed,     // message: why the cover could not be fetched
     CoverArtSaveFailed, // path
     CoverArtSaved,      // path
+
+    // Recording from the sound server
+    RecordNoServer,              // the library's own words
+    RecordNoSuchDevice,          // device
+    RecordOpenFailed,            // device, the library's own words
+    RecordDeviceLost,            // device, the library's own words
+    RecordFormatNotForRecording, // format
 };
 
 struct Message;

@@ -1,0 +1,390 @@
+#include "sonvale/record/Recorder.h"
+
+#include "sonvale/audio/AudioFile.h"
+#include "sonvale/convert/Routes.h"
+#include "sonvale/text/Text.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace sonvale::record {
+
+using convert::OutputChoice;
+
+CaptureFormat CaptureFormatOf(const OutputChoice& c) {
+    const convert::FormatParams& p = c.params;
+    switch (c.row) {
+    case convert::kRowWAV:
+        return {c.pcmSampleRate, c.pcmChannels};
+    case convert::kRowMP3:
+        return {c.mp3.SampleRate, c.mp3.Channels == 1 ? 1 : 2};
+    case convert::kRowOGG:
+        return {p.OGGSampleRate, p.OGGChannels};
+    case convert::kRowAAC:
+        return {c.aac.SampleRate, audio::ChannelCodeCount(c.aac.Channels)};
+    case convert::kRowAC3:
+        return {p.AC3SampleRate, audio::ChannelCodeCount(p.AC3Channels)};
+    case convert::kRowAMR:
+        return {p.AmrSampleRate, 1};
+    case convert::kRowVOX:
+        return {p.VOXSampleRate, 1};
+    case convert::kRowIMA:
+        return {p.IMAADPCMSampleRate, p.IMAADPCMChannels};
+    case convert::kRowFLAC:
+        return {c.flac.SampleRate > 0 ? c.flac.SampleRate : 44100, c.flac.Channels > 0 ? c.flac.Channels : 2};
+    case convert::kRowOPUS:
+        return {48000, c.opus.Channels > 0 ? c.opus.Channels : 2};
+    case convert::kRowACM:
+        if (c.acm)
+            return {c.acm->sampleRate, c.acm->channels};
+        return {};
+    case convert::kRowWMA:
+        return {}; // the writer takes any rate to the profile's
+    default:
+        // APE is compressed from a whole WAV, not block by block.
+        throw MessageError(Message(MessageCode::RecordFormatNotForRecording, {convert::RowText(c.row)}));
+    }
+}
+
+QString RecordingFileName(const QDateTime& start, const QString& extension) {
+    return QStringLiteral("录音_%1.%2").arg(start.toString(QStringLiteral("yyyyMMdd_HHmmss")), extension);
+}
+
+namespace {
+
+struct SimpleFree {
+    void operator()(pa_simple* s) const { pa_simple_free(s); }
+};
+
+// What the capture thread and the others share; everything else belongs to
+// the capture thread alone.
+struct Meter {
+    std::array<std::atomic<float>, kMeterChannels> peak{};
+    std::array<std::atomic<float>, kMeterChannels> rms{};
+};
+
+} // namespace
+
+struct Recorder::Shared {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> paused{false};
+    std::atomic<RecordState> state{RecordState::Idle};
+    std::atomic<int> sampleRate{0};
+    std::atomic<int> channels{0};
+    std::atomic<qint64> captured{0};
+    std::atomic<qint64> recorded{0};
+    std::atomic<qint64> bytes{0};
+    std::atomic<int> files{0};
+    Meter meter;
+    std::thread thread;
+};
+
+namespace {
+
+// One recording run, on the capture thread.
+class Run {
+public:
+    Run(const RecordOptions& o, Recorder::Shared& shared) : o_(o), sh_(shared) {}
+
+    RecordOutcome Go() {
+        try {
+            Prepare();
+            Capture();
+        } catch (const std::exception& e) {
+            out_.error = MessageOf(e);
+        }
+        // The file in hand ends with what it got, whatever ended the run.
+        try {
+            FinishFile();
+        } catch (const std::exception& e) {
+            if (out_.error.empty())
+                out_.error = MessageOf(e);
+        }
+        claim_.Release();
+        return std::move(out_);
+    }
+
+private:
+    void Prepare() {
+        const CaptureFormat f = CaptureFormatOf(o_.choice);
+        rate_ = f.sampleRate;
+        channels_ = std::clamp(f.channels, 1, kMeterChannels);
+        convert::ApplyOutputChoice(o_.choice, session_, o_.programFolder);
+        code_ = o_.choice.row == convert::kRowWMA ? int(audio::kCodeWMA)
+                                                  : convert::FormatCodeOfRow(o_.choice.row);
+        const double silence = o_.silenceLevelDb.value_or(o_.startLevelDb.value_or(-50.0));
+        silenceLevel_ = std::pow(10.0, silence / 20.0) * 32768.0;
+        startLevel_ = o_.startLevelDb ? std::pow(10.0, *o_.startLevelDb / 20.0) * 32768.0 : 0.0;
+        folder_ = QDir(o_.outFolder).absolutePath();
+        if (!QDir().mkpath(folder_))
+            throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {folder_}));
+        folder_ = WithSlash(folder_);
+
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = static_cast<uint32_t>(rate_);
+        sampleFormat.channels = static_cast<uint8_t>(channels_);
+        // Small fragments keep the meter close to the sound.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &sampleFormat));
+        const QByteArray server = o_.server.toUtf8();
+        const QByteArray device = o_.device.toUtf8();
+        int err = 0;
+        pa_.reset(pa_simple_new(o_.server.isEmpty() ? nullptr : server.constData(), "Sonvale",
+                                PA_STREAM_RECORD, o_.device.isEmpty() ? nullptr : device.constData(),
+                                "Recording", &sampleFormat, nullptr, &attr, &err));
+        if (!pa_) {
+            const QString why = QString::fromUtf8(pa_strerror(err));
+            if (err == PA_ERR_NOENTITY)
+                throw MessageError(Message(MessageCode::RecordNoSuchDevice, {o_.device}), err);
+            if (err == PA_ERR_CONNECTIONREFUSED || err == PA_ERR_INVALIDSERVER || err == PA_ERR_TIMEOUT ||
+                err == PA_ERR_ACCESS || err == PA_ERR_CONNECTIONTERMINATED)
+                throw MessageError(Message(MessageCode::RecordNoServer, {why}), err);
+            throw MessageError(Message(MessageCode::RecordOpenFailed, {DeviceName(), why}), err);
+        }
+        sh_.sampleRate = rate_;
+        sh_.channels = channels_;
+    }
+
+    static QString WithSlash(QString s) {
+        if (!s.endsWith(QLatin1Char('/')))
+            s += QLatin1Char('/');
+        return s;
+    }
+
+    QString DeviceName() const { return o_.device.isEmpty() ? QStringLiteral("default") : o_.device; }
+
+    void Capture() {
+        const qint64 blockFrames = std::max(1, rate_ / 100); // 10 ms: the start and split points' grain
+        const qint64 frameBytes = 2LL * channels_;
+        QByteArray block(static_cast<qsizetype>(blockFrames * frameBytes), Qt::Uninitialized);
+        const qint64 limitCapture = o_.seconds > 0 ? qint64(std::llround(o_.seconds * rate_)) : 0;
+        const qint64 limitRecord = o_.maxSeconds > 0 ? qint64(std::llround(o_.maxSeconds * rate_)) : 0;
+        const qint64 stopAfter =
+            o_.stopSilenceSeconds > 0 ? qint64(std::llround(o_.stopSilenceSeconds * rate_)) : 0;
+        const qint64 splitAfter =
+            o_.splitSilenceSeconds > 0 ? qint64(std::llround(o_.splitSilenceSeconds * rate_)) : 0;
+        const bool holdSilence = stopAfter > 0 || splitAfter > 0;
+        bool waiting = o_.startLevelDb.has_value();
+        double gate = startLevel_;
+        qint64 captured = 0;
+        sh_.state = waiting ? RecordState::Waiting : RecordState::Recording;
+
+        while (!sh_.stop) {
+            int err = 0;
+            if (pa_simple_read(pa_.get(), block.data(), static_cast<size_t>(block.size()), &err) < 0) {
+                out_.deviceLost = true;
+                out_.error = Message(MessageCode::RecordDeviceLost,
+                                     {DeviceName(), QString::fromUtf8(pa_strerror(err))});
+                return;
+            }
+            captured += blockFrames;
+            sh_.captured = captured;
+            const double peak = Measure(block);
+            const bool timeUp = limitCapture > 0 && captured >= limitCapture;
+            if (sh_.paused) {
+                sh_.state = RecordState::Paused;
+            } else if (waiting) {
+                sh_.state = RecordState::Waiting;
+                waiting = peak < gate;
+            }
+            if (!sh_.paused && !waiting) {
+                sh_.state = RecordState::Recording;
+                if (!holdSilence || peak >= silenceLevel_) {
+                    Write(held_);
+                    held_.clear();
+                    silentFrames_ = 0;
+                    Write(block);
+                } else {
+                    held_ += block;
+                    silentFrames_ += blockFrames;
+                    if (stopAfter > 0 && silentFrames_ >= stopAfter) {
+                        // The silence that ended it is left out of the recording.
+                        held_.clear();
+                        return;
+                    }
+                    if (splitAfter > 0 && silentFrames_ >= splitAfter) {
+                        held_.clear();
+                        FinishFile();
+                        // The next file starts with the next sound.
+                        waiting = true;
+                        gate = silenceLevel_;
+                        sh_.state = RecordState::Waiting;
+                    }
+                }
+                if (limitRecord > 0 && sh_.recorded >= limitRecord)
+                    return;
+            }
+            if (timeUp)
+                return;
+        }
+    }
+
+    // Levels of a block into the meter; the block's peak in sample units.
+    double Measure(const QByteArray& block) {
+        const auto* s = reinterpret_cast<const int16_t*>(block.constData());
+        const qsizetype frames = block.size() / (2 * channels_);
+        std::array<int, kMeterChannels> peak{};
+        std::array<double, kMeterChannels> sum{};
+        for (qsizetype i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels_; ++c) {
+                const int v = s[i * channels_ + c];
+                peak[size_t(c)] = std::max(peak[size_t(c)], std::abs(v));
+                sum[size_t(c)] += double(v) * v;
+            }
+        }
+        int top = 0;
+        for (int c = 0; c < channels_; ++c) {
+            top = std::max(top, peak[size_t(c)]);
+            sh_.meter.peak[size_t(c)].store(float(peak[size_t(c)] / 32768.0), std::memory_order_relaxed);
+            const double rms = frames > 0 ? std::sqrt(sum[size_t(c)] / double(frames)) / 32768.0 : 0.0;
+            sh_.meter.rms[size_t(c)].store(float(rms), std::memory_order_relaxed);
+        }
+        return top;
+    }
+
+    void StartFile() {
+        const QDateTime start = QDateTime::currentDateTime();
+        claim_ = convert::ClaimFreeName(folder_ + RecordingFileName(start, o_.choice.Extension()));
+        title_ = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        session_.FileW.SetSourcePCM(rate_, channels_);
+        session_.FileW.CreateWrite(claim_.Work(), code_);
+        workName_ = QFile::encodeName(claim_.Work());
+        fileBytes_ = 0;
+    }
+
+    void Write(const QByteArray& pcm) {
+        if (pcm.isEmpty())
+            return;
+        // A file starts with its first sound, so silence alone makes none.
+        if (!claim_.Held())
+            StartFile();
+        session_.FileW.WriteBlock(pcm);
+        sh_.recorded += pcm.size() / (2 * channels_);
+        struct stat st {};
+        if (::stat(workName_.constData(), &st) == 0) {
+            sh_.bytes += st.st_size - fileBytes_;
+            fileBytes_ = st.st_size;
+        }
+    }
+
+    // Closes the file in hand, tags it and puts it under its name.
+    void FinishFile() {
+        if (!claim_.Held())
+            return;
+        session_.FileW.Close();
+        const QString name = claim_.Name();
+        if (convert::RowHoldsTags(o_.choice.row, name)) {
+            tags::TagSet set = o_.tags;
+            if (set.Value(QStringLiteral("TITLE")).isEmpty())
+                set.Set(QStringLiteral("TITLE"), {title_});
+            // Tags are a courtesy here: the audio counts, and it is whole either way.
+            tags::WriteTags(claim_.Work(), set);
+        }
+        struct stat st {};
+        if (::stat(workName_.constData(), &st) == 0)
+            sh_.bytes += st.st_size - fileBytes_;
+        fileBytes_ = 0;
+        claim_.Commit();
+        out_.files.push_back(name);
+        ++sh_.files;
+    }
+
+    const RecordOptions& o_;
+    Recorder::Shared& sh_;
+    RecordOutcome out_;
+    convert::ConvertSession session_;
+    std::unique_ptr<pa_simple, SimpleFree> pa_;
+    convert::OutputClaim claim_;
+    QByteArray workName_;
+    qint64 fileBytes_ = 0;
+    QString title_;
+    QString folder_;
+    int rate_ = 44100;
+    int channels_ = 2;
+    int code_ = 0;
+    double silenceLevel_ = 0;
+    double startLevel_ = 0;
+    QByteArray held_;
+    qint64 silentFrames_ = 0;
+};
+
+} // namespace
+
+Recorder::Recorder(RecordOptions options)
+    : shared_(std::make_shared<Shared>()), options_(std::move(options)) {}
+
+Recorder::~Recorder() {
+    Stop();
+    if (shared_->thread.joinable())
+        shared_->thread.join();
+}
+
+void Recorder::Start() {
+    if (shared_->thread.joinable() || outcome_)
+        return;
+    shared_->state = RecordState::Waiting;
+    // The run owns its copy of the options; the outcome comes back through
+    // the promise-like slot below, read after join.
+    auto result = std::make_shared<RecordOutcome>();
+    result_ = result;
+    shared_->thread = std::thread([options = options_, shared = shared_, result] {
+        Run run(options, *shared);
+        *result = run.Go();
+        shared->state = RecordState::Finished;
+    });
+}
+
+void Recorder::Pause() {
+    shared_->paused = true;
+}
+
+void Recorder::Resume() {
+    shared_->paused = false;
+}
+
+void Recorder::Stop() {
+    shared_->stop = true;
+}
+
+bool Recorder::Finished() const {
+    return shared_->state == RecordState::Finished;
+}
+
+RecordStatus Recorder::Status() const {
+    RecordStatus s;
+    s.state = shared_->state;
+    s.sampleRate = shared_->sampleRate;
+    s.channels = shared_->channels;
+    s.capturedFrames = shared_->captured;
+    s.recordedFrames = shared_->recorded;
+    s.bytes = shared_->bytes;
+    s.files = shared_->files;
+    for (int c = 0; c < kMeterChannels; ++c) {
+        s.levels[size_t(c)].peak = shared_->meter.peak[size_t(c)].load(std::memory_order_relaxed);
+        s.levels[size_t(c)].rms = shared_->meter.rms[size_t(c)].load(std::memory_order_relaxed);
+    }
+    return s;
+}
+
+RecordOutcome Recorder::Wait() {
+    if (shared_->thread.joinable())
+        shared_->thread.join();
+    if (!outcome_)
+        outcome_ = result_ ? std::move(*result_) : RecordOutcome{};
+    return *outcome_;
+}
+
+} // namespace sonvale::record

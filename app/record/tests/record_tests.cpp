@@ -1,0 +1,424 @@
+// The recorder against a sound server of the test's own: tones played into a
+// null sink are recorded from its monitor and judged by FFmpeg's decoder.
+#include "PulseServer.h"
+
+#include "sonvale/audio/AudioFile.h"
+#include "sonvale/convert/Routes.h"
+#include "sonvale/record/Devices.h"
+#include "sonvale/record/Recorder.h"
+#include "sonvale/tags/TagSet.h"
+#include "sonvale/text/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using namespace sonvale;
+using namespace sonvale::record;
+using namespace sonvale::record::testing;
+using namespace std::chrono_literals;
+
+// What an independent decoder makes of a file, as mono at kRate: FFmpeg, or
+// sox for headerless VOX (at the 8000 Hz it is written with).
+std::vector<int16_t> Decode(const QString& path) {
+    QProcess dec;
+    const QString rate = QString::number(kRate);
+    if (path.endsWith(QLatin1String(".vox")))
+        dec.start(QStringLiteral("sox"),
+                  {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
+                   path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
+                   QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                   QStringLiteral("1"), QStringLiteral("-r"), rate, QStringLiteral("-")});
+    else
+        dec.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                   QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), rate,
+                   QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    if (!dec.waitForFinished(60000) || dec.exitCode() != 0) {
+        ADD_FAILURE() << "cannot decode " << qPrintable(path) << ": "
+                      << dec.readAllStandardError().toStdString();
+        return {};
+    }
+    const QByteArray out = dec.readAllStandardOutput();
+    std::vector<int16_t> samples(size_t(out.size() / 2));
+    std::memcpy(samples.data(), out.constData(), samples.size() * 2);
+    return samples;
+}
+
+struct Tone {
+    double seconds = 0; // from its first loud 5 ms to its last
+    double hz = 0;
+};
+
+// The stretches of sound in samples (apart by 100 ms of quiet or more): their
+// lengths and their frequencies by zero crossings.
+std::vector<Tone> Tones(const std::vector<int16_t>& s) {
+    const size_t window = kRate / 200;
+    std::vector<std::pair<long, long>> spans;
+    for (size_t w = 0; w + window <= s.size(); w += window) {
+        double sum = 0;
+        for (size_t i = w; i < w + window; ++i)
+            sum += double(s[i]) * s[i];
+        if (std::sqrt(sum / window) <= 0.1 * 32768)
+            continue;
+        if (spans.empty() || long(w) - spans.back().second >= kRate / 10)
+            spans.push_back({long(w), 0});
+        spans.back().second = long(w + window);
+    }
+    std::vector<Tone> tones;
+    for (const auto& [first, last] : spans) {
+        Tone t;
+        t.seconds = double(last - first) / kRate;
+        // The middle, away from the edges an encoder smears.
+        const long from = first + kRate / 20, to = last - kRate / 20;
+        int crossings = 0;
+        for (long i = from + 1; i < to; ++i)
+            crossings += (s[size_t(i - 1)] < 0) != (s[size_t(i)] < 0);
+        t.hz = to > from ? crossings / 2.0 / (double(to - from) / kRate) : 0;
+        tones.push_back(t);
+    }
+    return tones;
+}
+
+// The one stretch of sound in samples.
+Tone FindTone(const std::vector<int16_t>& s) {
+    const std::vector<Tone> tones = Tones(s);
+    if (tones.size() != 1) {
+        ADD_FAILURE() << tones.size() << " stretches of sound where one was played";
+        return {};
+    }
+    return tones[0];
+}
+
+convert::OutputChoice ChoiceOf(const char* format) {
+    QStringList none;
+    return convert::ParseFormatOptions(QString::fromLatin1(format), none);
+}
+
+RecordOptions OptionsFor(const PulseServer& server, const QString& folder, const char* format) {
+    RecordOptions o;
+    o.server = server.Address();
+    o.device = QStringLiteral("%1.monitor").arg(QLatin1String(kSink));
+    o.choice = ChoiceOf(format);
+    o.outFolder = folder;
+    o.programFolder = QStringLiteral(SONVALE_TEST_BIN_DIR "/");
+    o.seconds = 30; // a stuck run still ends
+    return o;
+}
+
+// Waits until the recorder reads from the server, so nothing played is missed.
+void WaitCapturing(const Recorder& r) {
+    for (int i = 0; i < 500 && r.Status().capturedFrames == 0 && !r.Finished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GT(r.Status().capturedFrames, 0) << "the recorder never read from the server";
+}
+
+class RecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString why = server_.Start(); !why.isEmpty()) {
+            if (why.startsWith(QLatin1String("no pulseaudio")))
+                GTEST_SKIP() << qPrintable(why);
+            FAIL() << qPrintable(why);
+        }
+        ASSERT_TRUE(out_.isValid());
+    }
+    PulseServer server_;
+    QTemporaryDir out_;
+};
+
+// A form and the rate its start settings capture at.
+struct Form {
+    const char* format;
+    int captureRate;
+};
+void PrintTo(const Form& f, std::ostream* os) {
+    *os << f.format;
+}
+
+class RecordFormatTest : public RecordTest, public ::testing::WithParamInterface<Form> {};
+
+// A tone between silences, recorded from its first sound until a silence:
+// the file holds the tone at its pitch and length, and the start's date as title.
+TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
+    RecordOptions o = OptionsFor(server_, out_.path(), GetParam().format);
+    o.startLevelDb = -30;
+    o.stopSilenceSeconds = 0.6;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.3, 0}, {0.8, 880}, {1.0, 0}}));
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const QString file = outcome.files[0];
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".") + o.choice.Extension())) << qPrintable(file);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("录音_")));
+    const std::vector<int16_t> samples = Decode(file);
+    const Tone t = FindTone(samples);
+    EXPECT_NEAR(t.seconds, 0.8, 0.05);
+    EXPECT_NEAR(t.hz, 880, 880 * 0.03);
+    // The silences before and after are not in the file (an encoder's own priming aside).
+    EXPECT_LT(double(samples.size()) / kRate, 0.8 + 0.15);
+    EXPECT_EQ(recorder.Status().bytes, QFileInfo(file).size());
+    // Captured at the form's own rate, so nothing is resampled on the way.
+    EXPECT_EQ(recorder.Status().sampleRate, GetParam().captureRate);
+    if (convert::RowHoldsTags(o.choice.row, file)) {
+        const QString title = tags::ReadTags(file).Value(QStringLiteral("TITLE"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                        .match(title)
+                        .hasMatch())
+            << qPrintable(title);
+    }
+    // Only the finished file is left: no work folder, no claim.
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordFormatTest,
+                         ::testing::Values(Form{"wav", 44100}, Form{"mp3", 44100}, Form{"ogg", 44100},
+                                           Form{"flac", 44100}, Form{"opus", 48000}, Form{"amr", 16000},
+                                           Form{"aac", 44100}, Form{"ac3", 44100}, Form{"wma", 44100},
+                                           Form{"ima", 44100}, Form{"vox", 8000}),
+                         [](const ::testing::TestParamInfo<Form>& info) {
+                             return std::string(info.param.format);
+                         });
+
+// A record side: three tones apart by three seconds of silence, split at two,
+// become three files in the order played, each holding its own tone.
+TEST_F(RecordTest, SilenceSplitsTheRecordingIntoFiles) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "flac");
+    o.startLevelDb = -30;
+    o.splitSilenceSeconds = 2;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.2, 0}, {0.5, 440}, {3, 0}, {0.5, 660}, {3, 0}, {0.5, 990}, {2.3, 0}}));
+    recorder.Stop();
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 3u);
+    const double pitches[] = {440, 660, 990};
+    for (size_t i = 0; i < 3; ++i) {
+        const Tone t = FindTone(Decode(outcome.files[i]));
+        EXPECT_NEAR(t.seconds, 0.5, 0.05) << i;
+        EXPECT_NEAR(t.hz, pitches[i], pitches[i] * 0.03) << i;
+    }
+    EXPECT_EQ(recorder.Status().files, 3);
+}
+
+// The longest recording counts recorded sound, not the wait for it.
+TEST_F(RecordTest, MaximumLengthCountsRecordedSound) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "wav");
+    o.startLevelDb = -30;
+    o.maxSeconds = 0.5;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.6, 0}, {1.0, 880}, {0.2, 0}}));
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const std::vector<int16_t> samples = Decode(outcome.files[0]);
+    EXPECT_NEAR(double(samples.size()) / kRate, 0.5, 0.02);
+    EXPECT_NEAR(FindTone(samples).seconds, 0.5, 0.02);
+}
+
+// Sound heard while paused is not recorded, and the clock stands still.
+TEST_F(RecordTest, PauseLeavesOutWhatItHears) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "ogg");
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.2, 0}, {0.5, 440}, {0.3, 0}}));
+    recorder.Pause();
+    Play(server_.Address(), Sound({{0.3, 0}, {0.5, 660}, {0.3, 0}}));
+    const RecordStatus paused = recorder.Status();
+    EXPECT_EQ(paused.state, RecordState::Paused);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(recorder.Status().recordedFrames, paused.recordedFrames);
+    recorder.Resume();
+    Play(server_.Address(), Sound({{0.3, 0}, {0.5, 990}, {0.3, 0}}));
+    recorder.Stop();
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const std::vector<Tone> tones = Tones(Decode(outcome.files[0]));
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_NEAR(tones[0].hz, 440, 440 * 0.03);
+    EXPECT_NEAR(tones[1].hz, 990, 990 * 0.03);
+    EXPECT_NEAR(tones[1].seconds, 0.5, 0.05);
+}
+
+// The server killed mid-recording: the file ends whole with what was heard,
+// and the run says the device went away. The meter saw the tone meanwhile.
+TEST_F(RecordTest, ServerKilledKeepsWhatWasRecorded) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "mp3");
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    std::thread player([&] { Play(server_.Address(), Sound({{0.2, 0}, {0.8, 880}, {0.3, 0}})); });
+    float peak = 0, rms = 0;
+    while (recorder.Status().recordedFrames < qint64(1.4 * kRate) && !recorder.Finished()) {
+        const RecordStatus s = recorder.Status();
+        peak = std::max(peak, s.levels[1].peak);
+        rms = std::max(rms, s.levels[1].rms);
+        std::this_thread::sleep_for(5ms);
+    }
+    player.join();
+    server_.Kill();
+    const RecordOutcome outcome = recorder.Wait();
+    EXPECT_TRUE(outcome.deviceLost);
+    EXPECT_EQ(outcome.error.code, MessageCode::RecordDeviceLost);
+    EXPECT_TRUE(Text(outcome.error).contains(QStringLiteral("已断开"))) << qPrintable(Text(outcome.error));
+    EXPECT_NEAR(peak, 0.5, 0.03);
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.03);
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const std::vector<int16_t> samples = Decode(outcome.files[0]);
+    EXPECT_NEAR(FindTone(samples).seconds, 0.8, 0.05);
+    const RecordStatus s = recorder.Status();
+    EXPECT_NEAR(double(samples.size()) / kRate, double(s.recordedFrames) / s.sampleRate, 0.06);
+}
+
+// No server at all: a message, no file and no crash, for the list and the run.
+TEST(RecordWithoutServer, SaysSoAndWritesNothing) {
+    QTemporaryDir dir;
+    const QString nowhere = QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server"));
+    try {
+        ListCaptureDevices(nowhere);
+        ADD_FAILURE() << "a device list without a server";
+    } catch (const MessageError& e) {
+        EXPECT_EQ(e.message().code, MessageCode::RecordNoServer);
+        EXPECT_TRUE(Text(e.message()).contains(QStringLiteral("声音服务器")));
+    }
+    RecordOptions o;
+    o.server = nowhere;
+    o.choice = ChoiceOf("mp3");
+    o.outFolder = dir.path();
+    Recorder recorder(o);
+    recorder.Start();
+    const RecordOutcome outcome = recorder.Wait();
+    EXPECT_EQ(outcome.error.code, MessageCode::RecordNoServer);
+    EXPECT_TRUE(outcome.files.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The command line lists the devices and records for the seconds asked.
+TEST_F(RecordTest, CommandLineListsAndRecords) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), server_.Address());
+    const QString cli = QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli");
+    QProcess list;
+    list.setProcessEnvironment(env);
+    list.start(cli, {QStringLiteral("record"), QStringLiteral("--list-devices")});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput())
+                    .contains(QStringLiteral("%1.monitor\t").arg(QLatin1String(kSink))));
+
+    QProcess rec;
+    rec.setProcessEnvironment(env);
+    rec.start(cli, {QStringLiteral("record"), QStringLiteral("--device"),
+                    QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
+                    QStringLiteral("wav"), QStringLiteral("--rate"), QStringLiteral("22050"),
+                    QStringLiteral("--channels"), QStringLiteral("1"), QStringLiteral("--out"), out_.path(),
+                    QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_TRUE(rec.waitForFinished(30000));
+    EXPECT_EQ(rec.exitCode(), 0) << rec.readAllStandardError().toStdString();
+    const QString file = QString::fromUtf8(rec.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+    EXPECT_NEAR(double(Decode(file).size()) / kRate, 1.0, 0.02);
+    // The format options reach the file.
+    audio::AudioFile wav;
+    wav.OpenRead(file);
+    EXPECT_EQ(wav.Format().SampleRate, 22050);
+    EXPECT_EQ(wav.Format().Channels, 1);
+    wav.Close();
+
+    QProcess unknown;
+    unknown.setProcessEnvironment(env);
+    unknown.start(cli,
+                  {QStringLiteral("record"), QStringLiteral("--device"), QStringLiteral("no_such_source"),
+                   QStringLiteral("--format"), QStringLiteral("wav"), QStringLiteral("--out"), out_.path()});
+    ASSERT_TRUE(unknown.waitForFinished(30000));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError())
+                    .contains(QStringLiteral("找不到录音设备 no_such_source")));
+
+    // APE is compressed from a whole file, so it is refused before anything starts.
+    QProcess ape;
+    ape.setProcessEnvironment(env);
+    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("ape"),
+                    QStringLiteral("--out"), out_.path()});
+    ASSERT_TRUE(ape.waitForFinished(30000));
+    EXPECT_EQ(ape.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(ape.readAllStandardError()).contains(QStringLiteral("不能用于录音")));
+
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + out_.filePath(QStringLiteral("none")));
+    QProcess none;
+    none.setProcessEnvironment(env);
+    none.start(cli, {QStringLiteral("record"), QStringLiteral("--list-devices")});
+    ASSERT_TRUE(none.waitForFinished(30000));
+    EXPECT_EQ(none.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(none.readAllStandardError()).contains(QStringLiteral("声音服务器")));
+}
+
+// A recording killed outright leaves no file under a finished name, only its
+// hidden work folder, which the next recording into the folder sweeps away.
+TEST_F(RecordTest, KilledRecordingLeavesNoHalfFile) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), server_.Address());
+    const QString cli = QStringLiteral(SONVALE_TEST_BIN_DIR "/sonvale-cli");
+    const QStringList args{QStringLiteral("record"),
+                           QStringLiteral("--device"),
+                           QStringLiteral("%1.monitor").arg(QLatin1String(kSink)),
+                           QStringLiteral("--format"),
+                           QStringLiteral("mp3"),
+                           QStringLiteral("--out"),
+                           out_.path()};
+    const QDir out(out_.path());
+    const auto visible = [&] { return out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const auto hidden = [&] {
+        return out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() -
+               visible().size();
+    };
+    QProcess rec;
+    rec.setProcessEnvironment(env);
+    rec.start(cli, args);
+    for (int i = 0; i < 1000 && hidden() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(hidden(), 1) << "the recording never started its file";
+    std::this_thread::sleep_for(500ms);
+    rec.kill();
+    rec.waitForFinished();
+    EXPECT_TRUE(visible().isEmpty()) << qPrintable(visible().join(u' '));
+    EXPECT_EQ(hidden(), 1);
+
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(cli, args + QStringList{QStringLiteral("--seconds"), QStringLiteral("0.5")});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(visible().size(), 1);
+    EXPECT_EQ(hidden(), 0);
+}
+
+} // namespace
