@@ -73,6 +73,12 @@ protected:
 TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     frmRecorder w;
     Prepare(w, convert::kRowWAV);
+    // without a ReplayGain box the format's description has the row to itself
+    w.fraOutFormat->SelectRow(convert::kRowMP3);
+    const QLineEdit* info = w.fraOutFormat->labOutInfo;
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()) + 8, info->width())
+        << qPrintable(info->text());
+    w.fraOutFormat->SelectRow(convert::kRowWAV);
     EXPECT_TRUE(w.cmdRecord->isEnabled());
     EXPECT_FALSE(w.cmdPause->isEnabled());
     EXPECT_FALSE(w.cmdStop->isEnabled());

@@ -15,7 +15,7 @@
 
 namespace sonvale {
 
-frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 680, 480) {
+frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 760, 480) {
     const QRect work = fraWork->geometry();
     const int width = work.width();
     lblWorkNote->setText(
@@ -34,7 +34,7 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
 
     fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), fraWork);
     fraOutFormat->setGeometry(8, 108, width - 16, 60);
-    fraOutFormat->chkReplayGain->hide(); // a recording is measured by nobody
+    fraOutFormat->HideReplayGain();
     connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this,
             [this](int row) { formats::OpenFormatSettings(this, row, *this); });
 
