@@ -1,5 +1,6 @@
 // Converts 8 files of 30 s to MP3 from the conversion window while a 10 ms
 // timer on the window's thread records the longest gap between its ticks.
+#include "GapClock.h"
 #include "TestSignal.h"
 #include "brelkit/MessageService.h"
 #include "sonvale/convert/ui/frmConvert.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,38 +43,24 @@ int main(int argc, char** argv) {
     w->show();
     w->AddFiles(inputs);
 
-    std::vector<qint64> gaps;
-    QElapsedTimer clock, run;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    qint64 last = -1;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            gaps.push_back(now - last);
-        last = now;
-    });
+    sonvale::bench::GapClock gaps;
+    QElapsedTimer run;
     bool done = false;
     QObject::connect(w, &sonvale::frmConvert::convertFinished, [&] { done = true; });
-    clock.start();
-    tick.start();
+    gaps.Start();
     run.start();
     w->cmdStartConvert->click();
     while (!done)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     const double runSeconds = run.elapsed() / 1000.0;
-    tick.stop();
+    gaps.Stop();
     delete w;
     brelkit::SetMessageService(nullptr);
 
-    std::sort(gaps.begin(), gaps.end());
-    auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    const double maxGap = gaps.empty() ? 0 : ms(gaps.back());
-    const double p99 = gaps.empty() ? 0 : ms(gaps[gaps.size() * 99 / 100]);
+    const double maxGap = gaps.Longest();
     std::printf(
         "files %d x %.0f s to MP3: run %.2f s, ticks %zu, longest gap %.1f ms, 99th percentile %.1f ms\n",
-        files, seconds, runSeconds, gaps.size(), maxGap, p99);
+        files, seconds, runSeconds, gaps.Ticks(), maxGap, gaps.Percentile99());
     std::printf("final box: %s\n", boxes.boxes.empty() ? "(none)" : qPrintable(boxes.boxes.back().text));
     return maxGap < 50.0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Records a tone into MP3 from the recorder window, on a sound server of its
 // own, while a 10 ms timer on the window's thread records the longest gap
 // between its ticks and the level meter draws.
+#include "GapClock.h"
 #include "PulseServer.h"
 #include "brelkit/MessageService.h"
 #include "sonvale/convert/Catalogue.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -57,21 +57,9 @@ int main(int argc, char** argv) {
     w->fraOutFormat->SelectRow(sonvale::convert::kRowMP3);
     w->labOutPath->setText(root + QStringLiteral("out/"));
 
-    std::vector<qint64> gaps;
-    QElapsedTimer clock;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    qint64 last = -1;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            gaps.push_back(now - last);
-        last = now;
-    });
+    sonvale::bench::GapClock gaps;
     std::atomic<bool> played{false};
-    clock.start();
-    tick.start();
+    gaps.Start();
     w->cmdRecord->click();
     const int framesBefore = w->picLevel->Frames();
     QElapsedTimer run;
@@ -88,18 +76,16 @@ int main(int argc, char** argv) {
     w->cmdStop->click();
     while (w->Recording()) // the file is finished and named off this thread
         app.processEvents(QEventLoop::AllEvents, 5);
-    tick.stop();
+    gaps.Stop();
     const QStringList written = QDir(root + QStringLiteral("out/")).entryList(QDir::Files);
     delete w;
     brelkit::SetMessageService(nullptr);
 
-    std::sort(gaps.begin(), gaps.end());
-    auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    const double maxGap = gaps.empty() ? 0 : ms(gaps.back());
-    const double p99 = gaps.empty() ? 0 : ms(gaps[gaps.size() * 99 / 100]);
+    const double maxGap = gaps.Longest();
     std::printf(
         "recording %.1f s to MP3: meter %.1f frames/s, ticks %zu, longest gap %.1f ms, 99th percentile "
         "%.1f ms, files %s\n",
-        runSeconds, frames / runSeconds, gaps.size(), maxGap, p99, qPrintable(written.join(u' ')));
+        runSeconds, frames / runSeconds, gaps.Ticks(), maxGap, gaps.Percentile99(),
+        qPrintable(written.join(u' ')));
     return maxGap < 50.0 && !written.isEmpty() ? 0 : 1;
 }
