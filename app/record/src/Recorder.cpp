@@ -273,6 +273,11 @@ private:
             StartFile();
         session_.FileW.WriteBlock(pcm);
         sh_.recorded += pcm.size() / (2 * channels_);
+        CountBytes();
+    }
+
+    // What the file in hand has grown by since last asked goes into the run's bytes.
+    void CountBytes() {
         struct stat st {};
         if (::stat(workName_.constData(), &st) == 0) {
             sh_.bytes += st.st_size - fileBytes_;
@@ -293,9 +298,7 @@ private:
             // Tags are a courtesy here: the audio counts, and it is whole either way.
             tags::WriteTags(claim_.Work(), set);
         }
-        struct stat st {};
-        if (::stat(workName_.constData(), &st) == 0)
-            sh_.bytes += st.st_size - fileBytes_;
+        CountBytes();
         fileBytes_ = 0;
         claim_.Commit();
         out_.files.push_back(name);

@@ -27,26 +27,10 @@ namespace {
 // Size field of the "data" chunk of a RIFF WAVE file; 0 when unknown or unset.
 qint64 DeclaredWavDataBytes(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    quint32 size = 0;
+    if (!f.open(QIODevice::ReadOnly) || !FindWavData(f, nullptr, size))
         return 0;
-    const QByteArray head = f.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return 0;
-    auto le32 = [](const QByteArray& b) {
-        return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
-               quint32(quint8(b[3])) << 24;
-    };
-    for (int guard = 0; guard < 64; ++guard) {
-        const QByteArray chunk = f.read(8);
-        if (chunk.size() < 8)
-            return 0;
-        const quint32 size = le32(chunk.mid(4));
-        if (chunk.startsWith("data"))
-            return size == 0xFFFFFFFFu ? 0 : qint64(size);
-        if (!f.seek(f.pos() + size + (size & 1)))
-            return 0;
-    }
-    return 0;
+    return size == 0xFFFFFFFFu ? 0 : qint64(size);
 }
 
 struct FormatCloser {

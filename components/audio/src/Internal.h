@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SwrContext;
+class QFile;
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -170,6 +171,10 @@ public:
 };
 std::unique_ptr<Decoder> OpenDecoder(const QString& path, int voxRate, bool keepDepth = false);
 std::unique_ptr<Decoder> OpenVoxDecoder(const QString& path, int rate);
+// Walks a RIFF WAVE file's chunks to "data": its declared size, the file left at
+// its first byte, and the fmt chunk's body (when asked, and of at most 1 KiB).
+// False for anything but a WAVE with a data chunk.
+bool FindWavData(QFile& f, QByteArray* fmt, quint32& dataSize);
 // A plain 16-bit PCM WAV of known size; null for anything else.
 std::unique_ptr<Decoder> OpenPcmWavDecoder(const QString& path);
 

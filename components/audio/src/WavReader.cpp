@@ -69,52 +69,51 @@ private:
 
 } // namespace
 
+bool FindWavData(QFile& f, QByteArray* fmt, quint32& dataSize) {
+    const QByteArray head = f.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return false;
+    for (int guard = 0; guard < 64; ++guard) {
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8)
+            return false;
+        const quint32 size = Le32(chunk.constData() + 4);
+        if (chunk.startsWith("data")) {
+            dataSize = size;
+            return true;
+        }
+        const qint64 next = f.pos() + size + (size & 1);
+        if (fmt && chunk.startsWith("fmt ") && size <= 1024)
+            *fmt = f.read(size);
+        if (!f.seek(next))
+            return false;
+    }
+    return false;
+}
+
 std::unique_ptr<Decoder> OpenPcmWavDecoder(const QString& path) {
     auto f = std::make_unique<QFile>(path);
     if (!f->open(QIODevice::ReadOnly))
         return nullptr;
-    const QByteArray head = f->read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    QByteArray fmt;
+    quint32 size = 0;
+    // An unknown size (a stream's 0 or ~0) is FFmpeg's to work out.
+    if (!FindWavData(*f, &fmt, size) || fmt.size() < 16 || size == 0 || size == 0xFFFFFFFFu)
         return nullptr;
-    int rate = 0, channels = 0;
-    bool haveFormat = false;
-    for (int guard = 0; guard < 64; ++guard) {
-        const QByteArray chunk = f->read(8);
-        if (chunk.size() < 8)
-            return nullptr;
-        const quint32 size = Le32(chunk.constData() + 4);
-        if (chunk.startsWith("fmt ")) {
-            if (size < 16 || size > 1024)
-                return nullptr;
-            const QByteArray fmt = f->read(size + (size & 1));
-            if (fmt.size() < qsizetype(size))
-                return nullptr;
-            const char* p = fmt.constData();
-            const quint16 tag = Le16(p);
-            channels = Le16(p + 2);
-            rate = int(Le32(p + 4));
-            const quint16 align = Le16(p + 12), bits = Le16(p + 14);
-            // An extensible header may name speakers in an order of its own:
-            // only its plain mono and stereo stay here.
-            static const char kPcmGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
-            const bool extensiblePcm = tag == 0xFFFE && size >= 40 && channels <= 2 && Le16(p + 24) == 1 &&
-                                       std::equal(p + 26, p + 40, kPcmGuidTail);
-            if ((tag != 1 && !extensiblePcm) || bits != 16 || channels < 1 || channels > 8 ||
-                align != channels * 2 || rate <= 0)
-                return nullptr;
-            haveFormat = true;
-            continue;
-        }
-        if (chunk.startsWith("data")) {
-            // An unknown size (a stream's 0 or ~0) is FFmpeg's to work out.
-            if (!haveFormat || size == 0 || size == 0xFFFFFFFFu)
-                return nullptr;
-            return std::make_unique<PcmWavDecoder>(std::move(f), rate, channels, qint64(size));
-        }
-        if (!f->seek(f->pos() + size + (size & 1)))
-            return nullptr;
-    }
-    return nullptr;
+    const char* p = fmt.constData();
+    const quint16 tag = Le16(p);
+    const int channels = Le16(p + 2);
+    const int rate = int(Le32(p + 4));
+    const quint16 align = Le16(p + 12), bits = Le16(p + 14);
+    // An extensible header may name speakers in an order of its own:
+    // only its plain mono and stereo stay here.
+    static const char kPcmGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+    const bool extensiblePcm = tag == 0xFFFE && fmt.size() >= 40 && channels <= 2 && Le16(p + 24) == 1 &&
+                               std::equal(p + 26, p + 40, kPcmGuidTail);
+    if ((tag != 1 && !extensiblePcm) || bits != 16 || channels < 1 || channels > 8 || align != channels * 2 ||
+        rate <= 0)
+        return nullptr;
+    return std::make_unique<PcmWavDecoder>(std::move(f), rate, channels, qint64(size));
 }
 
 } // namespace sonvale::audio::detail
