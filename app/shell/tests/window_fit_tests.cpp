@@ -111,7 +111,8 @@ TEST_F(WindowFit, EveryWindowOpensWhollyOnTheNavigationWindowsScreen) {
     ExpectModalInside([&] { title->OpenAspiOptions(); }, QStringLiteral("ASPI options"));
 
     QWidget* from = title;
-    for (MainWindowKind kind : {MainWindowKind::Convert, MainWindowKind::Diet, MainWindowKind::CDRip}) {
+    for (MainWindowKind kind :
+         {MainWindowKind::Convert, MainWindowKind::Diet, MainWindowKind::Recorder, MainWindowKind::CDRip}) {
         SwitchWindow(from, kind);
         QWidget* w = ShownMain();
         ASSERT_NE(w, from);

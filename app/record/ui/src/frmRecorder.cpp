@@ -27,6 +27,7 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
     cboDevice->setAccessibleName(QStringLiteral("录音设备"));
     cboDevice->setGeometry(88, 76, width - 88 - 86, 24);
+    lblDevice->setBuddy(cboDevice);
     cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraWork);
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdRefresh->setGeometry(width - 78, 76, 62, 24);
@@ -40,6 +41,7 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
 
     picLevel = new record::ui::LevelMeter(fraWork);
     picLevel->setGeometry(16, 178, width - 32, 36);
+    picLevel->setAccessibleName(QStringLiteral("电平表"));
 
     lblState = new QLabel(QStringLiteral("就绪"), fraWork);
     lblState->setObjectName(QStringLiteral("lblState"));
