@@ -13,5 +13,8 @@ fi
 bash "$root/scripts/build.sh" "${args[@]}"
 build="${SONVALE_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
+# The suite's texts are the Chinese ones; tests of a translation ask for it themselves.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,4 +1,8 @@
+#include "sonvale/text/InEnglish.h"
+#include "sonvale/text/Language.h"
 #include "sonvale/text/Text.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,65 @@ TEST(Text, AnExceptionSaysItsMessageOrItsOwnWords) {
     const MessageError e({MessageCode::ApeCorrupt, {3}}, 3);
     EXPECT_EQ(Text(e).toStdString(), "APE 文件已损坏，无法解码 (错误 3)");
     EXPECT_EQ(Text(std::runtime_error("disk on fire")).toStdString(), "disk on fire");
+}
+
+TEST(Language, TheSettingTheOptionOrTheLocaleChooses) {
+    struct Case {
+        const char* choice;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const QString& gives;
+    };
+    const Case cases[] = {
+        {"auto", "", "", "en_US.UTF-8", kEnglish},
+        {"", "", "", "en_GB", kEnglish},
+        {"auto", "", "", "zh_CN.UTF-8", kChinese},
+        {"auto", "", "", "zh_TW.UTF-8", kChinese},
+        // Nothing translated for these: the texts as written.
+        {"auto", "", "", "fr_FR.UTF-8", kChinese},
+        {"auto", "", "", "C.UTF-8", kChinese},
+        {"auto", "", "", "", kChinese},
+        // POSIX order: LC_ALL over LC_MESSAGES over LANG.
+        {"auto", "", "en_US.UTF-8", "zh_CN.UTF-8", kEnglish},
+        {"auto", "zh_CN.UTF-8", "en_US.UTF-8", "en_US.UTF-8", kChinese},
+        {"auto", "C", "en_US.UTF-8", "", kChinese},
+        // A choice beats the locale; an unknown one gives Chinese rather than guessing.
+        {"zh_CN", "", "", "en_US.UTF-8", kChinese},
+        {"en", "", "", "zh_CN.UTF-8", kEnglish},
+        {"EN", "", "", "", kEnglish},
+        {"de", "", "", "en_US.UTF-8", kChinese},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickLanguage(QString::fromUtf8(c.choice), QString::fromUtf8(c.lcAll),
+                               QString::fromUtf8(c.lcMessages), QString::fromUtf8(c.lang)),
+                  c.gives)
+            << c.choice << " / " << c.lcAll << " / " << c.lcMessages << " / " << c.lang;
+}
+
+TEST(Language, EnglishComesFromTheCatalogsAndChineseComesBack) {
+    int argc = 1;
+    char name[] = "text_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const Message error{MessageCode::TitleError};
+    const Message failed{MessageCode::TrackUnreadable, {QStringLiteral("3"), QStringLiteral("EIO")}};
+    {
+        testing::InEnglish english;
+        ASSERT_TRUE(english.installed()) << "no catalogs in " SONVALE_TEST_BIN_DIR "/translations";
+        EXPECT_EQ(InstalledLanguage(), kEnglish);
+        EXPECT_EQ(Text(error).toStdString(), "Error");
+        const QString words = Text(failed);
+        EXPECT_TRUE(words.contains(QLatin1String("3")) && words.contains(QLatin1String("EIO")))
+            << words.toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("音轨"))) << words.toStdString();
+    }
+    EXPECT_EQ(InstalledLanguage(), kChinese);
+    EXPECT_EQ(Text(error).toStdString(), "错误");
+    // A folder without catalogs leaves the texts Chinese and says so.
+    EXPECT_FALSE(InstallLanguage(kEnglish, QStringLiteral("/nonexistent/")));
+    EXPECT_EQ(Text(error).toStdString(), "错误");
+    InstallLanguage(kChinese);
 }
 
 } // namespace

@@ -1,27 +1,17 @@
 #include "sonvale/ui/Language.h"
 
-#include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include "sonvale/common/Ini.h"
+#include "sonvale/common/Paths.h"
+#include "sonvale/common/SettingsKeys.h"
+#include "sonvale/text/Language.h"
 
 namespace sonvale {
 
-bool InstallInterfaceLanguage() {
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    QLocale::setDefault(chinese);
-    static QTranslator* qtbase = nullptr; // lives as long as the program
-    if (qtbase)
-        return true;
-    auto* t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete t;
-        return false;
-    }
-    QCoreApplication::installTranslator(t);
-    qtbase = t;
-    return true;
+bool InstallInterfaceLanguage(const QString& choice) {
+    const QString chosen = choice.isEmpty() ? ReadIniValue(settings::kGeneral, settings::kLanguage,
+                                                           SettingsFolder() + settings::kGeneralIni)
+                                            : choice;
+    return InstallLanguage(PickLanguage(chosen));
 }
 
 } // namespace sonvale

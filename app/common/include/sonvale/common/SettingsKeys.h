@@ -11,6 +11,8 @@ inline const QString kCdripIni = QStringLiteral("cdrip.ini");
 inline const QString kGeneral = QStringLiteral("General");
 inline const QString kOutPutPath = QStringLiteral("OutPutPath");
 inline const QString kShowASPITips = QStringLiteral("ShowASPITips");
+// The interface language: "auto" (the desktop's locale, the default), "zh_CN" or "en".
+inline const QString kLanguage = QStringLiteral("Language");
 
 // CDDB lookup (section FreeDB of General.ini).
 inline const QString kFreeDB = QStringLiteral("FreeDB");

@@ -1,11 +1,13 @@
 #pragma once
-// The interface speaks Chinese throughout: Qt's own dialogs (file, folder, colour) through Qt's
-// translations, and dates and numbers in the Chinese short forms.
+// The interface language of the windows: the [General] Language setting, else the desktop's
+// locale. Chinese also brings Qt's own dialogs (file, folder, colour) in Chinese and dates and
+// numbers in the Chinese short forms.
+#include <QString>
 
 namespace sonvale {
 
-// Sets the default locale to zh_CN and loads Qt's own Chinese translations from Qt's
-// translations folder. False when they are not installed (the dialogs then stay English).
-bool InstallInterfaceLanguage();
+// Installs the language chosen by choice ("auto", "zh_CN", "en"; empty: the stored setting).
+// False when its translations are not installed (the texts then stay Chinese).
+bool InstallInterfaceLanguage(const QString& choice = QString());
 
 } // namespace sonvale
