@@ -97,7 +97,8 @@ QStringList ClippedTexts(const QWidget* window) {
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             if (!g->title().isEmpty())
                 Check(out, w, Shown(g->title()), fm.horizontalAdvance(Shown(g->title())) + 8, g->width());
-        } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+        } else if (const auto* c = qobject_cast<const QComboBox*>(w); c && !c->isEditable()) {
+            // An editable box scrolls its text like any entry field.
             QStyleOptionComboBox opt;
             opt.initFrom(c);
             const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
