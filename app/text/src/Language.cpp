@@ -44,7 +44,8 @@ Installed& Current() {
 
 } // namespace
 
-QString PickLanguage(const QString& choice, const QString& lcAll, const QString& lcMessages, const QString& lang) {
+QString PickLanguage(const QString& choice, const QString& lcAll, const QString& lcMessages,
+                     const QString& lang) {
     const QString c = choice.trimmed();
     if (!c.isEmpty() && c.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0) {
         const QString chosen = Translated(c);

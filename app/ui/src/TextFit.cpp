@@ -50,8 +50,10 @@ void Check(QStringList& out, const QWidget* w, const QString& text, int needed, 
 int IndicatorRoom(const QAbstractButton* b) {
     const bool radio = qobject_cast<const QRadioButton*>(b) != nullptr;
     const QStyle* s = b->style();
-    return s->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b) +
-           s->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+    return s->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr,
+                          b) +
+           s->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                          nullptr, b);
 }
 
 QString MnemonicText(const QWidget* w) {
@@ -80,7 +82,10 @@ QStringList ClippedTexts(const QWidget* window) {
             if (l->wordWrap()) {
                 const int h = l->heightForWidth(l->width());
                 if (h > l->height())
-                    out << QStringLiteral("%1: needs %2 px high, has %3").arg(Name(w, text)).arg(h).arg(l->height());
+                    out << QStringLiteral("%1: needs %2 px high, has %3")
+                               .arg(Name(w, text))
+                               .arg(h)
+                               .arg(l->height());
             } else {
                 Check(out, w, text, LinesWidth(fm, text) + std::max(0, l->indent()), r.width());
             }
@@ -101,7 +106,8 @@ QStringList ClippedTexts(const QWidget* window) {
             // An editable box scrolls its text like any entry field.
             QStyleOptionComboBox opt;
             opt.initFrom(c);
-            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            const QRect field =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
             for (int i = 0; i < c->count(); ++i)
                 Check(out, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)), field.width());
         }
@@ -128,7 +134,8 @@ QStringList RepeatedMnemonics(const QWidget* window) {
     QStringList out;
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         if (it.value().size() > 1)
-            out << QStringLiteral("Alt+%1: %2").arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
+            out << QStringLiteral("Alt+%1: %2")
+                       .arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
     return out;
 }
 

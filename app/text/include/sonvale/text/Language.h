@@ -11,7 +11,8 @@ inline const QString kEnglish = QStringLiteral("en");
 // "zh_CN" or "en". choice is "auto" (or empty), or a language such as "zh_CN", "zh", "en",
 // "en_GB". With "auto" the locale variables decide, in POSIX order (LC_ALL, LC_MESSAGES, LANG).
 // Whatever has no translation ("fr_FR", "C", an unknown choice) gives Chinese.
-QString PickLanguage(const QString& choice, const QString& lcAll, const QString& lcMessages, const QString& lang);
+QString PickLanguage(const QString& choice, const QString& lcAll, const QString& lcMessages,
+                     const QString& lang);
 // The same, with the process's own locale variables.
 QString PickLanguage(const QString& choice);
 
