@@ -21,6 +21,7 @@ extern "C" {
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <limits>
 #include <optional>
 
 using namespace sonvale::audio;
@@ -1139,7 +1140,8 @@ Mp3Layout ReadLayout(const QByteArray& f) {
 }
 
 // Signal-to-difference ratio (dB) of b against a in the 1152-sample window
-// ending where the decoder's frame j ends; nullopt for silence.
+// ending where the decoder's frame j ends; nullopt for silence, infinite
+// where the two are the same.
 std::optional<double> FrameSdr(const std::vector<int16_t>& source, const std::vector<int16_t>& a,
                                const std::vector<int16_t>& b, qint64 j) {
     double sig = 0, diff = 0;
@@ -1152,7 +1154,9 @@ std::optional<double> FrameSdr(const std::vector<int16_t>& source, const std::ve
     }
     if (sig < 1e-6 * 32768.0 * 32768.0 * double(2 * (to - from)))
         return std::nullopt;
-    return 10 * std::log10(sig / std::max(diff, 1.0));
+    if (diff == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(sig / diff);
 }
 
 struct JoinCase {
@@ -1205,7 +1209,7 @@ TEST_P(Mp3Chunks, JoinedStreamIsSeamlessAndDescribed) {
     // the source in its median frame. At the seams the two files may differ by
     // no more than that (3 dB for two independent noises). A seam frame whose
     // reservoir had to be emptied may code a little worse than the one-encoder
-    // file's, never by more than 6 dB; a gap or a click costs far more.
+    // file's, never by more than 3 dB; a gap or a click costs far more.
     std::vector<double> noise;
     for (qint64 j = 0; 1152 * j - 1105 < frames; ++j)
         if (const auto d = FrameSdr(source, source, one.samples, j))
@@ -1213,16 +1217,31 @@ TEST_P(Mp3Chunks, JoinedStreamIsSeamlessAndDescribed) {
     std::nth_element(noise.begin(), noise.begin() + qsizetype(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
     // The seam may move up to four frames into the later chunk.
+    const auto atSeam = [&](qint64 s, qint64 j) {
+        return j >= (s + 1105) / 1152 - 1 && j <= (s + 1105) / 1152 + 5;
+    };
+    double worstSeam = std::numeric_limits<double>::infinity();
     for (qint64 s : seams)
-        for (qint64 j = (s + 1105) / 1152 - 1; j <= (s + 1105) / 1152 + 5; ++j) {
+        for (qint64 j = (s + 1105) / 1152 - 1; atSeam(s, j); ++j) {
             const auto apart = FrameSdr(source, one.samples, two.samples, j);
             if (!apart)
                 continue;
+            worstSeam = std::min(worstSeam, *apart);
             EXPECT_GT(*apart, median - 3) << "frame " << j << " at the seam at sample " << s;
             EXPECT_GT(*FrameSdr(source, source, two.samples, j),
-                      *FrameSdr(source, source, one.samples, j) - 6)
+                      *FrameSdr(source, source, one.samples, j) - 3)
                 << "frame " << j << " at the seam at sample " << s;
         }
+    // Elsewhere the files part where a seam's different reservoir still
+    // echoes; the frames that differ most there mark what the seams may not
+    // exceed by more than 3 dB. Where no frame elsewhere differs, no seam
+    // frame may either.
+    double worstElsewhere = std::numeric_limits<double>::infinity();
+    for (qint64 j = 0; 1152 * j - 1105 < frames; ++j)
+        if (std::none_of(seams.begin(), seams.end(), [&](qint64 s) { return atSeam(s, j); }))
+            if (const auto apart = FrameSdr(source, one.samples, two.samples, j))
+                worstElsewhere = std::min(worstElsewhere, *apart);
+    EXPECT_GE(worstSeam, worstElsewhere - 3) << "worst frame elsewhere " << worstElsewhere << " dB";
     // Over the silence no seam may leave a click.
     for (qint64 i = 2 * 72 * 44100; i < 2 * 98 * 44100; ++i)
         ASSERT_LE(std::abs(two.samples[size_t(i)]), 4) << "at sample " << i / 2;
