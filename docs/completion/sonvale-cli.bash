@@ -11,12 +11,17 @@ _sonvale_cli() {
     cmd=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         case "${COMP_WORDS[i]}" in
+            --lang) ((i++)) ;; # its value is no command
             -*) ;;
             *) cmd="${COMP_WORDS[i]}"; break ;;
         esac
     done
     if [[ -z $cmd ]]; then
-        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        if [[ $prev == --lang ]]; then
+            COMPREPLY=($(compgen -W "auto zh_CN en" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$commands --help --version --lang" -- "$cur"))
+        fi
         return
     fi
 
@@ -41,6 +46,8 @@ _sonvale_cli() {
             COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur")); return ;;
         --replaygain)
             COMPREPLY=($(compgen -W "off track album" -- "$cur")); return ;;
+        --lang)
+            COMPREPLY=($(compgen -W "auto zh_CN en" -- "$cur")); return ;;
         --id3v2)
             COMPREPLY=($(compgen -W "3 4" -- "$cur")); return ;;
         --vbr-method)
@@ -96,7 +103,7 @@ _sonvale_cli() {
         formats) opts="" ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--help $opts" -- "$cur"))
+        COMPREPLY=($(compgen -W "--help --lang $opts" -- "$cur"))
     elif [[ $cmd == convert || $cmd == diet || $cmd == info || $cmd == verify ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
     fi

@@ -4,6 +4,8 @@
 #include <sonvale/common/Paths.h>
 #include <sonvale/common/SettingsKeys.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace sonvale::cli {
@@ -45,7 +47,10 @@ int CddbOptions::Choose(const cFreeDbQueryResponse& q, bool withDiscId) const {
                         qPrintable(q.Title(i)));
     }
     const int chosen = match > 0 ? match : 1;
-    std::printf("选择第 %d 个结果%s\n", chosen, match > 0 ? "" : "（--match N 可选择其他结果）");
+    const QString others =
+        match > 0 ? QString() : QCoreApplication::translate("sonvale-cli", "（--match N 可选择其他结果）");
+    std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "选择第 %1 个结果%2")
+                                       .arg(QString::number(chosen), others)));
     return chosen > q.MatchCount() ? 0 : chosen;
 }
 

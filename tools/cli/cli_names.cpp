@@ -6,6 +6,8 @@
 #include <sonvale/common/SettingsKeys.h>
 #include <sonvale/ripper/TrackRows.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace sonvale::cli {
@@ -48,8 +50,9 @@ void PrintReleases(const std::vector<MbRelease>& releases) {
         QStringList columns = ReleaseColumns(releases[i]);
         const QString tracks = columns.takeLast();
         columns.removeAll(QString());
-        std::printf("  %d. %s, %s 音轨  (%s)\n", int(i + 1), qPrintable(columns.join(QStringLiteral(", "))),
-                    qPrintable(tracks), qPrintable(releases[i].id));
+        std::printf("  %s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "%1. %2, %3 音轨  (%4)")
+                                             .arg(QString::number(i + 1), columns.join(QStringLiteral(", ")),
+                                                  tracks, releases[i].id)));
     }
 }
 
@@ -61,7 +64,8 @@ MbOutcome LookupMusicBrainz(const cdrip::CdToc& toc, const NamesOptions& names, 
     q.toc = cdrip::MusicBrainzToc(toc);
     q.trackCount = toc.EntryCount();
     q.timeoutMs = timeoutMs;
-    std::printf("MusicBrainz: %s (光盘 ID %s)\n", qPrintable(q.server), qPrintable(q.discId));
+    std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "MusicBrainz: %1 (光盘 ID %2)")
+                                       .arg(q.server, q.discId)));
     std::fflush(stdout);
     out.answer = FetchMusicBrainz(q);
     if (out.answer.kind != MbAnswer::Kind::Found) {
@@ -73,13 +77,17 @@ MbOutcome LookupMusicBrainz(const cdrip::CdToc& toc, const NamesOptions& names, 
     out.chosen = ReleaseIndex(out.answer.releases, choice);
     if (out.chosen < 0) {
         out.noSuchRelease = true;
-        std::fprintf(stderr, "sonvale-cli: 没有这个发行版：%s\n", qPrintable(choice));
+        std::fprintf(
+            stderr, "sonvale-cli: %s\n",
+            qPrintable(QCoreApplication::translate("sonvale-cli", "没有这个发行版：%1").arg(choice)));
         return out;
     }
-    std::printf("选择第 %d 个发行版%s\n", out.chosen + 1,
-                names.release || out.answer.releases.size() < 2
-                    ? ""
-                    : "（--release N 或 --release MBID 可选择其他发行版）");
+    const QString others = names.release || out.answer.releases.size() < 2
+                               ? QString()
+                               : QCoreApplication::translate(
+                                     "sonvale-cli", "（--release N 或 --release MBID 可选择其他发行版）");
+    std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "选择第 %1 个发行版%2")
+                                       .arg(QString::number(out.chosen + 1), others)));
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include "sonvale/convert/InputTree.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace sonvale::cli {
@@ -60,7 +62,7 @@ RunSources PrepareSources(const QStringList& given, const TreeOptions& tree, con
         if (anyFound || r.json)
             code = many.EmptySlice(command, r.json);
         else
-            std::printf("%s\n", nothingFound);
+            std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", nothingFound)));
         r.exit = r.inputs.allRead ? code : kExitSomeFailed;
     }
     return r;

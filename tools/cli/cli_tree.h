@@ -41,6 +41,8 @@ struct RunSources {
     std::FILE* json = nullptr;
     std::optional<int> exit;
 };
+// nothingFound is the line said when no source was found, marked with
+// QT_TRANSLATE_NOOP in the "sonvale-cli" context and said translated.
 RunSources PrepareSources(const QStringList& given, const TreeOptions& tree, const SourceOptions& many,
                           const char* command, const char* nothingFound);
 

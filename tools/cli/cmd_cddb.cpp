@@ -7,6 +7,8 @@
 
 #include <sonvale/common/SettingsKeys.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <optional>
 
@@ -80,27 +82,36 @@ int RunCddbQuery(const QStringList& args) {
         return cli::kExitSomeFailed;
     const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
     const QString query = toc.CddbQueryCommand();
-    std::printf("光盘: %s\n查询命令: %s\n", qPrintable(chosen.name), qPrintable(query));
+    std::printf("%s\n%s\n",
+                qPrintable(QCoreApplication::translate("sonvale-cli", "光盘: %1").arg(chosen.name)),
+                qPrintable(QCoreApplication::translate("sonvale-cli", "查询命令: %1").arg(query)));
     if (query == QLatin1String(cdrip::kNoDiscQuery)) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n",
-                     toc.DiscPresent()
-                         ? "光盘上没有音轨，无法查找唱片信息"
-                         : qPrintable(QStringLiteral("驱动器中没有CD。") + Text(toc.ReadError())));
+        std::fprintf(
+            stderr, "sonvale-cli cddb-query: %s\n",
+            qPrintable(toc.DiscPresent()
+                           ? QCoreApplication::translate("sonvale-cli", "光盘上没有音轨，无法查找唱片信息")
+                           : QCoreApplication::translate("sonvale-cli", "驱动器中没有CD。%1")
+                                 .arg(Text(toc.ReadError()))));
         return cli::kExitSomeFailed;
     }
-    std::printf("服务器: %s\n", qPrintable(cddb.client.Server));
+    std::printf("%s\n",
+                qPrintable(QCoreApplication::translate("sonvale-cli", "服务器: %1").arg(cddb.client.Server)));
     const LookupResult r = LookupDisc(
         cddb.client, query, [&cddb](const cFreeDbQueryResponse& q) { return cddb.Choose(q, true); });
     if (r.cancelled) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: 没有第 %d 个结果\n", cddb.match);
+        std::fprintf(
+            stderr, "sonvale-cli cddb-query: %s\n",
+            qPrintable(QCoreApplication::translate("sonvale-cli", "没有第 %1 个结果").arg(cddb.match)));
         return cli::kExitUsage;
     }
     if (!r.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(r.message));
         return cli::kExitSomeFailed;
     }
-    std::printf("艺术家: %s\n专辑: %s\n分类: %s\n", qPrintable(r.artist), qPrintable(r.album),
-                qPrintable(r.category));
+    std::printf("%s\n%s\n%s\n",
+                qPrintable(QCoreApplication::translate("sonvale-cli", "艺术家: %1").arg(r.artist)),
+                qPrintable(QCoreApplication::translate("sonvale-cli", "专辑: %1").arg(r.album)),
+                qPrintable(QCoreApplication::translate("sonvale-cli", "分类: %1").arg(r.category)));
     for (size_t i = 0; i < r.titles.size(); ++i)
         std::printf("  %02d  %s\n", int(i + 1), qPrintable(r.titles[i]));
     if (!r.message.isEmpty()) {
@@ -121,9 +132,10 @@ int RunLookupForm(const QStringList& args) {
     if (!chosen.source)
         return cli::kExitSomeFailed;
     const cdrip::CdToc toc = cdrip::CdToc::Read(chosen.source);
-    std::printf("光盘: %s\n", qPrintable(chosen.name));
+    std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "光盘: %1").arg(chosen.name)));
     if (toc.CddbQueryCommand() == QLatin1String(cdrip::kNoDiscQuery)) {
-        std::fprintf(stderr, "sonvale-cli cddb-query: 光盘上没有可以查找的音轨\n");
+        std::fprintf(stderr, "sonvale-cli cddb-query: %s\n",
+                     qPrintable(QCoreApplication::translate("sonvale-cli", "光盘上没有可以查找的音轨")));
         return cli::kExitSomeFailed;
     }
     bool found = false;

@@ -10,6 +10,7 @@
 #include "sonvale/common/Paths.h"
 #include "sonvale/convert/Batch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -213,8 +214,8 @@ int RunConvert(const QStringList& argsIn) {
         return usage(error);
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
-    const sonvale::cli::RunSources sources =
-        sonvale::cli::PrepareSources(files, tree, many, "convert", "没有要转换的文件。");
+    const sonvale::cli::RunSources sources = sonvale::cli::PrepareSources(
+        files, tree, many, "convert", QT_TRANSLATE_NOOP("sonvale-cli", "没有要转换的文件。"));
     if (sources.exit)
         return *sources.exit;
     const sonvale::cli::TreeInputs& inputs = sources.inputs;
@@ -255,14 +256,21 @@ int RunConvert(const QStringList& argsIn) {
     if (!outcome.formsWithoutTags.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
     const QString skipped =
-        outcome.Skipped() > 0 ? QStringLiteral("，%1 个文件已跳过").arg(outcome.Skipped()) : QString();
+        outcome.Skipped() > 0
+            ? QCoreApplication::translate("sonvale-cli", "，%1 个文件已跳过").arg(outcome.Skipped())
+            : QString();
     if (outcome.WasCancelled())
-        std::fprintf(stderr, "转换被取消。\n");
+        std::fprintf(stderr, "%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "转换被取消。")));
     else if (outcome.Success())
-        std::printf("全部转换成功完成, %d 个文件已转换%s。\n", outcome.Done(), qPrintable(skipped));
+        std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli",
+                                                                   "全部转换成功完成, %1 个文件已转换%2。")
+                                           .arg(QString::number(outcome.Done()), skipped)));
     else
-        std::fprintf(stderr, "转换结束：%d 个文件成功，%d 个文件失败%s。\n", outcome.Done(), outcome.Failed(),
-                     qPrintable(skipped));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(
+                QCoreApplication::translate("sonvale-cli", "转换结束：%1 个文件成功，%2 个文件失败%3。")
+                    .arg(QString::number(outcome.Done()), QString::number(outcome.Failed()), skipped)));
     return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 

@@ -14,6 +14,7 @@
 #include "sonvale/diet/DietProjection.h"
 #include "sonvale/diet/DietRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -184,8 +185,8 @@ int RunDietCommand(const QStringList& args) {
     if (files.isEmpty())
         return usage(QStringLiteral("no input files"));
     const QString outFolder = sonvale::WithTrailingSlash(QDir(outDir).absolutePath());
-    const sonvale::cli::RunSources sources =
-        sonvale::cli::PrepareSources(files, tree, many, "diet", "没有要减肥的文件。");
+    const sonvale::cli::RunSources sources = sonvale::cli::PrepareSources(
+        files, tree, many, "diet", QT_TRANSLATE_NOOP("sonvale-cli", "没有要减肥的文件。"));
     if (sources.exit)
         return *sources.exit;
     const sonvale::cli::TreeInputs& inputs = sources.inputs;
@@ -248,17 +249,28 @@ int RunDietCommand(const QStringList& args) {
     std::signal(SIGTERM, SIG_DFL);
     if (!outcome.formsWithoutTags.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(sonvale::Text(TagsNotKeptText(outcome.formsWithoutTags))));
+    const QString done = QString::number(outcome.Done()), failed = QString::number(outcome.Failed()),
+                  skipped = QString::number(outcome.Skipped());
     if (outcome.WasCancelled())
-        std::fprintf(stderr, "减肥被取消。\n");
+        std::fprintf(stderr, "%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "减肥被取消。")));
     else if (outcome.Success() && outcome.Skipped() > 0)
-        std::printf("全部减肥完成，%d 个文件已跳过。\n", outcome.Skipped());
+        std::printf(
+            "%s\n",
+            qPrintable(
+                QCoreApplication::translate("sonvale-cli", "全部减肥完成，%1 个文件已跳过。").arg(skipped)));
     else if (outcome.Success())
-        std::printf("全部减肥完成。\n");
+        std::printf("%s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "全部减肥完成。")));
     else if (outcome.Skipped() > 0)
-        std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败，%d 个文件已跳过。\n", outcome.Done(),
-                     outcome.Failed(), outcome.Skipped());
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(QCoreApplication::translate(
+                           "sonvale-cli", "减肥结束：%1 个文件成功，%2 个文件失败，%3 个文件已跳过。")
+                           .arg(done, failed, skipped)));
     else
-        std::fprintf(stderr, "减肥结束：%d 个文件成功，%d 个文件失败。\n", outcome.Done(), outcome.Failed());
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(QCoreApplication::translate("sonvale-cli", "减肥结束：%1 个文件成功，%2 个文件失败。")
+                           .arg(done, failed)));
     return outcome.Success() && inputs.allRead ? sonvale::cli::kExitOk : sonvale::cli::kExitSomeFailed;
 }
 

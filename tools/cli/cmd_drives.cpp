@@ -9,6 +9,7 @@
 #include <sonvale/ripper/DiscChoice.h>
 #include <sonvale/ripper/RipSettingsStore.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <cstdio>
@@ -92,11 +93,14 @@ int RunDrives(const QStringList& args) {
     const cdrip::CdDriveList list = DriveListFromSettings(folder);
     const QString ini = SettingsFolder(folder) + settings::kCdripIni;
     if (list.DriveCount() == 0) {
-        std::printf("没有找到光驱，也没有在 %s 中登记光盘镜像。\n", qPrintable(ini));
+        std::printf("%s\n", qPrintable(QCoreApplication::translate(
+                                           "sonvale-cli", "没有找到光驱，也没有在 %1 中登记光盘镜像。")
+                                           .arg(ini)));
         return cli::kExitSomeFailed;
     }
     if (list.PassThrough())
-        std::printf("(增强ASPI已开启：光驱以 MMC 直通方式访问)\n");
+        std::printf("%s\n", qPrintable(QCoreApplication::translate(
+                                "sonvale-cli", "(增强ASPI已开启：光驱以 MMC 直通方式访问)")));
     for (int i = 1; i <= list.DriveCount(); ++i) {
         const cdrip::CdDrive& d = list.Drive(i);
         if (out) {
@@ -107,35 +111,47 @@ int RunDrives(const QStringList& args) {
         if (!d.Source().image) {
             const auto offset = StoredReadOffset(SettingsFolder() + settings::kGeneralIni, d.Identity());
             if (offset)
-                std::printf("   读取偏移 %+d 采样\n", *offset);
+                std::printf("   %s\n",
+                            qPrintable(QCoreApplication::translate("sonvale-cli", "读取偏移 %1 采样")
+                                           .arg(QString::asprintf("%+d", *offset))));
             else
-                std::printf("   读取偏移 未设定 (sonvale-cli offset-find --drive %d)\n", i);
+                std::printf("   %s\n", qPrintable(QCoreApplication::translate(
+                                                      "sonvale-cli",
+                                                      "读取偏移 未设定 (sonvale-cli offset-find --drive %1)")
+                                                      .arg(i)));
         }
         if (!d.IsReady()) {
-            std::printf("   (不可用)\n");
+            std::printf("   %s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "(不可用)")));
             continue;
         }
         const cdrip::CdToc toc = d.Toc();
         if (!toc.DiscPresent()) {
-            std::printf("   驱动器中没有CD。%s\n", qPrintable(Text(toc.ReadError())));
+            std::printf("   %s\n", qPrintable(QCoreApplication::translate("sonvale-cli", "驱动器中没有CD。%1")
+                                                  .arg(Text(toc.ReadError()))));
             continue;
         }
         if (toc.EntryCount() == 0)
-            std::printf("   光盘上没有音轨 (%d 个数据轨)\n", toc.TotalTrackCount());
+            std::printf("   %s\n",
+                        qPrintable(QCoreApplication::translate("sonvale-cli", "光盘上没有音轨 (%1 个数据轨)")
+                                       .arg(toc.TotalTrackCount())));
         for (int t = 1; t <= toc.EntryCount(); ++t) {
             const cdrip::CdTocEntry& e = toc.Entry(t);
             double mb = 0;
             try {
                 mb = e.ByteSize() / 1048576.0;
             } catch (const std::overflow_error&) {
-                std::printf("   检测到超长轨道，不支持超长轨道的抓取\n");
+                std::printf("   %s\n", qPrintable(QCoreApplication::translate(
+                                           "sonvale-cli", "检测到超长轨道，不支持超长轨道的抓取")));
                 break;
             }
-            std::printf("   %02d  起始 %s  长度 %s  %6.2fMB\n", e.Number(), qPrintable(e.StartText()),
-                        qPrintable(e.LengthText()), mb);
+            std::printf("   %02d  %s\n", e.Number(),
+                        qPrintable(QCoreApplication::translate("sonvale-cli", "起始 %1  长度 %2  %3MB")
+                                       .arg(e.StartText(), e.LengthText(), QString::asprintf("%6.2f", mb))));
         }
         if (toc.TotalTrackCount() > toc.EntryCount() && toc.EntryCount() > 0)
-            std::printf("   (%d 个数据轨未列出)\n", toc.TotalTrackCount() - toc.EntryCount());
+            std::printf("   %s\n",
+                        qPrintable(QCoreApplication::translate("sonvale-cli", "(%1 个数据轨未列出)")
+                                       .arg(toc.TotalTrackCount() - toc.EntryCount())));
         std::printf("   %s\n", qPrintable(toc.CddbQueryCommand()));
     }
     return cli::kExitOk;

@@ -7,6 +7,7 @@
 #include "sonvale/record/Devices.h"
 #include "sonvale/record/Recorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
@@ -171,7 +172,9 @@ int RunRecord(const QStringList& args) {
         if (tty) {
             const RecordStatus s = recorder.Status();
             std::fprintf(stderr, "\r\033[K%s %s  %.1f KB",
-                         s.state == RecordState::Waiting ? "等待声音" : "正在录音",
+                         qPrintable(s.state == RecordState::Waiting
+                                        ? QCoreApplication::translate("sonvale-cli", "等待声音")
+                                        : QCoreApplication::translate("sonvale-cli", "正在录音")),
                          qPrintable(Clock(s.recordedFrames, s.sampleRate)), double(s.bytes) / 1024.0);
         }
         QThread::msleep(100);

@@ -15,6 +15,7 @@
 #include <sonvale/ripper/RipSettingsStore.h>
 #include <sonvale/ripper/TrackRows.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 
@@ -150,7 +151,10 @@ private:
         if (!tty_ || slot == p)
             return;
         slot = p;
-        std::printf("\r\033[K抓取 %3d%%  转换 %3d%%  批次 %3d%%", track_, convert_, batch_);
+        std::printf("\r\033[K%s",
+                    qPrintable(QCoreApplication::translate("sonvale-cli", "抓取 %1%  转换 %2%  批次 %3%")
+                                   .arg(QString::asprintf("%3d", track_), QString::asprintf("%3d", convert_),
+                                        QString::asprintf("%3d", batch_))));
         std::fflush(stdout);
         open_ = true;
     }
@@ -304,11 +308,16 @@ std::optional<int> ParseRipOptions(const QStringList& argsIn, RipOptions& o) {
 // to rip.
 std::optional<int> ReadTracks(const cdrip::CdToc& toc, const RipOptions& o, std::vector<TrackRow>& rows) {
     if (!toc.DiscPresent()) {
-        std::fprintf(stderr, "sonvale-cli rip: 驱动器中没有CD。%s\n", qPrintable(Text(toc.ReadError())));
+        std::fprintf(
+            stderr, "sonvale-cli rip: %s\n",
+            qPrintable(
+                QCoreApplication::translate("sonvale-cli", "驱动器中没有CD。%1").arg(Text(toc.ReadError()))));
         return cli::kExitSomeFailed;
     }
     if (toc.EntryCount() == 0) {
-        std::fprintf(stderr, "sonvale-cli rip: 光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨\n");
+        std::fprintf(stderr, "sonvale-cli rip: %s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "sonvale-cli", "光盘上没有音轨 (只有数据轨)，没有可供您抓取的音轨")));
         return cli::kExitSomeFailed;
     }
     rows = TrackRowsOf(toc, o.wanted);
@@ -470,7 +479,11 @@ int RunRip(const QStringList& args) {
         if (o.htoa) {
             rows.insert(rows.begin(), TrackRow{true, 0, QStringLiteral("隐藏音轨"), QString()});
         } else {
-            std::printf("音轨 1 之前藏有 %.1f 秒的声音（隐藏音轨）：加上 --htoa 把它抓成音轨 0\n", seconds);
+            std::printf("%s\n",
+                        qPrintable(QCoreApplication::translate(
+                                       "sonvale-cli",
+                                       "音轨 1 之前藏有 %1 秒的声音（隐藏音轨）：加上 --htoa 把它抓成音轨 0")
+                                       .arg(QString::number(seconds, 'f', 1))));
         }
     }
 
@@ -479,8 +492,10 @@ int RunRip(const QStringList& args) {
     if (!writer)
         return cli::kExitSomeFailed;
 
-    std::printf("光盘: %s\n输出: %s (%s)\n", qPrintable(chosen.name), qPrintable(settings.outputFolder),
-                qPrintable(convert::RowText(o.choice.row)));
+    std::printf("%s\n%s\n",
+                qPrintable(QCoreApplication::translate("sonvale-cli", "光盘: %1").arg(chosen.name)),
+                qPrintable(QCoreApplication::translate("sonvale-cli", "输出: %1 (%2)")
+                               .arg(settings.outputFolder, convert::RowText(o.choice.row))));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const convert::JobOutcome outcome =

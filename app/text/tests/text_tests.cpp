@@ -3,6 +3,7 @@
 #include "sonvale/text/Text.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,36 @@ TEST(Language, EnglishComesFromTheCatalogsAndChineseComesBack) {
     EXPECT_FALSE(InstallLanguage(kEnglish, QStringLiteral("/nonexistent/")));
     EXPECT_EQ(Text(error).toStdString(), "错误");
     InstallLanguage(kChinese);
+}
+
+TEST(Language, EveryMessageReadsInEnglishWholeWhenAssembled) {
+    int argc = 1;
+    char name[] = "text_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    testing::InEnglish english;
+    ASSERT_TRUE(english.installed()) << "no catalogs in " SONVALE_TEST_BIN_DIR "/translations";
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    // RecordFormatNotForRecording is the last code.
+    for (int c = 0; c <= int(MessageCode::RecordFormatNotForRecording); ++c) {
+        const Message m{MessageCode(c), {1, 2, 3, 4, 5}};
+        const QString words = Text(m);
+        EXPECT_FALSE(words.contains(han)) << "code " << c << ": " << words.toStdString();
+    }
+    // Pieces put together: the list separator and the nested messages are English too.
+    const Message notCdAudio{MessageCode::ImageIsNotCdAudio,
+                             {Message(MessageCode::List, {Message(MessageCode::FileRateChannels,
+                                                                  {QStringLiteral("a.flac"), 48000,
+                                                                   Message(MessageCode::ChannelsStereo)}),
+                                                          QStringLiteral("b.wav (22050 Hz)")})}};
+    EXPECT_EQ(Text(notCdAudio).toStdString(),
+              "The disc image is not in CD audio format: a.flac (48000 Hz, stereo), b.wav (22050 Hz). It "
+              "is converted to 44100 Hz 16-bit stereo while ripping");
+    const Message flac{MessageCode::DescribeFlac,
+                       {Message(MessageCode::SameAsSource), Message(MessageCode::ChannelsMany, {6}),
+                        Message(MessageCode::SampleBits, {24}), 5}};
+    EXPECT_EQ(Text(flac).toStdString(),
+              "FLAC (lossless), same as source, 6 channels, 24-bit, compression level 5");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "sonvale/apelib/ApeLib.h"
 #include "sonvale/outfile/OutputFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -264,13 +265,20 @@ ApeError CodecError(int code) {
     return ApeError(code | 4096, found != std::end(kTexts) ? found->text : "Unrecognised/Unknown error");
 }
 
-const std::array<CompressionEntry, 4>& CompressionEntries() {
-    static const std::array<CompressionEntry, 4> entries = {{
-        {QStringLiteral("快速压缩(Fast)"), apelib::kLevelFast},
-        {QStringLiteral("普通压缩(Normal)"), apelib::kLevelNormal},
-        {QStringLiteral("高压缩比(High)"), apelib::kLevelHigh},
-        {QStringLiteral("极高压缩比(Extra High)"), apelib::kLevelExtraHigh},
-    }};
+std::array<CompressionEntry, 4> CompressionEntries() {
+    static const struct {
+        const char* text;
+        int level;
+    } kLevels[] = {
+        {QT_TRANSLATE_NOOP("ApeEngine", "快速压缩(Fast)"), apelib::kLevelFast},
+        {QT_TRANSLATE_NOOP("ApeEngine", "普通压缩(Normal)"), apelib::kLevelNormal},
+        {QT_TRANSLATE_NOOP("ApeEngine", "高压缩比(High)"), apelib::kLevelHigh},
+        {QT_TRANSLATE_NOOP("ApeEngine", "极高压缩比(Extra High)"), apelib::kLevelExtraHigh},
+    };
+    // Translated at each call: the language may change while the program runs.
+    std::array<CompressionEntry, 4> entries;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {QCoreApplication::translate("ApeEngine", kLevels[i].text), kLevels[i].level};
     return entries;
 }
 

@@ -5,12 +5,14 @@
 #include "sonvale/convert/ConvertCore.h"
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/convert/Routes.h"
+#include "sonvale/text/InEnglish.h"
 #include "sonvale/text/Text.h"
 
 #include "ApeTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -435,3 +437,25 @@ TEST(ApeEngine, OlderVersionsGoElsewhereAndTagsInFrontAreRead) {
 }
 
 } // namespace
+
+// The levels the settings window lists: named in the interface's language at each call, the
+// levels themselves the same in both.
+TEST(ApeEngine, CompressionLevelsAreNamedInTheInterfaceLanguage) {
+    int argc = 1;
+    char name[] = "ape_engine_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const auto chinese = CompressionEntries();
+    EXPECT_EQ(chinese[0].text, QStringLiteral("快速压缩(Fast)"));
+    {
+        sonvale::testing::InEnglish english;
+        ASSERT_TRUE(english.installed()) << "no catalogs in " SONVALE_TEST_BIN_DIR "/translations";
+        const auto shown = CompressionEntries();
+        const char* const words[] = {"Fast", "Normal", "High", "Extra High"};
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].text.toStdString(), words[i]);
+            EXPECT_EQ(shown[i].level, chinese[i].level);
+        }
+    }
+    EXPECT_EQ(CompressionEntries()[3].text, QStringLiteral("极高压缩比(Extra High)"));
+}

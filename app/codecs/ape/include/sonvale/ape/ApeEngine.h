@@ -72,8 +72,9 @@ struct CompressionEntry {
     QString text;
     int level;
 };
-// The compression levels in the order the settings window lists them.
-const std::array<CompressionEntry, 4>& CompressionEntries();
+// The compression levels in the order the settings window lists them, their texts in the
+// interface language. Only the level is stored or compared, never the text.
+std::array<CompressionEntry, 4> CompressionEntries();
 
 } // namespace ape
 
