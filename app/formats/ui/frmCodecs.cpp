@@ -15,8 +15,8 @@ namespace sonvale::formats {
 using namespace build;
 
 frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Windows Media WMA 格式选项"), 460, 220) {
-    fraWMA = new XPContainer(QStringLiteral("WMA设置"), this);
+    : SettingsWindow(owner, host, tr("Windows Media WMA 格式选项"), 460, 220) {
+    fraWMA = new XPContainer(tr("WMA设置"), this);
     fraWMA->setDesignHeight(92);
     content_->addWidget(fraWMA);
     ComboBoxWMAFormat = Combo(fraWMA);
@@ -24,7 +24,7 @@ frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
     grid->setContentsMargins(12, 44, 12, 10);
     grid->addWidget(ComboBoxWMAFormat, 0, 0);
     grid->setRowStretch(1, 1);
-    Logo(QStringLiteral("Windows Media Encoder 编码质量保证"), QStringLiteral("WMA"), this, content_);
+    Logo(tr("Windows Media Encoder 编码质量保证"), QStringLiteral("WMA"), this, content_);
     audio::WmaProfileList profiles;
     try {
         profiles.Load(audio::WmaProfileFile(host.ProgramFolder()));
@@ -44,20 +44,19 @@ void frmWMA::WriteChoice(convert::OutputChoice& c) {
 }
 
 frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Monkey's Audio APE 格式选项"), 460, 280) {
-    containerAPE = new XPContainer(QStringLiteral("APE设置"), this);
+    : SettingsWindow(owner, host, tr("Monkey's Audio APE 格式选项"), 460, 280) {
+    containerAPE = new XPContainer(tr("APE设置"), this);
     containerAPE->setDesignHeight(160);
     content_->addWidget(containerAPE);
-    lblCompression = Label(QStringLiteral("压缩级别(&C):"), containerAPE);
+    lblCompression = Label(tr("压缩级别(&C):"), containerAPE);
     cboCompression = Combo(containerAPE);
     cboCompression->setMinimumWidth(200);
     lblCompression->setBuddy(cboCompression);
     for (const auto& e : ape::CompressionEntries())
         cboCompression->addItem(e.text, e.level);
-    lblAPE = Note(
-        QStringLiteral("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"
-                       "文件最小。请您按照自己的喜好选择最合适的压缩等级。"),
-        containerAPE, QColor(0, 0, 255));
+    lblAPE = Note(tr("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"
+                     "文件最小。请您按照自己的喜好选择最合适的压缩等级。"),
+                  containerAPE, QColor(0, 0, 255));
     // the badge at the left; the level and the note beside it
     QGridLayout* grid = PanelGrid(containerAPE);
     grid->setContentsMargins(12, 38, 14, 10);
@@ -67,8 +66,7 @@ frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
     grid->addLayout(Line(lblCompression, 100, {cboCompression}, 4), 0, 1);
     grid->addWidget(lblAPE, 1, 1);
     grid->setRowStretch(2, 1);
-    lblAPELogo = Logo(QStringLiteral("Monkey's Audio 无损压缩          音质保证"), QStringLiteral("MAC"),
-                      this, content_);
+    lblAPELogo = Logo(tr("Monkey's Audio 无损压缩          音质保证"), QStringLiteral("MAC"), this, content_);
     Select(cboCompression, ApeShownIndex(host.Choice().apeLevel));
     Finish(true);
 }
