@@ -253,7 +253,7 @@
     <name>sonvale::formats::frmAPE</name>
     <message>
         <source>Monkey&apos;s Audio APE 格式选项</source>
-        <translation>Monkey's Audio APE Format Options</translation>
+        <translation>Monkey&apos;s Audio APE Format Options</translation>
     </message>
     <message>
         <source>APE设置</source>
@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>Monkey&apos;s Audio 无损压缩          音质保证</source>
-        <translation>Monkey's Audio lossless compression, quality assured</translation>
+        <translation>Monkey&apos;s Audio lossless compression, quality assured</translation>
     </message>
 </context>
 <context>
@@ -514,7 +514,7 @@
     </message>
     <message>
         <source>LAME对于输出质量等级的预置参数，非常有用</source>
-        <translation>LAME's presets for output quality levels; very useful</translation>
+        <translation>LAME&apos;s presets for output quality levels; very useful</translation>
     </message>
     <message>
         <source>LAME高级选项</source>

@@ -363,7 +363,7 @@ No file manager was found to open it.</translation>
     </message>
     <message>
         <source>输出文件夹中按源文件夹的目录结构存放转换后的文件；不勾选时全部放在输出文件夹中</source>
-        <translation>Place the converted files in the output folder in the source folders' tree; unchecked, they all go into the output folder</translation>
+        <translation>Place the converted files in the output folder in the source folders&apos; tree; unchecked, they all go into the output folder</translation>
     </message>
     <message>
         <source>选择文件时按住Ctrl键可以多选</source>
