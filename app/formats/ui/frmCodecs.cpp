@@ -14,6 +14,17 @@ namespace sonvale::formats {
 
 using namespace build;
 
+namespace {
+// The engine names its levels in Chinese; the list shows each name through frmAPE::tr(), and
+// these marks bring the names into the catalog.
+[[maybe_unused]] constexpr const char* kApeLevelNames[] = {
+    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "快速压缩(Fast)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "普通压缩(Normal)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "高压缩比(High)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "极高压缩比(Extra High)"),
+};
+} // namespace
+
 frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
     : SettingsWindow(owner, host, tr("Windows Media WMA 格式选项"), 460, 220) {
     fraWMA = new XPContainer(tr("WMA设置"), this);
@@ -53,7 +64,7 @@ frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
     cboCompression->setMinimumWidth(200);
     lblCompression->setBuddy(cboCompression);
     for (const auto& e : ape::CompressionEntries())
-        cboCompression->addItem(e.text, e.level);
+        cboCompression->addItem(tr(e.text.toUtf8().constData()), e.level);
     lblAPE = Note(tr("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"
                      "文件最小。请您按照自己的喜好选择最合适的压缩等级。"),
                   containerAPE, QColor(0, 0, 255));
