@@ -724,5 +724,77 @@
         <source>Windows Media Encoder 编码质量保证</source>
         <translation>Quality by the Windows Media Encoder</translation>
     </message>
+    <message>
+        <source>24 kbit/s, 16 kHz, 单声道 语音</source>
+        <translation>24 kbit/s, 16 kHz, mono, speech</translation>
+    </message>
+    <message>
+        <source>32 kbit/s, 22 kHz, 单声道</source>
+        <translation>32 kbit/s, 22 kHz, mono</translation>
+    </message>
+    <message>
+        <source>32 kbit/s, 22 kHz, 立体声</source>
+        <translation>32 kbit/s, 22 kHz, stereo</translation>
+    </message>
+    <message>
+        <source>48 kbit/s, 32 kHz, 立体声</source>
+        <translation>48 kbit/s, 32 kHz, stereo</translation>
+    </message>
+    <message>
+        <source>64 kbit/s, 44 kHz, 立体声</source>
+        <translation>64 kbit/s, 44 kHz, stereo</translation>
+    </message>
+    <message>
+        <source>128 kbit/s, 44 kHz, 立体声 CD 音质</source>
+        <translation>128 kbit/s, 44 kHz, stereo, CD quality</translation>
+    </message>
+    <message>
+        <source>160 kbit/s, 44 kHz, 立体声 CD 音质</source>
+        <translation>160 kbit/s, 44 kHz, stereo, CD quality</translation>
+    </message>
+    <message>
+        <source>192 kbit/s, 48 kHz, 立体声 高音质</source>
+        <translation>192 kbit/s, 48 kHz, stereo, high quality</translation>
+    </message>
+    <message>
+        <source>320 kbit/s, 44 kHz, 立体声 最高音质</source>
+        <translation>320 kbit/s, 44 kHz, stereo, highest quality</translation>
+    </message>
+    <message>
+        <source>32 kbit/s, 22 kHz, 单声道 语音 (小文件)</source>
+        <translation>32 kbit/s, 22 kHz, mono, speech (small files)</translation>
+    </message>
+    <message>
+        <source>48 kbit/s, 32 kHz, 单声道 广播</source>
+        <translation>48 kbit/s, 32 kHz, mono, broadcast</translation>
+    </message>
+    <message>
+        <source>64 kbit/s, 44 kHz, 单声道</source>
+        <translation>64 kbit/s, 44 kHz, mono</translation>
+    </message>
+    <message>
+        <source>80 kbit/s, 44 kHz, 立体声 FM 音质</source>
+        <translation>80 kbit/s, 44 kHz, stereo, FM quality</translation>
+    </message>
+    <message>
+        <source>192 kbit/s, 44 kHz, 立体声 高音质</source>
+        <translation>192 kbit/s, 44 kHz, stereo, high quality</translation>
+    </message>
+    <message>
+        <source>256 kbit/s, 48 kHz, 立体声 高音质</source>
+        <translation>256 kbit/s, 48 kHz, stereo, high quality</translation>
+    </message>
+    <message>
+        <source>128 kbit/s, 44 kHz, 立体声 (减肥标准)</source>
+        <translation>128 kbit/s, 44 kHz, stereo (standard slimming)</translation>
+    </message>
+    <message>
+        <source>96 kbit/s, 44 kHz, 立体声 (减肥小文件)</source>
+        <translation>96 kbit/s, 44 kHz, stereo (small slimmed files)</translation>
+    </message>
+    <message>
+        <source>64 kbit/s, 32 kHz, 立体声 近 FM 音质</source>
+        <translation>64 kbit/s, 32 kHz, stereo, near FM quality</translation>
+    </message>
 </context>
 </TS>

@@ -23,6 +23,28 @@ namespace {
     QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "高压缩比(High)"),
     QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "极高压缩比(Extra High)"),
 };
+// The descriptions of the profiles in the shipped list, for the catalog: the list shows each
+// through frmWMA::tr(), and one the user adds shows as written.
+[[maybe_unused]] constexpr const char* kWmaProfileNames[] = {
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "24 kbit/s, 16 kHz, 单声道 语音"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "32 kbit/s, 22 kHz, 单声道"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "32 kbit/s, 22 kHz, 立体声"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "48 kbit/s, 32 kHz, 立体声"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "64 kbit/s, 44 kHz, 立体声"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "128 kbit/s, 44 kHz, 立体声 CD 音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "160 kbit/s, 44 kHz, 立体声 CD 音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "192 kbit/s, 48 kHz, 立体声 高音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "320 kbit/s, 44 kHz, 立体声 最高音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "32 kbit/s, 22 kHz, 单声道 语音 (小文件)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "48 kbit/s, 32 kHz, 单声道 广播"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "64 kbit/s, 44 kHz, 单声道"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "80 kbit/s, 44 kHz, 立体声 FM 音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "192 kbit/s, 44 kHz, 立体声 高音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "256 kbit/s, 48 kHz, 立体声 高音质"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "128 kbit/s, 44 kHz, 立体声 (减肥标准)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "96 kbit/s, 44 kHz, 立体声 (减肥小文件)"),
+    QT_TRANSLATE_NOOP("sonvale::formats::frmWMA", "64 kbit/s, 32 kHz, 立体声 近 FM 音质"),
+};
 } // namespace
 
 frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
@@ -44,7 +66,7 @@ frmWMA::frmWMA(QWidget* owner, FormatSettingsHost& host)
     }
     for (int i = 1; i <= profiles.Count(); ++i) {
         profiles.Select(i);
-        ComboBoxWMAFormat->addItem(profiles.Description());
+        ComboBoxWMAFormat->addItem(tr(profiles.Description().toUtf8().constData()));
     }
     Select(ComboBoxWMAFormat, WmaShownIndex(host.Choice().wmaProfile, profiles.Count()));
     Finish(true);
