@@ -363,7 +363,7 @@ No file manager was found to open it.</translation>
     </message>
     <message>
         <source>输出文件夹中按源文件夹的目录结构存放转换后的文件；不勾选时全部放在输出文件夹中</source>
-        <translation>Place the converted files in the output folder in the source folders&apos; tree; unchecked, they all go into the output folder</translation>
+        <translation>Place the converted files in the output folder in the source folders' tree; unchecked, they all go into the output folder</translation>
     </message>
     <message>
         <source>选择文件时按住Ctrl键可以多选</source>
@@ -419,6 +419,10 @@ Check that the folder exists and that you may open it.</translation>
 %2</source>
         <translation>Cannot set the output format %1:
 %2</translation>
+    </message>
+    <message>
+        <source>写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益</source>
+        <translation>Write ReplayGain 2.0 loudness: each file's track gain and the album gain of its folder (or disc)</translation>
     </message>
 </context>
 </TS>

@@ -33,8 +33,8 @@ OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* pare
     labOutInfo->setReadOnly(true);
     chkReplayGain = new QCheckBox(tr("回放增益"), this);
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
-    chkReplayGain->setToolTip(QStringLiteral(
-        "写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
+    chkReplayGain->setToolTip(
+        tr("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
     // a screen reader tells the two apart, not both as the panel's title
     cboOutFormat->setAccessibleName(tr("输出格式"));
     labOutInfo->setAccessibleName(tr("输出格式说明"));
