@@ -2,9 +2,18 @@
 
 #include "sonvale/ape/ApeEngine.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace sonvale::formats {
+
+namespace {
+// The lists' and captions' words, translated as they are shown.
+struct Shown {
+    Q_DECLARE_TR_FUNCTIONS(SettingsRules)
+};
+} // namespace
 
 const QList<int>& SampleRates() {
     static const QList<int> rates{8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
@@ -54,23 +63,22 @@ int IndexOr(int index, int count, int keep) {
 // ---- MP3 --------------------------------------------------------------------------------
 
 QStringList Mp3ChannelTexts() {
-    return {QStringLiteral("单声道(Mono)"), QStringLiteral("立体声(Stereo)"),
-            QStringLiteral("联合立体声(Joint Stereo)"), QStringLiteral("强制联合立体声(Forced Joint Stereo)"),
-            QStringLiteral("双通道(Dual Channels)")};
+    return {Shown::tr("单声道(Mono)"), Shown::tr("立体声(Stereo)"), Shown::tr("联合立体声(Joint Stereo)"),
+            Shown::tr("强制联合立体声(Forced Joint Stereo)"), Shown::tr("双通道(Dual Channels)")};
 }
 
 QStringList Mp3VbrMethodTexts() {
-    return {QStringLiteral("不使用VBR"),      QStringLiteral("默认"), QStringLiteral("旧VBR方式(Old)"),
-            QStringLiteral("新VBR方式(New)"), QStringLiteral("MTRH"), QStringLiteral("ABR")};
+    return {Shown::tr("不使用VBR"),      Shown::tr("默认"),      Shown::tr("旧VBR方式(Old)"),
+            Shown::tr("新VBR方式(New)"), QStringLiteral("MTRH"), QStringLiteral("ABR")};
 }
 
 QStringList Mp3AthTexts() {
-    return {QStringLiteral("默认"), QStringLiteral("唯一(Only)"), QStringLiteral("不使用(Disable)"),
-            QStringLiteral("仅对short blocks")};
+    return {Shown::tr("默认"), Shown::tr("唯一(Only)"), Shown::tr("不使用(Disable)"),
+            Shown::tr("仅对short blocks")};
 }
 
 QStringList Mp3EmphasisTexts() {
-    return {QStringLiteral("默认"), QStringLiteral("0/15 microseconds"), QStringLiteral("citt j.17")};
+    return {Shown::tr("默认"), QStringLiteral("0/15 microseconds"), QStringLiteral("citt j.17")};
 }
 
 QStringList Mp3PresetTexts() {
@@ -85,11 +93,11 @@ QStringList Mp3AltPresetTexts() {
 }
 
 QString Mp3BitrateCaption(int kbps) {
-    return QStringLiteral("当前比特率： %1 kbit/s").arg(kbps);
+    return Shown::tr("当前比特率： %1 kbit/s").arg(kbps);
 }
 
 QString Mp3VbrMaxCaption(int kbps) {
-    return QStringLiteral("当前比特率：%1 kbit/s").arg(kbps);
+    return Shown::tr("当前比特率：%1 kbit/s").arg(kbps);
 }
 
 void ShowMp3(const audio::MP3Settings& s, Mp3Form& f) {
@@ -171,7 +179,7 @@ void ApplyMp3(const Mp3Form& f, audio::MP3Settings& s) {
 // ---- Ogg Vorbis -------------------------------------------------------------------------
 
 QString OggBitrateCaption(int kbps) {
-    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
+    return Shown::tr("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 OggForm ShowOgg(const convert::FormatParams& p) {
@@ -208,15 +216,15 @@ void ApplyOgg(const OggForm& f, convert::FormatParams& p) {
 // ---- AAC and AC3 ------------------------------------------------------------------------
 
 QStringList ChannelCodeTexts() {
-    return {QStringLiteral("单声道 Mono"),
-            QStringLiteral("立体声 Stereo"),
-            QStringLiteral("立体声+低音 Stereo+low"),
-            QStringLiteral("立体声+中心 Stereo+center"),
-            QStringLiteral("立体声+中心+低音 Stereo+center+low"),
+    return {Shown::tr("单声道 Mono"),
+            Shown::tr("立体声 Stereo"),
+            Shown::tr("立体声+低音 Stereo+low"),
+            Shown::tr("立体声+中心 Stereo+center"),
+            Shown::tr("立体声+中心+低音 Stereo+center+low"),
             QStringLiteral("Quadro"),
             QStringLiteral("Quadro+low"),
             QStringLiteral("Quadro+center"),
-            QStringLiteral("杜比环绕 Dolby")};
+            Shown::tr("杜比环绕 Dolby")};
 }
 
 QStringList AacTypeTexts() {
@@ -228,15 +236,16 @@ QStringList AacContainerTexts() {
 }
 
 QString AacBitrateCaption(int kbps) {
-    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
+    return Shown::tr("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 QString AacChosenCaption(const QString& entry) {
-    return QStringLiteral("当前比特率: ") + entry + QStringLiteral("Kbits");
+    //: %1 is the chosen list entry, a number of kbit/s
+    return Shown::tr("当前比特率: %1Kbits").arg(entry);
 }
 
 QString Ac3BitrateCaption(int kbps) {
-    return QStringLiteral("当前比特率: %1 kbit/s").arg(kbps);
+    return Shown::tr("当前比特率: %1 kbit/s").arg(kbps);
 }
 
 AacForm ShowAac(const audio::AACSettings& s) {
@@ -284,16 +293,16 @@ const QList<int>& FlacSampleRates() {
 
 QStringList FlacSampleRateTexts() {
     QStringList texts = NumberTexts(FlacSampleRates());
-    texts[0] = QStringLiteral("同源文件");
+    texts[0] = Shown::tr("同源文件");
     return texts;
 }
 
 QStringList FlacChannelTexts() {
-    return {QStringLiteral("同源文件"), QStringLiteral("单声道"), QStringLiteral("立体声")};
+    return {Shown::tr("同源文件"), Shown::tr("单声道"), Shown::tr("立体声")};
 }
 
 QStringList FlacBitsTexts() {
-    return {QStringLiteral("同源文件"), QStringLiteral("16 位"), QStringLiteral("24 位")};
+    return {Shown::tr("同源文件"), Shown::tr("16 位"), Shown::tr("24 位")};
 }
 
 FlacForm ShowFlac(const audio::FlacSettings& s) {
@@ -317,18 +326,17 @@ void ApplyFlac(const FlacForm& f, audio::FlacSettings& s) {
 }
 
 QString FlacLevelCaption(int level) {
-    return QStringLiteral("压缩级别: %1").arg(level);
+    return Shown::tr("压缩级别: %1").arg(level);
 }
 
 // ---- Opus -------------------------------------------------------------------------------
 
 QStringList OpusModeTexts() {
-    return {QStringLiteral("VBR (动态比特率)"), QStringLiteral("受限VBR"),
-            QStringLiteral("CBR (固定比特率)")};
+    return {Shown::tr("VBR (动态比特率)"), Shown::tr("受限VBR"), Shown::tr("CBR (固定比特率)")};
 }
 
 QStringList OpusApplicationTexts() {
-    return {QStringLiteral("音乐 (audio)"), QStringLiteral("语音 (voip)")};
+    return {Shown::tr("音乐 (audio)"), Shown::tr("语音 (voip)")};
 }
 
 OpusForm ShowOpus(const audio::OpusSettings& s) {
@@ -387,7 +395,8 @@ void ApplyAmr(const AmrForm& f, convert::FormatParams& p) {
 }
 
 QString VoxNote() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "SettingsRules",
         "VOX是使用ADPCM压缩技术进行压缩主要应用于语音通信方面的音频格式，因此仅支持单声道16位音频。"
         "也是一种手机铃声格式。");
 }
@@ -401,7 +410,7 @@ void ApplyVox(int index, convert::FormatParams& p) {
 }
 
 QStringList ImaChannelTexts() {
-    return {QStringLiteral("单声道(Mono)"), QStringLiteral("立体声(Stereo)")};
+    return {Shown::tr("单声道(Mono)"), Shown::tr("立体声(Stereo)")};
 }
 
 ImaForm ShowIma(const convert::FormatParams& p) {

@@ -9,6 +9,7 @@
 #include "sonvale/common/SettingsKeys.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
+#include "sonvale/text/InEnglish.h"
 #include "tarvoslider/cpvSlider.h"
 
 #include <QApplication>
@@ -703,4 +704,57 @@ TEST_F(WindowTest, EntryPointAnswersWhetherApplied) {
     });
     EXPECT_TRUE(OpenFormatSettings(nullptr, convert::kRowAPE, host));
     EXPECT_EQ(host.applied, 2);
+}
+
+// The windows show their lists in the reader's language but keep values, not words: a choice
+// made with the Chinese lists opens and is written back unchanged in English.
+TEST_F(WindowTest, InEnglishEveryWindowWritesBackTheChoiceItShowed) {
+    OutputChoice& c = host.choice;
+    c.mp3.SampleRate = 32000;
+    c.mp3.Bitrate = 192;
+    c.mp3.Quality = 3;
+    c.mp3.LowpassFreq = 16000;
+    c.mp3.Channels = 1;
+    c.aac.Bitrate = 96;
+    c.aac.Quality = 250;
+    c.wmaProfile = 3;
+    c.apeLevel = ape::CompressionEntries()[0].level;
+    c.params.OGGBitrate = 160;
+    c.params.OGGQuality = 600;
+    c.params.AC3Bitrate = 192;
+    c.params.AC3Channels = 1;
+    c.params.AmrSampleRate = 16000;
+    c.params.AmrMode = 2;
+    c.params.VOXSampleRate = 11025;
+    c.params.IMAADPCMSampleRate = 22050;
+    c.params.IMAADPCMChannels = 1;
+    c.flac.SampleRate = 48000;
+    c.flac.Channels = 1;
+    c.flac.Bits = 24;
+    c.flac.Level = 7;
+    c.flac.Verify = true;
+    c.opus.Bitrate = 96;
+    c.opus.Mode = audio::OpusMode::CBR;
+    c.opus.Application = audio::OpusApplication::Voip;
+    const QString before = DescribeState(c);
+    const int mp3Channels = c.mp3.Channels;
+
+    sonvale::testing::InEnglish english;
+    ASSERT_TRUE(english.installed());
+    for (int row : {convert::kRowMP3, convert::kRowOGG, convert::kRowWMA, convert::kRowAAC, convert::kRowAPE,
+                    convert::kRowAC3, convert::kRowAMR, convert::kRowVOX, convert::kRowIMA, convert::kRowFLAC,
+                    convert::kRowOPUS}) {
+        SettingsWindow* w = Open<SettingsWindow>(row);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->ButtonCancel->text().contains(QStringLiteral("取消")))
+            << "row " << row << " in English";
+        // every list shows the stored value (a list matched by its words would show none)
+        for (const QComboBox* list : w->findChildren<QComboBox*>())
+            EXPECT_GE(list->currentIndex(), 0)
+                << "row " << row << " " << list->accessibleName().toStdString();
+        w->ButtonOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(DescribeState(c), before) << "row " << row;
+    }
+    EXPECT_EQ(c.mp3.Channels, mp3Channels);
 }

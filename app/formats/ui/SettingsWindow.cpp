@@ -447,9 +447,9 @@ SettingsWindow::SettingsWindow(QWidget* owner, FormatSettingsHost& host, const Q
                                int height)
     : SkinnedWindow(owner, width, height), host_(host) {
     setWindowTitle(caption);
-    ButtonOK = new QPushButton(QStringLiteral("确定"), this);
-    ButtonCancel = new QPushButton(QStringLiteral("取消"), this);
-    ButtonApply = new QPushButton(QStringLiteral("应用"), this);
+    ButtonOK = new QPushButton(tr("确定"), this);
+    ButtonCancel = new QPushButton(tr("取消"), this);
+    ButtonApply = new QPushButton(tr("应用"), this);
     ButtonOK->setDefault(true);
     connect(ButtonOK, &QPushButton::clicked, this, &SettingsWindow::OK);
     connect(ButtonCancel, &QPushButton::clicked, this, &SettingsWindow::Cancel);

@@ -28,7 +28,7 @@ const QColor kRed(255, 0, 0);
 } // namespace
 
 frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("MP3 Lame编码器 格式选项"), 620, 430) {
+    : SettingsWindow(owner, host, tr("MP3 Lame编码器 格式选项"), 620, 430) {
     expOption = new ExplorerBar(this);
     pages_ = Pages(expOption);
     BuildGeneralPanel();
@@ -36,7 +36,7 @@ frmMP3::frmMP3(QWidget* owner, FormatSettingsHost& host)
     BuildPresetPanel();
     BuildFilterPanel();
     BuildExpertPanel();
-    PagesLogo(QStringLiteral("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this, pages_);
+    PagesLogo(tr("LAME MP3 Encoder 编码质量保证"), QStringLiteral("LAME"), this, pages_);
     content_->addLayout(pages_, 1);
     content_->addSpacing(6);
     BuildSideBar();
@@ -54,21 +54,21 @@ XPContainer* frmMP3::AddPanel(const QString& caption) {
 
 void frmMP3::BuildGeneralPanel() {
     // basic settings
-    fraGeneral = AddPanel(QStringLiteral("基本设置"));
+    fraGeneral = AddPanel(tr("基本设置"));
     QGridLayout* grid = PanelGrid(fraGeneral);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraGeneral);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraGeneral);
     ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraGeneral);
+    GroupBoxBitrate = Frame(tr("比特率"), fraGeneral);
     ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(BitRates()));
-    LabelBitRateTips = Note(QStringLiteral("如果启用了VBR，该选项为VBR最小比特率。"), GroupBoxBitrate, kRed);
+    LabelBitRateTips = Note(tr("如果启用了VBR，该选项为VBR最小比特率。"), GroupBoxBitrate, kRed);
     Body(GroupBoxBitrate)->setSpacing(2);
     Body(GroupBoxBitrate)->addWidget(LabelBitRateTips);
-    auto* channels = Frame(QStringLiteral("声道"), fraGeneral);
+    auto* channels = Frame(tr("声道"), fraGeneral);
     ComboChannels = FramedCombo(channels, Mp3ChannelTexts(), 260);
-    auto* quality = Frame(QStringLiteral("编码质量"), fraGeneral);
+    auto* quality = Frame(tr("编码质量"), fraGeneral);
     sliderQuality = QualitySlider(quality, 9);
-    Body(quality)->addLayout(QualityScale(sliderQuality, Label(QStringLiteral("质量好 耗时长"), quality),
-                                          Label(QStringLiteral("质量差 耗时短"), quality)));
+    Body(quality)->addLayout(QualityScale(sliderQuality, Label(tr("质量好 耗时长"), quality),
+                                          Label(tr("质量差 耗时短"), quality)));
     grid->addWidget(rate, 0, 0, Qt::AlignTop);
     grid->addWidget(GroupBoxBitrate, 0, 1);
     grid->addWidget(channels, 1, 0, 1, 2);
@@ -82,17 +82,17 @@ void frmMP3::BuildGeneralPanel() {
 
 void frmMP3::BuildVbrPanel() {
     // VBR
-    fraVBR = AddPanel(QStringLiteral("VBR 动态比特率 设置"));
+    fraVBR = AddPanel(tr("VBR 动态比特率 设置"));
     QGridLayout* grid = PanelGrid(fraVBR);
     grid->setContentsMargins(10, 36, 10, 10);
     grid->setVerticalSpacing(12);
     ComboVBRCodingMethod = Combo(fraVBR, Mp3VbrMethodTexts());
     ComboVBRCodingMethod->setMinimumWidth(170);
-    QGridLayout* method = Line(Label(QStringLiteral("编码方式："), fraVBR), 76, {ComboVBRCodingMethod}, 4);
+    QGridLayout* method = Line(Label(tr("编码方式："), fraVBR), 76, {ComboVBRCodingMethod}, 4);
     grid->addLayout(method, 0, 0, 1, 2);
-    LabelVbrQuality = Label(QStringLiteral("VBR质量(V 0-9)"), fraVBR);
+    LabelVbrQuality = Label(tr("VBR质量(V 0-9)"), fraVBR);
     UpDownVbrQuality = UpDown(fraVBR, 0, 9, 1, 60);
-    lblVBRTip = Note(QStringLiteral("数字越小质量越好"), fraVBR, kRed);
+    lblVBRTip = Note(tr("数字越小质量越好"), fraVBR, kRed);
     QSizePolicy keep = lblVBRTip->sizePolicy();
     keep.setRetainSizeWhenHidden(true); // it comes and goes with the pointer: the row stays put
     lblVBRTip->setSizePolicy(keep);
@@ -105,19 +105,19 @@ void frmMP3::BuildVbrPanel() {
     quality->setColumnMinimumWidth(1, 60);
     quality->setHorizontalSpacing(4);
     grid->addLayout(quality, 1, 0, 1, 2);
-    LabelAbrBitrate = Label(QStringLiteral("使用ABR(平均比特率)代替VBR比特率:"), fraVBR);
+    LabelAbrBitrate = Label(tr("使用ABR(平均比特率)代替VBR比特率:"), fraVBR);
     UpDownAbrBitrate = UpDown(fraVBR, 0, 320, 1, 70);
     QGridLayout* abr = Line(LabelAbrBitrate, 250, {UpDownAbrBitrate}, 4);
     grid->addLayout(abr, 2, 0, 1, 2);
     for (QGridLayout* line : {method, quality, abr})
         line->setContentsMargins(2, 0, 0, 0); // the captions stand 2 pixels in from the frames
-    GroupBoxVbrBitrate = Frame(QStringLiteral("VBR最大比特率"), fraVBR);
+    GroupBoxVbrBitrate = Frame(tr("VBR最大比特率"), fraVBR);
     ComboVbrBitrate = FramedCombo(GroupBoxVbrBitrate, NumberTexts(BitRates()));
     LabelVbrBitrate = Label(QString(), GroupBoxVbrBitrate);
     Body(GroupBoxVbrBitrate)->addWidget(LabelVbrBitrate);
-    GroupBoxVbrAdvanced = Frame(QStringLiteral("高级"), fraVBR);
-    CheckWriteVBRHeader = new QCheckBox(QStringLiteral("写VBR文件头"), GroupBoxVbrAdvanced);
-    CheckStrictlyEnforceMinBitrate = new QCheckBox(QStringLiteral("强制执行最小比特率"), GroupBoxVbrAdvanced);
+    GroupBoxVbrAdvanced = Frame(tr("高级"), fraVBR);
+    CheckWriteVBRHeader = new QCheckBox(tr("写VBR文件头"), GroupBoxVbrAdvanced);
+    CheckStrictlyEnforceMinBitrate = new QCheckBox(tr("强制执行最小比特率"), GroupBoxVbrAdvanced);
     Body(GroupBoxVbrAdvanced)->setSpacing(6);
     Body(GroupBoxVbrAdvanced)->addWidget(CheckWriteVBRHeader);
     Body(GroupBoxVbrAdvanced)->addWidget(CheckStrictlyEnforceMinBitrate);
@@ -135,7 +135,7 @@ void frmMP3::BuildVbrPanel() {
 
 void frmMP3::BuildPresetPanel() {
     // presets
-    fraAltPreset = AddPanel(QStringLiteral("LAME预置选项"));
+    fraAltPreset = AddPanel(tr("LAME预置选项"));
     QGridLayout* grid = PanelGrid(fraAltPreset);
     // a frame of options in columns, its command at the bottom right
     auto optionFrame = [this](const QString& caption, const QStringList& texts, int columns, int width,
@@ -154,7 +154,7 @@ void frmMP3::BuildPresetPanel() {
         for (int c = 0; c < columns; ++c)
             body->setColumnMinimumWidth(c, width);
         options[0]->setChecked(true);
-        use = new QPushButton(QStringLiteral("使用该预置"), g);
+        use = new QPushButton(tr("使用该预置"), g);
         body->addLayout(ButtonRow({use}, QSize(92, 24), 0), int(texts.size() + columns - 1) / columns, 0, 1,
                         columns, Qt::AlignRight);
         return g;
@@ -186,7 +186,7 @@ void frmMP3::BuildPresetPanel() {
 
 void frmMP3::BuildFilterPanel() {
     // filters
-    fraFiltering = AddPanel(QStringLiteral("频率过滤设置"));
+    fraFiltering = AddPanel(tr("频率过滤设置"));
     QGridLayout* grid = PanelGrid(fraFiltering);
     grid->setVerticalSpacing(10);
     auto filterGroup = [&](const QString& caption, const QString& check, QCheckBox*& box, QSpinBox*& freq,
@@ -198,7 +198,7 @@ void frmMP3::BuildFilterPanel() {
         body->setVerticalSpacing(7);
         box = new QCheckBox(check, g);
         freq = UpDown(g, 0, 48000, 10, 100);
-        widthLabel = Label(QStringLiteral("过滤带宽 (单位 Hz)："), g);
+        widthLabel = Label(tr("过滤带宽 (单位 Hz)："), g);
         widthLabel->setContentsMargins(18, 0, 0, 0); // under the box's text, not its square
         width = UpDown(g, 0, 48000, 10, 100);
         body->addWidget(box, 0, 0);
@@ -210,10 +210,10 @@ void frmMP3::BuildFilterPanel() {
         connect(box, &QCheckBox::toggled, this, &frmMP3::UpdateFilterEnabling);
         return g;
     };
-    frmHFilt = filterGroup(QStringLiteral("高频过滤"), QStringLiteral("高于多少过滤 (单位Hz)："), CheckHFilt,
-                           UpDownHFiltF, UpDownHFiltW, LabelHFiltW);
-    frmLFilt = filterGroup(QStringLiteral("低频过滤"), QStringLiteral("低于多少过滤 (单位Hz)："), CheckLFilt,
-                           UpDownLFiltF, UpDownLFiltW, LabelLFiltW);
+    frmHFilt = filterGroup(tr("高频过滤"), tr("高于多少过滤 (单位Hz)："), CheckHFilt, UpDownHFiltF,
+                           UpDownHFiltW, LabelHFiltW);
+    frmLFilt = filterGroup(tr("低频过滤"), tr("低于多少过滤 (单位Hz)："), CheckLFilt, UpDownLFiltF,
+                           UpDownLFiltW, LabelLFiltW);
     grid->addWidget(frmHFilt, 0, 0);
     grid->addWidget(frmLFilt, 1, 0);
     grid->setRowMinimumHeight(0, 90);
@@ -223,17 +223,17 @@ void frmMP3::BuildFilterPanel() {
 
 void frmMP3::BuildExpertPanel() {
     // expert
-    fraExpert = AddPanel(QStringLiteral("高级设置"));
+    fraExpert = AddPanel(tr("高级设置"));
     QGridLayout* grid = PanelGrid(fraExpert);
     grid->setContentsMargins(14, 34, 10, 10);
     grid->setVerticalSpacing(2);
     int row = 0;
-    for (auto [box, text] : {std::pair{&CheckErrorProtection, "记录CRC"},
-                             std::pair{&CheckStrictlyISOCompliance, "尽可能的遵循ISO MPEG规格"},
-                             std::pair{&CheckBlockType, "允许通道间的区块不一致"},
-                             std::pair{&CheckShortBlocks, "短块 short blocks"},
-                             std::pair{&CheckBitReservoir, "比特池 bit reservoir"}}) {
-        *box = new QCheckBox(QString::fromUtf8(text), fraExpert);
+    for (auto [box, text] : {std::pair{&CheckErrorProtection, tr("记录CRC")},
+                             std::pair{&CheckStrictlyISOCompliance, tr("尽可能的遵循ISO MPEG规格")},
+                             std::pair{&CheckBlockType, tr("允许通道间的区块不一致")},
+                             std::pair{&CheckShortBlocks, tr("短块 short blocks")},
+                             std::pair{&CheckBitReservoir, tr("比特池 bit reservoir")}}) {
+        *box = new QCheckBox(text, fraExpert);
         grid->addWidget(*box, row++, 0);
     }
     grid->setRowMinimumHeight(row++, 12);
@@ -241,14 +241,13 @@ void frmMP3::BuildExpertPanel() {
     ComboATHControl->setMinimumWidth(180);
     ComboEmphasis = Combo(fraExpert, Mp3EmphasisTexts());
     ComboEmphasis->setMinimumWidth(180);
-    ComboId3v2 =
-        Combo(fraExpert, {QStringLiteral("2.4（默认）"), QStringLiteral("2.3（兼容车载音响和旧播放器）")});
+    ComboId3v2 = Combo(fraExpert, {tr("2.4（默认）"), tr("2.3（兼容车载音响和旧播放器）")});
     ComboId3v2->setMinimumWidth(250);
     auto* lists = new QVBoxLayout;
     lists->setSpacing(10);
-    lists->addLayout(Line(Label(QStringLiteral("ATH控制："), fraExpert), 130, {ComboATHControl}, 6));
-    lists->addLayout(Line(Label(QStringLiteral("不强调(DeEmphasis):"), fraExpert), 130, {ComboEmphasis}, 6));
-    lists->addLayout(Line(Label(QStringLiteral("ID3v2 标签版本："), fraExpert), 130, {ComboId3v2}, 6));
+    lists->addLayout(Line(Label(tr("ATH控制："), fraExpert), 130, {ComboATHControl}, 6));
+    lists->addLayout(Line(Label(tr("不强调(DeEmphasis):"), fraExpert), 130, {ComboEmphasis}, 6));
+    lists->addLayout(Line(Label(tr("ID3v2 标签版本："), fraExpert), 130, {ComboId3v2}, 6));
     grid->addLayout(lists, row++, 0);
     grid->setRowStretch(row, 1);
     ComboId3v2->setCurrentIndex(settings::Id3v2VersionFrom(ReadIniValue(
@@ -259,20 +258,18 @@ void frmMP3::BuildExpertPanel() {
 
 void frmMP3::BuildSideBar() {
     // the side bar
-    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("常规选项"),
-                        QStringLiteral("输出MP3的基本设置"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), QStringLiteral("基本参数"),
-                       QStringLiteral("MP3格式的基本设置"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), QStringLiteral("VBR动态比特率"),
-                       QStringLiteral("动态比特率设置，也称为可变比特率。"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("Preset"), QStringLiteral("LAME预置参数"),
-                       QStringLiteral("LAME对于输出质量等级的预置参数，非常有用"));
-    expOption->AddGroup(QStringLiteral("Advance"), QStringLiteral("LAME高级选项"),
-                        QStringLiteral("LAME编码器的高级设置"));
-    expOption->AddItem(QStringLiteral("Advance"), QStringLiteral("Filtering"), QStringLiteral("频率过滤"),
-                       QStringLiteral("设置高频和低频过滤范围"));
-    expOption->AddItem(QStringLiteral("Advance"), QStringLiteral("Expert"), QStringLiteral("高级"),
-                       QStringLiteral("输出文件的高级设置"));
+    expOption->AddGroup(QStringLiteral("Normal"), tr("常规选项"), tr("输出MP3的基本设置"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), tr("基本参数"),
+                       tr("MP3格式的基本设置"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), tr("VBR动态比特率"),
+                       tr("动态比特率设置，也称为可变比特率。"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("Preset"), tr("LAME预置参数"),
+                       tr("LAME对于输出质量等级的预置参数，非常有用"));
+    expOption->AddGroup(QStringLiteral("Advance"), tr("LAME高级选项"), tr("LAME编码器的高级设置"));
+    expOption->AddItem(QStringLiteral("Advance"), QStringLiteral("Filtering"), tr("频率过滤"),
+                       tr("设置高频和低频过滤范围"));
+    expOption->AddItem(QStringLiteral("Advance"), QStringLiteral("Expert"), tr("高级"),
+                       tr("输出文件的高级设置"));
     expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255),
                           QColor(107, 153, 237));
     connect(expOption, &ExplorerBar::ItemClick, this, &frmMP3::ShowPanel);
@@ -404,8 +401,8 @@ void frmMP3::UsePreset(int preset) {
     ShowSettings(host_.Choice().mp3);
     host_.ChoiceApplied();
     emit Applied();
-    brelkit::ShowBox(this, QStringLiteral("设置完毕，其他参数会根据该预置值自动调整"),
-                     QStringLiteral("设置完毕"), brelkit::BoxIcon::Information);
+    brelkit::ShowBox(this, tr("设置完毕，其他参数会根据该预置值自动调整"), tr("设置完毕"),
+                     brelkit::BoxIcon::Information);
 }
 
 bool frmMP3::eventFilter(QObject* obj, QEvent* e) {

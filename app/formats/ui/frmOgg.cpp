@@ -18,18 +18,18 @@ namespace sonvale::formats {
 using namespace build;
 
 frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Ogg Vorbis 格式选项"), 620, 430) {
+    : SettingsWindow(owner, host, tr("Ogg Vorbis 格式选项"), 620, 430) {
     const QColor red(255, 0, 0);
     expOption = new ExplorerBar(this);
     QGridLayout* pages = Pages(expOption);
-    fraOggBasic = AddPage(QStringLiteral("基本设置"), this, pages);
+    fraOggBasic = AddPage(tr("基本设置"), this, pages);
     QGridLayout* grid = PanelGrid(fraOggBasic);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraOggBasic);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraOggBasic);
     ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
-    GroupBoxChannels = Frame(QStringLiteral("声道"), fraOggBasic);
+    GroupBoxChannels = Frame(tr("声道"), fraOggBasic);
     ComboChannels = FramedCombo(GroupBoxChannels, {QStringLiteral("Mono"), QStringLiteral("Stereo")});
-    ComboOption = Frame(QStringLiteral("比特率设置"), fraOggBasic);
-    LabelBitrate = Label(QStringLiteral("当前比特率"), ComboOption);
+    ComboOption = Frame(tr("比特率设置"), fraOggBasic);
+    LabelBitrate = Label(tr("当前比特率"), ComboOption);
     cboBitrate = Combo(ComboOption, NumberTexts(BitRates()));
     cboBitrate->setMinimumWidth(120);
     Body(ComboOption)->setContentsMargins(9, 2, 7, 7);
@@ -41,20 +41,19 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     grid->setColumnMinimumWidth(1, 192);
     grid->setRowStretch(2, 1);
 
-    fraOggVBR = AddPage(QStringLiteral("VBR 动态比特率 设置"), this, pages);
+    fraOggVBR = AddPage(tr("VBR 动态比特率 设置"), this, pages);
     grid = PanelGrid(fraOggVBR);
-    CheckVbr = new QCheckBox(QStringLiteral("启用VBR(动态比特率)"), fraOggVBR);
+    CheckVbr = new QCheckBox(tr("启用VBR(动态比特率)"), fraOggVBR);
     GroupBoxVbr = Frame(QStringLiteral("VBR"), fraOggVBR);
-    LabelMinBitrate = Label(QStringLiteral("最小比特率(kbit/s)"), GroupBoxVbr);
+    LabelMinBitrate = Label(tr("最小比特率(kbit/s)"), GroupBoxVbr);
     cboMinBitrate = Combo(GroupBoxVbr, NumberTexts(BitRates()));
     cboMinBitrate->setMinimumWidth(110);
-    LabelMaxBitrate = Label(QStringLiteral("最大比特率"), GroupBoxVbr);
+    LabelMaxBitrate = Label(tr("最大比特率"), GroupBoxVbr);
     cboMaxBitrate = Combo(GroupBoxVbr, NumberTexts(BitRates()));
     cboMaxBitrate->setMinimumWidth(110);
-    labelOggVBR =
-        Note(QStringLiteral("输出OGG文件的比特率会依据声音表现的需要而在最小比特率和最大比特率之间浮动，"
-                            "从而在保证音质的同时也能获得较小的文件。"),
-             GroupBoxVbr, red);
+    labelOggVBR = Note(tr("输出OGG文件的比特率会依据声音表现的需要而在最小比特率和最大比特率之间浮动，"
+                          "从而在保证音质的同时也能获得较小的文件。"),
+                       GroupBoxVbr, red);
     Body(GroupBoxVbr)->setContentsMargins(9, 4, 9, 7);
     Body(GroupBoxVbr)->setSpacing(12);
     Body(GroupBoxVbr)->addLayout(Line(LabelMinBitrate, 130, {cboMinBitrate}, 8));
@@ -68,18 +67,16 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     grid->setRowMinimumHeight(1, 200);
     grid->setRowStretch(2, 1);
 
-    fraOggQuality = AddPage(QStringLiteral("质量等级设置"), this, pages);
+    fraOggQuality = AddPage(tr("质量等级设置"), this, pages);
     grid = PanelGrid(fraOggQuality);
-    CheckQuality = new QCheckBox(QStringLiteral("启用质量等级"), fraOggQuality);
-    GroupBoxQuality = Frame(QStringLiteral("质量等级"), fraOggQuality);
+    CheckQuality = new QCheckBox(tr("启用质量等级"), fraOggQuality);
+    GroupBoxQuality = Frame(tr("质量等级"), fraOggQuality);
     sliderQuality = QualitySlider(GroupBoxQuality, 1000);
     labelOggQualityLow
-        << Label(QStringLiteral("低音质 耗时短"), GroupBoxQuality)
-        << Label(QStringLiteral("高音质 耗时长"), GroupBoxQuality)
-        << Note(
-               QStringLiteral("质量等级使您无需设置比特率的具体数值，给您一个感性的认识，质量等级的数值越大，"
-                              "输出文件的音质越好，同时尺寸也越大。"),
-               GroupBoxQuality, red);
+        << Label(tr("低音质 耗时短"), GroupBoxQuality) << Label(tr("高音质 耗时长"), GroupBoxQuality)
+        << Note(tr("质量等级使您无需设置比特率的具体数值，给您一个感性的认识，质量等级的数值越大，"
+                   "输出文件的音质越好，同时尺寸也越大。"),
+                GroupBoxQuality, red);
     Body(GroupBoxQuality)->setContentsMargins(7, 4, 7, 7);
     Body(GroupBoxQuality)
         ->addLayout(QualityScale(sliderQuality, labelOggQualityLow[0], labelOggQualityLow[1]));
@@ -95,19 +92,17 @@ frmOgg::frmOgg(QWidget* owner, FormatSettingsHost& host)
     grid->setRowMinimumHeight(1, 200);
     grid->setRowStretch(2, 1);
 
-    PagesLogo(QStringLiteral("OggVorbis 音质保证"), QStringLiteral("OGG"), this, pages);
+    PagesLogo(tr("OggVorbis 音质保证"), QStringLiteral("OGG"), this, pages);
     content_->addLayout(pages, 1);
     content_->addSpacing(6);
 
-    expOption->AddGroup(QStringLiteral("Normal"), QStringLiteral("格式设置"),
-                        QStringLiteral("输出OGG文件的格式参数"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), QStringLiteral("基本参数"),
-                       QStringLiteral("OGG格式的基本设置"));
-    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), QStringLiteral("VBR动态比特率"),
-                       QStringLiteral("动态比特率设置，也称为可变比特率。"));
-    expOption->AddItem(
-        QStringLiteral("Normal"), QStringLiteral("Quality"), QStringLiteral("质量等级"),
-        QStringLiteral("OGG对于输出质量等级的预置参数，免去繁杂的设置，让您对文件质量有一个感性的认识"));
+    expOption->AddGroup(QStringLiteral("Normal"), tr("格式设置"), tr("输出OGG文件的格式参数"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("General"), tr("基本参数"),
+                       tr("OGG格式的基本设置"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("VBR"), tr("VBR动态比特率"),
+                       tr("动态比特率设置，也称为可变比特率。"));
+    expOption->AddItem(QStringLiteral("Normal"), QStringLiteral("Quality"), tr("质量等级"),
+                       tr("OGG对于输出质量等级的预置参数，免去繁杂的设置，让您对文件质量有一个感性的认识"));
     expOption->SetColours(QColor(24, 85, 196), QColor(24, 85, 196), QColor(255, 255, 255),
                           QColor(107, 153, 237));
     connect(expOption, &ExplorerBar::ItemClick, this, &frmOgg::ShowPanel);

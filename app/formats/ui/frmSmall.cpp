@@ -39,23 +39,23 @@ XPContainer* Container(const QString& caption, QWidget* window, QBoxLayout* cont
 // ---- AAC --------------------------------------------------------------------------------
 
 frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("MP4 (AAC) 格式选项"), 440, 410) {
+    : SettingsWindow(owner, host, tr("MP4 (AAC) 格式选项"), 440, 410) {
     QGridLayout* grid;
-    fraAAC = Container(QStringLiteral("AAC设置"), this, content_, 300, grid);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraAAC);
+    fraAAC = Container(tr("AAC设置"), this, content_, 300, grid);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraAAC);
     ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAAC);
+    GroupBoxBitrate = Frame(tr("比特率"), fraAAC);
     ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(BitRates()));
-    auto* channels = Frame(QStringLiteral("声道"), fraAAC);
+    auto* channels = Frame(tr("声道"), fraAAC);
     ComboChannels = FramedCombo(channels, ChannelCodeTexts(), 280);
-    auto* type = Frame(QStringLiteral("编码规格(Type Object)"), fraAAC);
+    auto* type = Frame(tr("编码规格(Type Object)"), fraAAC);
     ComboType = FramedCombo(type, AacTypeTexts());
-    auto* container = Frame(QStringLiteral("文件容器"), fraAAC);
+    auto* container = Frame(tr("文件容器"), fraAAC);
     ComboContainer = FramedCombo(container, AacContainerTexts());
-    auto* quality = Frame(QStringLiteral("编码质量"), fraAAC);
+    auto* quality = Frame(tr("编码质量"), fraAAC);
     sliderQuality = QualitySlider(quality, 500);
-    Body(quality)->addLayout(QualityScale(sliderQuality, Label(QStringLiteral("低音质耗时短"), quality),
-                                          Label(QStringLiteral("高音质耗时长"), quality)));
+    Body(quality)->addLayout(
+        QualityScale(sliderQuality, Label(tr("低音质耗时短"), quality), Label(tr("高音质耗时长"), quality)));
     grid->addWidget(rate, 0, 0);
     grid->addWidget(GroupBoxBitrate, 0, 1);
     grid->addWidget(channels, 1, 0, 1, 2);
@@ -63,7 +63,7 @@ frmAAC::frmAAC(QWidget* owner, FormatSettingsHost& host)
     grid->addWidget(container, 2, 1);
     grid->addWidget(quality, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
-    Logo(QStringLiteral("Advanced Audio Coding MPEG4 编码质量保证"), QStringLiteral("AAC"), this, content_);
+    Logo(tr("Advanced Audio Coding MPEG4 编码质量保证"), QStringLiteral("AAC"), this, content_);
 
     const AacForm f = ShowAac(host.Choice().aac);
     Select(ComboSampleRate, f.sampleRate);
@@ -96,14 +96,14 @@ void frmAAC::WriteChoice(convert::OutputChoice& c) {
 // ---- AC3 --------------------------------------------------------------------------------
 
 frmAC3::frmAC3(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("AC3 格式选项"), 440, 250) {
+    : SettingsWindow(owner, host, tr("AC3 格式选项"), 440, 250) {
     QGridLayout* grid;
-    fraAC3 = Container(QStringLiteral("AC3设置"), this, content_, 164, grid);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraAC3);
+    fraAC3 = Container(tr("AC3设置"), this, content_, 164, grid);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraAC3);
     ComboSampleRate = FramedCombo(rate, NumberTexts(Ac3SampleRates()));
-    auto* channels = Frame(QStringLiteral("声道"), fraAC3);
+    auto* channels = Frame(tr("声道"), fraAC3);
     ComboChannels = FramedCombo(channels, ChannelCodeTexts(), 280);
-    GroupBoxBitrate = Frame(QStringLiteral("比特率"), fraAC3);
+    GroupBoxBitrate = Frame(tr("比特率"), fraAC3);
     ComboBitrate = FramedCombo(GroupBoxBitrate, NumberTexts(Ac3BitRates()));
     grid->setVerticalSpacing(8);
     grid->addWidget(rate, 0, 0);
@@ -131,28 +131,28 @@ void frmAC3::WriteChoice(convert::OutputChoice& c) {
 // ---- FLAC -------------------------------------------------------------------------------
 
 frmFLAC::frmFLAC(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("FLAC 格式选项"), 440, 330) {
+    : SettingsWindow(owner, host, tr("FLAC 格式选项"), 440, 330) {
     QGridLayout* grid;
-    fraFLAC = Container(QStringLiteral("FLAC设置"), this, content_, 230, grid);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraFLAC);
+    fraFLAC = Container(tr("FLAC设置"), this, content_, 230, grid);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraFLAC);
     ComboSampleRate = FramedCombo(rate, FlacSampleRateTexts());
-    auto* channels = Frame(QStringLiteral("声道"), fraFLAC);
+    auto* channels = Frame(tr("声道"), fraFLAC);
     ComboChannels = FramedCombo(channels, FlacChannelTexts());
-    auto* bits = Frame(QStringLiteral("采样位数"), fraFLAC);
+    auto* bits = Frame(tr("采样位数"), fraFLAC);
     ComboBits = FramedCombo(bits, FlacBitsTexts());
     GroupBoxLevel = Frame(FlacLevelCaption(5), fraFLAC);
     sliderLevel = QualitySlider(GroupBoxLevel, kFlacLevelMax);
     Body(GroupBoxLevel)
-        ->addLayout(QualityScale(sliderLevel, Label(QStringLiteral("速度快"), GroupBoxLevel),
-                                 Label(QStringLiteral("文件小"), GroupBoxLevel)));
-    CheckVerify = new QCheckBox(QStringLiteral("编码时校验(较慢)"), fraFLAC);
+        ->addLayout(QualityScale(sliderLevel, Label(tr("速度快"), GroupBoxLevel),
+                                 Label(tr("文件小"), GroupBoxLevel)));
+    CheckVerify = new QCheckBox(tr("编码时校验(较慢)"), fraFLAC);
     grid->addWidget(rate, 0, 0);
     grid->addWidget(channels, 0, 1);
     grid->addWidget(bits, 1, 0);
     grid->addWidget(CheckVerify, 1, 1);
     grid->addWidget(GroupBoxLevel, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
-    Logo(QStringLiteral("Free Lossless Audio Codec 无损压缩"), QStringLiteral("FLAC"), this, content_);
+    Logo(tr("Free Lossless Audio Codec 无损压缩"), QStringLiteral("FLAC"), this, content_);
 
     const FlacForm f = ShowFlac(host.Choice().flac);
     Select(ComboSampleRate, f.sampleRate);
@@ -175,22 +175,21 @@ void frmFLAC::WriteChoice(convert::OutputChoice& c) {
 // ---- Opus -------------------------------------------------------------------------------
 
 frmOpus::frmOpus(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Opus 格式选项"), 440, 250) {
+    : SettingsWindow(owner, host, tr("Opus 格式选项"), 440, 250) {
     QGridLayout* grid;
-    fraOpus = Container(QStringLiteral("Opus设置"), this, content_, 164, grid);
-    auto* rate = Frame(QStringLiteral("比特率 (kbit/s)"), fraOpus);
+    fraOpus = Container(tr("Opus设置"), this, content_, 164, grid);
+    auto* rate = Frame(tr("比特率 (kbit/s)"), fraOpus);
     UpDownBitrate = UpDown(rate, 6, 510, 8, 100);
     Body(rate)->addWidget(UpDownBitrate);
-    auto* mode = Frame(QStringLiteral("码率控制"), fraOpus);
+    auto* mode = Frame(tr("码率控制"), fraOpus);
     ComboMode = FramedCombo(mode, OpusModeTexts());
-    auto* app = Frame(QStringLiteral("用途"), fraOpus);
+    auto* app = Frame(tr("用途"), fraOpus);
     ComboApplication = FramedCombo(app, OpusApplicationTexts());
     grid->addWidget(rate, 0, 0);
     grid->addWidget(mode, 0, 1);
     grid->addWidget(app, 1, 0);
-    grid->addWidget(
-        Note(QStringLiteral("Opus 总以 48000 Hz 编码，解码后长度与源文件相同。"), fraOpus, QColor(255, 0, 0)),
-        1, 1);
+    grid->addWidget(Note(tr("Opus 总以 48000 Hz 编码，解码后长度与源文件相同。"), fraOpus, QColor(255, 0, 0)),
+                    1, 1);
     grid->setRowStretch(2, 1);
 
     const OpusForm f = ShowOpus(host.Choice().opus);
@@ -207,10 +206,10 @@ void frmOpus::WriteChoice(convert::OutputChoice& c) {
 // ---- AMR --------------------------------------------------------------------------------
 
 frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("AMR ACELP 格式选项"), 440, 270) {
+    : SettingsWindow(owner, host, tr("AMR ACELP 格式选项"), 440, 270) {
     QGridLayout* grid;
-    fraAMR = Container(QStringLiteral("AMR设置"), this, content_, 184, grid);
-    auto* band = Frame(QStringLiteral("采样率"), fraAMR);
+    fraAMR = Container(tr("AMR设置"), this, content_, 184, grid);
+    auto* band = Frame(tr("采样率"), fraAMR);
     Body(band)->setContentsMargins(11, 0, 7, 5);
     Body(band)->setSpacing(4);
     for (int i : {kAmrNarrow, kAmrWide}) {
@@ -219,10 +218,10 @@ frmAMR::frmAMR(QWidget* owner, FormatSettingsHost& host)
         opSampleRate << o;
         connect(o, &QRadioButton::clicked, this, [this, i] { ChooseBand(i); });
     }
-    auto* mode = Frame(QStringLiteral("比特率"), fraAMR);
+    auto* mode = Frame(tr("比特率"), fraAMR);
     cmbMode = FramedCombo(mode, {});
-    lblAMR = Note(QStringLiteral("AMR，自适应多速率语音编码，是一种多模式集成的ACELP类语音编码方案。"
-                                 "多数手机的录音格式，以及部分手机的铃声格式。"),
+    lblAMR = Note(tr("AMR，自适应多速率语音编码，是一种多模式集成的ACELP类语音编码方案。"
+                     "多数手机的录音格式，以及部分手机的铃声格式。"),
                   fraAMR, QColor(255, 0, 0));
     grid->setVerticalSpacing(12);
     grid->addWidget(band, 0, 0);
@@ -257,17 +256,17 @@ void frmAMR::WriteChoice(convert::OutputChoice& c) {
 // ---- VOX --------------------------------------------------------------------------------
 
 frmVox::frmVox(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("Vox 格式选项"), 440, 290) {
+    : SettingsWindow(owner, host, tr("Vox 格式选项"), 440, 290) {
     QGridLayout* grid;
-    fraVOX = Container(QStringLiteral("VOX设置"), this, content_, 178, grid);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraVOX);
+    fraVOX = Container(tr("VOX设置"), this, content_, 178, grid);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraVOX);
     ComboSampleRate = FramedCombo(rate, NumberTexts(SampleRates()));
     lblVOX = Note(VoxNote(), fraVOX, QColor(255, 0, 0));
     grid->setVerticalSpacing(12);
     grid->addWidget(rate, 0, 0);
     grid->addWidget(lblVOX, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
-    Logo(QStringLiteral("编码质量保证"), QStringLiteral("VOX"), this, content_);
+    Logo(tr("编码质量保证"), QStringLiteral("VOX"), this, content_);
     Select(ComboSampleRate, ShowVox(host.Choice().params));
     Finish(true);
 }
@@ -279,12 +278,12 @@ void frmVox::WriteChoice(convert::OutputChoice& c) {
 // ---- IMA ADPCM --------------------------------------------------------------------------
 
 frmIMAADPCM::frmIMAADPCM(QWidget* owner, FormatSettingsHost& host)
-    : SettingsWindow(owner, host, QStringLiteral("IMA ADPCM 格式选项"), 440, 200) {
+    : SettingsWindow(owner, host, tr("IMA ADPCM 格式选项"), 440, 200) {
     QGridLayout* grid;
-    fraIMA = Container(QStringLiteral("IMA设置"), this, content_, 100, grid);
-    auto* rate = Frame(QStringLiteral("采样率 (Hz)"), fraIMA);
+    fraIMA = Container(tr("IMA设置"), this, content_, 100, grid);
+    auto* rate = Frame(tr("采样率 (Hz)"), fraIMA);
     ComboSampleRate = FramedCombo(rate, NumberTexts(ImaSampleRates()));
-    auto* channels = Frame(QStringLiteral("声道"), fraIMA);
+    auto* channels = Frame(tr("声道"), fraIMA);
     ComboChannels = FramedCombo(channels, ImaChannelTexts());
     grid->addWidget(rate, 0, 0);
     grid->addWidget(channels, 0, 1);

@@ -14,16 +14,16 @@ namespace sonvale::ui {
 AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int current, QWidget* parent)
     : QDialog(parent), formats_(formats) {
     setObjectName(QStringLiteral("frmAcmChooser"));
-    setWindowTitle(QStringLiteral("声音选定"));
+    setWindowTitle(tr("声音选定"));
     setModal(true);
     auto* grid = new QGridLayout(this);
-    auto* formatLabel = new QLabel(QStringLiteral("格式(&F):"), this);
+    auto* formatLabel = new QLabel(tr("格式(&F):"), this);
     grid->addWidget(formatLabel, 0, 0);
     cboFormatTag = new QComboBox(this);
     formatLabel->setBuddy(cboFormatTag);
     cboFormatTag->setObjectName(QStringLiteral("cboFormatTag"));
     grid->addWidget(cboFormatTag, 0, 1);
-    auto* attributesLabel = new QLabel(QStringLiteral("属性(&A):"), this);
+    auto* attributesLabel = new QLabel(tr("属性(&A):"), this);
     grid->addWidget(attributesLabel, 1, 0);
     cboAttributes = new QComboBox(this);
     attributesLabel->setBuddy(cboAttributes);
@@ -35,8 +35,8 @@ AcmChooserDialog::AcmChooserDialog(const QList<audio::AcmFormat>& formats, int c
     grid->addWidget(lblDescription, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdOK = new QPushButton(tr("确定"), this);
+    cmdCancel = new QPushButton(tr("取消"), this);
     cmdOK->setDefault(true);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);

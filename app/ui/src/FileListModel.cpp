@@ -27,15 +27,15 @@ QString UpperExtension(const QString& path) {
 QString FileColumnTitle(int column) {
     switch (column) {
     case kColName:
-        return QStringLiteral("文件名");
+        return FileListModel::tr("文件名");
     case kColType:
-        return QStringLiteral("格式");
+        return FileListModel::tr("格式");
     case kColSize:
-        return QStringLiteral("文件大小");
+        return FileListModel::tr("文件大小");
     case kColData:
-        return QStringLiteral("修改时间");
+        return FileListModel::tr("修改时间");
     case kColPath:
-        return QStringLiteral("完整路径");
+        return FileListModel::tr("完整路径");
     default:
         return {};
     }
@@ -48,11 +48,11 @@ int FileColumnWidth(int column) {
 }
 
 QStringList ChooseTypeTexts() {
-    QStringList texts{QStringLiteral("所有支持的文件"), QStringLiteral("所有支持音频"),
-                      QStringLiteral("所有支持视频")};
+    QStringList texts{FileListModel::tr("所有支持的文件"), FileListModel::tr("所有支持音频"),
+                      FileListModel::tr("所有支持视频")};
     for (const convert::ReadableType& t : convert::ReadableTypes())
         texts << t.name;
-    texts << QStringLiteral("所有文件");
+    texts << FileListModel::tr("所有文件");
     return texts;
 }
 
@@ -145,7 +145,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (!r.failure.isEmpty())
-            return QStringLiteral("转换失败：%1").arg(r.failure);
+            return tr("转换失败：%1").arg(r.failure);
         return r.path;
     default:
         return {};
@@ -363,7 +363,7 @@ void FileListModel::MarkFailed(quint64 id, const QString& reason) {
     const int row = RowOfId(id);
     if (row < 0)
         return;
-    rows_[row].failure = reason.isEmpty() ? QStringLiteral("未知错误") : reason;
+    rows_[row].failure = reason.isEmpty() ? tr("未知错误") : reason;
     emit dataChanged(index(row, 0), index(row, kFileColumnCount - 1));
 }
 

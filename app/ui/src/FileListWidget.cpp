@@ -46,7 +46,7 @@ FileListWidget::FileListWidget(QWidget* parent)
       folderPicker_(DefaultFolderPicker), filters_(OpenFilesFilters()) {
     lstFiles = new QTreeView(this);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
-    lstFiles->setAccessibleName(QStringLiteral("文件列表"));
+    lstFiles->setAccessibleName(tr("文件列表"));
     lstFiles->setModel(model_);
     lstFiles->setRootIsDecorated(false);
     lstFiles->setItemsExpandable(false);
@@ -68,17 +68,15 @@ FileListWidget::FileListWidget(QWidget* parent)
         b->setStyleSheet(ButtonStyle());
         b->installEventFilter(this);
     };
-    button(cmdAddFiles, "cmdAddFiles", QStringLiteral("添加文件"),
-           QStringLiteral("向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)"));
-    button(cmdOpenFolder, "cmdOpenFolder", QStringLiteral("添加文件夹"),
-           QStringLiteral("向文件列表中添加指定文件夹中所有指定的类型的文件"));
-    button(cmbSelAll, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择列表中的全部文件"));
-    button(cmbUnSelAll, "cmbUnSelAll", QStringLiteral("全不选"),
-           QStringLiteral("取消所有对列表中的文件的选择"));
-    button(cmbInvSel, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选的文件"));
-    button(cmdDelSelected, "cmdDelSelected", QStringLiteral("删除"),
-           QStringLiteral("从列表中删除您勾选的文件"));
-    button(cmdClearList, "cmdClearList", QStringLiteral("清空"), QStringLiteral("清空列表中的所有文件"));
+    button(cmdAddFiles, "cmdAddFiles", tr("添加文件"),
+           tr("向文件列表中添加您要转换的文件，支持多选(选择文件时按住Ctrl键)"));
+    button(cmdOpenFolder, "cmdOpenFolder", tr("添加文件夹"),
+           tr("向文件列表中添加指定文件夹中所有指定的类型的文件"));
+    button(cmbSelAll, "cmbSelAll", tr("全选"), tr("选择列表中的全部文件"));
+    button(cmbUnSelAll, "cmbUnSelAll", tr("全不选"), tr("取消所有对列表中的文件的选择"));
+    button(cmbInvSel, "cmbInvSel", tr("反选"), tr("反向选择当前所选的文件"));
+    button(cmdDelSelected, "cmdDelSelected", tr("删除"), tr("从列表中删除您勾选的文件"));
+    button(cmdClearList, "cmdClearList", tr("清空"), tr("清空列表中的所有文件"));
     connect(cmdAddFiles, &QPushButton::clicked, this, &FileListWidget::ChooseFiles);
     connect(cmdOpenFolder, &QPushButton::clicked, this, &FileListWidget::ShowChooseType);
     connect(cmbSelAll, &QPushButton::clicked, this, &FileListWidget::SelectAll);
@@ -92,7 +90,7 @@ FileListWidget::FileListWidget(QWidget* parent)
     lblAddFilesTip->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
 
     // a pop-up: Escape or a click anywhere else closes it
-    fraChooseType = new QGroupBox(QStringLiteral("添加该文件夹中的以下文件类型："), this);
+    fraChooseType = new QGroupBox(tr("添加该文件夹中的以下文件类型："), this);
     fraChooseType->setWindowFlags(Qt::Popup);
     fraChooseType->installEventFilter(
         this); // a group box ignores presses, so a pop-up of one never closes by itself
@@ -104,19 +102,19 @@ FileListWidget::FileListWidget(QWidget* parent)
     cboChooseType->setObjectName(QStringLiteral("cboChooseType"));
     cboChooseType->addItems(ChooseTypeTexts());
     cboChooseType->setCurrentIndex(kChooseTypeDefault);
-    cmdChooseTypeOK = new QPushButton(QStringLiteral("确定"), fraChooseType);
+    cmdChooseTypeOK = new QPushButton(tr("确定"), fraChooseType);
     cmdChooseTypeOK->setObjectName(QStringLiteral("cmdChooseTypeOK"));
     cmdChooseTypeOK->setStyleSheet(ButtonStyle());
     cboChooseType->setGeometry(10, 24, 150, 24);
     cmdChooseTypeOK->setGeometry(170, 24, 60, 24);
-    chkSubfolders = new QCheckBox(QStringLiteral("包含子文件夹"), fraChooseType);
+    chkSubfolders = new QCheckBox(tr("包含子文件夹"), fraChooseType);
     chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
-    chkSubfolders->setToolTip(QStringLiteral("同时添加各级子文件夹中的文件（隐藏的文件和文件夹除外）"));
+    chkSubfolders->setToolTip(tr("同时添加各级子文件夹中的文件（隐藏的文件和文件夹除外）"));
     chkSubfolders->setGeometry(10, 54, 220, 20);
-    chkKeepTree = new QCheckBox(QStringLiteral("保持目录结构"), fraChooseType);
+    chkKeepTree = new QCheckBox(tr("保持目录结构"), fraChooseType);
     chkKeepTree->setObjectName(QStringLiteral("chkKeepTree"));
     chkKeepTree->setToolTip(
-        QStringLiteral("输出文件夹中按源文件夹的目录结构存放转换后的文件；不勾选时全部放在输出文件夹中"));
+        tr("输出文件夹中按源文件夹的目录结构存放转换后的文件；不勾选时全部放在输出文件夹中"));
     chkKeepTree->setGeometry(26, 76, 204, 20);
     chkKeepTree->setChecked(true);
     chkKeepTree->setEnabled(false); // a tree comes only with the subfolders
@@ -151,14 +149,14 @@ bool FileListWidget::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::Enter) {
-        static const QHash<QString, QString> hints = {
-            {QStringLiteral("cmdAddFiles"), QStringLiteral("选择文件时按住Ctrl键可以多选")},
-            {QStringLiteral("cmdOpenFolder"), QStringLiteral("添加某个文件夹中的全部指定类型文件到列表中")},
-            {QStringLiteral("cmbSelAll"), QStringLiteral("选择列表中的全部文件")},
-            {QStringLiteral("cmbUnSelAll"), QStringLiteral("取消所有对列表中的文件的选择")},
-            {QStringLiteral("cmbInvSel"), QStringLiteral("反选列表中的文件")},
-            {QStringLiteral("cmdDelSelected"), QStringLiteral("从列表中删除您勾选的文件")},
-            {QStringLiteral("cmdClearList"), QStringLiteral("清空列表中的所有文件")},
+        const QHash<QString, QString> hints = {
+            {QStringLiteral("cmdAddFiles"), tr("选择文件时按住Ctrl键可以多选")},
+            {QStringLiteral("cmdOpenFolder"), tr("添加某个文件夹中的全部指定类型文件到列表中")},
+            {QStringLiteral("cmbSelAll"), tr("选择列表中的全部文件")},
+            {QStringLiteral("cmbUnSelAll"), tr("取消所有对列表中的文件的选择")},
+            {QStringLiteral("cmbInvSel"), tr("反选列表中的文件")},
+            {QStringLiteral("cmdDelSelected"), tr("从列表中删除您勾选的文件")},
+            {QStringLiteral("cmdClearList"), tr("清空列表中的所有文件")},
         };
         lblAddFilesTip->setText(hints.value(watched->objectName()));
         if (watched == cmdAddFiles)
@@ -178,8 +176,7 @@ void FileListWidget::AddFiles(const QStringList& paths) {
 
 void FileListWidget::ChooseFiles() {
     fraChooseType->hide();
-    const QStringList files =
-        filePicker_ ? filePicker_(window(), QStringLiteral("选择文件"), filters_) : QStringList();
+    const QStringList files = filePicker_ ? filePicker_(window(), tr("选择文件"), filters_) : QStringList();
     model_->AddFiles(files);
 }
 
@@ -231,9 +228,8 @@ void FileListWidget::ClearList() {
 
 void FileListWidget::ShowUnreadable(const QString& folder) {
     brelkit::ClsDialogBox().MsgBoxXP(
-        QStringLiteral("无法读取文件夹中的文件：\n%1\n\n请检查该文件夹是否存在以及您是否有权限访问它。")
-            .arg(folder),
-        QStringLiteral("添加文件夹"), 0, 42, 0, {}, nullptr, false, window());
+        tr("无法读取文件夹中的文件：\n%1\n\n请检查该文件夹是否存在以及您是否有权限访问它。").arg(folder),
+        tr("添加文件夹"), 0, 42, 0, {}, nullptr, false, window());
 }
 
 } // namespace sonvale::ui

@@ -247,7 +247,7 @@ void SkinnedWindow::MakeResizable(const QSize& minimum) {
     setMinimumSize(minimum.boundedTo(size()));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     MarkClickable(imgTitleMaxRestore);
-    imgTitleMaxRestore->setToolTip(QStringLiteral("最大化"));
+    imgTitleMaxRestore->setToolTip(tr("最大化"));
     imgWindowBottomRight->setCursor(Qt::SizeFDiagCursor);
 }
 
@@ -259,7 +259,7 @@ void SkinnedWindow::ToggleMaximized() {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         setGeometry(normal_);
         normal_ = QRect();
-        imgTitleMaxRestore->setToolTip(QStringLiteral("最大化"));
+        imgTitleMaxRestore->setToolTip(tr("最大化"));
         return;
     }
     normal_ = geometry();
@@ -267,7 +267,7 @@ void SkinnedWindow::ToggleMaximized() {
     // without a window manager nothing else would size the window
     if (QScreen* s = screen())
         setGeometry(s->availableGeometry());
-    imgTitleMaxRestore->setToolTip(QStringLiteral("还原"));
+    imgTitleMaxRestore->setToolTip(tr("还原"));
 }
 
 void CentreWindow(QWidget* w, QWidget* owner) {

@@ -3,6 +3,7 @@
 #include "brelkit/ClsDialogBox.h"
 #include "sonvale/ui/Shell.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,7 +15,7 @@
 namespace sonvale {
 
 FolderError::FolderError(const QString& path, int err)
-    : std::runtime_error(QStringLiteral("无法建立文件夹 %1: %2")
+    : std::runtime_error(QCoreApplication::translate("OutputFolder", "无法建立文件夹 %1: %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(err)))
                              .toStdString()),
       path_(path), err_(err) {}
@@ -49,7 +50,8 @@ QString PrepareOutputFolder(QString& out) {
     const QFileInfo folder(out);
     if (folder.isDir() && folder.isWritable())
         return {};
-    return QStringLiteral("无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
+    return QCoreApplication::translate("OutputFolder",
+                                       "无法创建或写入输出文件夹：\n%1%2\n\n请选择另一个输出文件夹。")
         .arg(out, why.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(why));
 }
 
@@ -74,7 +76,8 @@ QString NormalisePickedFolder(const QString& picked) {
 }
 
 QString BrowseForFolder(QWidget* owner, const QString& title) {
-    const QString prompt = title.isEmpty() ? QStringLiteral("请您选择文件夹：") : title;
+    const QString prompt =
+        title.isEmpty() ? QCoreApplication::translate("OutputFolder", "请您选择文件夹：") : title;
     QString picked;
     if (Picker()) {
         picked = Picker()(owner, prompt);
@@ -136,17 +139,23 @@ void ShowNewFolderFailure(QWidget* owner, const NewFolderResult& r, const QStrin
     case NewFolderOutcome::Created:
         return;
     case NewFolderOutcome::AccessError:
-        DialogBox().MsgBoxXP(name.isEmpty() ? QStringLiteral("请您输入要建立的文件夹名称。")
-                                            : QStringLiteral("您所输入的路径已经存在或设备未准备好"),
-                             QStringLiteral("提醒您。"), 0, 42, 0, {}, nullptr, false, owner);
+        DialogBox().MsgBoxXP(
+            name.isEmpty()
+                ? QCoreApplication::translate("OutputFolder", "请您输入要建立的文件夹名称。")
+                : QCoreApplication::translate("OutputFolder", "您所输入的路径已经存在或设备未准备好"),
+            QCoreApplication::translate("OutputFolder", "提醒您。"), 0, 42, 0, {}, nullptr, false, owner);
         return;
     case NewFolderOutcome::PathNotFound:
-        DialogBox().MsgBoxXP(QStringLiteral("路径名错误\n您输入的文件夹名中存在非法字符如\n\\ / ? : * < > |"),
-                             QStringLiteral("提醒您。"), 0, 41, 0, {}, nullptr, false, owner);
+        DialogBox().MsgBoxXP(
+            QCoreApplication::translate("OutputFolder",
+                                        "路径名错误\n您输入的文件夹名中存在非法字符如\n\\ / ? : * < > |"),
+            QCoreApplication::translate("OutputFolder", "提醒您。"), 0, 41, 0, {}, nullptr, false, owner);
         return;
     case NewFolderOutcome::OtherError:
-        DialogBox().MsgBoxXP(QStringLiteral("发现未知错误，错误号=") + QString::number(r.errorNumber),
-                             QStringLiteral("发现错误。"), 0, 41, 0, {}, nullptr, false, owner);
+        DialogBox().MsgBoxXP(QCoreApplication::translate("OutputFolder", "发现未知错误，错误号=") +
+                                 QString::number(r.errorNumber),
+                             QCoreApplication::translate("OutputFolder", "发现错误。"), 0, 41, 0, {}, nullptr,
+                             false, owner);
         return;
     }
 }

@@ -20,25 +20,24 @@ namespace sonvale::ui {
 using namespace convert;
 
 OutputFormatPanel::OutputFormatPanel(const QString& programFolder, QWidget* parent)
-    : QGroupBox(QStringLiteral("输出格式"), parent), programFolder_(programFolder),
-      acmPicker_(AcmChooserDialog::Pick) {
+    : QGroupBox(tr("输出格式"), parent), programFolder_(programFolder), acmPicker_(AcmChooserDialog::Pick) {
     setObjectName(QStringLiteral("fraOutFormat"));
     cboOutFormat = new QComboBox(this);
     cboOutFormat->setObjectName(QStringLiteral("cboOutFormat"));
     cboOutFormat->setEditable(false);
     cboOutFormat->setMaxVisibleItems(kRowCount);
-    cmbConfig = new QPushButton(QStringLiteral("格式设置"), this);
+    cmbConfig = new QPushButton(tr("格式设置"), this);
     cmbConfig->setObjectName(QStringLiteral("cmbConfig"));
     labOutInfo = new QLineEdit(this);
     labOutInfo->setObjectName(QStringLiteral("labOutInfo"));
     labOutInfo->setReadOnly(true);
-    chkReplayGain = new QCheckBox(QStringLiteral("回放增益"), this);
+    chkReplayGain = new QCheckBox(tr("回放增益"), this);
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
-    chkReplayGain->setToolTip(QStringLiteral(
-        "写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
+    chkReplayGain->setToolTip(
+        tr("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹（或同一张光盘）的专辑增益"));
     // a screen reader tells the two apart, not both as the panel's title
-    cboOutFormat->setAccessibleName(QStringLiteral("输出格式"));
-    labOutInfo->setAccessibleName(QStringLiteral("输出格式说明"));
+    cboOutFormat->setAccessibleName(tr("输出格式"));
+    labOutInfo->setAccessibleName(tr("输出格式说明"));
     cboOutFormat->addItems(RowTexts());
     // activated, not currentIndexChanged: picking the same row again re-runs it (ACM asks again)
     connect(cboOutFormat, &QComboBox::activated, this, &OutputFormatPanel::RowChosen);
@@ -100,18 +99,15 @@ void OutputFormatPanel::RowChosen(int row) {
 bool OutputFormatPanel::Apply(const OutputChoice& candidate) {
     QString text;
     try {
-        text = candidate.row == kRowWAV ? QStringLiteral("标准WAV格式")
-                                        : DescribeChoice(candidate, programFolder_);
+        text = candidate.row == kRowWAV ? tr("标准WAV格式") : DescribeChoice(candidate, programFolder_);
     } catch (const audio::AudioError& e) {
         text.clear();
-        brelkit::ClsDialogBox().MsgBoxXP(
-            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
-            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        brelkit::ClsDialogBox().MsgBoxXP(tr("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
+                                         tr("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     } catch (const std::exception& e) {
-        brelkit::ClsDialogBox().MsgBoxXP(
-            QStringLiteral("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
-            QStringLiteral("输出格式"), 0, 41, 0, {}, nullptr, false, window());
+        brelkit::ClsDialogBox().MsgBoxXP(tr("无法设置输出格式 %1：\n%2").arg(RowText(candidate.row), Text(e)),
+                                         tr("输出格式"), 0, 41, 0, {}, nullptr, false, window());
         return false;
     }
     choice_ = candidate;

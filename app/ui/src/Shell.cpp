@@ -83,11 +83,12 @@ void OpenWebPage(QWidget* owner, const QString& key) {
 }
 
 void AskUserGuide(QWidget* owner) {
-    const brelkit::BoxAnswer a =
-        brelkit::ShowBox(owner,
-                         QStringLiteral("该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
-                                        "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
-                         QStringLiteral("提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
+    const brelkit::BoxAnswer a = brelkit::ShowBox(
+        owner,
+        QCoreApplication::translate("Shell",
+                                    "该版本暂时没有提供本地帮助，详尽的用户手册会在下一个更新中放出。\n\n"
+                                    "请您关注Sonvale的版本更新。是否连接到Sonvale社区查看帮助？"),
+        QCoreApplication::translate("Shell", "提示"), brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo);
     if (a == brelkit::BoxAnswer::Yes)
         OpenWebPage(owner, web::kServicePage);
 }

@@ -193,9 +193,9 @@ SkinnedWindow::SkinnedWindow(QWidget* parent, int width, int height)
     lblTitle = make("lblTitle");
     for (QLabel* l : {imgTitleMain, imgWindowLeft, imgWindowRight, imgWindowBottom})
         l->setScaledContents(true);
-    imgTitleClose->setToolTip(QStringLiteral("关闭"));
-    imgTitleMinimize->setToolTip(QStringLiteral("最小化"));
-    imgTitleMaxRestore->setToolTip(QStringLiteral("最大化(不可用)"));
+    imgTitleClose->setToolTip(tr("关闭"));
+    imgTitleMinimize->setToolTip(tr("最小化"));
+    imgTitleMaxRestore->setToolTip(tr("最大化(不可用)"));
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     f.setBold(true);

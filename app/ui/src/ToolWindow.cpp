@@ -59,12 +59,12 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     f.setPixelSize(12);
     setFont(f);
 
-    fraNavigation = new QGroupBox(QStringLiteral("导航"), this);
+    fraNavigation = new QGroupBox(tr("导航"), this);
     fraNavigation->setStyleSheet(PanelStyle());
     fraNavigation->setGeometry(c.left() + 8, c.top() + 8, 130, c.height() - 16);
-    cmdBackToTitle = new QPushButton(QStringLiteral("返回主界面"), fraNavigation);
+    cmdBackToTitle = new QPushButton(tr("返回主界面"), fraNavigation);
     cmdBackToTitle->setGeometry(12, 28, 106, 28);
-    cmbExit = new QPushButton(QStringLiteral("退出"), fraNavigation);
+    cmbExit = new QPushButton(tr("退出"), fraNavigation);
     cmbExit->setGeometry(12, 64, 106, 28);
     for (QPushButton* b : {cmdBackToTitle, cmbExit})
         b->setStyleSheet(ButtonStyle());
@@ -80,11 +80,11 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     lblWorkNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
     lblWorkNote->setWordWrap(true);
 
-    fraOutput = new QGroupBox(QStringLiteral("输出文件夹"), this);
+    fraOutput = new QGroupBox(tr("输出文件夹"), this);
     fraOutput->setStyleSheet(PanelStyle());
     fraOutput->setGeometry(left, c.bottom() - 80, width, 72);
     labOutPath = new QLineEdit(fraOutput);
-    labOutPath->setToolTip(QStringLiteral("输出文件夹：可以直接输入或粘贴"));
+    labOutPath->setToolTip(tr("输出文件夹：可以直接输入或粘贴"));
     labOutPath->setGeometry(14, 30, width - 28 - 60, 24);
     cmbOutPath = new QPushButton(fraOutput);
     cmbNewFloder = new QPushButton(fraOutput);
@@ -92,8 +92,8 @@ ToolWindow::ToolWindow(std::int16_t toolId, const QString& caption, int windowWi
     cmbNewFloder->setIcon(QIcon(QPixmap::fromImage(assets::LinkPicture(QStringLiteral("newfolder"), false))));
     cmbOutPath->setGeometry(width - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(width - 40, 30, 26, 24);
-    cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
-    cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
+    cmbOutPath->setToolTip(tr("选择输出文件夹"));
+    cmbNewFloder->setToolTip(tr("新建文件夹"));
     for (QPushButton* b : {cmbOutPath, cmbNewFloder})
         b->setStyleSheet(ButtonStyle());
     connect(cmbOutPath, &QPushButton::clicked, this, &ToolWindow::ChooseOutputFolder);
@@ -185,13 +185,12 @@ void ToolWindow::OutputFolderTyped() {
         return;
     askingFolder_ = true;
     const bool make =
-        brelkit::ShowBox(this, QStringLiteral("输出文件夹不存在：\n%1\n\n是否现在创建它？").arg(typed),
-                         QStringLiteral("输出文件夹"), brelkit::BoxIcon::Question,
-                         brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
+        brelkit::ShowBox(this, tr("输出文件夹不存在：\n%1\n\n是否现在创建它？").arg(typed), tr("输出文件夹"),
+                         brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
     if (make) {
         QString out = typed;
         if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty())
-            Box(problem, QStringLiteral("输出文件夹"), 41);
+            Box(problem, tr("输出文件夹"), 41);
     }
     askingFolder_ = false;
 }
@@ -203,9 +202,8 @@ void ToolWindow::NewFolder() {
         dlg.exec();
         return;
     }
-    DialogBox().MsgBoxXP(
-        QStringLiteral("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
-        QStringLiteral("输出文件夹不存在"), 0, 42, 0, {}, nullptr, false, this);
+    DialogBox().MsgBoxXP(tr("输出文件夹不存在，\n在您重新选择之后才可以在当前的输出文件夹中新建文件夹。"),
+                         tr("输出文件夹不存在"), 0, 42, 0, {}, nullptr, false, this);
 }
 
 } // namespace sonvale
@@ -240,13 +238,13 @@ void ToolWindow::SetFolderOpener(FolderOpener opener) {
 void ToolWindow::OpenOutputFolder() {
     const QString folder = labOutPath->text();
     if (!QFileInfo(folder).isDir()) {
-        Box(QStringLiteral("输出文件夹不存在：\n%1").arg(folder), QStringLiteral("打开输出文件夹"), 42);
+        Box(tr("输出文件夹不存在：\n%1").arg(folder), tr("打开输出文件夹"), 42);
         return;
     }
     const bool opened = Opener() ? Opener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     if (!opened)
-        Box(QStringLiteral("无法打开文件夹：\n%1\n\n没有找到可以打开它的文件管理器。").arg(folder),
-            QStringLiteral("打开输出文件夹"), 42);
+        Box(tr("无法打开文件夹：\n%1\n\n没有找到可以打开它的文件管理器。").arg(folder), tr("打开输出文件夹"),
+            42);
 }
 
 QString ToolWindow::FailureLines(const convert::JobOutcome& outcome) {
@@ -257,13 +255,14 @@ QString ToolWindow::FailureLines(const convert::JobOutcome& outcome) {
         if (r.state != convert::ItemState::Failed)
             continue;
         if (++failed <= kShown)
-            lines << QFileInfo(r.input).fileName() + QStringLiteral("：") +
-                         r.reason.section(QLatin1Char('\n'), 0, 0);
+            //: a failed file's name, then why it failed
+            lines << tr("%1：%2").arg(QFileInfo(r.input).fileName(),
+                                      r.reason.section(QLatin1Char('\n'), 0, 0));
     }
     if (failed == 0)
         return {};
     if (failed > kShown)
-        lines << QStringLiteral("…… 另有 %1 个").arg(failed - kShown);
+        lines << tr("…… 另有 %1 个").arg(failed - kShown);
     return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
@@ -273,9 +272,10 @@ bool ToolWindow::ConfirmLeave() {
     const auto [verb, unit] = RunWords();
     // the run goes on under the question; one that ends meanwhile is wound up when it closes
     ++boxDepth_;
+    //: %1 is the window's run as a verb ("converting", "ripping")
     const bool stop =
-        brelkit::ShowBox(this, QStringLiteral("正在%1，是否停止？").arg(verb), windowTitle(),
-                         brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
+        brelkit::ShowBox(this, tr("正在%1，是否停止？").arg(verb), windowTitle(), brelkit::BoxIcon::Question,
+                         brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
     --boxDepth_;
     if (boxDepth_ == 0 && pendingFinish_) {
         const convert::JobOutcome outcome = *pendingFinish_;
@@ -288,11 +288,11 @@ bool ToolWindow::ConfirmLeave() {
         return true; // it ended while the question was up
     const convert::JobOutcome outcome = StopRun();
     const int kept = outcome.Done();
-    QString text = QStringLiteral("已停止%1。").arg(verb);
-    text += kept > 0
-                ? QStringLiteral("已完成的 %1 个%2保留在 %3 中；").arg(kept).arg(unit, labOutPath->text())
-                : QStringLiteral("没有已完成的%1；").arg(unit);
-    text += QStringLiteral("未完成的%1已删除。").arg(unit);
+    //: %1 is the run as a verb ("converting"); the sentences after it name what it makes ("files")
+    QString text = tr("已停止%1。").arg(verb);
+    text += kept > 0 ? tr("已完成的 %1 个%2保留在 %3 中；").arg(kept).arg(unit, labOutPath->text())
+                     : tr("没有已完成的%1；").arg(unit);
+    text += tr("未完成的%1已删除。").arg(unit);
     Box(text, windowTitle(), 43);
     return true;
 }

@@ -16,17 +16,17 @@ frmNewFolder::frmNewFolder(QWidget* owner, QLineEdit* target)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
       target_(target) {
-    setWindowTitle(QStringLiteral("在当前目录新建文件夹"));
+    setWindowTitle(tr("在当前目录新建文件夹"));
     resize(320, 122);
-    fraName = new QGroupBox(QStringLiteral("请输入新建文件夹名称"), this);
+    fraName = new QGroupBox(tr("请输入新建文件夹名称"), this);
     txtFolder = new QLineEdit(fraName);
     txtFolder->setMinimumWidth(276);
     auto* nameRow = new QVBoxLayout(fraName);
     nameRow->setContentsMargins(9, 4, 9, 11); // inside the frame's own 3 pixels and its caption
     nameRow->addWidget(txtFolder);
-    butNew = new QPushButton(QStringLiteral("新建"), this);
+    butNew = new QPushButton(tr("新建"), this);
     butNew->setDefault(true);
-    butCancel = new QPushButton(QStringLiteral("取消"), this);
+    butCancel = new QPushButton(tr("取消"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addLayout(ButtonRow({butNew, butCancel}, QSize(78, 26), 10));

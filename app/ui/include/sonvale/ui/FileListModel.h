@@ -10,7 +10,8 @@
 
 namespace sonvale::ui {
 
-enum FileColumn : int { kColName = 0, kColType, kColSize, kColData, kColPath, kFileColumnCount };
+// Plain enum: lupdate reads "enum X : int {" as a class and loses the namespace of the tr() calls below.
+enum FileColumn { kColName = 0, kColType, kColSize, kColData, kColPath, kFileColumnCount };
 
 // Column titles and widths (pixels) of the list.
 QString FileColumnTitle(int column);
