@@ -189,7 +189,7 @@ void SwitchWindow(QWidget* from, MainWindowKind to) {
 
 frmWait::frmWait() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setFixedSize(2775 / 15, 1245 / 15);
-    lblLoading = new QLabel(QStringLiteral("载入中，请稍候……"), this);
+    lblLoading = new QLabel(tr("载入中，请稍候……"), this);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     lblLoading->setFont(f);

@@ -49,10 +49,10 @@ protected:
 } // namespace
 
 frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392) {
-    setWindowTitle(QStringLiteral("关于Sonvale 5.0"));
+    setWindowTitle(tr("关于Sonvale 5.0"));
     setWindowModality(Qt::ApplicationModal);
     imgHeading = new Heading(this);
-    lblHeading = new QLabel(QStringLiteral("Sonvale 5.0 全能音频转换+音乐减肥版"), imgHeading);
+    lblHeading = new QLabel(tr("Sonvale 5.0 全能音频转换+音乐减肥版"), imgHeading);
     QFont hf(QStringLiteral("黑体"));
     hf.setPixelSize(16);
     hf.setBold(true);
