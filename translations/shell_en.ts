@@ -155,6 +155,53 @@ you can try turning the enhanced ASPI on or off to solve them.</translation>
         <source>Sonvale 5.0 全能音频转换+音乐减肥版</source>
         <translation>Sonvale 5.0 Converter + Music Diet</translation>
     </message>
+    <message>
+        <source>策划</source>
+        <translation>Planning</translation>
+    </message>
+    <message>
+        <source>程序设计</source>
+        <translation>Programming</translation>
+    </message>
+    <message>
+        <source>界面设计</source>
+        <translation>Interface Design</translation>
+    </message>
+    <message>
+        <source>音频引擎</source>
+        <translation>Audio Engine</translation>
+    </message>
+    <message>
+        <source>CD抓轨与FreeDB</source>
+        <translation>CD Ripping and FreeDB</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Testing</translation>
+    </message>
+    <message>
+        <source>文档与客服</source>
+        <translation>Documentation and Support</translation>
+    </message>
+    <message>
+        <source>特别感谢</source>
+        <translation>Special Thanks</translation>
+    </message>
+    <message>
+        <source>以及所有参与测试的朋友们</source>
+        <translation>and all the friends who helped us test</translation>
+    </message>
+    <message>
+        <source>感谢您使用 Sonvale！</source>
+        <translation>Thank you for using Sonvale!</translation>
+    </message>
+</context>
+<context>
+    <name>sonvale::frmSplash</name>
+    <message>
+        <source>全能音频转换 · 音乐减肥 · CD抓轨</source>
+        <translation>Converter · Music Diet · CD Ripper</translation>
+    </message>
 </context>
 <context>
     <name>sonvale::frmTitle</name>
@@ -261,6 +308,22 @@ you can try turning the enhanced ASPI on or off to solve them.</translation>
     <message>
         <source>Sonvale 5.0的特色功能：音乐减肥让您点点鼠标就能够智能地将您手头的音乐文件变小，取得音质和大小的平衡。</source>
         <translation>A Sonvale 5.0 highlight: in a few clicks Music Diet makes your music files smaller, balancing sound quality against size.</translation>
+    </message>
+    <message>
+        <source>全能音频转换 + 音乐减肥 + CD抓轨</source>
+        <translation>Audio Converter + Music Diet + CD Ripper</translation>
+    </message>
+    <message>
+        <source>CD抓轨</source>
+        <translation>CD Ripper</translation>
+    </message>
+    <message>
+        <source>音频转换</source>
+        <translation>Converter</translation>
+    </message>
+    <message>
+        <source>录音机</source>
+        <translation>Recorder</translation>
     </message>
 </context>
 <context>

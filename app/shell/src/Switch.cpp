@@ -211,6 +211,7 @@ frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       hold_(holdSeconds) {
     setFixedSize(5220 / 15, 1905 / 15);
+    picture_ = assets::SplashPicture(tr("全能音频转换 · 音乐减肥 · CD抓轨"));
     // load: invisible, then the navigation window is loaded without being shown
     SetFormAlpha(this, 0);
     CentreWindow(this);
@@ -222,9 +223,8 @@ frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {
-    static const QImage picture = assets::SplashPicture();
     QPainter p(this);
-    p.drawImage(0, 0, picture);
+    p.drawImage(0, 0, picture_);
     p.setPen(QColor(90, 143, 222));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

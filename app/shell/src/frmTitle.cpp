@@ -112,7 +112,8 @@ void frmTitle::BuildBanner() {
     imgTitle = new QLabel(this);
     MarkClickable(imgTitle, QAccessible::Link);
     imgTitle->setGeometry(5, 24, 590, 72);
-    imgTitle->setPixmap(QPixmap::fromImage(assets::BannerPicture(590)));
+    imgTitle->setPixmap(
+        QPixmap::fromImage(assets::BannerPicture(590, tr("全能音频转换 + 音乐减肥 + CD抓轨"))));
     imgTitle->setCursor(Qt::PointingHandCursor);
     imgTitle->setToolTip(web::Address(web::kHomePage));
 
@@ -128,11 +129,20 @@ void frmTitle::BuildTools(const QString& folder) {
     fraTools->setStyleSheet(GroupStyle());
     fraTools->setGeometry(12, 122, 426, 312);
     lucent::LucentButton** buttons[4] = {&cmdCDRipper, &cmdConvert, &cmdDiet, &cmdRecoder};
-    const char* images[4] = {"lib/mcdrp.dll", "lib/mconv.dll", "lib/md.dll", "lib/mr.dll"};
+    const char* images[4] = {"mcdrp", "mconv", "md", "mr"};
+    // the words on the tool pictures, as the program folder's files carry them
+    const char* labels[4] = {
+        QT_TRANSLATE_NOOP("sonvale::frmTitle", "CD抓轨"), QT_TRANSLATE_NOOP("sonvale::frmTitle", "音频转换"),
+        QT_TRANSLATE_NOOP("sonvale::frmTitle", "音乐减肥"), QT_TRANSLATE_NOOP("sonvale::frmTitle", "录音机")};
     for (int i = 0; i < 4; ++i) {
         auto* b = new lucent::LucentButton(fraTools, kPanelBase);
         *buttons[i] = b;
-        b->LB_LoadIcon(folder + QString::fromLatin1(images[i]));
+        const QString image = QString::fromLatin1(images[i]);
+        const QString label = tr(labels[i]);
+        if (label == assets::ToolLabel(image))
+            b->LB_LoadIcon(folder + QStringLiteral("lib/%1.dll").arg(image));
+        else // another language: the picture is drawn with its translated caption
+            b->LB_SetIcon(assets::ToolPicture(image, label));
         b->LB_Position(10, true);
         b->LB_Font(i == 3 ? 7 : 12, QStringLiteral("宋体"));
         b->LB_ForeColour(QColor(0, 0, 0));
