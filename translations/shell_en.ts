@@ -330,7 +330,7 @@ you can try turning the enhanced ASPI on or off to solve them.</translation>
     <name>sonvale::frmWait</name>
     <message>
         <source>载入中，请稍候……</source>
-        <translation>Loading, please wait…</translation>
+        <translation>Loading…</translation>
     </message>
 </context>
 </TS>
