@@ -193,8 +193,8 @@ TEST_F(ButtonTest, PictureInMemoryShowsAsTheSameTgaFileDoes) {
     const QRgb pixels[2][3] = {{qRgba(10, 20, 30, 255), qRgba(200, 100, 50, 128), qRgba(255, 255, 255, 0)},
                                {qRgba(0, 0, 0, 255), qRgba(90, 180, 240, 64), qRgba(30, 60, 90, 200)}};
     QImage picture(3, 2, QImage::Format_ARGB32);
-    QByteArray body;
-    for (int y = 0; y < 2; ++y)
+    QByteArray body; // the file holds the bottom row first
+    for (int y = 1; y >= 0; --y)
         for (int x = 0; x < 3; ++x) {
             picture.setPixel(x, y, pixels[y][x]);
             body.append(char(qBlue(pixels[y][x])));
@@ -202,7 +202,7 @@ TEST_F(ButtonTest, PictureInMemoryShowsAsTheSameTgaFileDoes) {
             body.append(char(qRed(pixels[y][x])));
             body.append(char(qAlpha(pixels[y][x])));
         }
-    const TgaSpec s{2, 32, 0x28, 3, 2, {}, body, {}}; // 8 alpha bits, top row first
+    const TgaSpec s{2, 32, 8, 3, 2, {}, body, {}};
     LucentButton fromFile(nullptr, QColor(200, 210, 220)), fromPicture(nullptr, QColor(200, 210, 220));
     for (LucentButton* b : {&fromFile, &fromPicture})
         b->setCursorProbe([] { return QPoint(-10000, -10000); });
