@@ -15,6 +15,11 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 checked=()
+# tr() takes its context from the class's full name (sonvale::frmTitle): lupdate learns the
+# namespace only from the headers a source includes, so it is told where they lie.
+includes=()
+while read -r dir; do includes+=(-I "$dir"); done < <(cd "$root" &&
+  find app components controls uilib assets tools -type d -name include | sort)
 while read -r name dirs; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   if (($#)) && [[ " $* " != *" $name "* ]]; then continue; fi

@@ -76,7 +76,7 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), QStringList{QStringLiteral("DejaVu Sans")} + cjk);
 }
 
-QImage SplashPicture() {
+QImage SplashPicture(const QString& tagline) {
     const int w = 348, h = 127;
     QImage img = Blank(w, h);
     QPainter p(&img);
@@ -95,8 +95,7 @@ QImage SplashPicture() {
     Shadowed(p, QRectF(76, 18, 260, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Sonvale 5.0"),
              Qt::white, QColor(10, 30, 80, 160));
     p.setFont(Font(QStringLiteral("宋体"), 13));
-    Shadowed(p, QRectF(78, 64, 260, 20), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("全能音频转换 · 音乐减肥 · CD抓轨"), QColor(225, 236, 255),
+    Shadowed(p, QRectF(78, 64, 260, 20), Qt::AlignLeft | Qt::AlignVCenter, tagline, QColor(225, 236, 255),
              QColor(10, 30, 80, 140));
     p.setFont(Font(QStringLiteral("DejaVu Sans"), 10));
     p.setPen(QColor(200, 218, 250));
@@ -126,7 +125,7 @@ QImage WaitPicture() {
     return img;
 }
 
-QImage BannerPicture(int width) {
+QImage BannerPicture(int width, const QString& tagline) {
     const int h = 72;
     QImage img = Blank(width, h);
     QPainter p(&img);
@@ -146,8 +145,7 @@ QImage BannerPicture(int width) {
     Shadowed(p, QRectF(62, 6, 300, 38), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Sonvale 5.0"),
              Qt::white, QColor(10, 30, 80, 150));
     p.setFont(Font(QStringLiteral("宋体"), 13));
-    Shadowed(p, QRectF(64, 44, 400, 20), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("全能音频转换 + 音乐减肥 + CD抓轨"), QColor(230, 240, 255),
+    Shadowed(p, QRectF(64, 44, 400, 20), Qt::AlignLeft | Qt::AlignVCenter, tagline, QColor(230, 240, 255),
              QColor(10, 30, 80, 120));
     p.setPen(QColor(255, 255, 255, 90));
     p.drawLine(0, h - 1, width, h - 1);
@@ -168,73 +166,30 @@ QImage AboutHeading(int width) {
     return img;
 }
 
-QImage CreditsPicture(int width) {
+QImage CreditsPicture(int width, const QList<CreditLine>& lines) {
     const int h = 1600;
     QImage img = Blank(width, h);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(img.rect(), QColor(246, 248, 252));
-    struct Line {
-        const char* text;
-        int kind; // 0 heading, 1 name, 2 gap
-    };
-    static const Line lines[] = {
-        {"Sonvale 5.0", 0},
-        {"", 2},
-        {"策划", 0},
-        {"林雨辰", 1},
-        {"周晓岚", 1},
-        {"", 2},
-        {"程序设计", 0},
-        {"陈思远", 1},
-        {"王嘉木", 1},
-        {"刘一帆", 1},
-        {"", 2},
-        {"界面设计", 0},
-        {"许清和", 1},
-        {"赵明月", 1},
-        {"", 2},
-        {"音频引擎", 0},
-        {"孙立行", 1},
-        {"郑可欣", 1},
-        {"", 2},
-        {"CD抓轨与FreeDB", 0},
-        {"高子墨", 1},
-        {"", 2},
-        {"测试", 0},
-        {"黄晓东", 1},
-        {"吴静怡", 1},
-        {"马天宇", 1},
-        {"", 2},
-        {"文档与客服", 0},
-        {"杨柳", 1},
-        {"何文静", 1},
-        {"", 2},
-        {"特别感谢", 0},
-        {"FFmpeg · LAME · Ogg Vorbis", 1},
-        {"TagLib · libcdio · Qt", 1},
-        {"以及所有参与测试的朋友们", 1},
-        {"", 2},
-        {"", 2},
-        {"感谢您使用 Sonvale！", 0},
-    };
     int y = 20;
-    for (const Line& l : lines) {
-        const QString t = QString::fromUtf8(l.text);
-        if (l.kind == 2) {
+    for (const CreditLine& l : lines) {
+        switch (l.kind) {
+        case CreditLine::Gap:
             y += 18;
-            continue;
-        }
-        if (l.kind == 0) {
+            break;
+        case CreditLine::Heading:
             p.setFont(Font(QStringLiteral("黑体"), 14, true));
             p.setPen(QColor(36, 86, 176));
-            p.drawText(QRect(0, y, width, 24), Qt::AlignCenter, t);
+            p.drawText(QRect(0, y, width, 24), Qt::AlignCenter, l.text);
             y += 28;
-        } else {
+            break;
+        case CreditLine::Name:
             p.setFont(Font(QStringLiteral("宋体"), 12));
             p.setPen(QColor(60, 60, 60));
-            p.drawText(QRect(0, y, width, 20), Qt::AlignCenter, t);
+            p.drawText(QRect(0, y, width, 20), Qt::AlignCenter, l.text);
             y += 22;
+            break;
         }
     }
     return img;
@@ -498,19 +453,18 @@ void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, double width) {
     p.drawPath(head);
 }
 
-// A tool picture: icon on top, the tool's name below it.
-QImage ToolPicture(const QString& name) {
+} // namespace
+
+QImage ToolPicture(const QString& name, const QString& label) {
     const int w = 96, h = 96;
     QImage img = Blank(w, h);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF icon(20, 4, 56, 56);
-    QString label;
     if (name == QLatin1String("mcdrp")) {
         Disc(p, icon);
         Arrow(p, QPointF(62, 40), QPointF(78, 56), QColor(40, 150, 60), 4);
-        label = QStringLiteral("CD抓轨");
     } else if (name == QLatin1String("mconv")) {
         QLinearGradient g(0, 4, 0, 60);
         g.setColorAt(0, QColor(120, 170, 240));
@@ -527,7 +481,6 @@ QImage ToolPicture(const QString& name) {
         Note(p, QPointF(29, 14), 1.6, Qt::white);
         Note(p, QPointF(52, 27), 1.6, Qt::white);
         Arrow(p, QPointF(30, 52), QPointF(40, 52), QColor(40, 150, 60), 3);
-        label = QStringLiteral("音频转换");
     } else if (name == QLatin1String("md")) {
         // a music file getting slimmer: a tape measure round its waist
         QLinearGradient g(0, 4, 0, 60);
@@ -549,7 +502,6 @@ QImage ToolPicture(const QString& name) {
         p.setPen(QColor(120, 90, 0));
         for (int x = 29; x < 70; x += 4)
             p.drawLine(QPointF(x + 0.5, 34), QPointF(x + 0.5, x % 8 == 1 ? 38 : 36));
-        label = QStringLiteral("音乐减肥");
     } else {
         QLinearGradient g(30, 0, 66, 0);
         g.setColorAt(0, QColor(90, 90, 100));
@@ -566,13 +518,14 @@ QImage ToolPicture(const QString& name) {
         p.setBrush(QColor(220, 40, 40));
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(68, 12), 5, 5);
-        label = QStringLiteral("录音机");
     }
     p.setFont(Font(QStringLiteral("黑体"), 14, true));
     p.setPen(QColor(30, 60, 120));
     p.drawText(QRectF(0, 66, w, 24), Qt::AlignCenter, label);
     return img;
 }
+
+namespace {
 
 QImage NavPicture(const QString& name) {
     QImage img = Blank(32, 32);
@@ -623,10 +576,20 @@ QImage MethodPicture(int n) {
 
 } // namespace
 
+QString ToolLabel(const QString& name) {
+    if (name == QLatin1String("mcdrp"))
+        return QStringLiteral("CD抓轨");
+    if (name == QLatin1String("mconv"))
+        return QStringLiteral("音频转换");
+    if (name == QLatin1String("md"))
+        return QStringLiteral("音乐减肥");
+    return QStringLiteral("录音机");
+}
+
 QImage ButtonImage(const QString& name) {
     if (name == QLatin1String("mcdrp") || name == QLatin1String("mconv") || name == QLatin1String("md") ||
         name == QLatin1String("mr"))
-        return ToolPicture(name);
+        return ToolPicture(name, ToolLabel(name));
     if (name.size() == 2 && name.startsWith(u'c'))
         return MethodPicture(name.mid(1).toInt());
     return NavPicture(name);

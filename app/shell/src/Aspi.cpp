@@ -7,6 +7,7 @@
 #include "sonvale/ui/Shell.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,26 +58,31 @@ void AspiLayer::SwitchOff() {
 }
 
 QString AspiTipText(bool tipsWindow) {
-    const QString quoted = QStringLiteral("\"增强的ASPI驱动\"");
-    const QString first =
-        tipsWindow ? QStringLiteral("为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 ") + quoted +
-                         QStringLiteral(" 。")
-                   : QStringLiteral("为了能够让您更好的使用CD抓轨功能，您可以自由选择开启或关闭 ") + quoted +
-                         QStringLiteral(" 。");
-    const QString second = tipsWindow ? QStringLiteral("- 启动CD抓轨时出现错误而直接退出；")
-                                      : QStringLiteral("- 启动时出现错误而直接退出；");
-    return first +
-           QStringLiteral("\n\n如果您在使用CD抓轨中遇到如下问题：\n\n- "
-                          "没有识别您的本地光驱，或者USB、1394外接光驱；\n") +
-           second +
-           QStringLiteral("\n- 其余疑难问题。\n\n那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
+    // each window's explanation is one text, so a translation can order its sentences freely
+    if (tipsWindow)
+        return QCoreApplication::translate(
+            "sonvale::AspiWindowBase",
+            "为了能够让您更好的使用CD抓轨功能，Sonvale已经为您开启了 \"增强的ASPI驱动\" 。\n\n"
+            "如果您在使用CD抓轨中遇到如下问题：\n\n"
+            "- 没有识别您的本地光驱，或者USB、1394外接光驱；\n"
+            "- 启动CD抓轨时出现错误而直接退出；\n"
+            "- 其余疑难问题。\n\n"
+            "那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
+    return QCoreApplication::translate(
+        "sonvale::AspiWindowBase",
+        "为了能够让您更好的使用CD抓轨功能，您可以自由选择开启或关闭 \"增强的ASPI驱动\" 。\n\n"
+        "如果您在使用CD抓轨中遇到如下问题：\n\n"
+        "- 没有识别您的本地光驱，或者USB、1394外接光驱；\n"
+        "- 启动时出现错误而直接退出；\n"
+        "- 其余疑难问题。\n\n"
+        "那么您可以尝试开启或关闭增强的ASPI来解决这些问题。");
 }
 
 AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int height, bool tips)
     : SkinnedWindow(owner, 460, height), tips_(tips) {
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
-    fraASPI = new QGroupBox(QStringLiteral("开启或关闭增强的ASPI驱动"), this);
+    fraASPI = new QGroupBox(tr("开启或关闭增强的ASPI驱动"), this);
     fraASPI->setStyleSheet(QStringLiteral(
         "QGroupBox{background:#ffffff;border:1px solid rgb(143,170,214);border-radius:5px;margin-top:9px;}"
         "QGroupBox::title{subcontrol-origin:margin;left:10px;padding:0 4px;color:rgb(31,79,158);"
@@ -94,8 +100,8 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     lblASPIState->setStyleSheet(QStringLiteral("color:rgb(31,79,158);"));
     lblASPIState->setMinimumHeight(26);
     const QString style = buttonStyle();
-    cmdOpenASPI = new QPushButton(QStringLiteral("开启ASPI"), fraASPI);
-    cmdCloseASPI = new QPushButton(QStringLiteral("关闭ASPI"), fraASPI);
+    cmdOpenASPI = new QPushButton(tr("开启ASPI"), fraASPI);
+    cmdCloseASPI = new QPushButton(tr("关闭ASPI"), fraASPI);
     for (QPushButton* b : {cmdOpenASPI, cmdCloseASPI}) {
         b->setCheckable(true);
         b->setStyleSheet(style);
@@ -120,11 +126,9 @@ AspiWindowBase::AspiWindowBase(QWidget* owner, const QString& caption, int heigh
     const bool on = AspiLayer(ShellProgramFolder()).IsOn();
     showPressed(on);
     if (tips)
-        lblASPIState->setText(on ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI")
-                                 : QStringLiteral("ASPI状态：关闭"));
+        lblASPIState->setText(on ? tr("ASPI状态：现在已经启用增强的ASPI") : tr("ASPI状态：关闭"));
     else
-        lblASPIState->setText(on ? QStringLiteral("状态：已经启用增强ASPI")
-                                 : QStringLiteral("状态：没有启用增强ASPI"));
+        lblASPIState->setText(on ? tr("状态：已经启用增强ASPI") : tr("状态：没有启用增强ASPI"));
 }
 
 void AspiWindowBase::showPressed(bool on) {
@@ -136,60 +140,55 @@ void AspiWindowBase::OpenASPI() {
     AspiLayer layer(ShellProgramFolder());
     const AspiLayer::SwitchResult r = layer.SwitchOn();
     if (r == AspiLayer::SwitchResult::SourceMissing) {
-        brelkit::ShowBox(
-            this,
-            QStringLiteral("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"),
-            QStringLiteral("关键文件丢失"), brelkit::BoxIcon::Critical);
+        brelkit::ShowBox(this,
+                         tr("增强ASPI文件丢失，无法应用设置。\n\n请您重新安装Sonvale 5.0来解决这个问题。"),
+                         tr("关键文件丢失"), brelkit::BoxIcon::Critical);
         showPressed(false);
         return;
     }
     if (r == AspiLayer::SwitchResult::CopyFailed) {
         // Not reported as done: the program folder could not take the file.
-        brelkit::ShowBox(this, QStringLiteral("无法复制增强ASPI文件，设置没有改变。"), QStringLiteral("错误"),
+        brelkit::ShowBox(this, tr("无法复制增强ASPI文件，设置没有改变。"), tr("错误"),
                          brelkit::BoxIcon::Critical);
         showPressed(layer.IsOn());
         return;
     }
     showPressed(true);
-    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：现在已经启用增强的ASPI")
-                                : QStringLiteral("状态：已经启用增强ASPI"));
+    lblASPIState->setText(tips_ ? tr("ASPI状态：现在已经启用增强的ASPI") : tr("状态：已经启用增强ASPI"));
     finishSwitch();
 }
 
 void AspiWindowBase::CloseASPI() {
     AspiLayer(ShellProgramFolder()).SwitchOff();
     showPressed(false);
-    lblASPIState->setText(tips_ ? QStringLiteral("ASPI状态：没有启用增强ASPI")
-                                : QStringLiteral("状态：没有启用增强ASPI"));
+    lblASPIState->setText(tips_ ? tr("ASPI状态：没有启用增强ASPI") : tr("状态：没有启用增强ASPI"));
     finishSwitch();
 }
 
 void AspiWindowBase::finishSwitch() {
-    brelkit::ShowBox(
-        this, QStringLiteral("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"),
-        QStringLiteral("提示"), brelkit::BoxIcon::Information);
+    brelkit::ShowBox(this, tr("点击“确定”后，Sonvale将关闭。\n\n之后请您重新启动Sonvale来应用新的设置。"),
+                     tr("提示"), brelkit::BoxIcon::Information);
     QWidget* below = parentWidget();
     Unload();
     UnloadWindow(below);
     EndProgram();
 }
 
-frmASPIOption::frmASPIOption(QWidget* owner) : AspiWindowBase(owner, QStringLiteral("ASPI选项"), 310, false) {
+frmASPIOption::frmASPIOption(QWidget* owner) : AspiWindowBase(owner, tr("ASPI选项"), 310, false) {
     GrowWithContent(this);
     SkinForm(this, true);
     CentreWindow(this, owner);
 }
 
-frmASPITips::frmASPITips(QWidget* owner)
-    : AspiWindowBase(owner, QStringLiteral("已经开启了ASPI"), 366, true) {
+frmASPITips::frmASPITips(QWidget* owner) : AspiWindowBase(owner, tr("已经开启了ASPI"), 366, true) {
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
-    lblLater = new QLabel(QStringLiteral("以后您可以随时在Sonvale主界面的右下角处访问ASPI设置。"), this);
+    lblLater = new QLabel(tr("以后您可以随时在Sonvale主界面的右下角处访问ASPI设置。"), this);
     lblLater->setFont(f);
     lblLater->setStyleSheet(QStringLiteral("color:rgb(90,90,90);"));
-    chkShowNextTime = new QCheckBox(QStringLiteral("以后不用再提示我"), this);
+    chkShowNextTime = new QCheckBox(tr("以后不用再提示我"), this);
     chkShowNextTime->setFont(f);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK = new QPushButton(tr("确定"), this);
     cmdOK->setStyleSheet(buttonStyle());
     // below the frame: the later note, then the box and the acknowledgement
     auto* layout = static_cast<QVBoxLayout*>(this->layout());

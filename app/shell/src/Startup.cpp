@@ -2,6 +2,7 @@
 
 #include "brelkit/MessageService.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -194,8 +195,8 @@ QStringList FilesFromArguments(const QStringList& arguments) {
 }
 
 void ShowAlreadyRunningBox() {
-    brelkit::ShowBox(nullptr, QStringLiteral("提醒您: Sonvale 5.0已经在运行了."),
-                     QStringLiteral("软件已经在运行"), brelkit::BoxIcon::Information);
+    brelkit::ShowBox(nullptr, QCoreApplication::translate("Startup", "提醒您: Sonvale 5.0已经在运行了."),
+                     QCoreApplication::translate("Startup", "软件已经在运行"), brelkit::BoxIcon::Information);
 }
 
 } // namespace sonvale

@@ -189,7 +189,7 @@ void SwitchWindow(QWidget* from, MainWindowKind to) {
 
 frmWait::frmWait() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setFixedSize(2775 / 15, 1245 / 15);
-    lblLoading = new QLabel(QStringLiteral("载入中，请稍候……"), this);
+    lblLoading = new QLabel(tr("载入中，请稍候……"), this);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     lblLoading->setFont(f);
@@ -211,6 +211,7 @@ frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       hold_(holdSeconds) {
     setFixedSize(5220 / 15, 1905 / 15);
+    picture_ = assets::SplashPicture(tr("全能音频转换 · 音乐减肥 · CD抓轨"));
     // load: invisible, then the navigation window is loaded without being shown
     SetFormAlpha(this, 0);
     CentreWindow(this);
@@ -222,9 +223,8 @@ frmSplash::frmSplash(int holdSeconds, MainWindowKind next)
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {
-    static const QImage picture = assets::SplashPicture();
     QPainter p(this);
-    p.drawImage(0, 0, picture);
+    p.drawImage(0, 0, picture_);
     p.setPen(QColor(90, 143, 222));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

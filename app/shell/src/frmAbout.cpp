@@ -30,6 +30,52 @@ protected:
     }
 };
 
+// The credits; headings are translated, names stay as written.
+QList<assets::CreditLine> Credits() {
+    using L = assets::CreditLine;
+    auto heading = [](const char* text) { return L{frmAbout::tr(text), L::Heading}; };
+    auto name = [](const char* text) { return L{QString::fromUtf8(text), L::Name}; };
+    const L gap{QString(), L::Gap};
+    return {heading("Sonvale 5.0"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "策划")),
+            name("林雨辰"),
+            name("周晓岚"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "程序设计")),
+            name("陈思远"),
+            name("王嘉木"),
+            name("刘一帆"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "界面设计")),
+            name("许清和"),
+            name("赵明月"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "音频引擎")),
+            name("孙立行"),
+            name("郑可欣"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "CD抓轨与FreeDB")),
+            name("高子墨"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "测试")),
+            name("黄晓东"),
+            name("吴静怡"),
+            name("马天宇"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "文档与客服")),
+            name("杨柳"),
+            name("何文静"),
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "特别感谢")),
+            name("FFmpeg · LAME · Ogg Vorbis"),
+            name("TagLib · libcdio · Qt"),
+            L{frmAbout::tr("以及所有参与测试的朋友们"), L::Name},
+            gap,
+            gap,
+            heading(QT_TRANSLATE_NOOP("sonvale::frmAbout", "感谢您使用 Sonvale！"))};
+}
+
 // The window onto the credits: the picture inside is drawn for its width and scrolls by its top.
 class CreditsFrame : public QWidget {
 public:
@@ -40,7 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (picture && picture->width() != width()) {
-            picture->setPixmap(QPixmap::fromImage(assets::CreditsPicture(width())));
+            picture->setPixmap(QPixmap::fromImage(assets::CreditsPicture(width(), Credits())));
             picture->resize(width(), 24000 / 15);
         }
     }
@@ -49,10 +95,10 @@ protected:
 } // namespace
 
 frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392) {
-    setWindowTitle(QStringLiteral("关于Sonvale 5.0"));
+    setWindowTitle(tr("关于Sonvale 5.0"));
     setWindowModality(Qt::ApplicationModal);
     imgHeading = new Heading(this);
-    lblHeading = new QLabel(QStringLiteral("Sonvale 5.0 全能音频转换+音乐减肥版"), imgHeading);
+    lblHeading = new QLabel(tr("Sonvale 5.0 全能音频转换+音乐减肥版"), imgHeading);
     QFont hf(QStringLiteral("黑体"));
     hf.setPixelSize(16);
     hf.setBold(true);
@@ -88,7 +134,7 @@ frmAbout::frmAbout(QWidget* owner) : SkinnedWindow(owner, 420, 392) {
     inEdge->addWidget(fraCredits);
     const QRect c = contentRect();
     picCredits = new QLabel(fraCredits);
-    picCredits->setPixmap(QPixmap::fromImage(assets::CreditsPicture(c.width() - 20)));
+    picCredits->setPixmap(QPixmap::fromImage(assets::CreditsPicture(c.width() - 20, Credits())));
     picCredits->setGeometry(0, kStartTop, c.width() - 20, 24000 / 15);
     credits->picture = picCredits;
 

@@ -42,24 +42,35 @@ struct Description {
     const char* lines[3];
 };
 
+// shown through tr(); the same words name the tool buttons for a screen reader
 const Description kDescriptions[4] = {
-    {"CD抓轨(CD压缩器)",
-     {"抓取CD中的音轨到您喜欢的格式，放入您的音乐手机或MP3中欣赏。",
-      "支持CD到WAV、MP3、WMA、OGG、AAC、APE、AC3、AMR、VOX、IMA等格式的转换，",
-      "包括多种流行的手机铃声格式，更支持ACM编码中心，让您能够无限扩展转换格式。"}},
-    {"全能音频转换",
-     {"支持多种流行格式以及手机铃声的互相转换，包括：",
-      "WAV、MP3、WMA、OGG、AAC、APE、AC3、AMR、VOX、IMA等格式，支持ACM编码中心，让您无限扩展支持的格式。",
-      "只需轻点鼠标，即可轻松将音频文件在各种格式之间转换。"}},
-    {"音乐减肥",
-     {"还在为您的MP3、手机的存储空间小而发愁么？",
-      "Sonvale 5.0的特色功能：音乐减肥让您点点鼠标就能够智能地将您手头的音乐文件变小，取得音质和大小的平衡。",
-      "您以后再也不用为存储空间紧张而发愁了:)"}},
-    {"全能录音机",
-     {"Sonvale 5.0 的实用工具：全能录音机",
-      "全能录音机能够将声卡里发出的所有声音录制下来，无论是外来信号，还是电脑通过声卡的发声，都可以完完整整的"
-      "轻松录制。",
-      "利用它，您可以录制网页中的手机铃声、将磁带转换成您喜欢的格式等等。"}},
+    {QT_TRANSLATE_NOOP("sonvale::frmTitle", "CD抓轨(CD压缩器)"),
+     {QT_TRANSLATE_NOOP("sonvale::frmTitle", "抓取CD中的音轨到您喜欢的格式，放入您的音乐手机或MP3中欣赏。"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle",
+                        "支持CD到WAV、MP3、WMA、OGG、AAC、APE、AC3、AMR、VOX、IMA等格式的转换，"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle",
+                        "包括多种流行的手机铃声格式，更支持ACM编码中心，让您能够无限扩展转换格式。")}},
+    {QT_TRANSLATE_NOOP("sonvale::frmTitle", "全能音频转换"),
+     {QT_TRANSLATE_NOOP("sonvale::frmTitle", "支持多种流行格式以及手机铃声的互相转换，包括："),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle",
+                        "WAV、MP3、WMA、OGG、AAC、APE、AC3、AMR、VOX、IMA等格式，支持ACM编码中心"
+                        "，让您无限扩展支持的格式。"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle", "只需轻点鼠标，即可轻松将音频文件在各种格式之间转换。")}},
+    {QT_TRANSLATE_NOOP("sonvale::frmTitle", "音乐减肥"),
+     {QT_TRANSLATE_NOOP("sonvale::frmTitle", "还在为您的MP3、手机的存储空间小而发愁么？"),
+      QT_TRANSLATE_NOOP(
+          "sonvale::frmTitle",
+          "Sonvale "
+          "5.0的特色功能：音乐减肥让您点点鼠标就能够智能地将您手头的音乐文件变小，取得音质和大小的平衡。"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle", "您以后再也不用为存储空间紧张而发愁了:)")}},
+    {QT_TRANSLATE_NOOP("sonvale::frmTitle", "全能录音机"),
+     {QT_TRANSLATE_NOOP("sonvale::frmTitle", "Sonvale 5.0 的实用工具：全能录音机"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle",
+                        "全能录音机能够将声卡里发出的所有声音录制下来，无论是外来信号，还是电脑通"
+                        "过声卡的发声，都可以完完整整的"
+                        "轻松录制。"),
+      QT_TRANSLATE_NOOP("sonvale::frmTitle",
+                        "利用它，您可以录制网页中的手机铃声、将磁带转换成您喜欢的格式等等。")}},
 };
 
 } // namespace
@@ -81,7 +92,7 @@ frmTitle::frmTitle() : SkinnedWindow(nullptr, 600, 446) {
     imgTitle->setFocusPolicy(Qt::StrongFocus);
     imgTitle->setObjectName(QStringLiteral("imgTitle"));
     imgTitle->setStyleSheet(QStringLiteral("QLabel#imgTitle:focus{border:1px dotted rgb(31,79,158);}"));
-    imgTitle->setAccessibleName(QStringLiteral("Sonvale主页"));
+    imgTitle->setAccessibleName(tr("Sonvale主页"));
     ChainTabOrder({cmdCDRipper, cmdConvert, cmdDiet, cmdRecoder, lblAbout, lblWebServices, lblWebDiscuz,
                    lblUserGuide, lblASPIOpt, imgTitle});
     cmdCDRipper->setFocus(); // the keyboard starts on the first tool
@@ -101,11 +112,12 @@ void frmTitle::BuildBanner() {
     imgTitle = new QLabel(this);
     MarkClickable(imgTitle, QAccessible::Link);
     imgTitle->setGeometry(5, 24, 590, 72);
-    imgTitle->setPixmap(QPixmap::fromImage(assets::BannerPicture(590)));
+    imgTitle->setPixmap(
+        QPixmap::fromImage(assets::BannerPicture(590, tr("全能音频转换 + 音乐减肥 + CD抓轨"))));
     imgTitle->setCursor(Qt::PointingHandCursor);
     imgTitle->setToolTip(web::Address(web::kHomePage));
 
-    lblChoose = new QLabel(QStringLiteral("请选择您要使用的功能"), this);
+    lblChoose = new QLabel(tr("请选择您要使用的功能"), this);
     lblChoose->setFont(UiFont(13, true));
     SetTextColour(lblChoose, QColor(31, 79, 158));
     lblChoose->setGeometry(16, 102, 300, 18);
@@ -113,22 +125,31 @@ void frmTitle::BuildBanner() {
 
 void frmTitle::BuildTools(const QString& folder) {
     // tools
-    fraTools = new QGroupBox(QStringLiteral("工具"), this);
+    fraTools = new QGroupBox(tr("工具"), this);
     fraTools->setStyleSheet(GroupStyle());
     fraTools->setGeometry(12, 122, 426, 312);
     lucent::LucentButton** buttons[4] = {&cmdCDRipper, &cmdConvert, &cmdDiet, &cmdRecoder};
-    const char* images[4] = {"lib/mcdrp.dll", "lib/mconv.dll", "lib/md.dll", "lib/mr.dll"};
+    const char* images[4] = {"mcdrp", "mconv", "md", "mr"};
+    // the words on the tool pictures, as the program folder's files carry them
+    const char* labels[4] = {
+        QT_TRANSLATE_NOOP("sonvale::frmTitle", "CD抓轨"), QT_TRANSLATE_NOOP("sonvale::frmTitle", "音频转换"),
+        QT_TRANSLATE_NOOP("sonvale::frmTitle", "音乐减肥"), QT_TRANSLATE_NOOP("sonvale::frmTitle", "录音机")};
     for (int i = 0; i < 4; ++i) {
         auto* b = new lucent::LucentButton(fraTools, kPanelBase);
         *buttons[i] = b;
-        b->LB_LoadIcon(folder + QString::fromLatin1(images[i]));
+        const QString image = QString::fromLatin1(images[i]);
+        const QString label = tr(labels[i]);
+        if (label == assets::ToolLabel(image))
+            b->LB_LoadIcon(folder + QStringLiteral("lib/%1.dll").arg(image));
+        else // another language: the picture is drawn with its translated caption
+            b->LB_SetIcon(assets::ToolPicture(image, label));
         b->LB_Position(10, true);
         b->LB_Font(i == 3 ? 7 : 12, QStringLiteral("宋体"));
         b->LB_ForeColour(QColor(0, 0, 0));
         b->move(9 + i * 104, 22);
         b->setCursor(Qt::PointingHandCursor);
         // the pictures carry no caption: the description title names the button
-        b->setAccessibleName(QString::fromUtf8(kDescriptions[i].title));
+        b->setAccessibleName(tr(kDescriptions[i].title));
         connect(b, &lucent::LucentButton::LBRollOver, this, [this, i] { ShowDescription(i); });
     }
     connect(cmdCDRipper, &lucent::LucentButton::LBClick, this, [this] { OpenTool(MainWindowKind::CDRip); });
@@ -139,7 +160,7 @@ void frmTitle::BuildTools(const QString& folder) {
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QWidget(fraTools);
         panel->setGeometry(10, 130, 406, 172);
-        auto* head = new QLabel(QString::fromUtf8(kDescriptions[i].title), panel);
+        auto* head = new QLabel(tr(kDescriptions[i].title), panel);
         head->setFont(UiFont(14, true, QStringLiteral("黑体")));
         SetTextColour(head, QColor(31, 79, 158));
         head->setGeometry(0, 0, 406, 22);
@@ -148,7 +169,7 @@ void frmTitle::BuildTools(const QString& folder) {
         rule->setStyleSheet(QStringLiteral("background:rgb(180,200,232);"));
         int y = 32;
         for (const char* line : kDescriptions[i].lines) {
-            auto* l = new QLabel(QString::fromUtf8(line), panel);
+            auto* l = new QLabel(tr(line), panel);
             l->setFont(UiFont(12));
             l->setWordWrap(true);
             SetTextColour(l, QColor(64, 64, 64));
@@ -163,10 +184,10 @@ void frmTitle::BuildTools(const QString& folder) {
 
 void frmTitle::BuildSideLinks() {
     // side links
-    fraAbout = new QGroupBox(QStringLiteral("关于"), this);
+    fraAbout = new QGroupBox(tr("关于"), this);
     fraAbout->setStyleSheet(GroupStyle());
     fraAbout->setGeometry(446, 122, 142, 312);
-    lblNavigation = new QLabel(QStringLiteral("导航"), fraAbout);
+    lblNavigation = new QLabel(tr("导航"), fraAbout);
     lblNavigation->setFont(UiFont(13, true));
     SetTextColour(lblNavigation, QColor(31, 79, 158));
     lblNavigation->setGeometry(14, 20, 110, 18);
@@ -196,23 +217,22 @@ void frmTitle::BuildSideLinks() {
         return l;
     };
     imgAbout = picture(QStringLiteral("about"), 50);
-    lblAbout = link(QStringLiteral("关于"), 50);
+    lblAbout = link(tr("关于"), 50);
     imgAbout->setAccessibleName(lblAbout->text());
     auto* imgService = picture(QStringLiteral("discuz"), 78, false);
     imgService->setPixmap(QPixmap::fromImage(assets::LinkPicture(QStringLiteral("help"), false)));
     imgService->setProperty("picture", QStringLiteral("help"));
     imgService->removeEventFilter(this); // decoration only; the label is the link
     imgService->setCursor(Qt::ArrowCursor);
-    lblWebServices = link(QStringLiteral("客服系统"), 78);
+    lblWebServices = link(tr("客服系统"), 78);
     imgWebDiscuz = picture(QStringLiteral("discuz"), 106);
-    lblWebDiscuz = link(QStringLiteral("音乐社区"), 106);
+    lblWebDiscuz = link(tr("音乐社区"), 106);
     imgWebDiscuz->setAccessibleName(lblWebDiscuz->text());
     imgUserGuide = picture(QStringLiteral("userguide"), 134);
-    lblUserGuide = link(QStringLiteral("用户手册"), 134);
+    lblUserGuide = link(tr("用户手册"), 134);
     imgUserGuide->setAccessibleName(lblUserGuide->text());
 
-    lblASPIHint =
-        new QLabel(QStringLiteral("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"), fraAbout);
+    lblASPIHint = new QLabel(tr("当CD抓轨功能不能识别您的光驱或者出现错误时，请您更改本选项"), fraAbout);
     lblASPIHint->setWordWrap(true);
     lblASPIHint->setFont(UiFont(12));
     lblASPIHint->setStyleSheet(QStringLiteral(
@@ -224,7 +244,7 @@ void frmTitle::BuildSideLinks() {
     imgASPIHelp->setGeometry(8, 282, 16, 16);
     imgASPIHelp->setMouseTracking(true);
     imgASPIHelp->installEventFilter(this);
-    lblASPIOpt = link(QStringLiteral("CD抓轨 - ASPI选项"), 282);
+    lblASPIOpt = link(tr("CD抓轨 - ASPI选项"), 282);
     lblASPIOpt->setGeometry(27, 282, 112, 18);
 
     for (QWidget* w : {static_cast<QWidget*>(imgTitle), static_cast<QWidget*>(lblChoose),

@@ -204,19 +204,38 @@ bool LucentButton::LB_LoadIcon(const QString& fileName) {
     const bool ok = tga.LoadTga(fileName);
     if (ok) {
         tga.GetBits(source_);
-        imgWidth_ = tga.Width;
-        imgHeight_ = tga.Height;
         if (tga.AlphaBits == 0)
-            for (int r = 1; r <= imgHeight_; ++r)
-                for (int c = 1; c <= imgWidth_; ++c)
+            for (int r = 1; r <= tga.Height; ++r)
+                for (int c = 1; c <= tga.Width; ++c)
                     source_.at(r, c).a = AlphaFromColour(source_.at(r, c));
-        output_ = QImage(imgWidth_, imgHeight_, QImage::Format_RGB32);
-        fade_.ticking = true;
-        Tick->start();
-        imageLoaded_ = true;
-        layoutControl();
+        useSource(tga.Width, tga.Height);
     }
     return ok;
+}
+
+bool LucentButton::LB_SetIcon(const QImage& picture) {
+    if (picture.isNull())
+        return false;
+    const QImage img = picture.convertToFormat(QImage::Format_ARGB32); // straight alpha, as a TGA holds it
+    source_.resize(img.height(), img.width());
+    for (int r = 1; r <= img.height(); ++r)
+        for (int c = 1; c <= img.width(); ++c) {
+            const QRgb p = img.pixel(c - 1, r - 1);
+            source_.at(r, c) = Bgra{std::uint8_t(qBlue(p)), std::uint8_t(qGreen(p)), std::uint8_t(qRed(p)),
+                                    std::uint8_t(qAlpha(p))};
+        }
+    useSource(img.width(), img.height());
+    return true;
+}
+
+void LucentButton::useSource(int width, int height) {
+    imgWidth_ = width;
+    imgHeight_ = height;
+    output_ = QImage(imgWidth_, imgHeight_, QImage::Format_RGB32);
+    fade_.ticking = true;
+    Tick->start();
+    imageLoaded_ = true;
+    layoutControl();
 }
 
 bool LucentButton::pointerInside() const {

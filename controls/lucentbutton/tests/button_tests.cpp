@@ -188,6 +188,40 @@ TEST_F(ButtonTest, LoadsImageSizesItselfAndShowsWhiteAsBase) {
     EXPECT_EQ(b.width(), 6 + b.captionLabel()->width() + 3);
 }
 
+TEST_F(ButtonTest, PictureInMemoryShowsAsTheSameTgaFileDoes) {
+    // 3 x 2, top row first, each pixel its own colour and alpha
+    const QRgb pixels[2][3] = {{qRgba(10, 20, 30, 255), qRgba(200, 100, 50, 128), qRgba(255, 255, 255, 0)},
+                               {qRgba(0, 0, 0, 255), qRgba(90, 180, 240, 64), qRgba(30, 60, 90, 200)}};
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    QByteArray body; // the file holds the bottom row first
+    for (int y = 1; y >= 0; --y)
+        for (int x = 0; x < 3; ++x) {
+            picture.setPixel(x, y, pixels[y][x]);
+            body.append(char(qBlue(pixels[y][x])));
+            body.append(char(qGreen(pixels[y][x])));
+            body.append(char(qRed(pixels[y][x])));
+            body.append(char(qAlpha(pixels[y][x])));
+        }
+    const TgaSpec s{2, 32, 8, 3, 2, {}, body, {}};
+    LucentButton fromFile(nullptr, QColor(200, 210, 220)), fromPicture(nullptr, QColor(200, 210, 220));
+    for (LucentButton* b : {&fromFile, &fromPicture})
+        b->setCursorProbe([] { return QPoint(-10000, -10000); });
+    ASSERT_TRUE(fromFile.LB_LoadIcon(tga("p.tga", s)));
+    ASSERT_TRUE(fromPicture.LB_SetIcon(picture));
+    EXPECT_EQ(fromPicture.size(), QSize(3, 2));
+    for (bool hover : {false, true}) {
+        for (LucentButton* b : {&fromFile, &fromPicture}) {
+            b->setCursorProbe(
+                [hover, b] { return hover ? b->mapToGlobal(QPoint(1, 1)) : QPoint(-10000, -10000); });
+            for (int i = 0; i < 40; ++i)
+                b->tick();
+        }
+        EXPECT_EQ(fromPicture.renderedImage(), fromFile.renderedImage()) << "hover " << hover;
+    }
+    EXPECT_FALSE(fromPicture.LB_SetIcon(QImage()));
+    EXPECT_EQ(fromPicture.size(), QSize(3, 2));
+}
+
 TEST_F(ButtonTest, ClickAndRollOverEventsRespectDisabled) {
     LucentButton b;
     b.setCursorProbe([] { return QPoint(-10000, -10000); });

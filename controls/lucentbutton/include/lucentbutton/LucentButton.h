@@ -64,6 +64,8 @@ public:
     void LB_Font(double size, const QString& font, bool bold = false);
     void LB_Position(int position, bool isLeft);
     bool LB_LoadIcon(const QString& fileName);
+    // The same from a picture in memory (a caption drawn for the language shown); false when null.
+    bool LB_SetIcon(const QImage& picture);
     void LB_RenderIcon();
 
     int LB_InactiveTransparency() const { return fade_.inactiveTransparency; }
@@ -103,6 +105,7 @@ protected:
 
 private:
     void layoutControl();
+    void useSource(int width, int height); // source_ holds a new picture of this size
     bool pointerInside() const;
 
     QLabel* ActiveArea;

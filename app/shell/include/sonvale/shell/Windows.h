@@ -9,6 +9,7 @@
 #include "sonvale/ui/Skin.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -77,6 +78,7 @@ protected:
 private:
     void onTick();
     SplashFade fade_;
+    QImage picture_; // drawn once, in the language shown
     QTimer* Timer1;
     QPointer<QWidget> title_;
     int hold_;
