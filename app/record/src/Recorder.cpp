@@ -1,5 +1,7 @@
 #include "sonvale/record/Recorder.h"
 
+#include "PulseSource.h"
+
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/text/Text.h"
@@ -7,12 +9,10 @@
 #include <QDir>
 #include <QFile>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -63,9 +63,8 @@ QString RecordingFileName(const QDateTime& start, const QString& extension) {
 
 namespace {
 
-struct SimpleFree {
-    void operator()(pa_simple* s) const { pa_simple_free(s); }
-};
+// No sound from the server for this long: it has stopped answering.
+constexpr auto kStallTime = std::chrono::seconds(1);
 
 // What the capture thread and the others share; everything else belongs to
 // the capture thread alone.
@@ -86,6 +85,7 @@ struct Recorder::Shared {
     std::atomic<qint64> recorded{0};
     std::atomic<qint64> bytes{0};
     std::atomic<int> files{0};
+    std::atomic<bool> stalled{false};
     Meter meter;
     std::thread thread;
 };
@@ -131,29 +131,9 @@ private:
             throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {folder_}));
         folder_ = WithSlash(folder_);
 
-        pa_sample_spec sampleFormat{};
-        sampleFormat.format = PA_SAMPLE_S16LE;
-        sampleFormat.rate = static_cast<uint32_t>(rate_);
-        sampleFormat.channels = static_cast<uint8_t>(channels_);
-        // Small fragments keep the meter close to the sound.
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &sampleFormat));
-        const QByteArray server = o_.server.toUtf8();
-        const QByteArray device = o_.device.toUtf8();
-        int err = 0;
-        pa_.reset(pa_simple_new(o_.server.isEmpty() ? nullptr : server.constData(), "Sonvale",
-                                PA_STREAM_RECORD, o_.device.isEmpty() ? nullptr : device.constData(),
-                                "Recording", &sampleFormat, nullptr, &attr, &err));
-        if (!pa_) {
-            const QString why = QString::fromUtf8(pa_strerror(err));
-            if (err == PA_ERR_NOENTITY)
-                throw MessageError(Message(MessageCode::RecordNoSuchDevice, {o_.device}), err);
-            if (err == PA_ERR_CONNECTIONREFUSED || err == PA_ERR_INVALIDSERVER || err == PA_ERR_TIMEOUT ||
-                err == PA_ERR_ACCESS || err == PA_ERR_CONNECTIONTERMINATED)
-                throw MessageError(Message(MessageCode::RecordNoServer, {why}), err);
-            throw MessageError(Message(MessageCode::RecordOpenFailed, {DeviceName(), why}), err);
-        }
+        // Stopped before the server answered: nothing to record.
+        if (!pulse_.Open(o_.server, o_.device, rate_, channels_, [this] { return bool(sh_.stop); }))
+            return;
         sh_.sampleRate = rate_;
         sh_.channels = channels_;
     }
@@ -170,66 +150,83 @@ private:
         const qint64 blockFrames = std::max(1, rate_ / 100); // 10 ms: the start and split points' grain
         const qint64 frameBytes = 2LL * channels_;
         QByteArray block(static_cast<qsizetype>(blockFrames * frameBytes), Qt::Uninitialized);
-        const qint64 limitCapture = o_.seconds > 0 ? qint64(std::llround(o_.seconds * rate_)) : 0;
-        const qint64 limitRecord = o_.maxSeconds > 0 ? qint64(std::llround(o_.maxSeconds * rate_)) : 0;
-        const qint64 stopAfter =
-            o_.stopSilenceSeconds > 0 ? qint64(std::llround(o_.stopSilenceSeconds * rate_)) : 0;
-        const qint64 splitAfter =
-            o_.splitSilenceSeconds > 0 ? qint64(std::llround(o_.splitSilenceSeconds * rate_)) : 0;
-        const bool holdSilence = stopAfter > 0 || splitAfter > 0;
-        bool waiting = o_.startLevelDb.has_value();
-        double gate = startLevel_;
+        limitCapture_ = o_.seconds > 0 ? qint64(std::llround(o_.seconds * rate_)) : 0;
+        limitRecord_ = o_.maxSeconds > 0 ? qint64(std::llround(o_.maxSeconds * rate_)) : 0;
+        stopAfter_ = o_.stopSilenceSeconds > 0 ? qint64(std::llround(o_.stopSilenceSeconds * rate_)) : 0;
+        splitAfter_ = o_.splitSilenceSeconds > 0 ? qint64(std::llround(o_.splitSilenceSeconds * rate_)) : 0;
+        holdSilence_ = stopAfter_ > 0 || splitAfter_ > 0;
+        waiting_ = o_.startLevelDb.has_value();
+        gate_ = startLevel_;
         qint64 captured = 0;
-        sh_.state = waiting ? RecordState::Waiting : RecordState::Recording;
+        sh_.state = waiting_ ? RecordState::Waiting : RecordState::Recording;
 
+        QByteArray pending; // what the server sent beyond the last whole block
+        auto lastSound = std::chrono::steady_clock::now();
         while (!sh_.stop) {
-            int err = 0;
-            if (pa_simple_read(pa_.get(), block.data(), static_cast<size_t>(block.size()), &err) < 0) {
+            // A short wait, so a stop is seen however the server behaves.
+            const qsizetype before = pending.size();
+            if (!pulse_.Read(pending, 50)) {
                 out_.deviceLost = true;
-                out_.error = Message(MessageCode::RecordDeviceLost,
-                                     {DeviceName(), QString::fromUtf8(pa_strerror(err))});
+                out_.error = Message(MessageCode::RecordDeviceLost, {DeviceName(), pulse_.Why()});
                 return;
             }
-            captured += blockFrames;
-            sh_.captured = captured;
-            const double peak = Measure(block);
-            const bool timeUp = limitCapture > 0 && captured >= limitCapture;
-            if (sh_.paused) {
-                sh_.state = RecordState::Paused;
-            } else if (waiting) {
-                sh_.state = RecordState::Waiting;
-                waiting = peak < gate;
-            }
-            if (!sh_.paused && !waiting) {
-                sh_.state = RecordState::Recording;
-                if (!holdSilence || peak >= silenceLevel_) {
-                    Write(held_);
-                    held_.clear();
-                    silentFrames_ = 0;
-                    Write(block);
-                } else {
-                    held_ += block;
-                    silentFrames_ += blockFrames;
-                    if (stopAfter > 0 && silentFrames_ >= stopAfter) {
-                        // The silence that ended it is left out of the recording.
-                        held_.clear();
-                        return;
-                    }
-                    if (splitAfter > 0 && silentFrames_ >= splitAfter) {
-                        held_.clear();
-                        FinishFile();
-                        // The next file starts with the next sound.
-                        waiting = true;
-                        gate = silenceLevel_;
-                        sh_.state = RecordState::Waiting;
-                    }
-                }
-                if (limitRecord > 0 && sh_.recorded >= limitRecord)
+            const auto now = std::chrono::steady_clock::now();
+            if (pending.size() > before)
+                lastSound = now;
+            // The server sends a block every 20 ms while it runs, paused or not.
+            sh_.stalled = now - lastSound >= kStallTime;
+            qsizetype at = 0;
+            for (; at + block.size() <= pending.size(); at += block.size()) {
+                std::memcpy(block.data(), pending.constData() + at, size_t(block.size()));
+                captured += blockFrames;
+                sh_.captured = captured;
+                if (!Take(block, blockFrames, captured))
                     return;
             }
-            if (timeUp)
-                return;
+            pending.remove(0, at);
         }
+        if (sh_.stalled)
+            out_.error = Message(MessageCode::RecordServerStalled, {DeviceName()});
+    }
+
+    // One block of capture; false when it ends the recording.
+    bool Take(const QByteArray& block, qint64 blockFrames, qint64 captured) {
+        const double peak = Measure(block);
+        const bool timeUp = limitCapture_ > 0 && captured >= limitCapture_;
+        if (sh_.paused) {
+            sh_.state = RecordState::Paused;
+        } else if (waiting_) {
+            sh_.state = RecordState::Waiting;
+            waiting_ = peak < gate_;
+        }
+        if (!sh_.paused && !waiting_) {
+            sh_.state = RecordState::Recording;
+            if (!holdSilence_ || peak >= silenceLevel_) {
+                Write(held_);
+                held_.clear();
+                silentFrames_ = 0;
+                Write(block);
+            } else {
+                held_ += block;
+                silentFrames_ += blockFrames;
+                if (stopAfter_ > 0 && silentFrames_ >= stopAfter_) {
+                    // The silence that ended it is left out of the recording.
+                    held_.clear();
+                    return false;
+                }
+                if (splitAfter_ > 0 && silentFrames_ >= splitAfter_) {
+                    held_.clear();
+                    FinishFile();
+                    // The next file starts with the next sound.
+                    waiting_ = true;
+                    gate_ = silenceLevel_;
+                    sh_.state = RecordState::Waiting;
+                }
+            }
+            if (limitRecord_ > 0 && sh_.recorded >= limitRecord_)
+                return false;
+        }
+        return !timeUp;
     }
 
     // Levels of a block into the meter; the block's peak in sample units.
@@ -309,7 +306,7 @@ private:
     Recorder::Shared& sh_;
     RecordOutcome out_;
     convert::ConvertSession session_;
-    std::unique_ptr<pa_simple, SimpleFree> pa_;
+    PulseSource pulse_;
     convert::OutputClaim claim_;
     QByteArray workName_;
     qint64 fileBytes_ = 0;
@@ -322,6 +319,14 @@ private:
     double startLevel_ = 0;
     QByteArray held_;
     qint64 silentFrames_ = 0;
+    // The capture's limits in frames (0: none) and where it stands.
+    qint64 limitCapture_ = 0;
+    qint64 limitRecord_ = 0;
+    qint64 stopAfter_ = 0;
+    qint64 splitAfter_ = 0;
+    bool holdSilence_ = false;
+    bool waiting_ = false;
+    double gate_ = 0;
 };
 
 } // namespace
@@ -375,6 +380,7 @@ RecordStatus Recorder::Status() const {
     s.recordedFrames = shared_->recorded;
     s.bytes = shared_->bytes;
     s.files = shared_->files;
+    s.stalled = shared_->stalled;
     for (int c = 0; c < kMeterChannels; ++c) {
         s.levels[size_t(c)].peak = shared_->meter.peak[size_t(c)].load(std::memory_order_relaxed);
         s.levels[size_t(c)].rms = shared_->meter.rms[size_t(c)].load(std::memory_order_relaxed);

@@ -88,6 +88,11 @@ public:
             pid_ = -1;
         }
     }
+    // SIGSTOP freezes the server as a hung one would be; SIGCONT wakes it.
+    void Signal(int sig) {
+        if (pid_ > 0)
+            ::kill(pid_, sig);
+    }
     ~PulseServer() { Kill(); }
     QString Socket() const { return dir_.filePath(QStringLiteral("native")); }
     QString Address() const { return QStringLiteral("unix:") + Socket(); }

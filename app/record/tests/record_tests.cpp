@@ -297,6 +297,37 @@ TEST_F(RecordTest, ServerKilledKeepsWhatWasRecorded) {
     EXPECT_NEAR(double(samples.size()) / kRate, double(s.recordedFrames) / s.sampleRate, 0.06);
 }
 
+// A frozen server sends nothing and answers nothing: a stop still ends the
+// run, the file keeps what was heard and a message says the server stalled.
+TEST_F(RecordTest, StopEndsARecordingFromAFrozenServer) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "ogg");
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.2, 0}, {0.6, 660}, {0.3, 0}}));
+    server_.Signal(SIGSTOP);
+    struct Thaw {
+        PulseServer& server;
+        ~Thaw() { server.Signal(SIGCONT); }
+    } thaw{server_};
+    for (int i = 0; i < 500 && !recorder.Status().stalled; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(recorder.Status().stalled);
+    recorder.Stop();
+    // A generous bound: a hang never ends, a stop takes milliseconds.
+    for (int i = 0; i < 1000 && !recorder.Finished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(recorder.Finished()) << "the stop waited on the frozen server";
+    const RecordOutcome outcome = recorder.Wait();
+    EXPECT_FALSE(outcome.deviceLost);
+    EXPECT_EQ(outcome.error.code, MessageCode::RecordServerStalled);
+    EXPECT_TRUE(Text(outcome.error).contains(QStringLiteral("没有响应"))) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const Tone t = FindTone(Decode(outcome.files[0]));
+    EXPECT_NEAR(t.seconds, 0.6, 0.05);
+    EXPECT_NEAR(t.hz, 660, 660 * 0.03);
+}
+
 // No server at all: a message, no file and no crash, for the list and the run.
 TEST(RecordWithoutServer, SaysSoAndWritesNothing) {
     QTemporaryDir dir;

@@ -3,7 +3,8 @@
 // straight into an output form through the audio file writer. Each file is
 // written into a claimed name's work file and appears under its name whole,
 // as the converter's outputs do; a server that goes away mid-recording ends
-// the file with what was recorded.
+// the file with what was recorded. The capture thread never waits on the
+// server for long, so a stop ends the run even when the server is frozen.
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/interfaces/Message.h"
 #include "sonvale/tags/TagSet.h"
@@ -67,6 +68,7 @@ struct RecordStatus {
     qint64 recordedFrames = 0; // written into files
     qint64 bytes = 0;          // of the files so far
     int files = 0;             // finished ones
+    bool stalled = false;      // the server has sent nothing for a second: it is not answering
     std::array<ChannelLevel, kMeterChannels> levels{};
 };
 
