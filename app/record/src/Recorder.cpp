@@ -260,6 +260,9 @@ private:
         session_.FileW.CreateWrite(claim_.Work(), code_);
         workName_ = QFile::encodeName(claim_.Work());
         fileBytes_ = 0;
+        loudness_.reset();
+        if (o_.replayGain && convert::RowHoldsTags(o_.choice.row, claim_.Name()))
+            loudness_ = std::make_unique<convert::LoudnessMeter>(rate_, channels_);
     }
 
     void Write(const QByteArray& pcm) {
@@ -269,6 +272,9 @@ private:
         if (!claim_.Held())
             StartFile();
         session_.FileW.WriteBlock(pcm);
+        if (loudness_)
+            loudness_->AddFrames(reinterpret_cast<const int16_t*>(pcm.constData()),
+                                 size_t(pcm.size() / (2 * channels_)));
         sh_.recorded += pcm.size() / (2 * channels_);
         CountBytes();
     }
@@ -286,12 +292,18 @@ private:
     void FinishFile() {
         if (!claim_.Held())
             return;
+        // Each file its own gain: a split recording's files are measured apart.
+        const std::unique_ptr<convert::LoudnessMeter> loudness = std::move(loudness_);
+        if (loudness)
+            session_.FileW.SetReplayGain(convert::GainOf(loudness->Loudness()), loudness->Peak());
         session_.FileW.Close();
         const QString name = claim_.Name();
         if (convert::RowHoldsTags(o_.choice.row, name)) {
             tags::TagSet set = o_.tags;
             if (set.Value(QStringLiteral("TITLE")).isEmpty())
                 set.Set(QStringLiteral("TITLE"), {title_});
+            if (loudness)
+                convert::SetTrackGain(set, *loudness, name);
             // Tags are a courtesy here: the audio counts, and it is whole either way.
             tags::WriteTags(claim_.Work(), set);
         }
@@ -309,6 +321,7 @@ private:
     PulseSource pulse_;
     convert::OutputClaim claim_;
     QByteArray workName_;
+    std::unique_ptr<convert::LoudnessMeter> loudness_; // the file in hand's, when ReplayGain is asked
     qint64 fileBytes_ = 0;
     QString title_;
     QString folder_;

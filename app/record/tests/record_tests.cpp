@@ -3,6 +3,7 @@
 #include "PulseServer.h"
 
 #include "sonvale/audio/AudioFile.h"
+#include "sonvale/convert/Loudness.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/record/Devices.h"
 #include "sonvale/record/Recorder.h"
@@ -36,22 +37,23 @@ using namespace sonvale::record;
 using namespace sonvale::record::testing;
 using namespace std::chrono_literals;
 
-// What an independent decoder makes of a file, as mono at kRate: FFmpeg, or
-// sox for headerless VOX (at the 8000 Hz it is written with).
-std::vector<int16_t> Decode(const QString& path) {
+// What an independent decoder makes of a file, as mono (or channels) at
+// kRate: FFmpeg, or sox for headerless VOX (at the 8000 Hz it is written with).
+std::vector<int16_t> Decode(const QString& path, int channels = 1) {
     QProcess dec;
     const QString rate = QString::number(kRate);
+    const QString layout = QString::number(channels);
     if (path.endsWith(QLatin1String(".vox")))
         dec.start(QStringLiteral("sox"),
                   {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
                    path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
                    QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
-                   QStringLiteral("1"), QStringLiteral("-r"), rate, QStringLiteral("-")});
+                   layout, QStringLiteral("-r"), rate, QStringLiteral("-")});
     else
         dec.start(QStringLiteral("ffmpeg"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                   QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), rate,
-                   QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+                   QStringLiteral("-ac"), layout, QStringLiteral("-ar"), rate, QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("-")});
     if (!dec.waitForFinished(60000) || dec.exitCode() != 0) {
         ADD_FAILURE() << "cannot decode " << qPrintable(path) << ": "
                       << dec.readAllStandardError().toStdString();
@@ -224,6 +226,71 @@ TEST_F(RecordTest, SilenceSplitsTheRecordingIntoFiles) {
     EXPECT_EQ(recorder.Status().files, 3);
 }
 
+// The gain a file says it has, in ReplayGain terms (-18 LUFS): Opus's R128
+// field is in 1/256 dB against -23 LUFS.
+double WrittenGain(const QString& file) {
+    const tags::TagSet set = tags::ReadTags(file);
+    if (file.endsWith(QLatin1String(".opus"))) {
+        const QString r128 = set.Value(QStringLiteral("R128_TRACK_GAIN"));
+        EXPECT_FALSE(r128.isEmpty()) << qPrintable(file);
+        return r128.toDouble() / 256.0 + (convert::kReplayGainReference - convert::kR128Reference);
+    }
+    QString gain = set.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
+    EXPECT_TRUE(gain.endsWith(QLatin1String(" dB"))) << qPrintable(file) << ": " << qPrintable(gain);
+    EXPECT_FALSE(set.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty()) << qPrintable(file);
+    gain.chop(3);
+    return gain.toDouble();
+}
+
+// The gain the loudness meter gives stereo 16-bit PCM at kRate.
+double MeasuredGain(const int16_t* stereo, size_t frames) {
+    convert::LoudnessMeter meter(kRate, 2);
+    meter.AddFrames(stereo, frames);
+    return convert::GainOf(meter.Loudness());
+}
+double MeasuredGain(const QByteArray& pcm) {
+    return MeasuredGain(reinterpret_cast<const int16_t*>(pcm.constData()), size_t(pcm.size() / 4));
+}
+double MeasuredGain(const QString& file) {
+    const std::vector<int16_t> stereo = Decode(file, 2);
+    return MeasuredGain(stereo.data(), stereo.size() / 2);
+}
+
+class RecordGainTest : public RecordTest, public ::testing::WithParamInterface<const char*> {};
+
+// A loud tone and a quiet one split into two files: each carries the gain of
+// its own sound, as the meter finds it in the tone played and, give or take
+// what a lossy encoder changes, in the decoded file.
+TEST_P(RecordGainTest, EachFileCarriesItsOwnTrackGain) {
+    RecordOptions o = OptionsFor(server_, out_.path(), GetParam());
+    o.startLevelDb = -40;
+    o.splitSilenceSeconds = 1;
+    o.replayGain = true;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    const Piece loud{1.0, 440, 0.5}, quiet{1.0, 660, 0.125};
+    Play(server_.Address(), Sound({{0.2, 0}, loud, {1.5, 0}, quiet, {1.5, 0}}));
+    recorder.Stop();
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 2u);
+    const double played[2] = {MeasuredGain(Sound({loud})), MeasuredGain(Sound({quiet}))};
+    double gains[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        gains[i] = WrittenGain(outcome.files[i]);
+        EXPECT_NEAR(gains[i], played[i], 0.1) << qPrintable(outcome.files[i]);
+        EXPECT_NEAR(gains[i], MeasuredGain(outcome.files[i]), 0.5) << qPrintable(outcome.files[i]);
+    }
+    // A quarter of the level is 12 dB quieter, so it wants 12 dB more gain.
+    EXPECT_NEAR(gains[1] - gains[0], 12.04, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordGainTest, ::testing::Values("wav", "mp3", "ogg", "flac", "opus"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
 // The longest recording counts recorded sound, not the wait for it.
 TEST_F(RecordTest, MaximumLengthCountsRecordedSound) {
     RecordOptions o = OptionsFor(server_, out_.path(), "wav");
@@ -370,7 +437,8 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
                     QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
                     QStringLiteral("wav"), QStringLiteral("--rate"), QStringLiteral("22050"),
                     QStringLiteral("--channels"), QStringLiteral("1"), QStringLiteral("--out"), out_.path(),
-                    QStringLiteral("--seconds"), QStringLiteral("1")});
+                    QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--replaygain"),
+                    QStringLiteral("track")});
     ASSERT_TRUE(rec.waitForFinished(30000));
     EXPECT_EQ(rec.exitCode(), 0) << rec.readAllStandardError().toStdString();
     const QString file = QString::fromUtf8(rec.readAllStandardOutput()).trimmed();
@@ -382,6 +450,16 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_EQ(wav.Format().SampleRate, 22050);
     EXPECT_EQ(wav.Format().Channels, 1);
     wav.Close();
+    EXPECT_NEAR(WrittenGain(file), MeasuredGain(file), 0.1);
+
+    // A recording's files are tracks; there is no album to measure.
+    QProcess album;
+    album.setProcessEnvironment(env);
+    album.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("wav"),
+                      QStringLiteral("--replaygain"), QStringLiteral("album"), QStringLiteral("--out"),
+                      out_.path()});
+    ASSERT_TRUE(album.waitForFinished(30000));
+    EXPECT_EQ(album.exitCode(), 2);
 
     QProcess unknown;
     unknown.setProcessEnvironment(env);

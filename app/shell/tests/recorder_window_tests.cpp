@@ -9,7 +9,9 @@
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/record/ui/LevelMeter.h"
 #include "sonvale/record/ui/frmRecorder.h"
+#include "sonvale/tags/TagSet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -73,7 +75,8 @@ protected:
 TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     frmRecorder w;
     Prepare(w, convert::kRowWAV);
-    // without a ReplayGain box the format's description has the row to itself
+    // the format's description has room beside the ReplayGain box
+    EXPECT_TRUE(w.fraOutFormat->chkReplayGain->isVisible());
     w.fraOutFormat->SelectRow(convert::kRowMP3);
     const QLineEdit* info = w.fraOutFormat->labOutInfo;
     EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()) + 8, info->width())
@@ -82,6 +85,7 @@ TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     EXPECT_TRUE(w.cmdRecord->isEnabled());
     EXPECT_FALSE(w.cmdPause->isEnabled());
     EXPECT_FALSE(w.cmdStop->isEnabled());
+    w.fraOutFormat->chkReplayGain->setChecked(true);
 
     w.cmdRecord->click();
     EXPECT_TRUE(w.Recording());
@@ -112,6 +116,10 @@ TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     r.OpenRead(file);
     EXPECT_EQ(r.Format().SampleRate, 44100);
     EXPECT_GE(double(r.Format().Length) / r.Format().SampleRate, 2.0);
+    r.Close();
+    // the ticked box asked for the file's track gain
+    EXPECT_TRUE(
+        tags::ReadTags(file).Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QStringLiteral(" dB")));
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -15,7 +15,7 @@
 
 namespace sonvale {
 
-frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 760, 480) {
+frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 800, 480) {
     const QRect work = fraWork->geometry();
     const int width = work.width();
     lblWorkNote->setText(
@@ -35,7 +35,9 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
 
     fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), fraWork);
     fraOutFormat->setGeometry(8, 108, width - 16, 60);
-    fraOutFormat->HideReplayGain();
+    // a recording's files are tracks of their own: the box asks for each one's track gain
+    fraOutFormat->chkReplayGain->setToolTip(
+        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个录音文件的音轨增益 (录音时测量)"));
     connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this,
             [this](int row) { formats::OpenFormatSettings(this, row, *this); });
 
@@ -113,6 +115,7 @@ void frmRecorder::StartRecording() {
     o.choice = fraOutFormat->Choice();
     o.outFolder = labOutPath->text();
     o.programFolder = ProgramFolder();
+    o.replayGain = fraOutFormat->ReplayGain() != convert::ReplayGainMode::Off;
     lastFiles_.clear();
     recorder_ = std::make_unique<record::Recorder>(o);
     recorder_->Start();

@@ -114,6 +114,10 @@ bool RowHoldsTags(int row, const QString& output);
 // tagged source lost them.
 void FinishTags(ConvertSession& session, const QString& input, const QString& output);
 
+// Puts the track gain of a file measured by meter into set, as the output's
+// form takes it: R128_TRACK_GAIN for Opus, else REPLAYGAIN_TRACK_GAIN and _PEAK.
+void SetTrackGain(tags::TagSet& set, const LoudnessMeter& meter, const QString& output);
+
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);
 

@@ -34,6 +34,9 @@ struct RecordOptions {
     double splitSilenceSeconds = 0; // a new file after this much silence; 0: never
     double maxSeconds = 0;          // of recorded audio; 0: no limit
     double seconds = 0;             // of capture from the start, waiting included; 0: no limit
+    // Each file's ReplayGain track gain and peak, measured as it is recorded,
+    // where its form holds tags.
+    bool replayGain = false;
     // What every file is tagged with; a missing TITLE becomes the date and
     // time the file started.
     tags::TagSet tags;
