@@ -36,7 +36,7 @@ void PrintHelp(std::FILE* out) {
                  "                          [--max-seconds N] [--title TEXT] [--replaygain off|track]\n"
                  "                          [format options]\n\n"
                  "Records from the sound server (PulseAudio, or PipeWire's pulse service) into\n"
-                 "FMT, one of wav mp3 ogg wma aac acm ac3 amr vox ima flac opus (any case).\n"
+                 "FMT, one of wav mp3 ogg wma aac ape acm ac3 amr vox ima flac opus (any case).\n"
                  "--list-devices prints the capture devices, one a line: the name --device\n"
                  "takes, a tab and the description; a \"monitor\" device records what a sound\n"
                  "card plays. Without --device the server's default device records.\n"
@@ -44,7 +44,8 @@ void PrintHelp(std::FILE* out) {
                  "stereo where the format takes any). Files go to DIR (default: the current\n"
                  "folder) as 录音_YYYYMMDD_HHMMSS.EXT, never over an existing file, and appear\n"
                  "only once complete; their title tag is the date and time they started\n"
-                 "(--title sets another).\n"
+                 "(--title sets another). An APE file is captured as WAV in its hidden work\n"
+                 "folder and compressed when it ends.\n"
                  "--seconds N stops N seconds after the start, waiting included.\n"
                  "--start-level DB writes nothing until the sound's peak reaches DB (dBFS,\n"
                  "e.g. -30); quieter sound counts as silence (else below -50 dBFS).\n"
@@ -182,7 +183,9 @@ int RunRecord(const QStringList& args) {
         if (tty) {
             const RecordStatus s = recorder.Status();
             std::fprintf(stderr, "\r\033[K%s %s  %.1f KB",
-                         s.state == RecordState::Waiting ? "等待声音" : "正在录音",
+                         s.state == RecordState::Waiting       ? "等待声音"
+                         : s.state == RecordState::Compressing ? "正在压缩"
+                                                               : "正在录音",
                          qPrintable(Clock(s.recordedFrames, s.sampleRate)), double(s.bytes) / 1024.0);
         }
         QThread::msleep(100);

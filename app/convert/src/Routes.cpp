@@ -302,6 +302,10 @@ QString OutputClaim::Work() const {
     return part_.Held() ? QFile::decodeName(part_.Work().c_str()) : QString();
 }
 
+QString OutputClaim::Folder() const {
+    return part_.Held() ? QFile::decodeName(part_.Folder().c_str()) : QString();
+}
+
 void OutputClaim::Commit() {
     if (const int err = part_.Commit())
         throw MessageError(CreateFailed(Name(), err), err);

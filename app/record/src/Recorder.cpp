@@ -2,12 +2,14 @@
 
 #include "PulseSource.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/text/Text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -51,8 +53,9 @@ CaptureFormat CaptureFormatOf(const OutputChoice& c) {
         return {};
     case convert::kRowWMA:
         return {}; // the writer takes any rate to the profile's
+    case convert::kRowAPE:
+        return {}; // captured into a WAV, compressed once the file ends
     default:
-        // APE is compressed from a whole WAV, not block by block.
         throw MessageError(Message(MessageCode::RecordFormatNotForRecording, {convert::RowText(c.row)}));
     }
 }
@@ -102,16 +105,19 @@ public:
             Prepare();
             Capture();
         } catch (const std::exception& e) {
-            out_.error = MessageOf(e);
+            Failed(e);
         }
         // The file in hand ends with what it got, whatever ended the run.
         try {
             FinishFile();
         } catch (const std::exception& e) {
-            if (out_.error.empty())
-                out_.error = MessageOf(e);
+            Failed(e);
         }
         claim_.Release();
+        if (finisher_.joinable()) {
+            sh_.state = RecordState::Compressing;
+            finisher_.join();
+        }
         return std::move(out_);
     }
 
@@ -123,6 +129,16 @@ private:
         convert::ApplyOutputChoice(o_.choice, session_, o_.programFolder);
         code_ = o_.choice.row == convert::kRowWMA ? int(audio::kCodeWMA)
                                                   : convert::FormatCodeOfRow(o_.choice.row);
+        ape_ = o_.choice.row == convert::kRowAPE;
+        if (ape_) {
+            // The APE compressor takes a whole 16-bit WAV: each file is captured
+            // into one and compressed when it ends.
+            if (!GetApeEngine())
+                throw MessageError(
+                    Message(MessageCode::ApeCompressFailed, {Message(MessageCode::ApeCodecUnavailable)}));
+            session_.FileW.SetPCMFormat(rate_, channels_, 16, 0);
+            code_ = audio::kCodeWAV;
+        }
         const double silence = o_.silenceLevelDb.value_or(o_.startLevelDb.value_or(-50.0));
         silenceLevel_ = std::pow(10.0, silence / 20.0) * 32768.0;
         startLevel_ = o_.startLevelDb ? std::pow(10.0, *o_.startLevelDb / 20.0) * 32768.0 : 0.0;
@@ -167,7 +183,7 @@ private:
             const qsizetype before = pending.size();
             if (!pulse_.Read(pending, 50)) {
                 out_.deviceLost = true;
-                out_.error = Message(MessageCode::RecordDeviceLost, {DeviceName(), pulse_.Why()});
+                Failed(MessageError(Message(MessageCode::RecordDeviceLost, {DeviceName(), pulse_.Why()})));
                 return;
             }
             const auto now = std::chrono::steady_clock::now();
@@ -186,7 +202,7 @@ private:
             pending.remove(0, at);
         }
         if (sh_.stalled)
-            out_.error = Message(MessageCode::RecordServerStalled, {DeviceName()});
+            Failed(MessageError(Message(MessageCode::RecordServerStalled, {DeviceName()})));
     }
 
     // One block of capture; false when it ends the recording.
@@ -257,8 +273,10 @@ private:
         claim_ = convert::ClaimFreeName(folder_ + RecordingFileName(start, o_.choice.Extension()));
         title_ = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         session_.FileW.SetSourcePCM(rate_, channels_);
-        session_.FileW.CreateWrite(claim_.Work(), code_);
-        workName_ = QFile::encodeName(claim_.Work());
+        // An APE file's sound waits in a WAV in its work folder, which goes with the claim.
+        const QString work = ape_ ? claim_.Folder() + QStringLiteral("/capture.wav") : claim_.Work();
+        session_.FileW.CreateWrite(work, code_);
+        workName_ = QFile::encodeName(work);
         fileBytes_ = 0;
         loudness_.reset();
         if (o_.replayGain && convert::RowHoldsTags(o_.choice.row, claim_.Name()))
@@ -288,30 +306,80 @@ private:
         }
     }
 
-    // Closes the file in hand, tags it and puts it under its name.
+    // A file whose sound is all written, on its way under its name.
+    struct Ending {
+        convert::OutputClaim claim;
+        QString wav; // an APE file's captured sound
+        QString title;
+        std::unique_ptr<convert::LoudnessMeter> loudness;
+        qint64 counted = 0; // its bytes in the run's count so far
+    };
+
+    // Closes the file in hand and sees it finished: at once, or for APE on
+    // the finisher thread, so the capture goes on while the last file is
+    // compressed. One file is compressed at a time, so files end in order.
     void FinishFile() {
         if (!claim_.Held())
             return;
+        Ending e;
         // Each file its own gain: a split recording's files are measured apart.
-        const std::unique_ptr<convert::LoudnessMeter> loudness = std::move(loudness_);
-        if (loudness)
-            session_.FileW.SetReplayGain(convert::GainOf(loudness->Loudness()), loudness->Peak());
+        e.loudness = std::move(loudness_);
+        if (e.loudness && !ape_)
+            session_.FileW.SetReplayGain(convert::GainOf(e.loudness->Loudness()), e.loudness->Peak());
         session_.FileW.Close();
-        const QString name = claim_.Name();
+        CountBytes();
+        e.claim = std::move(claim_);
+        e.title = title_;
+        e.counted = fileBytes_;
+        fileBytes_ = 0;
+        if (!ape_) {
+            Complete(e);
+            return;
+        }
+        e.wav = QFile::decodeName(workName_);
+        if (finisher_.joinable())
+            finisher_.join();
+        finisher_ = std::thread([this, e = std::make_shared<Ending>(std::move(e))] {
+            try {
+                Complete(*e);
+            } catch (const std::exception& error) {
+                Failed(error);
+            }
+        });
+    }
+
+    // Compresses an APE file's WAV, tags the file and puts it under its name.
+    void Complete(Ending& e) {
+        const QString name = e.claim.Name();
+        if (!e.wav.isEmpty()) {
+            static const std::atomic<bool> never{false};
+            GetApeEngine()->Compress(
+                e.wav, e.claim.Work(), o_.choice.apeLevel, [](int) {}, never,
+                std::max(1, o_.choice.fileThreads));
+            QFile::remove(e.wav);
+        }
         if (convert::RowHoldsTags(o_.choice.row, name)) {
             tags::TagSet set = o_.tags;
             if (set.Value(QStringLiteral("TITLE")).isEmpty())
-                set.Set(QStringLiteral("TITLE"), {title_});
-            if (loudness)
-                convert::SetTrackGain(set, *loudness, name);
+                set.Set(QStringLiteral("TITLE"), {e.title});
+            if (e.loudness)
+                convert::SetTrackGain(set, *e.loudness, name);
             // Tags are a courtesy here: the audio counts, and it is whole either way.
-            tags::WriteTags(claim_.Work(), set);
+            tags::WriteTags(e.claim.Work(), set);
         }
-        CountBytes();
-        fileBytes_ = 0;
-        claim_.Commit();
+        // The run's bytes now count the file as it is, not what it was made from.
+        sh_.bytes += QFileInfo(e.claim.Work()).size() - e.counted;
+        e.claim.Commit();
+        std::lock_guard lock(outMutex_);
         out_.files.push_back(name);
         ++sh_.files;
+    }
+
+    // The first failure is the run's error.
+    void Failed(const std::exception& e) {
+        std::lock_guard lock(outMutex_);
+        if (out_.error.empty())
+            out_.error = MessageOf(e);
     }
 
     const RecordOptions& o_;
@@ -320,6 +388,9 @@ private:
     convert::ConvertSession session_;
     PulseSource pulse_;
     convert::OutputClaim claim_;
+    bool ape_ = false;
+    std::thread finisher_; // finishing the last APE file; joined before the next starts
+    std::mutex outMutex_;  // out_'s files and error, which the finisher adds to
     QByteArray workName_;
     std::unique_ptr<convert::LoudnessMeter> loudness_; // the file in hand's, when ReplayGain is asked
     qint64 fileBytes_ = 0;

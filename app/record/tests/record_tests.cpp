@@ -2,6 +2,7 @@
 // null sink are recorded from its monitor and judged by FFmpeg's decoder.
 #include "PulseServer.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Loudness.h"
 #include "sonvale/convert/Routes.h"
@@ -110,9 +111,13 @@ Tone FindTone(const std::vector<int16_t>& s) {
     return tones[0];
 }
 
-convert::OutputChoice ChoiceOf(const char* format) {
-    QStringList none;
-    return convert::ParseFormatOptions(QString::fromLatin1(format), none);
+// A form by its command-line words: "mp3", or "acm --acm g726:8000:1".
+convert::OutputChoice ChoiceOf(const char* words) {
+    QStringList args = QString::fromLatin1(words).split(QLatin1Char(' '));
+    const QString format = args.takeFirst();
+    const convert::OutputChoice choice = convert::ParseFormatOptions(format, args);
+    EXPECT_TRUE(args.isEmpty()) << words;
+    return choice;
 }
 
 RecordOptions OptionsFor(const PulseServer& server, const QString& folder, const char* format) {
@@ -135,6 +140,9 @@ void WaitCapturing(const Recorder& r) {
 
 class RecordTest : public ::testing::Test {
 protected:
+    // APE files are compressed by the installed engine, as the programs install it.
+    RecordTest() { SetApeEngine(&ape::DefaultApeEngine()); }
+    ~RecordTest() override { SetApeEngine(nullptr); }
     void SetUp() override {
         if (const QString why = server_.Start(); !why.isEmpty()) {
             if (why.startsWith(QLatin1String("no pulseaudio")))
@@ -147,10 +155,11 @@ protected:
     QTemporaryDir out_;
 };
 
-// A form and the rate its start settings capture at.
+// A form (with its options) and the rate its settings capture at.
 struct Form {
     const char* format;
     int captureRate;
+    const char* name;
 };
 void PrintTo(const Form& f, std::ostream* os) {
     *os << f.format;
@@ -194,14 +203,21 @@ TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RecordFormatTest,
-                         ::testing::Values(Form{"wav", 44100}, Form{"mp3", 44100}, Form{"ogg", 44100},
-                                           Form{"flac", 44100}, Form{"opus", 48000}, Form{"amr", 16000},
-                                           Form{"aac", 44100}, Form{"ac3", 44100}, Form{"wma", 44100},
-                                           Form{"ima", 44100}, Form{"vox", 8000}),
-                         [](const ::testing::TestParamInfo<Form>& info) {
-                             return std::string(info.param.format);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RecordFormatTest,
+    ::testing::Values(Form{"wav", 44100, "wav"}, Form{"mp3", 44100, "mp3"}, Form{"ogg", 44100, "ogg"},
+                      Form{"flac", 44100, "flac"}, Form{"opus", 48000, "opus"}, Form{"amr", 16000, "amr"},
+                      Form{"aac", 44100, "aac"}, Form{"ac3", 44100, "ac3"}, Form{"wma", 44100, "wma"},
+                      Form{"ima", 44100, "ima"}, Form{"vox", 8000, "vox"},
+                      // captured as WAV and compressed when the file ends
+                      Form{"ape", 44100, "ape"}, Form{"ape --ape-level 4000", 44100, "ape_extra_high"},
+                      // the WAV-family codecs, at their own rates
+                      Form{"acm", 22050, "acm_ms_adpcm"},
+                      Form{"acm --acm pcm_mulaw:8000:1", 8000, "acm_mulaw"},
+                      Form{"acm --acm libgsm_ms:8000:1", 8000, "acm_gsm"},
+                      Form{"acm --acm g726:8000:1", 8000, "acm_g726"},
+                      Form{"acm --acm adpcm_ima_wav:16000:2", 16000, "acm_ima"}),
+    [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 // A record side: three tones apart by three seconds of silence, split at two,
 // become three files in the order played, each holding its own tone.
@@ -286,7 +302,7 @@ TEST_P(RecordGainTest, EachFileCarriesItsOwnTrackGain) {
     EXPECT_NEAR(gains[1] - gains[0], 12.04, 0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RecordGainTest, ::testing::Values("wav", "mp3", "ogg", "flac", "opus"),
+INSTANTIATE_TEST_SUITE_P(Forms, RecordGainTest, ::testing::Values("wav", "mp3", "ogg", "flac", "opus", "ape"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -471,14 +487,18 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError())
                     .contains(QStringLiteral("找不到录音设备 no_such_source")));
 
-    // APE is compressed from a whole file, so it is refused before anything starts.
+    // APE is captured as WAV and compressed at the end, with the level asked.
     QProcess ape;
     ape.setProcessEnvironment(env);
-    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("ape"),
-                    QStringLiteral("--out"), out_.path()});
+    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--device"),
+                    QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
+                    QStringLiteral("ape"), QStringLiteral("--ape-level"), QStringLiteral("1000"),
+                    QStringLiteral("--out"), out_.path(), QStringLiteral("--seconds"), QStringLiteral("1")});
     ASSERT_TRUE(ape.waitForFinished(30000));
-    EXPECT_EQ(ape.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(ape.readAllStandardError()).contains(QStringLiteral("不能用于录音")));
+    EXPECT_EQ(ape.exitCode(), 0) << ape.readAllStandardError().toStdString();
+    const QString apeFile = QString::fromUtf8(ape.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(apeFile.endsWith(QLatin1String(".ape"))) << qPrintable(apeFile);
+    EXPECT_NEAR(double(Decode(apeFile).size()) / kRate, 1.0, 0.02);
 
     env.insert(QStringLiteral("PULSE_SERVER"),
                QStringLiteral("unix:") + out_.filePath(QStringLiteral("none")));

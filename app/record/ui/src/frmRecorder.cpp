@@ -154,7 +154,11 @@ void frmRecorder::ShowStatus() {
                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                             .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     lblSize->setText(QStringLiteral("%1 KB").arg((s.bytes + 1023) / 1024));
-    if (s.state == record::RecordState::Waiting)
+    if (s.stalled)
+        lblState->setText(QStringLiteral("声音服务器没有响应..."));
+    else if (s.state == record::RecordState::Compressing)
+        lblState->setText(QStringLiteral("正在压缩 APE 文件..."));
+    else if (s.state == record::RecordState::Waiting)
         lblState->setText(QStringLiteral("等待声音..."));
     else if (s.state == record::RecordState::Paused)
         lblState->setText(QStringLiteral("已暂停"));

@@ -71,6 +71,9 @@ public:
     bool Held() const { return part_.Held(); }
     QString Name() const;
     QString Work() const;
+    // The hidden work folder, for other temporary files of the output: they
+    // go with the claim.
+    QString Folder() const;
     // Throws MessageError when the file cannot be put under its name; the
     // claim is kept then, for the caller to release.
     void Commit();

@@ -43,8 +43,8 @@ struct RecordOptions {
 };
 
 // The capture rate and channels of a choice: those its form is set to, or
-// 44100/2 where the form takes any. Throws MessageError for a form the
-// recorder cannot write (APE).
+// 44100/2 where the form takes any. Throws MessageError for a row the
+// recorder does not know.
 struct CaptureFormat {
     int sampleRate = 44100;
     int channels = 2;
@@ -54,7 +54,8 @@ CaptureFormat CaptureFormatOf(const convert::OutputChoice& choice);
 // The first name a file started at that time gets, before the underscore rule.
 QString RecordingFileName(const QDateTime& start, const QString& extension);
 
-enum class RecordState { Idle, Waiting, Recording, Paused, Finished };
+// Compressing: the capture has ended and the last APE file is being compressed.
+enum class RecordState { Idle, Waiting, Recording, Paused, Compressing, Finished };
 
 inline constexpr int kMeterChannels = 8;
 
