@@ -198,8 +198,21 @@ void frmRecorder::ShowButtons() {
     fraOutFormat->SetControlsEnabled(!on);
 }
 
+bool frmRecorder::ConfirmLeave() {
+    if (!recorder_)
+        return true;
+    // the recording goes on under the question; one that ends meanwhile is wound up by the status timer
+    const bool stop =
+        brelkit::ShowBox(this, QStringLiteral("正在录音，是否停止录音并保存文件？"), windowTitle(),
+                         brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
+    if (stop && recorder_)
+        recorder_->Stop(); // the window's unload keeps the file
+    return stop;
+}
+
 void frmRecorder::Unload() {
-    // What was recorded is kept: the recorder ends its file as it goes.
+    // What was recorded is kept: a stopped recorder ends its file, and the
+    // capture never waits long on the server.
     status_.stop();
     picLevel->SetSource(nullptr);
     recorder_.reset();
