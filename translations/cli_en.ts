@@ -175,5 +175,9 @@
         <source>输出: %1 (%2)</source>
         <translation>Output: %1 (%2)</translation>
     </message>
+    <message>
+        <source>正在压缩</source>
+        <translation>Compressing</translation>
+    </message>
 </context>
 </TS>

@@ -861,5 +861,11 @@ What was recorded has been saved.</translation>
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>声音服务器没有响应，录音设备 %1 已停止送来声音，录音已停止。
+已经录下的部分已保存。</source>
+        <translation>The sound server stopped answering and device %1 sent no more sound, so the recording stopped.
+What was recorded has been saved.</translation>
+    </message>
 </context>
 </TS>

@@ -94,7 +94,7 @@ _sonvale_cli() {
             --skip-existing --json --offset --overread --test-and-copy --accuraterip-server --no-accuraterip
             --log --no-log --cue --no-cue --m3u --no-m3u --htoa --one-file $cddb_opts $names_opts $format_opts" ;;
         record) opts="--list-devices -d --device -f --format -o --out --seconds --split-silence --stop-silence
-            --start-level --max-seconds --title $format_opts" ;;
+            --start-level --max-seconds --title --replaygain $format_opts" ;;
         verify) opts="--accuraterip-server --timeout --json" ;;
         offset-find) opts="--drive --image --range --accuraterip-server --timeout" ;;
         cddb-query) opts="lookup $cddb_opts $names_opts" ;;

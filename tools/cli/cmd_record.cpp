@@ -4,6 +4,7 @@
 #include "sonvale/text/Text.h"
 
 #include "sonvale/common/Paths.h"
+#include "sonvale/convert/Loudness.h"
 #include "sonvale/record/Devices.h"
 #include "sonvale/record/Recorder.h"
 
@@ -33,9 +34,10 @@ void PrintHelp(std::FILE* out) {
                  "Usage: sonvale-cli record --list-devices\n"
                  "       sonvale-cli record [--device NAME] --format FMT [--out DIR] [--seconds N]\n"
                  "                          [--split-silence S] [--stop-silence S] [--start-level DB]\n"
-                 "                          [--max-seconds N] [--title TEXT] [format options]\n\n"
+                 "                          [--max-seconds N] [--title TEXT] [--replaygain off|track]\n"
+                 "                          [format options]\n\n"
                  "Records from the sound server (PulseAudio, or PipeWire's pulse service) into\n"
-                 "FMT, one of wav mp3 ogg wma aac acm ac3 amr vox ima flac opus (any case).\n"
+                 "FMT, one of wav mp3 ogg wma aac ape acm ac3 amr vox ima flac opus (any case).\n"
                  "--list-devices prints the capture devices, one a line: the name --device\n"
                  "takes, a tab and the description; a \"monitor\" device records what a sound\n"
                  "card plays. Without --device the server's default device records.\n"
@@ -43,7 +45,8 @@ void PrintHelp(std::FILE* out) {
                  "stereo where the format takes any). Files go to DIR (default: the current\n"
                  "folder) as 录音_YYYYMMDD_HHMMSS.EXT, never over an existing file, and appear\n"
                  "only once complete; their title tag is the date and time they started\n"
-                 "(--title sets another).\n"
+                 "(--title sets another). An APE file is captured as WAV in its hidden work\n"
+                 "folder and compressed when it ends.\n"
                  "--seconds N stops N seconds after the start, waiting included.\n"
                  "--start-level DB writes nothing until the sound's peak reaches DB (dBFS,\n"
                  "e.g. -30); quieter sound counts as silence (else below -50 dBFS).\n"
@@ -51,6 +54,8 @@ void PrintHelp(std::FILE* out) {
                  "--split-silence S ends the file after S seconds of silence, left out, and\n"
                  "starts the next one with the next sound (a record side into its tracks).\n"
                  "--max-seconds N stops after N seconds of recorded sound.\n"
+                 "--replaygain track writes each file's ReplayGain 2.0 gain and peak (-18 LUFS),\n"
+                 "measured while it is recorded, into formats that hold tags (default off).\n"
                  "Ctrl+C stops the recording and keeps what was recorded.\n\n"
                  "Format options:\n%s\n"
                  "Exit status: 0 recorded, 1 the recording failed or ended early (the sound\n"
@@ -132,6 +137,13 @@ int RunRecord(const QStringList& args) {
         } else if (a == QLatin1String("--split-silence")) {
             if (!ReadNumber(walk, o.splitSilenceSeconds, 0.01, 1e7))
                 return usage(QStringLiteral("--split-silence takes a number of seconds above 0"));
+        } else if (a == QLatin1String("--replaygain")) {
+            // Each file is its own track: a recording has no album to measure.
+            convert::ReplayGainMode mode = convert::ReplayGainMode::Off;
+            if (!walk.Value(value) || !convert::ReplayGainModeFromWord(value, mode) ||
+                mode == convert::ReplayGainMode::Album)
+                return usage(QStringLiteral("--replaygain takes off or track"));
+            o.replayGain = mode == convert::ReplayGainMode::Track;
         } else if (a == QLatin1String("--start-level")) {
             if (!ReadNumber(walk, number, -120, 0))
                 return usage(QStringLiteral("--start-level takes decibels from -120 to 0"));
@@ -174,6 +186,8 @@ int RunRecord(const QStringList& args) {
             std::fprintf(stderr, "\r\033[K%s %s  %.1f KB",
                          qPrintable(s.state == RecordState::Waiting
                                         ? QCoreApplication::translate("sonvale-cli", "等待声音")
+                                    : s.state == RecordState::Compressing
+                                        ? QCoreApplication::translate("sonvale-cli", "正在压缩")
                                         : QCoreApplication::translate("sonvale-cli", "正在录音")),
                          qPrintable(Clock(s.recordedFrames, s.sampleRate)), double(s.bytes) / 1024.0);
         }

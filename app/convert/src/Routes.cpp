@@ -168,12 +168,8 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output) 
         set.Remove(kR128Album);
         if (!s.Loudness)
             s.Loudness = MeasureFile(input);
-        if (s.Loudness && TakesR128(output)) {
-            set.Set(kR128Track, {R128Text(s.Loudness->Loudness())});
-        } else if (s.Loudness) {
-            set.Set(ReplayGainKeys()[0], {GainText(GainOf(s.Loudness->Loudness()))});
-            set.Set(ReplayGainKeys()[1], {PeakText(s.Loudness->Peak())});
-        }
+        if (s.Loudness)
+            SetTrackGain(set, *s.Loudness, output);
     }
     if (s.AsfRoom) {
         // Also with nothing to write: the room's attributes go.
@@ -195,6 +191,15 @@ void FinishTags(ConvertSession& s, const QString& input, const QString& output) 
     // front grows.
     if (!set.IsEmpty())
         tags::WriteTags(output, set, tags::WriteOptions{s.Id3v2Version});
+}
+
+void SetTrackGain(tags::TagSet& set, const LoudnessMeter& meter, const QString& output) {
+    if (TakesR128(output)) {
+        set.Set(kR128Track, {R128Text(meter.Loudness())});
+    } else {
+        set.Set(ReplayGainKeys()[0], {GainText(GainOf(meter.Loudness()))});
+        set.Set(ReplayGainKeys()[1], {PeakText(meter.Peak())});
+    }
 }
 
 void WriteAlbumGains(const std::vector<AlbumTrack>& tracks, int id3v2Version) {
@@ -295,6 +300,10 @@ QString OutputClaim::Name() const {
 
 QString OutputClaim::Work() const {
     return part_.Held() ? QFile::decodeName(part_.Work().c_str()) : QString();
+}
+
+QString OutputClaim::Folder() const {
+    return part_.Held() ? QFile::decodeName(part_.Folder().c_str()) : QString();
 }
 
 void OutputClaim::Commit() {

@@ -1,18 +1,20 @@
 #include "sonvale/record/Recorder.h"
 
+#include "PulseSource.h"
+
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/AudioFile.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/text/Text.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -51,8 +53,9 @@ CaptureFormat CaptureFormatOf(const OutputChoice& c) {
         return {};
     case convert::kRowWMA:
         return {}; // the writer takes any rate to the profile's
+    case convert::kRowAPE:
+        return {}; // captured into a WAV, compressed once the file ends
     default:
-        // APE is compressed from a whole WAV, not block by block.
         throw MessageError(Message(MessageCode::RecordFormatNotForRecording, {convert::RowText(c.row)}));
     }
 }
@@ -63,9 +66,8 @@ QString RecordingFileName(const QDateTime& start, const QString& extension) {
 
 namespace {
 
-struct SimpleFree {
-    void operator()(pa_simple* s) const { pa_simple_free(s); }
-};
+// No sound from the server for this long: it has stopped answering.
+constexpr auto kStallTime = std::chrono::seconds(1);
 
 // What the capture thread and the others share; everything else belongs to
 // the capture thread alone.
@@ -86,6 +88,7 @@ struct Recorder::Shared {
     std::atomic<qint64> recorded{0};
     std::atomic<qint64> bytes{0};
     std::atomic<int> files{0};
+    std::atomic<bool> stalled{false};
     Meter meter;
     std::thread thread;
 };
@@ -102,16 +105,19 @@ public:
             Prepare();
             Capture();
         } catch (const std::exception& e) {
-            out_.error = MessageOf(e);
+            Failed(e);
         }
         // The file in hand ends with what it got, whatever ended the run.
         try {
             FinishFile();
         } catch (const std::exception& e) {
-            if (out_.error.empty())
-                out_.error = MessageOf(e);
+            Failed(e);
         }
         claim_.Release();
+        if (finisher_.joinable()) {
+            sh_.state = RecordState::Compressing;
+            finisher_.join();
+        }
         return std::move(out_);
     }
 
@@ -123,6 +129,16 @@ private:
         convert::ApplyOutputChoice(o_.choice, session_, o_.programFolder);
         code_ = o_.choice.row == convert::kRowWMA ? int(audio::kCodeWMA)
                                                   : convert::FormatCodeOfRow(o_.choice.row);
+        ape_ = o_.choice.row == convert::kRowAPE;
+        if (ape_) {
+            // The APE compressor takes a whole 16-bit WAV: each file is captured
+            // into one and compressed when it ends.
+            if (!GetApeEngine())
+                throw MessageError(
+                    Message(MessageCode::ApeCompressFailed, {Message(MessageCode::ApeCodecUnavailable)}));
+            session_.FileW.SetPCMFormat(rate_, channels_, 16, 0);
+            code_ = audio::kCodeWAV;
+        }
         const double silence = o_.silenceLevelDb.value_or(o_.startLevelDb.value_or(-50.0));
         silenceLevel_ = std::pow(10.0, silence / 20.0) * 32768.0;
         startLevel_ = o_.startLevelDb ? std::pow(10.0, *o_.startLevelDb / 20.0) * 32768.0 : 0.0;
@@ -131,29 +147,9 @@ private:
             throw MessageError(Message(MessageCode::OutputFolderCreateFailed, {folder_}));
         folder_ = WithSlash(folder_);
 
-        pa_sample_spec sampleFormat{};
-        sampleFormat.format = PA_SAMPLE_S16LE;
-        sampleFormat.rate = static_cast<uint32_t>(rate_);
-        sampleFormat.channels = static_cast<uint8_t>(channels_);
-        // Small fragments keep the meter close to the sound.
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &sampleFormat));
-        const QByteArray server = o_.server.toUtf8();
-        const QByteArray device = o_.device.toUtf8();
-        int err = 0;
-        pa_.reset(pa_simple_new(o_.server.isEmpty() ? nullptr : server.constData(), "Sonvale",
-                                PA_STREAM_RECORD, o_.device.isEmpty() ? nullptr : device.constData(),
-                                "Recording", &sampleFormat, nullptr, &attr, &err));
-        if (!pa_) {
-            const QString why = QString::fromUtf8(pa_strerror(err));
-            if (err == PA_ERR_NOENTITY)
-                throw MessageError(Message(MessageCode::RecordNoSuchDevice, {o_.device}), err);
-            if (err == PA_ERR_CONNECTIONREFUSED || err == PA_ERR_INVALIDSERVER || err == PA_ERR_TIMEOUT ||
-                err == PA_ERR_ACCESS || err == PA_ERR_CONNECTIONTERMINATED)
-                throw MessageError(Message(MessageCode::RecordNoServer, {why}), err);
-            throw MessageError(Message(MessageCode::RecordOpenFailed, {DeviceName(), why}), err);
-        }
+        // Stopped before the server answered: nothing to record.
+        if (!pulse_.Open(o_.server, o_.device, rate_, channels_, [this] { return bool(sh_.stop); }))
+            return;
         sh_.sampleRate = rate_;
         sh_.channels = channels_;
     }
@@ -170,66 +166,83 @@ private:
         const qint64 blockFrames = std::max(1, rate_ / 100); // 10 ms: the start and split points' grain
         const qint64 frameBytes = 2LL * channels_;
         QByteArray block(static_cast<qsizetype>(blockFrames * frameBytes), Qt::Uninitialized);
-        const qint64 limitCapture = o_.seconds > 0 ? qint64(std::llround(o_.seconds * rate_)) : 0;
-        const qint64 limitRecord = o_.maxSeconds > 0 ? qint64(std::llround(o_.maxSeconds * rate_)) : 0;
-        const qint64 stopAfter =
-            o_.stopSilenceSeconds > 0 ? qint64(std::llround(o_.stopSilenceSeconds * rate_)) : 0;
-        const qint64 splitAfter =
-            o_.splitSilenceSeconds > 0 ? qint64(std::llround(o_.splitSilenceSeconds * rate_)) : 0;
-        const bool holdSilence = stopAfter > 0 || splitAfter > 0;
-        bool waiting = o_.startLevelDb.has_value();
-        double gate = startLevel_;
+        limitCapture_ = o_.seconds > 0 ? qint64(std::llround(o_.seconds * rate_)) : 0;
+        limitRecord_ = o_.maxSeconds > 0 ? qint64(std::llround(o_.maxSeconds * rate_)) : 0;
+        stopAfter_ = o_.stopSilenceSeconds > 0 ? qint64(std::llround(o_.stopSilenceSeconds * rate_)) : 0;
+        splitAfter_ = o_.splitSilenceSeconds > 0 ? qint64(std::llround(o_.splitSilenceSeconds * rate_)) : 0;
+        holdSilence_ = stopAfter_ > 0 || splitAfter_ > 0;
+        waiting_ = o_.startLevelDb.has_value();
+        gate_ = startLevel_;
         qint64 captured = 0;
-        sh_.state = waiting ? RecordState::Waiting : RecordState::Recording;
+        sh_.state = waiting_ ? RecordState::Waiting : RecordState::Recording;
 
+        QByteArray pending; // what the server sent beyond the last whole block
+        auto lastSound = std::chrono::steady_clock::now();
         while (!sh_.stop) {
-            int err = 0;
-            if (pa_simple_read(pa_.get(), block.data(), static_cast<size_t>(block.size()), &err) < 0) {
+            // A short wait, so a stop is seen however the server behaves.
+            const qsizetype before = pending.size();
+            if (!pulse_.Read(pending, 50)) {
                 out_.deviceLost = true;
-                out_.error = Message(MessageCode::RecordDeviceLost,
-                                     {DeviceName(), QString::fromUtf8(pa_strerror(err))});
+                Failed(MessageError(Message(MessageCode::RecordDeviceLost, {DeviceName(), pulse_.Why()})));
                 return;
             }
-            captured += blockFrames;
-            sh_.captured = captured;
-            const double peak = Measure(block);
-            const bool timeUp = limitCapture > 0 && captured >= limitCapture;
-            if (sh_.paused) {
-                sh_.state = RecordState::Paused;
-            } else if (waiting) {
-                sh_.state = RecordState::Waiting;
-                waiting = peak < gate;
-            }
-            if (!sh_.paused && !waiting) {
-                sh_.state = RecordState::Recording;
-                if (!holdSilence || peak >= silenceLevel_) {
-                    Write(held_);
-                    held_.clear();
-                    silentFrames_ = 0;
-                    Write(block);
-                } else {
-                    held_ += block;
-                    silentFrames_ += blockFrames;
-                    if (stopAfter > 0 && silentFrames_ >= stopAfter) {
-                        // The silence that ended it is left out of the recording.
-                        held_.clear();
-                        return;
-                    }
-                    if (splitAfter > 0 && silentFrames_ >= splitAfter) {
-                        held_.clear();
-                        FinishFile();
-                        // The next file starts with the next sound.
-                        waiting = true;
-                        gate = silenceLevel_;
-                        sh_.state = RecordState::Waiting;
-                    }
-                }
-                if (limitRecord > 0 && sh_.recorded >= limitRecord)
+            const auto now = std::chrono::steady_clock::now();
+            if (pending.size() > before)
+                lastSound = now;
+            // The server sends a block every 20 ms while it runs, paused or not.
+            sh_.stalled = now - lastSound >= kStallTime;
+            qsizetype at = 0;
+            for (; at + block.size() <= pending.size(); at += block.size()) {
+                std::memcpy(block.data(), pending.constData() + at, size_t(block.size()));
+                captured += blockFrames;
+                sh_.captured = captured;
+                if (!Take(block, blockFrames, captured))
                     return;
             }
-            if (timeUp)
-                return;
+            pending.remove(0, at);
         }
+        if (sh_.stalled)
+            Failed(MessageError(Message(MessageCode::RecordServerStalled, {DeviceName()})));
+    }
+
+    // One block of capture; false when it ends the recording.
+    bool Take(const QByteArray& block, qint64 blockFrames, qint64 captured) {
+        const double peak = Measure(block);
+        const bool timeUp = limitCapture_ > 0 && captured >= limitCapture_;
+        if (sh_.paused) {
+            sh_.state = RecordState::Paused;
+        } else if (waiting_) {
+            sh_.state = RecordState::Waiting;
+            waiting_ = peak < gate_;
+        }
+        if (!sh_.paused && !waiting_) {
+            sh_.state = RecordState::Recording;
+            if (!holdSilence_ || peak >= silenceLevel_) {
+                Write(held_);
+                held_.clear();
+                silentFrames_ = 0;
+                Write(block);
+            } else {
+                held_ += block;
+                silentFrames_ += blockFrames;
+                if (stopAfter_ > 0 && silentFrames_ >= stopAfter_) {
+                    // The silence that ended it is left out of the recording.
+                    held_.clear();
+                    return false;
+                }
+                if (splitAfter_ > 0 && silentFrames_ >= splitAfter_) {
+                    held_.clear();
+                    FinishFile();
+                    // The next file starts with the next sound.
+                    waiting_ = true;
+                    gate_ = silenceLevel_;
+                    sh_.state = RecordState::Waiting;
+                }
+            }
+            if (limitRecord_ > 0 && sh_.recorded >= limitRecord_)
+                return false;
+        }
+        return !timeUp;
     }
 
     // Levels of a block into the meter; the block's peak in sample units.
@@ -260,9 +273,14 @@ private:
         claim_ = convert::ClaimFreeName(folder_ + RecordingFileName(start, o_.choice.Extension()));
         title_ = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         session_.FileW.SetSourcePCM(rate_, channels_);
-        session_.FileW.CreateWrite(claim_.Work(), code_);
-        workName_ = QFile::encodeName(claim_.Work());
+        // An APE file's sound waits in a WAV in its work folder, which goes with the claim.
+        const QString work = ape_ ? claim_.Folder() + QStringLiteral("/capture.wav") : claim_.Work();
+        session_.FileW.CreateWrite(work, code_);
+        workName_ = QFile::encodeName(work);
         fileBytes_ = 0;
+        loudness_.reset();
+        if (o_.replayGain && convert::RowHoldsTags(o_.choice.row, claim_.Name()))
+            loudness_ = std::make_unique<convert::LoudnessMeter>(rate_, channels_);
     }
 
     void Write(const QByteArray& pcm) {
@@ -272,6 +290,9 @@ private:
         if (!claim_.Held())
             StartFile();
         session_.FileW.WriteBlock(pcm);
+        if (loudness_)
+            loudness_->AddFrames(reinterpret_cast<const int16_t*>(pcm.constData()),
+                                 size_t(pcm.size() / (2 * channels_)));
         sh_.recorded += pcm.size() / (2 * channels_);
         CountBytes();
     }
@@ -285,33 +306,93 @@ private:
         }
     }
 
-    // Closes the file in hand, tags it and puts it under its name.
+    // A file whose sound is all written, on its way under its name.
+    struct Ending {
+        convert::OutputClaim claim;
+        QString wav; // an APE file's captured sound
+        QString title;
+        std::unique_ptr<convert::LoudnessMeter> loudness;
+        qint64 counted = 0; // its bytes in the run's count so far
+    };
+
+    // Closes the file in hand and sees it finished: at once, or for APE on
+    // the finisher thread, so the capture goes on while the last file is
+    // compressed. One file is compressed at a time, so files end in order.
     void FinishFile() {
         if (!claim_.Held())
             return;
+        Ending e;
+        // Each file its own gain: a split recording's files are measured apart.
+        e.loudness = std::move(loudness_);
+        if (e.loudness && !ape_)
+            session_.FileW.SetReplayGain(convert::GainOf(e.loudness->Loudness()), e.loudness->Peak());
         session_.FileW.Close();
-        const QString name = claim_.Name();
+        CountBytes();
+        e.claim = std::move(claim_);
+        e.title = title_;
+        e.counted = fileBytes_;
+        fileBytes_ = 0;
+        if (!ape_) {
+            Complete(e);
+            return;
+        }
+        e.wav = QFile::decodeName(workName_);
+        if (finisher_.joinable())
+            finisher_.join();
+        finisher_ = std::thread([this, e = std::make_shared<Ending>(std::move(e))] {
+            try {
+                Complete(*e);
+            } catch (const std::exception& error) {
+                Failed(error);
+            }
+        });
+    }
+
+    // Compresses an APE file's WAV, tags the file and puts it under its name.
+    void Complete(Ending& e) {
+        const QString name = e.claim.Name();
+        if (!e.wav.isEmpty()) {
+            static const std::atomic<bool> never{false};
+            GetApeEngine()->Compress(
+                e.wav, e.claim.Work(), o_.choice.apeLevel, [](int) {}, never,
+                std::max(1, o_.choice.fileThreads));
+            QFile::remove(e.wav);
+        }
         if (convert::RowHoldsTags(o_.choice.row, name)) {
             tags::TagSet set = o_.tags;
             if (set.Value(QStringLiteral("TITLE")).isEmpty())
-                set.Set(QStringLiteral("TITLE"), {title_});
+                set.Set(QStringLiteral("TITLE"), {e.title});
+            if (e.loudness)
+                convert::SetTrackGain(set, *e.loudness, name);
             // Tags are a courtesy here: the audio counts, and it is whole either way.
-            tags::WriteTags(claim_.Work(), set);
+            tags::WriteTags(e.claim.Work(), set);
         }
-        CountBytes();
-        fileBytes_ = 0;
-        claim_.Commit();
+        // The run's bytes now count the file as it is, not what it was made from.
+        sh_.bytes += QFileInfo(e.claim.Work()).size() - e.counted;
+        e.claim.Commit();
+        std::lock_guard lock(outMutex_);
         out_.files.push_back(name);
         ++sh_.files;
+    }
+
+    // The first failure is the run's error.
+    void Failed(const std::exception& e) {
+        std::lock_guard lock(outMutex_);
+        if (out_.error.empty())
+            out_.error = MessageOf(e);
     }
 
     const RecordOptions& o_;
     Recorder::Shared& sh_;
     RecordOutcome out_;
     convert::ConvertSession session_;
-    std::unique_ptr<pa_simple, SimpleFree> pa_;
+    PulseSource pulse_;
     convert::OutputClaim claim_;
+    bool ape_ = false;
+    std::thread finisher_; // finishing the last APE file; joined before the next starts
+    std::mutex outMutex_;  // out_'s files and error, which the finisher adds to
     QByteArray workName_;
+    std::unique_ptr<convert::LoudnessMeter> loudness_; // the file in hand's, when ReplayGain is asked
     qint64 fileBytes_ = 0;
     QString title_;
     QString folder_;
@@ -322,6 +403,14 @@ private:
     double startLevel_ = 0;
     QByteArray held_;
     qint64 silentFrames_ = 0;
+    // The capture's limits in frames (0: none) and where it stands.
+    qint64 limitCapture_ = 0;
+    qint64 limitRecord_ = 0;
+    qint64 stopAfter_ = 0;
+    qint64 splitAfter_ = 0;
+    bool holdSilence_ = false;
+    bool waiting_ = false;
+    double gate_ = 0;
 };
 
 } // namespace
@@ -375,6 +464,7 @@ RecordStatus Recorder::Status() const {
     s.recordedFrames = shared_->recorded;
     s.bytes = shared_->bytes;
     s.files = shared_->files;
+    s.stalled = shared_->stalled;
     for (int c = 0; c < kMeterChannels; ++c) {
         s.levels[size_t(c)].peak = shared_->meter.peak[size_t(c)].load(std::memory_order_relaxed);
         s.levels[size_t(c)].rms = shared_->meter.rms[size_t(c)].load(std::memory_order_relaxed);

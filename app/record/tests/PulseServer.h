@@ -88,6 +88,11 @@ public:
             pid_ = -1;
         }
     }
+    // SIGSTOP freezes the server as a hung one would be; SIGCONT wakes it.
+    void Signal(int sig) {
+        if (pid_ > 0)
+            ::kill(pid_, sig);
+    }
     ~PulseServer() { Kill(); }
     QString Socket() const { return dir_.filePath(QStringLiteral("native")); }
     QString Address() const { return QStringLiteral("unix:") + Socket(); }
@@ -97,18 +102,20 @@ private:
     pid_t pid_ = -1;
 };
 
-// Stereo 16-bit PCM: pieces of silence (hz 0) and tones at half of full scale.
+// Stereo 16-bit PCM: pieces of silence (hz 0) and tones, at half of full
+// scale unless told.
 struct Piece {
     double seconds;
     double hz;
+    double level = 0.5;
 };
 inline QByteArray Sound(const std::vector<Piece>& pieces) {
     QByteArray pcm;
     for (const Piece& p : pieces) {
         const int frames = int(std::lround(p.seconds * kRate));
         for (int i = 0; i < frames; ++i) {
-            const auto v =
-                int16_t(p.hz > 0 ? std::lround(16384.0 * std::sin(2 * M_PI * p.hz * i / kRate)) : 0);
+            const auto v = int16_t(
+                p.hz > 0 ? std::lround(p.level * 32768.0 * std::sin(2 * M_PI * p.hz * i / kRate)) : 0);
             pcm.append(reinterpret_cast<const char*>(&v), 2);
             pcm.append(reinterpret_cast<const char*>(&v), 2);
         }

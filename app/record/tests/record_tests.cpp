@@ -2,7 +2,9 @@
 // null sink are recorded from its monitor and judged by FFmpeg's decoder.
 #include "PulseServer.h"
 
+#include "sonvale/ape/ApeEngine.h"
 #include "sonvale/audio/AudioFile.h"
+#include "sonvale/convert/Loudness.h"
 #include "sonvale/convert/Routes.h"
 #include "sonvale/record/Devices.h"
 #include "sonvale/record/Recorder.h"
@@ -36,22 +38,23 @@ using namespace sonvale::record;
 using namespace sonvale::record::testing;
 using namespace std::chrono_literals;
 
-// What an independent decoder makes of a file, as mono at kRate: FFmpeg, or
-// sox for headerless VOX (at the 8000 Hz it is written with).
-std::vector<int16_t> Decode(const QString& path) {
+// What an independent decoder makes of a file, as mono (or channels) at
+// kRate: FFmpeg, or sox for headerless VOX (at the 8000 Hz it is written with).
+std::vector<int16_t> Decode(const QString& path, int channels = 1) {
     QProcess dec;
     const QString rate = QString::number(kRate);
+    const QString layout = QString::number(channels);
     if (path.endsWith(QLatin1String(".vox")))
         dec.start(QStringLiteral("sox"),
                   {QStringLiteral("-t"), QStringLiteral("vox"), QStringLiteral("-r"), QStringLiteral("8000"),
                    path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
                    QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
-                   QStringLiteral("1"), QStringLiteral("-r"), rate, QStringLiteral("-")});
+                   layout, QStringLiteral("-r"), rate, QStringLiteral("-")});
     else
         dec.start(QStringLiteral("ffmpeg"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                   QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), rate,
-                   QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+                   QStringLiteral("-ac"), layout, QStringLiteral("-ar"), rate, QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("-")});
     if (!dec.waitForFinished(60000) || dec.exitCode() != 0) {
         ADD_FAILURE() << "cannot decode " << qPrintable(path) << ": "
                       << dec.readAllStandardError().toStdString();
@@ -108,9 +111,13 @@ Tone FindTone(const std::vector<int16_t>& s) {
     return tones[0];
 }
 
-convert::OutputChoice ChoiceOf(const char* format) {
-    QStringList none;
-    return convert::ParseFormatOptions(QString::fromLatin1(format), none);
+// A form by its command-line words: "mp3", or "acm --acm g726:8000:1".
+convert::OutputChoice ChoiceOf(const char* words) {
+    QStringList args = QString::fromLatin1(words).split(QLatin1Char(' '));
+    const QString format = args.takeFirst();
+    const convert::OutputChoice choice = convert::ParseFormatOptions(format, args);
+    EXPECT_TRUE(args.isEmpty()) << words;
+    return choice;
 }
 
 RecordOptions OptionsFor(const PulseServer& server, const QString& folder, const char* format) {
@@ -133,6 +140,9 @@ void WaitCapturing(const Recorder& r) {
 
 class RecordTest : public ::testing::Test {
 protected:
+    // APE files are compressed by the installed engine, as the programs install it.
+    RecordTest() { SetApeEngine(&ape::DefaultApeEngine()); }
+    ~RecordTest() override { SetApeEngine(nullptr); }
     void SetUp() override {
         if (const QString why = server_.Start(); !why.isEmpty()) {
             if (why.startsWith(QLatin1String("no pulseaudio")))
@@ -145,10 +155,11 @@ protected:
     QTemporaryDir out_;
 };
 
-// A form and the rate its start settings capture at.
+// A form (with its options) and the rate its settings capture at.
 struct Form {
     const char* format;
     int captureRate;
+    const char* name;
 };
 void PrintTo(const Form& f, std::ostream* os) {
     *os << f.format;
@@ -192,14 +203,21 @@ TEST_P(RecordFormatTest, HoldsTheToneItHeard) {
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RecordFormatTest,
-                         ::testing::Values(Form{"wav", 44100}, Form{"mp3", 44100}, Form{"ogg", 44100},
-                                           Form{"flac", 44100}, Form{"opus", 48000}, Form{"amr", 16000},
-                                           Form{"aac", 44100}, Form{"ac3", 44100}, Form{"wma", 44100},
-                                           Form{"ima", 44100}, Form{"vox", 8000}),
-                         [](const ::testing::TestParamInfo<Form>& info) {
-                             return std::string(info.param.format);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RecordFormatTest,
+    ::testing::Values(Form{"wav", 44100, "wav"}, Form{"mp3", 44100, "mp3"}, Form{"ogg", 44100, "ogg"},
+                      Form{"flac", 44100, "flac"}, Form{"opus", 48000, "opus"}, Form{"amr", 16000, "amr"},
+                      Form{"aac", 44100, "aac"}, Form{"ac3", 44100, "ac3"}, Form{"wma", 44100, "wma"},
+                      Form{"ima", 44100, "ima"}, Form{"vox", 8000, "vox"},
+                      // captured as WAV and compressed when the file ends
+                      Form{"ape", 44100, "ape"}, Form{"ape --ape-level 4000", 44100, "ape_extra_high"},
+                      // the WAV-family codecs, at their own rates
+                      Form{"acm", 22050, "acm_ms_adpcm"},
+                      Form{"acm --acm pcm_mulaw:8000:1", 8000, "acm_mulaw"},
+                      Form{"acm --acm libgsm_ms:8000:1", 8000, "acm_gsm"},
+                      Form{"acm --acm g726:8000:1", 8000, "acm_g726"},
+                      Form{"acm --acm adpcm_ima_wav:16000:2", 16000, "acm_ima"}),
+    [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 // A record side: three tones apart by three seconds of silence, split at two,
 // become three files in the order played, each holding its own tone.
@@ -223,6 +241,71 @@ TEST_F(RecordTest, SilenceSplitsTheRecordingIntoFiles) {
     }
     EXPECT_EQ(recorder.Status().files, 3);
 }
+
+// The gain a file says it has, in ReplayGain terms (-18 LUFS): Opus's R128
+// field is in 1/256 dB against -23 LUFS.
+double WrittenGain(const QString& file) {
+    const tags::TagSet set = tags::ReadTags(file);
+    if (file.endsWith(QLatin1String(".opus"))) {
+        const QString r128 = set.Value(QStringLiteral("R128_TRACK_GAIN"));
+        EXPECT_FALSE(r128.isEmpty()) << qPrintable(file);
+        return r128.toDouble() / 256.0 + (convert::kReplayGainReference - convert::kR128Reference);
+    }
+    QString gain = set.Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
+    EXPECT_TRUE(gain.endsWith(QLatin1String(" dB"))) << qPrintable(file) << ": " << qPrintable(gain);
+    EXPECT_FALSE(set.Value(QStringLiteral("REPLAYGAIN_TRACK_PEAK")).isEmpty()) << qPrintable(file);
+    gain.chop(3);
+    return gain.toDouble();
+}
+
+// The gain the loudness meter gives stereo 16-bit PCM at kRate.
+double MeasuredGain(const int16_t* stereo, size_t frames) {
+    convert::LoudnessMeter meter(kRate, 2);
+    meter.AddFrames(stereo, frames);
+    return convert::GainOf(meter.Loudness());
+}
+double MeasuredGain(const QByteArray& pcm) {
+    return MeasuredGain(reinterpret_cast<const int16_t*>(pcm.constData()), size_t(pcm.size() / 4));
+}
+double MeasuredGain(const QString& file) {
+    const std::vector<int16_t> stereo = Decode(file, 2);
+    return MeasuredGain(stereo.data(), stereo.size() / 2);
+}
+
+class RecordGainTest : public RecordTest, public ::testing::WithParamInterface<const char*> {};
+
+// A loud tone and a quiet one split into two files: each carries the gain of
+// its own sound, as the meter finds it in the tone played and, give or take
+// what a lossy encoder changes, in the decoded file.
+TEST_P(RecordGainTest, EachFileCarriesItsOwnTrackGain) {
+    RecordOptions o = OptionsFor(server_, out_.path(), GetParam());
+    o.startLevelDb = -40;
+    o.splitSilenceSeconds = 1;
+    o.replayGain = true;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    const Piece loud{1.0, 440, 0.5}, quiet{1.0, 660, 0.125};
+    Play(server_.Address(), Sound({{0.2, 0}, loud, {1.5, 0}, quiet, {1.5, 0}}));
+    recorder.Stop();
+    const RecordOutcome outcome = recorder.Wait();
+    ASSERT_TRUE(outcome.error.empty()) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 2u);
+    const double played[2] = {MeasuredGain(Sound({loud})), MeasuredGain(Sound({quiet}))};
+    double gains[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        gains[i] = WrittenGain(outcome.files[i]);
+        EXPECT_NEAR(gains[i], played[i], 0.1) << qPrintable(outcome.files[i]);
+        EXPECT_NEAR(gains[i], MeasuredGain(outcome.files[i]), 0.5) << qPrintable(outcome.files[i]);
+    }
+    // A quarter of the level is 12 dB quieter, so it wants 12 dB more gain.
+    EXPECT_NEAR(gains[1] - gains[0], 12.04, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordGainTest, ::testing::Values("wav", "mp3", "ogg", "flac", "opus", "ape"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // The longest recording counts recorded sound, not the wait for it.
 TEST_F(RecordTest, MaximumLengthCountsRecordedSound) {
@@ -297,6 +380,37 @@ TEST_F(RecordTest, ServerKilledKeepsWhatWasRecorded) {
     EXPECT_NEAR(double(samples.size()) / kRate, double(s.recordedFrames) / s.sampleRate, 0.06);
 }
 
+// A frozen server sends nothing and answers nothing: a stop still ends the
+// run, the file keeps what was heard and a message says the server stalled.
+TEST_F(RecordTest, StopEndsARecordingFromAFrozenServer) {
+    RecordOptions o = OptionsFor(server_, out_.path(), "ogg");
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.2, 0}, {0.6, 660}, {0.3, 0}}));
+    server_.Signal(SIGSTOP);
+    struct Thaw {
+        PulseServer& server;
+        ~Thaw() { server.Signal(SIGCONT); }
+    } thaw{server_};
+    for (int i = 0; i < 500 && !recorder.Status().stalled; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(recorder.Status().stalled);
+    recorder.Stop();
+    // A generous bound: a hang never ends, a stop takes milliseconds.
+    for (int i = 0; i < 1000 && !recorder.Finished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(recorder.Finished()) << "the stop waited on the frozen server";
+    const RecordOutcome outcome = recorder.Wait();
+    EXPECT_FALSE(outcome.deviceLost);
+    EXPECT_EQ(outcome.error.code, MessageCode::RecordServerStalled);
+    EXPECT_TRUE(Text(outcome.error).contains(QStringLiteral("没有响应"))) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const Tone t = FindTone(Decode(outcome.files[0]));
+    EXPECT_NEAR(t.seconds, 0.6, 0.05);
+    EXPECT_NEAR(t.hz, 660, 660 * 0.03);
+}
+
 // No server at all: a message, no file and no crash, for the list and the run.
 TEST(RecordWithoutServer, SaysSoAndWritesNothing) {
     QTemporaryDir dir;
@@ -339,7 +453,8 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
                     QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
                     QStringLiteral("wav"), QStringLiteral("--rate"), QStringLiteral("22050"),
                     QStringLiteral("--channels"), QStringLiteral("1"), QStringLiteral("--out"), out_.path(),
-                    QStringLiteral("--seconds"), QStringLiteral("1")});
+                    QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--replaygain"),
+                    QStringLiteral("track")});
     ASSERT_TRUE(rec.waitForFinished(30000));
     EXPECT_EQ(rec.exitCode(), 0) << rec.readAllStandardError().toStdString();
     const QString file = QString::fromUtf8(rec.readAllStandardOutput()).trimmed();
@@ -351,6 +466,16 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_EQ(wav.Format().SampleRate, 22050);
     EXPECT_EQ(wav.Format().Channels, 1);
     wav.Close();
+    EXPECT_NEAR(WrittenGain(file), MeasuredGain(file), 0.1);
+
+    // A recording's files are tracks; there is no album to measure.
+    QProcess album;
+    album.setProcessEnvironment(env);
+    album.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("wav"),
+                      QStringLiteral("--replaygain"), QStringLiteral("album"), QStringLiteral("--out"),
+                      out_.path()});
+    ASSERT_TRUE(album.waitForFinished(30000));
+    EXPECT_EQ(album.exitCode(), 2);
 
     QProcess unknown;
     unknown.setProcessEnvironment(env);
@@ -362,14 +487,18 @@ TEST_F(RecordTest, CommandLineListsAndRecords) {
     EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError())
                     .contains(QStringLiteral("找不到录音设备 no_such_source")));
 
-    // APE is compressed from a whole file, so it is refused before anything starts.
+    // APE is captured as WAV and compressed at the end, with the level asked.
     QProcess ape;
     ape.setProcessEnvironment(env);
-    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--format"), QStringLiteral("ape"),
-                    QStringLiteral("--out"), out_.path()});
+    ape.start(cli, {QStringLiteral("record"), QStringLiteral("--device"),
+                    QStringLiteral("%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--format"),
+                    QStringLiteral("ape"), QStringLiteral("--ape-level"), QStringLiteral("1000"),
+                    QStringLiteral("--out"), out_.path(), QStringLiteral("--seconds"), QStringLiteral("1")});
     ASSERT_TRUE(ape.waitForFinished(30000));
-    EXPECT_EQ(ape.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(ape.readAllStandardError()).contains(QStringLiteral("不能用于录音")));
+    EXPECT_EQ(ape.exitCode(), 0) << ape.readAllStandardError().toStdString();
+    const QString apeFile = QString::fromUtf8(ape.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(apeFile.endsWith(QLatin1String(".ape"))) << qPrintable(apeFile);
+    EXPECT_NEAR(double(Decode(apeFile).size()) / kRate, 1.0, 0.02);
 
     env.insert(QStringLiteral("PULSE_SERVER"),
                QStringLiteral("unix:") + out_.filePath(QStringLiteral("none")));

@@ -9,15 +9,21 @@
 #include "sonvale/convert/Catalogue.h"
 #include "sonvale/record/ui/LevelMeter.h"
 #include "sonvale/record/ui/frmRecorder.h"
+#include "sonvale/tags/TagSet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using namespace sonvale;
 using namespace sonvale::record::testing;
@@ -73,7 +79,8 @@ protected:
 TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     frmRecorder w;
     Prepare(w, convert::kRowWAV);
-    // without a ReplayGain box the format's description has the row to itself
+    // the format's description has room beside the ReplayGain box
+    EXPECT_TRUE(w.fraOutFormat->chkReplayGain->isVisible());
     w.fraOutFormat->SelectRow(convert::kRowMP3);
     const QLineEdit* info = w.fraOutFormat->labOutInfo;
     EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()) + 8, info->width())
@@ -82,6 +89,7 @@ TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     EXPECT_TRUE(w.cmdRecord->isEnabled());
     EXPECT_FALSE(w.cmdPause->isEnabled());
     EXPECT_FALSE(w.cmdStop->isEnabled());
+    w.fraOutFormat->chkReplayGain->setChecked(true);
 
     w.cmdRecord->click();
     EXPECT_TRUE(w.Recording());
@@ -112,7 +120,55 @@ TEST_F(RecorderWindow, RecordsPausesAndStopsWithALiveMeter) {
     r.OpenRead(file);
     EXPECT_EQ(r.Format().SampleRate, 44100);
     EXPECT_GE(double(r.Format().Length) / r.Format().SampleRate, 2.0);
+    r.Close();
+    // the ticked box asked for the file's track gain
+    EXPECT_TRUE(
+        tags::ReadTags(file).Value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")).endsWith(QStringLiteral(" dB")));
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Every way out of the window while it records asks first: no stays and
+// records on, yes stops and keeps the file under its name.
+TEST_F(RecorderWindow, LeavingWhileRecordingAsksFirst) {
+    SetWindowFactory([](MainWindowKind) { return new QWidget; });
+    auto* w = new frmRecorder;
+    Prepare(*w, convert::kRowWAV);
+    w->cmdRecord->click();
+    ASSERT_TRUE(w->Recording());
+    const QString question = QStringLiteral("正在录音，是否停止录音并保存文件？");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"back to the navigation window", [&] { w->cmdBackToTitle->click(); }},
+        {"exit", [&] { w->cmbExit->click(); }},
+        {"the window's close", [&] { w->close(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        boxes.answers = {brelkit::BoxAnswer::No};
+        const size_t asked = boxes.boxes.size();
+        leave();
+        ASSERT_EQ(boxes.boxes.size(), asked + 1) << way;
+        EXPECT_EQ(boxes.boxes.back().text, question) << way;
+        EXPECT_TRUE(w->isVisible()) << way;
+        EXPECT_TRUE(w->Recording()) << way;
+        EXPECT_EQ(ends, 0) << way;
+    }
+    // still recording after the noes
+    ASSERT_TRUE(WaitFor([&] { return w->lblElapsed->text() >= QStringLiteral("00:00:01"); }, 5000));
+    ASSERT_TRUE(w->Recording());
+
+    boxes.answers = {brelkit::BoxAnswer::Yes};
+    QPointer<frmRecorder> gone(w);
+    w->cmdBackToTitle->click();
+    EXPECT_EQ(boxes.boxes.back().text, question);
+    EXPECT_TRUE(!gone || !gone->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // the file is whole under its name, its work folder gone
+    const QDir folder(out.path());
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << qPrintable(files.join(u' '));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    audio::AudioFile r;
+    r.OpenRead(folder.filePath(files[0]));
+    EXPECT_GE(double(r.Format().Length) / r.Format().SampleRate, 1.0);
 }
 
 // The server killed mid-recording: the file is kept, a box says why, and the

@@ -444,6 +444,9 @@ const char* Words(MessageCode code) {
         return QT_TRANSLATE_NOOP("Text", "录音设备 %1 已断开 (%2)，录音已停止。\n已经录下的部分已保存。");
     case MessageCode::RecordFormatNotForRecording:
         return QT_TRANSLATE_NOOP("Text", "%1 格式不能用于录音，请选择其他输出格式。");
+    case MessageCode::RecordServerStalled:
+        return QT_TRANSLATE_NOOP(
+            "Text", "声音服务器没有响应，录音设备 %1 已停止送来声音，录音已停止。\n已经录下的部分已保存。");
     }
     return "";
 }

@@ -52,17 +52,9 @@ void OutputFormatPanel::resizeEvent(QResizeEvent*) {
     const int config = CaptionWidth(cmbConfig, 76), gain = CaptionWidth(chkReplayGain, 90);
     cboOutFormat->setGeometry(12, top, 80, 24);
     cmbConfig->setGeometry(98, top, config, 24);
-    // a tool without ReplayGain hides its box, and the description takes that room too
-    const int right = replayGainHidden_ ? width() - 10 : width() - 10 - gain - 8;
+    const int right = width() - 10 - gain - 8;
     labOutInfo->setGeometry(98 + config + 8, top, right - (98 + config + 8), 24);
     chkReplayGain->setGeometry(width() - 10 - gain, top, gain, 24);
-}
-
-void OutputFormatPanel::HideReplayGain() {
-    replayGainHidden_ = true;
-    chkReplayGain->setChecked(false);
-    chkReplayGain->hide();
-    resizeEvent(nullptr);
 }
 
 ReplayGainMode OutputFormatPanel::ReplayGain() const {

@@ -15,7 +15,7 @@
 
 namespace sonvale {
 
-frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 760, 480) {
+frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 800, 480) {
     const QRect work = fraWork->geometry();
     const int width = work.width();
     lblWorkNote->setText(
@@ -35,7 +35,9 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
 
     fraOutFormat = new ui::OutputFormatPanel(ShellProgramFolder(), fraWork);
     fraOutFormat->setGeometry(8, 108, width - 16, 60);
-    fraOutFormat->HideReplayGain();
+    // a recording's files are tracks of their own: the box asks for each one's track gain
+    fraOutFormat->chkReplayGain->setToolTip(
+        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个录音文件的音轨增益 (录音时测量)"));
     connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this,
             [this](int row) { formats::OpenFormatSettings(this, row, *this); });
 
@@ -113,6 +115,7 @@ void frmRecorder::StartRecording() {
     o.choice = fraOutFormat->Choice();
     o.outFolder = labOutPath->text();
     o.programFolder = ProgramFolder();
+    o.replayGain = fraOutFormat->ReplayGain() != convert::ReplayGainMode::Off;
     lastFiles_.clear();
     recorder_ = std::make_unique<record::Recorder>(o);
     recorder_->Start();
@@ -151,7 +154,11 @@ void frmRecorder::ShowStatus() {
                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                             .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     lblSize->setText(QStringLiteral("%1 KB").arg((s.bytes + 1023) / 1024));
-    if (s.state == record::RecordState::Waiting)
+    if (s.stalled)
+        lblState->setText(QStringLiteral("声音服务器没有响应..."));
+    else if (s.state == record::RecordState::Compressing)
+        lblState->setText(QStringLiteral("正在压缩 APE 文件..."));
+    else if (s.state == record::RecordState::Waiting)
         lblState->setText(QStringLiteral("等待声音..."));
     else if (s.state == record::RecordState::Paused)
         lblState->setText(QStringLiteral("已暂停"));
@@ -191,8 +198,21 @@ void frmRecorder::ShowButtons() {
     fraOutFormat->SetControlsEnabled(!on);
 }
 
+bool frmRecorder::ConfirmLeave() {
+    if (!recorder_)
+        return true;
+    // the recording goes on under the question; one that ends meanwhile is wound up by the status timer
+    const bool stop =
+        brelkit::ShowBox(this, QStringLiteral("正在录音，是否停止录音并保存文件？"), windowTitle(),
+                         brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
+    if (stop && recorder_)
+        recorder_->Stop(); // the window's unload keeps the file
+    return stop;
+}
+
 void frmRecorder::Unload() {
-    // What was recorded is kept: the recorder ends its file as it goes.
+    // What was recorded is kept: a stopped recorder ends its file, and the
+    // capture never waits long on the server.
     status_.stop();
     picLevel->SetSource(nullptr);
     recorder_.reset();

@@ -71,6 +71,9 @@ public:
     bool Held() const { return part_.Held(); }
     QString Name() const;
     QString Work() const;
+    // The hidden work folder, for other temporary files of the output: they
+    // go with the claim.
+    QString Folder() const;
     // Throws MessageError when the file cannot be put under its name; the
     // claim is kept then, for the caller to release.
     void Commit();
@@ -113,6 +116,10 @@ bool RowHoldsTags(int row, const QString& output);
 // the output's form holds them; else notes in session.TagsDropped that a
 // tagged source lost them.
 void FinishTags(ConvertSession& session, const QString& input, const QString& output);
+
+// Puts the track gain of a file measured by meter into set, as the output's
+// form takes it: R128_TRACK_GAIN for Opus, else REPLAYGAIN_TRACK_GAIN and _PEAK.
+void SetTrackGain(tags::TagSet& set, const LoudnessMeter& meter, const QString& output);
 
 // Input kind of the route table: "WAV", "WMA", "APE" or "" for any other.
 QString InputKind(const QString& path);

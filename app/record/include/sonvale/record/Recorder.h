@@ -3,7 +3,8 @@
 // straight into an output form through the audio file writer. Each file is
 // written into a claimed name's work file and appears under its name whole,
 // as the converter's outputs do; a server that goes away mid-recording ends
-// the file with what was recorded.
+// the file with what was recorded. The capture thread never waits on the
+// server for long, so a stop ends the run even when the server is frozen.
 #include "sonvale/convert/FormatOptions.h"
 #include "sonvale/interfaces/Message.h"
 #include "sonvale/tags/TagSet.h"
@@ -33,14 +34,17 @@ struct RecordOptions {
     double splitSilenceSeconds = 0; // a new file after this much silence; 0: never
     double maxSeconds = 0;          // of recorded audio; 0: no limit
     double seconds = 0;             // of capture from the start, waiting included; 0: no limit
+    // Each file's ReplayGain track gain and peak, measured as it is recorded,
+    // where its form holds tags.
+    bool replayGain = false;
     // What every file is tagged with; a missing TITLE becomes the date and
     // time the file started.
     tags::TagSet tags;
 };
 
 // The capture rate and channels of a choice: those its form is set to, or
-// 44100/2 where the form takes any. Throws MessageError for a form the
-// recorder cannot write (APE).
+// 44100/2 where the form takes any. Throws MessageError for a row the
+// recorder does not know.
 struct CaptureFormat {
     int sampleRate = 44100;
     int channels = 2;
@@ -50,7 +54,8 @@ CaptureFormat CaptureFormatOf(const convert::OutputChoice& choice);
 // The first name a file started at that time gets, before the underscore rule.
 QString RecordingFileName(const QDateTime& start, const QString& extension);
 
-enum class RecordState { Idle, Waiting, Recording, Paused, Finished };
+// Compressing: the capture has ended and the last APE file is being compressed.
+enum class RecordState { Idle, Waiting, Recording, Paused, Compressing, Finished };
 
 inline constexpr int kMeterChannels = 8;
 
@@ -67,6 +72,7 @@ struct RecordStatus {
     qint64 recordedFrames = 0; // written into files
     qint64 bytes = 0;          // of the files so far
     int files = 0;             // finished ones
+    bool stalled = false;      // the server has sent nothing for a second: it is not answering
     std::array<ChannelLevel, kMeterChannels> levels{};
 };
 

@@ -42,8 +42,6 @@ public:
 
     // Album gain when checked: the files of one folder, or one disc, are one album.
     convert::ReplayGainMode ReplayGain() const;
-    // For a tool that measures nothing: the box goes and the description takes its room.
-    void HideReplayGain();
 
     QComboBox* cboOutFormat;
     QPushButton* cmbConfig;
@@ -60,7 +58,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool replayGainHidden_ = false;
     void RowChosen(int row);
     // Sets the writer up for candidate; on success it becomes the choice.
     bool Apply(const convert::OutputChoice& candidate);

@@ -47,8 +47,9 @@ public:
     // Before anything that would end a run by leaving the window (a switch,
     // "退出", the title-bar close, Alt+F4): asks "正在…，是否停止？". On yes the
     // run stops through its cancel (the stopped item removes its partial
-    // output) and a box says what was kept. True when the window may go.
-    bool ConfirmLeave();
+    // output) and a box says what was kept. True when the window may go. A
+    // window whose work is not a run (a recording) asks its own question.
+    virtual bool ConfirmLeave();
     // The run that leaving would end, or nullptr.
     convert::Job* ActiveRun() const { return job_; }
 

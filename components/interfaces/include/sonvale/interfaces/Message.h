@@ -243,6 +243,7 @@ enum class MessageCode {
     RecordOpenFailed,            // device, the library's own words
     RecordDeviceLost,            // device, the library's own words
     RecordFormatNotForRecording, // format
+    RecordServerStalled,         // device
 };
 
 struct Message;

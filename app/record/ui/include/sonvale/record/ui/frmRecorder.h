@@ -50,6 +50,9 @@ public:
     record::ui::LevelMeter* picLevel;
 
     void Unload() override;
+    // Leaving while recording asks first: yes stops and keeps the file, no
+    // stays and records on. Every way out of the window comes here.
+    bool ConfirmLeave() override;
 
 protected:
     void Finish(const convert::JobOutcome&) override {}
