@@ -100,11 +100,11 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>源文件是MP3、WMA类型的保持不变，其余的转换成MP3</source>
-        <translation>Keep MP3 and WMA files as they are, convert the rest to MP3</translation>
+        <translation>Keep MP3 and WMA files, convert the rest to MP3</translation>
     </message>
     <message>
         <source>源文件是MP3、WMA类型的保持不变，其余的转换成WMA</source>
-        <translation>Keep MP3 and WMA files as they are, convert the rest to WMA</translation>
+        <translation>Keep MP3 and WMA files, convert the rest to WMA</translation>
     </message>
     <message>
         <source>全部转换成MP3</source>
@@ -128,7 +128,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>推荐</source>
-        <translation>Best</translation>
+        <translation>Recommended</translation>
     </message>
     <message>
         <source>回放增益</source>
@@ -140,7 +140,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。</source>
-        <translation>Note: in a format other than its source&apos;s, a file may come out larger than before.</translation>
+        <translation>Note: a file converted to another format may come out larger.</translation>
     </message>
     <message>
         <source>减肥后文件输出目录：</source>
@@ -180,7 +180,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>音质优先（适用于高音质的音频减肥）</source>
-        <translation>Quality first (for high-quality audio)</translation>
+        <translation>Quality first (hi-fi audio)</translation>
     </message>
     <message>
         <source>保持原始文件的音质不变，并且尽可能的减小文件尺寸</source>
@@ -192,7 +192,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>音质与尺寸平衡，音质优先（推荐，适用于一般音频文件）</source>
-        <translation>Balanced, quality first (best for most audio)</translation>
+        <translation>Balanced, quality first (recommended)</translation>
     </message>
     <message>
         <source>减小文件尺寸并且保持较好的音质</source>
@@ -204,7 +204,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>音质与尺寸平衡，尺寸优先（适用于音质略差的音频文件）</source>
-        <translation>Balanced, size first (for lower-quality audio)</translation>
+        <translation>Balanced, size first (lesser audio)</translation>
     </message>
     <message>
         <source>减小文件尺寸，损失部分音质并且尽可能保持音质在不影响欣赏的范围内</source>
@@ -216,7 +216,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>尺寸优先（适用于评书、小说等音频文件的减肥）</source>
-        <translation>Size first (for talk and audiobooks)</translation>
+        <translation>Size first (speech, audiobooks)</translation>
     </message>
     <message>
         <source>以减小尺寸为主要目的，损失部分音质。</source>
@@ -312,7 +312,7 @@ What are you waiting for? Start your music diet now!</translation>
     </message>
     <message>
         <source>正在减肥，导航按钮不可用。如想返回主界面或退出，请先点击“取消”按钮。</source>
-        <translation>Navigation is off during the diet. To go back or quit, click “Cancel” first.</translation>
+        <translation>Navigation is off while the diet runs; click “Cancel” first to leave.</translation>
     </message>
     <message>
         <source>正在计算预计大小……</source>

@@ -152,7 +152,7 @@ void frmDiet::BuildOutputPage(int pageWidth) {
         if (i == 1) { // one recommendation: MP3 plays everywhere
             auto* tip = new QLabel(tr("推荐"), fraChooseOutputType);
             tip->setStyleSheet(QStringLiteral("color:blue;"));
-            tip->setGeometry(436, 22 + i * 24, 40, 22);
+            tip->setGeometry(436, 22 + i * 24, CaptionWidth(tip, 40), 22);
         }
     }
     connect(grpChoice, &QButtonGroup::idClicked, this, [this](int id) { OutputChoice = id; });
