@@ -25,6 +25,11 @@ while read -r name dirs; do
   if (($#)) && [[ " $* " != *" $name "* ]]; then continue; fi
   (cd "$root" && find $dirs \( -name '*.cpp' -o -name '*.h' \) \
     -not -path '*/tests/*' -not -path '*/fuzz/*' -not -path '*/tools/*' | sort) >"$work/$name.lst"
+  # lupdate finds a class's namespace only in a header it can open: without its include folders a
+  # tr() in a .cpp would land in a context the program never asks for
+  includes=()
+  while read -r dir; do includes+=(-I "$dir"); done < <(cd "$root" && find $dirs -type d -name include \
+    -not -path '*/tests/*' | sort)
   shopt -s nullglob
   catalogs=("$root"/translations/"$name"_*.ts)
   shopt -u nullglob

@@ -1,5 +1,6 @@
 #include "sonvale/convert/ReadableTypes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace sonvale::convert {
@@ -13,29 +14,29 @@ const QList<ReadableType>& ReadableTypes() {
             bool video;
         };
         static const Row kRows[] = {
-            {"WAV", "WAV文件", "wav", false},
-            {"MP3", "MP3文件", "mp3", false},
-            {"MP2", "MP2文件", "mp2", false},
-            {"MP1", "MP1文件", "mp1", false},
-            {"OGG", "Ogg Vorbis文件", "ogg oga", false},
-            {"OPUS", "Opus文件", "opus", false},
-            {"FLAC", "FLAC文件", "flac", false},
-            {"WMA", "Windows Media Audio文件", "wma", false},
-            {"AAC", "AAC文件", "aac", false},
-            {"M4A", "MPEG-4音频文件", "m4a", false},
-            {"APE", "Monkey's Audio文件", "ape", false},
-            {"WV", "WavPack文件", "wv", false},
-            {"TTA", "TTA文件", "tta", false},
-            {"AC3", "AC3文件", "ac3", false},
-            {"AMR", "AMR文件", "amr awb", false},
-            {"AVI", "AVI视频", "avi", true},
-            {"MOV", "QuickTime视频", "mov", true},
-            {"3GP", "3GP视频", "3gp 3g2", true},
-            {"MP4", "MPEG-4视频", "mp4 m4v", true},
-            {"MKV", "Matroska视频", "mkv", true},
-            {"WEBM", "WebM视频", "webm", true},
-            {"WMV", "Windows Media视频", "wmv", true},
-            {"FLV", "Flash视频", "flv", true},
+            {"WAV", QT_TRANSLATE_NOOP("ReadableTypes", "WAV文件"), "wav", false},
+            {"MP3", QT_TRANSLATE_NOOP("ReadableTypes", "MP3文件"), "mp3", false},
+            {"MP2", QT_TRANSLATE_NOOP("ReadableTypes", "MP2文件"), "mp2", false},
+            {"MP1", QT_TRANSLATE_NOOP("ReadableTypes", "MP1文件"), "mp1", false},
+            {"OGG", QT_TRANSLATE_NOOP("ReadableTypes", "Ogg Vorbis文件"), "ogg oga", false},
+            {"OPUS", QT_TRANSLATE_NOOP("ReadableTypes", "Opus文件"), "opus", false},
+            {"FLAC", QT_TRANSLATE_NOOP("ReadableTypes", "FLAC文件"), "flac", false},
+            {"WMA", QT_TRANSLATE_NOOP("ReadableTypes", "Windows Media Audio文件"), "wma", false},
+            {"AAC", QT_TRANSLATE_NOOP("ReadableTypes", "AAC文件"), "aac", false},
+            {"M4A", QT_TRANSLATE_NOOP("ReadableTypes", "MPEG-4音频文件"), "m4a", false},
+            {"APE", QT_TRANSLATE_NOOP("ReadableTypes", "Monkey's Audio文件"), "ape", false},
+            {"WV", QT_TRANSLATE_NOOP("ReadableTypes", "WavPack文件"), "wv", false},
+            {"TTA", QT_TRANSLATE_NOOP("ReadableTypes", "TTA文件"), "tta", false},
+            {"AC3", QT_TRANSLATE_NOOP("ReadableTypes", "AC3文件"), "ac3", false},
+            {"AMR", QT_TRANSLATE_NOOP("ReadableTypes", "AMR文件"), "amr awb", false},
+            {"AVI", QT_TRANSLATE_NOOP("ReadableTypes", "AVI视频"), "avi", true},
+            {"MOV", QT_TRANSLATE_NOOP("ReadableTypes", "QuickTime视频"), "mov", true},
+            {"3GP", QT_TRANSLATE_NOOP("ReadableTypes", "3GP视频"), "3gp 3g2", true},
+            {"MP4", QT_TRANSLATE_NOOP("ReadableTypes", "MPEG-4视频"), "mp4 m4v", true},
+            {"MKV", QT_TRANSLATE_NOOP("ReadableTypes", "Matroska视频"), "mkv", true},
+            {"WEBM", QT_TRANSLATE_NOOP("ReadableTypes", "WebM视频"), "webm", true},
+            {"WMV", QT_TRANSLATE_NOOP("ReadableTypes", "Windows Media视频"), "wmv", true},
+            {"FLV", QT_TRANSLATE_NOOP("ReadableTypes", "Flash视频"), "flv", true},
         };
         QList<ReadableType> out;
         for (const Row& r : kRows)
@@ -76,10 +77,12 @@ QStringList OpenDialogFilters() {
     QStringList all, filters;
     for (const ReadableType& t : ReadableTypes()) {
         all << t.extensions;
-        filters << t.description + QStringLiteral(" (") + Patterns(t.extensions) + QLatin1Char(')');
+        filters << QCoreApplication::translate("ReadableTypes", t.description.toUtf8().constData()) +
+                       QStringLiteral(" (") + Patterns(t.extensions) + QLatin1Char(')');
     }
-    filters.prepend(QStringLiteral("所有支持的文件 (") + Patterns(all) + QLatin1Char(')'));
-    filters << QStringLiteral("所有文件 (*)");
+    // the dialog reads the patterns in brackets, so only the words before them are translated
+    filters.prepend(QCoreApplication::translate("ReadableTypes", "所有支持的文件 (%1)").arg(Patterns(all)));
+    filters << QCoreApplication::translate("ReadableTypes", "所有文件 (*)");
     return filters;
 }
 

@@ -2,6 +2,8 @@
 
 #include "sonvale/audio/Wma.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -14,10 +16,15 @@ QString Mb(qint64 bytes) {
     return QString::asprintf("%.2f MB", double(bytes) / 1024.0 / 1024.0);
 }
 
+QString Tr(const char* text) {
+    return QCoreApplication::translate("DietProjection", text);
+}
+
 QString SavingText(const DietTotals& t) {
     const double saving = t.SavingPercent();
-    return saving >= 0 ? QString::asprintf("节省 %.1f %%", saving)
-                       : QString::asprintf("增大 %.1f %%", -saving);
+    return saving >= 0
+               ? Tr(QT_TRANSLATE_NOOP("DietProjection", "节省 %1 %")).arg(QString::asprintf("%.1f", saving))
+               : Tr(QT_TRANSLATE_NOOP("DietProjection", "增大 %1 %")).arg(QString::asprintf("%.1f", -saving));
 }
 
 // LAME's highest rate for MPEG-2 and MPEG-2.5 sample rates.
@@ -107,14 +114,15 @@ std::array<DietTotals, kMethodCount> ProjectedTotals(int choice, const QList<Mea
 }
 
 QString ProjectionText(const DietTotals& totals) {
-    return QStringLiteral("预计 ") + Mb(totals.after) + QStringLiteral("，") + SavingText(totals);
+    return Tr(QT_TRANSLATE_NOOP("DietProjection", "预计 %1，%2")).arg(Mb(totals.after), SavingText(totals));
 }
 
 QString ActualText(const DietTotals& real, qint64 projected) {
-    QString text = QStringLiteral("实际 ") + Mb(real.after) + QStringLiteral("，") + SavingText(real);
-    if (projected >= 0)
-        text += QStringLiteral("（预计 ") + Mb(projected) + QStringLiteral("）");
-    return text;
+    const QString text =
+        Tr(QT_TRANSLATE_NOOP("DietProjection", "实际 %1，%2")).arg(Mb(real.after), SavingText(real));
+    if (projected < 0)
+        return text;
+    return Tr(QT_TRANSLATE_NOOP("DietProjection", "%1（预计 %2）")).arg(text, Mb(projected));
 }
 
 } // namespace sonvale::diet

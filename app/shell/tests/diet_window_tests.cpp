@@ -5,7 +5,9 @@
 #include "TestSignal.h"
 #include "WaysOut.h"
 #include "sonvale/diet/ui/frmDiet.h"
+#include "sonvale/text/InEnglish.h"
 #include "sonvale/ui/FileListWidget.h"
+#include "sonvale/ui/TextFit.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -487,6 +489,40 @@ TEST_F(DietWindow, MethodPageProjectsCheckedFilesAndResultsShowTheRealTotal) {
     // next starts over: no figures left from this run
     w->cmdNext->click();
     EXPECT_TRUE(w->lblRealSize->text().isEmpty());
+}
+
+// In English the figures are worded whole in English (numbers as in Chinese) and, like every
+// caption of the method and results pages, fit their places.
+TEST_F(DietWindow, InEnglishProjectionsAndResultsAreWordedAndFit) {
+    delete w;
+    sonvale::testing::InEnglish english;
+    ASSERT_TRUE(english.installed());
+    w = new frmDiet;
+    w->labOutPath->setText(out);
+    w->show();
+    const QString a = Tone("a.wav", 6), b = Tone("b.wav", 3);
+    QSignalSpy shown(w, &frmDiet::projectionsShown);
+    ToMethodPage({a, b});
+    EXPECT_EQ(w->lblMethodSize[0]->text(), "Estimating sizes\u2026");
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+    const QStringList expected = {"About 0.34 MB, 77.3 % smaller", "About 0.14 MB, 90.9 % smaller",
+                                  "About 0.10 MB, 93.2 % smaller", "About 0.07 MB, 95.5 % smaller"};
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(w->lblMethodSize[m]->text(), expected[m]);
+    EXPECT_EQ(ClippedTexts(w), QStringList());
+
+    QSignalSpy finished(w, &frmDiet::dietFinished);
+    w->cmdMethod[1]->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; })) << BoxTexts().join('|').toStdString();
+    ASSERT_EQ(w->GuideStep, 4);
+    const qint64 before = QFileInfo(a).size() + QFileInfo(b).size();
+    const qint64 after = QFileInfo(out + "a.mp3").size() + QFileInfo(out + "b.mp3").size();
+    EXPECT_EQ(w->lblRealSize->text(),
+              QString::asprintf("Actual %.2f MB, %.1f %% smaller (estimated 0.14 MB)", after / 1048576.0,
+                                (1.0 - double(after) / double(before)) * 100.0));
+    EXPECT_EQ(ClippedTexts(w), QStringList());
+    delete w; // before Chinese comes back
+    w = nullptr;
 }
 
 // A folder added with its subfolders and their tree is dieted into the same

@@ -4,6 +4,8 @@
 
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
 #include "sonvale/convert/Catalogue.h"
+#include "sonvale/convert/ui/frmConvert.h"
+#include "sonvale/diet/ui/frmDiet.h"
 #include "sonvale/formats/ui/SettingsWindows.h"
 #include "sonvale/text/InEnglish.h"
 #include "sonvale/ui/AcmChooserDialog.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -174,12 +177,47 @@ Window Main(const char* name, MainWindowKind kind) {
                   [](QWidget* w) { UnloadWindow(w); }};
 }
 
+// A page of the diet's wizard as Next and Back reach it.
+Window DietPage(const char* name, int step) {
+    return Window{name,
+                  [step](English&) {
+                      auto* w = qobject_cast<frmDiet*>(LoadMainWindow(MainWindowKind::Diet));
+                      if (w)
+                          w->ShowStep(step);
+                      return static_cast<QWidget*>(w);
+                  },
+                  [](QWidget* w) { UnloadWindow(w); }};
+}
+
+// The progress panel and the note that stands for the navigation while a diet runs.
+QWidget* DietRunning(English&) {
+    auto* w = qobject_cast<frmDiet*>(LoadMainWindow(MainWindowKind::Diet));
+    if (w) {
+        w->fraStep->setCurrentIndex(frmDiet::kProgressPage);
+        w->EnableControls(false);
+    }
+    return w;
+}
+
+// The progress panel that covers the list while a batch converts.
+QWidget* ConverterRunning(English&) {
+    auto* w = qobject_cast<frmConvert*>(LoadMainWindow(MainWindowKind::Convert));
+    if (w) {
+        w->fraRip->show();
+        w->fraRip->raise();
+    }
+    return w;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Windows, English,
     ::testing::Values(
         Main("Navigation", MainWindowKind::Title), Main("Converter", MainWindowKind::Convert),
-        Main("Diet", MainWindowKind::Diet), Main("CdRipper", MainWindowKind::CDRip),
-        Main("Recorder", MainWindowKind::Recorder),
+        Window{"ConverterRunning", ConverterRunning, [](QWidget* w) { UnloadWindow(w); }},
+        Main("Diet", MainWindowKind::Diet), DietPage("DietFiles", 1), DietPage("DietOutput", 2),
+        DietPage("DietMethod", 3), DietPage("DietResults", 4),
+        Window{"DietRunning", DietRunning, [](QWidget* w) { UnloadWindow(w); }},
+        Main("CdRipper", MainWindowKind::CDRip), Main("Recorder", MainWindowKind::Recorder),
         Window{"NewFolder", [](English& t) -> QWidget* { return new frmNewFolder(nullptr, t.target.get()); }},
         Window{"SelectMatch",
                [](English&) -> QWidget* {

@@ -34,7 +34,7 @@ constexpr int kWholeBarWidth = 497;
 
 } // namespace
 
-frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 - 全能音频转换"), 860, 600) {
+frmConvert::frmConvert() : ToolWindow(kToolConvert, tr("Sonvale 5.0 - 全能音频转换"), 860, 600) {
     const QRect c = contentRect();
 
     // the task bar takes the navigation panel's place and its commands
@@ -50,26 +50,24 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 
     auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
-    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
-    item("TOOLS", "CDRIP", QStringLiteral("CD抓轨(CD压缩器)"),
-         QStringLiteral("将您CD中的歌曲抓取下来，支持众多流行格式。"));
-    item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
-         QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
-    group("LIST", QStringLiteral("文件列表操作"), QStringLiteral("可以对列表中的文件进行的操作"));
-    item("LIST", "ADDFILES", QStringLiteral("添加文件"), QStringLiteral("向列表中添加要转换的文件"));
-    item("LIST", "ADDFOLDER", QStringLiteral("添加文件夹"), QStringLiteral("向列表中添加要转换的文件夹"));
-    item("LIST", "ALL", QStringLiteral("全选文件"), QStringLiteral("选择列表中全部的文件"));
-    item("LIST", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的文件"));
-    item("LIST", "INV", QStringLiteral("反选文件"), QStringLiteral("反向选择当前选定的文件"));
-    item("LIST", "DEL", QStringLiteral("删除选择的文件"), QStringLiteral("从列表中删除您勾选的文件。"));
-    item("LIST", "CLEAR", QStringLiteral("清空列表"), QStringLiteral("清空列表。"));
-    group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
-    item("DO", "CONVERT", QStringLiteral("转换列表中的文件"), QStringLiteral("开始转换列表中的所有文件"));
-    item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
-    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale 5.0的主界面"));
-    item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
-    item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
-    item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
+    group("TOOLS", tr("工具导航"), tr("Sonvale 5.0的工具家族"));
+    item("TOOLS", "CDRIP", tr("CD抓轨(CD压缩器)"), tr("将您CD中的歌曲抓取下来，支持众多流行格式。"));
+    item("TOOLS", "MP3COMPRESS", tr("音乐减肥"), tr("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
+    group("LIST", tr("文件列表操作"), tr("可以对列表中的文件进行的操作"));
+    item("LIST", "ADDFILES", tr("添加文件"), tr("向列表中添加要转换的文件"));
+    item("LIST", "ADDFOLDER", tr("添加文件夹"), tr("向列表中添加要转换的文件夹"));
+    item("LIST", "ALL", tr("全选文件"), tr("选择列表中全部的文件"));
+    item("LIST", "NONE", tr("清空选择"), tr("清空所有选择的文件"));
+    item("LIST", "INV", tr("反选文件"), tr("反向选择当前选定的文件"));
+    item("LIST", "DEL", tr("删除选择的文件"), tr("从列表中删除您勾选的文件。"));
+    item("LIST", "CLEAR", tr("清空列表"), tr("清空列表。"));
+    group("DO", tr("任务"), tr("您可以进行的关键操作"));
+    item("DO", "CONVERT", tr("转换列表中的文件"), tr("开始转换列表中的所有文件"));
+    item("DO", "OPENOUT", tr("打开输出文件夹"), tr("在文件管理器中打开输出文件夹"));
+    item("DO", "MAIN", tr("主界面"), tr("返回Sonvale 5.0的主界面"));
+    item("DO", "EXIT", tr("退出"), tr("退出Sonvale"));
+    item("DO", "HELP", tr("帮助"), tr("遇到什么问题，请参见帮助中心"));
+    item("DO", "WEB", tr("访问网站"), tr("Sonvale主题网站"));
     expGuide->setUpdatesEnabled(true);
     connect(expGuide, &ui::TaskBar::itemClicked, this, &frmConvert::TaskItem);
 
@@ -93,16 +91,16 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 
     labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
     cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
-    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), fraOutput);
+    chkSkipExisting = new QCheckBox(tr("跳过已存在的文件"), fraOutput);
     chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
     chkSkipExisting->setToolTip(
-        QStringLiteral("输出文件夹中已有同名的转换结果时，不再转换该文件（用于继续上次未完成的转换）"));
+        tr("输出文件夹中已有同名的转换结果时，不再转换该文件（用于继续上次未完成的转换）"));
     chkSkipExisting->setGeometry(14, 54, outWidth - 28, 17);
-    cmdStartConvert = new QPushButton(QStringLiteral("开始转换"), this);
+    cmdStartConvert = new QPushButton(tr("开始转换"), this);
     cmdStartConvert->setObjectName(QStringLiteral("cmdStartConvert"));
     cmdStartConvert->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
     cmdStartConvert->setStyleSheet(StartButtonStyle());
-    cmdStartConvert->setToolTip(QStringLiteral("转换文件列表中的文件到指定的格式"));
+    cmdStartConvert->setToolTip(tr("转换文件列表中的文件到指定的格式"));
     connect(cmdStartConvert, &QPushButton::clicked, this, &frmConvert::StartConvert);
 
     // the progress panel covers the list while a batch runs
@@ -115,37 +113,36 @@ frmConvert::frmConvert() : ToolWindow(kToolConvert, QStringLiteral("Sonvale 5.0 
     lblInfo->setGeometry(8, 8, listRect.width() - 16, 64);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote =
-        new QLabel(QStringLiteral("转换文件的速度，主要取决于CPU的运算速度。当然与音频文件的长度也有关系。"
-                                  "在转换格式的时候关闭其余程序可以提高转换速度。"),
-                   fraRip);
+    lblNote = new QLabel(tr("转换文件的速度，主要取决于CPU的运算速度。当然与音频文件的长度也有关系。"
+                            "在转换格式的时候关闭其余程序可以提高转换速度。"),
+                         fraRip);
     lblNote->setGeometry(8, 80, listRect.width() - 16, 40);
     lblNote->setWordWrap(true);
     lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
-    lblCurrent = new QLabel(QStringLiteral("当前文件进度"), fraRip);
+    lblCurrent = new QLabel(tr("当前文件进度"), fraRip);
     lblCurrent->setGeometry(8, 132, 200, 18);
     prgConvert = MakeRunBar(fraRip, "prgConvert");
     prgConvert2 = MakeRunBar(fraRip, "prgConvert2");
-    lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
+    lblBatch = new QLabel(tr("批次进度"), fraRip);
     lblBatch->setGeometry(8, 186, 200, 18);
     prgSelected = MakeRunBar(fraRip, "prgSelected");
     prgSelected->setGeometry(8, 206, kWholeBarWidth, 20);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), fraRip);
+    cmdCancel = new QPushButton(tr("取消"), fraRip);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 244, 80, 26);
     connect(cmdCancel, &QPushButton::clicked, this, &frmConvert::CancelConvert);
-    chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraRip);
+    chkPauseOnError = new QCheckBox(tr("出错时暂停"), fraRip);
     chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
-    chkPauseOnError->setToolTip(QStringLiteral(
-        "每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中以红色标出，转换结束时一并告诉您"));
+    chkPauseOnError->setToolTip(
+        tr("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中以红色标出，转换结束时一并告诉您"));
     chkPauseOnError->setGeometry(8, 244, 200, 26);
     SplitBars(false);
     fraRip->hide();
     lblInfo->raise();
 
-    lblWorkNote->setText(QStringLiteral("将音频文件在各种格式之间转换。"));
-    cmbOutPath->setToolTip(QStringLiteral("选择存放转换后的音乐文件的文件夹"));
-    cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
+    lblWorkNote->setText(tr("将音频文件在各种格式之间转换。"));
+    cmbOutPath->setToolTip(tr("选择存放转换后的音乐文件的文件夹"));
+    cmbNewFloder->setToolTip(tr("在当前所选的输出文件夹下建立新的文件夹"));
     SkinForm(this, true);
 
     // Tab goes as the eye reads: the task bar, the list, the format, the folder, the start
@@ -234,17 +231,17 @@ void frmConvert::StartConvert() {
     Cancelled = false;
     ui::FileListModel* model = fraList->model();
     if (model->rowCount() == 0) {
-        Box(QStringLiteral("您还没有添加要转换的文件。"), QStringLiteral("提示"), 43);
+        Box(tr("您还没有添加要转换的文件。"), tr("提示"), 43);
         return;
     }
     const QList<int> rows = model->CheckedRows();
     if (rows.isEmpty()) {
-        Box(QStringLiteral("您还没有勾选要转换的文件。"), QStringLiteral("提示"), 43);
+        Box(tr("您还没有勾选要转换的文件。"), tr("提示"), 43);
         return;
     }
     QString out = labOutPath->text();
     if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
-        Box(problem, QStringLiteral("输出文件夹"), ui::kIconError);
+        Box(problem, tr("输出文件夹"), ui::kIconError);
         return;
     }
 
@@ -294,10 +291,9 @@ void frmConvert::CancelConvert() {
 
 void frmConvert::OnItemStarted(int index, const QString& input, const QString& output) {
     const int row = fraList->model()->RowOfId(runIds_.value(index));
-    lblInfo->setText(QStringLiteral("正在转换文件") + input + QStringLiteral(" (总共 ") +
-                     QString::number(fraList->model()->rowCount()) + QStringLiteral(" 当前 ") +
-                     QString::number(row + 1) + QStringLiteral(")") + QLatin1Char('\n') +
-                     QStringLiteral("到文件 ") + output);
+    lblInfo->setText(
+        tr("正在转换文件%1 (总共 %2 当前 %3)\n到文件 %4")
+            .arg(input, QString::number(fraList->model()->rowCount()), QString::number(row + 1), output));
     prgConvert->setValue(0);
     prgConvert2->setValue(0);
 }
@@ -355,21 +351,18 @@ void frmConvert::Finish(const convert::JobOutcome& outcome) {
     if (!tagNote.isEmpty())
         tagNote.prepend(QLatin1Char('\n'));
     if (outcome.Skipped() > 0)
-        tagNote.prepend(QStringLiteral("\n%1 个文件已跳过（输出文件已存在）。").arg(outcome.Skipped()));
+        tagNote.prepend(tr("\n%1 个文件已跳过（输出文件已存在）。").arg(outcome.Skipped()));
     if (outcome.WasCancelled() || Cancelled) {
-        Box(QStringLiteral("转换被取消。"), QStringLiteral("任务取消"), 43);
+        Box(tr("转换被取消。"), tr("任务取消"), 43);
     } else if (failed == 0) {
-        lblInfo->setText(QStringLiteral("所有转换成功完成."));
-        Box(QStringLiteral("全部转换成功完成, ") + QString::number(converted) +
-                QStringLiteral(" 个文件已转换。") + tagNote,
-            QStringLiteral("成功完成"), 43);
+        lblInfo->setText(tr("所有转换成功完成."));
+        Box(tr("全部转换成功完成, %1 个文件已转换。").arg(converted) + tagNote, tr("成功完成"), 43);
     } else {
-        Box(QStringLiteral(
-                "转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
+        Box(tr("转换结束, %1 个文件已转换, %2 个文件转换失败。\n转换失败的文件仍留在列表中(以红色标出)。")
                     .arg(converted)
                     .arg(failed) +
                 FailureLines(outcome) + tagNote,
-            QStringLiteral("转换结束"), 42);
+            tr("转换结束"), 42);
     }
     emit convertFinished(outcome);
 }

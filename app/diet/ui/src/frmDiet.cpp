@@ -45,11 +45,11 @@ QLabel* Heading(const QString& text, QWidget* parent, int width) {
 
 } // namespace
 
-frmDiet::frmDiet() : ToolWindow(kToolDiet, QStringLiteral("Sonvale 5.0 - 音乐减肥"), 800, 560) {
+frmDiet::frmDiet() : ToolWindow(kToolDiet, tr("Sonvale 5.0 - 音乐减肥"), 800, 560) {
     const QRect c = contentRect();
     const int left = fraWork->x(), width = c.right() - 8 - left;
     fraWork->setGeometry(left, c.top() + 8, width, c.height() - 16);
-    lblWorkNote->setText(QStringLiteral("将您的音乐文件变小，取得音质和大小的平衡。"));
+    lblWorkNote->setText(tr("将您的音乐文件变小，取得音质和大小的平衡。"));
     lblWorkNote->setGeometry(16, 22, width - 32, 20);
 
     const int pageWidth = width - 20, pageHeight = fraWork->height() - 48 - 56;
@@ -90,29 +90,27 @@ QGroupBox* frmDiet::AddPage(const QString& caption) {
 
 void frmDiet::BuildWelcomePage(int pageWidth, int pageHeight) {
     // 0: welcome
-    QGroupBox* welcome = AddPage(QStringLiteral("欢迎使用Sonvale 5.0 - 音乐减肥"));
-    auto* title = new QLabel(QStringLiteral("欢迎您使用 Sonvale 5.0 音乐减肥功能！"), welcome);
+    QGroupBox* welcome = AddPage(tr("欢迎使用Sonvale 5.0 - 音乐减肥"));
+    auto* title = new QLabel(tr("欢迎您使用 Sonvale 5.0 音乐减肥功能！"), welcome);
     title->setObjectName(QStringLiteral("lblWelcomeTitle"));
     title->setGeometry(16, 24, pageWidth - 32, 24);
-    auto* w1 =
-        new QLabel(QStringLiteral("Sonvale 5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
-                                  "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
-                                  "尽享欣赏更多音的乐趣！"),
-                   welcome);
+    auto* w1 = new QLabel(tr("Sonvale 5.0 - 音乐减肥 能够帮助您轻松调整手中的各种音频文件的文件尺寸，"
+                             "让您在您的随身听、iPod、音乐手机等随身设备中存储更多的音乐文件，"
+                             "尽享欣赏更多音的乐趣！"),
+                          welcome);
     w1->setWordWrap(true);
     w1->setGeometry(16, 52, pageWidth - 32, 56);
-    auto* w2 = new QLabel(QStringList{QStringLiteral("只需简简单单的三步，即可实现音乐文件的减肥："),
-                                      QString(), QStringLiteral("1、添加您要减肥的文件；"),
-                                      QStringLiteral("2、选择您喜欢的文件减肥方式；"),
-                                      QStringLiteral("3、减肥成功！"), QString(),
-                                      QStringLiteral("还等什么，赶快开始您的音乐减肥之旅吧！")}
-                              .join(QLatin1Char('\n')),
+    auto* w2 = new QLabel(tr("只需简简单单的三步，即可实现音乐文件的减肥：\n\n"
+                             "1、添加您要减肥的文件；\n"
+                             "2、选择您喜欢的文件减肥方式；\n"
+                             "3、减肥成功！\n\n"
+                             "还等什么，赶快开始您的音乐减肥之旅吧！"),
                           welcome);
     w2->setObjectName(QStringLiteral("lblWelcome_2"));
     w2->setGeometry(16, 112, pageWidth - 32, 130);
     for (QWidget* l : {static_cast<QWidget*>(title), static_cast<QWidget*>(w1), static_cast<QWidget*>(w2)})
         SetFollow(l, kFollowWidth);
-    cmdStartDiet = new QPushButton(QStringLiteral("开始减肥！"), welcome);
+    cmdStartDiet = new QPushButton(tr("开始减肥！"), welcome);
     cmdStartDiet->setObjectName(QStringLiteral("cmdStartDiet"));
     cmdStartDiet->setGeometry(pageWidth - 150, pageHeight - 50, 130, 32);
     connect(cmdStartDiet, &QPushButton::clicked, this, [this] { ShowStep(GuideStep + 1); });
@@ -121,8 +119,8 @@ void frmDiet::BuildWelcomePage(int pageWidth, int pageHeight) {
 
 void frmDiet::BuildFileListPage(int pageWidth, int pageHeight) {
     // 1: file list
-    QGroupBox* files = AddPage(QStringLiteral("文件列表"));
-    Heading(QStringLiteral("第一步：请您选择您要减肥的音乐文件："), files, pageWidth)->move(8, 18);
+    QGroupBox* files = AddPage(tr("文件列表"));
+    Heading(tr("第一步：请您选择您要减肥的音乐文件："), files, pageWidth)->move(8, 18);
     fraList = new ui::FileListWidget(files);
     fraList->setGeometry(8, 42, pageWidth - 16, pageHeight - 50);
     fraList->SetFolderPicker([](QWidget* owner) { return BrowseForFolder(owner, QString()); });
@@ -132,62 +130,61 @@ void frmDiet::BuildFileListPage(int pageWidth, int pageHeight) {
 
 void frmDiet::BuildOutputPage(int pageWidth) {
     // 2: output choice and folder
-    QGroupBox* output = AddPage(QStringLiteral("设置减肥输出"));
-    Heading(QStringLiteral("第二步：请设置您减肥后的文件的输出方式："), output, pageWidth)->move(8, 18);
-    auto* fraChooseOutputType = new QGroupBox(QStringLiteral("减肥后文件输出格式："), output);
+    QGroupBox* output = AddPage(tr("设置减肥输出"));
+    Heading(tr("第二步：请设置您减肥后的文件的输出方式："), output, pageWidth)->move(8, 18);
+    auto* fraChooseOutputType = new QGroupBox(tr("减肥后文件输出格式："), output);
     fraChooseOutputType->setGeometry(8, 42, pageWidth - 16, diet::kChoiceCount * 24 + 28);
     static const char* const kChoices[diet::kChoiceCount][2] = {
-        {"optKeepOrgType", "保持源文件格式"},
-        {"optToMP3WMA_MP3", "源文件是MP3、WMA类型的保持不变，其余的转换成MP3"},
-        {"optToMP3WMA_WMA", "源文件是MP3、WMA类型的保持不变，其余的转换成WMA"},
-        {"optToMP3", "全部转换成MP3"},
-        {"optToWMA", "全部转换成WMA"},
-        {"optToOGG", "全部转换成OGG"},
-        {"optToAAC", "全部转换成AAC"},
-        {"optToOPUS", "全部转换成Opus"}};
+        {"optKeepOrgType", QT_TR_NOOP("保持源文件格式")},
+        {"optToMP3WMA_MP3", QT_TR_NOOP("源文件是MP3、WMA类型的保持不变，其余的转换成MP3")},
+        {"optToMP3WMA_WMA", QT_TR_NOOP("源文件是MP3、WMA类型的保持不变，其余的转换成WMA")},
+        {"optToMP3", QT_TR_NOOP("全部转换成MP3")},
+        {"optToWMA", QT_TR_NOOP("全部转换成WMA")},
+        {"optToOGG", QT_TR_NOOP("全部转换成OGG")},
+        {"optToAAC", QT_TR_NOOP("全部转换成AAC")},
+        {"optToOPUS", QT_TR_NOOP("全部转换成Opus")}};
     grpChoice = new QButtonGroup(this);
     for (int i = 0; i < diet::kChoiceCount; ++i) {
-        optChoice[i] = new QRadioButton(QString::fromUtf8(kChoices[i][1]), fraChooseOutputType);
+        optChoice[i] = new QRadioButton(tr(kChoices[i][1]), fraChooseOutputType);
         optChoice[i]->setObjectName(QLatin1String(kChoices[i][0]));
         optChoice[i]->setGeometry(12, 22 + i * 24, 420, 22);
         grpChoice->addButton(optChoice[i], i + 1);
         if (i == 1) { // one recommendation: MP3 plays everywhere
-            auto* tip = new QLabel(QStringLiteral("推荐"), fraChooseOutputType);
+            auto* tip = new QLabel(tr("推荐"), fraChooseOutputType);
             tip->setStyleSheet(QStringLiteral("color:blue;"));
-            tip->setGeometry(436, 22 + i * 24, 40, 22);
+            tip->setGeometry(436, 22 + i * 24, CaptionWidth(tip, 40), 22);
         }
     }
     connect(grpChoice, &QButtonGroup::idClicked, this, [this](int id) { OutputChoice = id; });
     // beside the short last choice; album gain counts the files of one folder as one album
-    chkReplayGain = new QCheckBox(QStringLiteral("回放增益"), fraChooseOutputType);
+    chkReplayGain = new QCheckBox(tr("回放增益"), fraChooseOutputType);
     chkReplayGain->setObjectName(QStringLiteral("chkReplayGain"));
     chkReplayGain->setToolTip(
-        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹的专辑增益"));
+        tr("写入 ReplayGain 2.0 音量信息：每个文件的音轨增益，以及同一文件夹的专辑增益"));
     chkReplayGain->setGeometry(fraChooseOutputType->width() - 110, 22 + (diet::kChoiceCount - 1) * 24, 100,
                                22);
     auto* formatTip = new QLabel(
-        QStringLiteral("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"),
-        output);
+        tr("提示：当输出格式与源文件不同时，有可能会造成减肥后的文件比减肥前的文件还大。"), output);
     formatTip->setObjectName(QStringLiteral("lblOutputFormatTip"));
     formatTip->setGeometry(8, fraChooseOutputType->geometry().bottom() + 4, pageWidth - 16, 20);
     // the tool windows' output folder box lives on this page
     fraOutput->setParent(output);
-    fraOutput->setTitle(QStringLiteral("减肥后文件输出目录："));
+    fraOutput->setTitle(tr("减肥后文件输出目录："));
     fraOutput->setGeometry(8, formatTip->geometry().bottom() + 6, pageWidth - 16, 64);
-    cmbOutPath->setText(QStringLiteral("选择"));
-    cmbNewFloder->setText(QStringLiteral("新建"));
+    cmbOutPath->setText(tr("选择"));
+    cmbNewFloder->setText(tr("新建"));
     // here the two buttons carry captions beside their icons: as wide as they need
     const int newWidth = cmbNewFloder->sizeHint().width(), pickWidth = cmbOutPath->sizeHint().width();
     cmbNewFloder->setGeometry(pageWidth - 16 - 14 - newWidth, 26, newWidth, 24);
     cmbOutPath->setGeometry(cmbNewFloder->x() - 6 - pickWidth, 26, pickWidth, 24);
     labOutPath->setGeometry(14, 26, cmbOutPath->x() - 8 - 14, 24);
-    cmbOutPath->setToolTip(QStringLiteral("选择输出文件夹"));
-    cmbNewFloder->setToolTip(QStringLiteral("新建文件夹"));
+    cmbOutPath->setToolTip(tr("选择输出文件夹"));
+    cmbNewFloder->setToolTip(tr("新建文件夹"));
     fraOutput->show();
-    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), output);
+    chkSkipExisting = new QCheckBox(tr("跳过已存在的文件"), output);
     chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
     chkSkipExisting->setToolTip(
-        QStringLiteral("输出文件夹中已有同名的减肥结果时，不再处理该文件（用于继续上次未完成的减肥）"));
+        tr("输出文件夹中已有同名的减肥结果时，不再处理该文件（用于继续上次未完成的减肥）"));
     chkSkipExisting->setGeometry(14, fraOutput->geometry().bottom() + 4, pageWidth - 28, 22);
     SetFollow(fraOutput, kFollowWidth);
     SetFollow(formatTip, kFollowWidth);
@@ -195,28 +192,32 @@ void frmDiet::BuildOutputPage(int pageWidth) {
 
 void frmDiet::BuildMethodPage(int pageWidth, int pageHeight) {
     // 3: method
-    QGroupBox* method = AddPage(QStringLiteral("选择您想要的压缩方式"));
-    Heading(QStringLiteral("第三步：请选择您喜欢的减肥方式："), method, pageWidth)->move(8, 18);
+    QGroupBox* method = AddPage(tr("选择您想要的压缩方式"));
+    Heading(tr("第三步：请选择您喜欢的减肥方式："), method, pageWidth)->move(8, 18);
     static const char* const kMethods[4][3] = {
-        {"音质优先（适用于高音质的音频减肥）", "保持原始文件的音质不变，并且尽可能的减小文件尺寸",
-         "适用于大容量的音乐播放器或者硬盘存储音乐的压缩。"},
-        {"音质与尺寸平衡，音质优先（推荐，适用于一般音频文件）", "减小文件尺寸并且保持较好的音质",
-         "适用于普通音乐播放器或者容量较大的音乐手机存储音乐的压缩。"},
-        {"音质与尺寸平衡，尺寸优先（适用于音质略差的音频文件）",
-         "减小文件尺寸，损失部分音质并且尽可能保持音质在不影响欣赏的范围内",
-         "适用于容量较小的音乐播放器(如掌上电脑)或大部分音乐手机存储音乐的压缩。"},
-        {"尺寸优先（适用于评书、小说等音频文件的减肥）", "以减小尺寸为主要目的，损失部分音质。",
-         "适用于不追求音质的文件(如语音文件：评书、小说、广播等)、小容量音乐播放器、音乐手机存储音乐的压缩"}};
+        {QT_TR_NOOP("音质优先（适用于高音质的音频减肥）"),
+         QT_TR_NOOP("保持原始文件的音质不变，并且尽可能的减小文件尺寸"),
+         QT_TR_NOOP("适用于大容量的音乐播放器或者硬盘存储音乐的压缩。")},
+        {QT_TR_NOOP("音质与尺寸平衡，音质优先（推荐，适用于一般音频文件）"),
+         QT_TR_NOOP("减小文件尺寸并且保持较好的音质"),
+         QT_TR_NOOP("适用于普通音乐播放器或者容量较大的音乐手机存储音乐的压缩。")},
+        {QT_TR_NOOP("音质与尺寸平衡，尺寸优先（适用于音质略差的音频文件）"),
+         QT_TR_NOOP("减小文件尺寸，损失部分音质并且尽可能保持音质在不影响欣赏的范围内"),
+         QT_TR_NOOP("适用于容量较小的音乐播放器(如掌上电脑)或大部分音乐手机存储音乐的压缩。")},
+        {QT_TR_NOOP("尺寸优先（适用于评书、小说等音频文件的减肥）"),
+         QT_TR_NOOP("以减小尺寸为主要目的，损失部分音质。"),
+         QT_TR_NOOP("适用于不追求音质的文件(如语音文件：评书、小说、广播等)"
+                    "、小容量音乐播放器、音乐手机存储音乐的压缩")}};
     const int rowHeight = (pageHeight - 50) / 4;
     // The tips need all the height of a row (the fourth wraps to three lines), so
     // each method's projected size sits beside its button, which is as wide as
     // the longest caption.
     int captionWidth = 0;
     for (const auto& m : kMethods)
-        captionWidth = qMax(captionWidth, fontMetrics().horizontalAdvance(QString::fromUtf8(m[0])));
+        captionWidth = qMax(captionWidth, fontMetrics().horizontalAdvance(tr(m[0])));
     const int buttonWidth = qMin(captionWidth + 32, pageWidth - 24 - 190);
     for (int i = 0; i < 4; ++i) {
-        cmdMethod[i] = new QPushButton(QString::fromUtf8(kMethods[i][0]), method);
+        cmdMethod[i] = new QPushButton(tr(kMethods[i][0]), method);
         cmdMethod[i]->setObjectName(QStringLiteral("cmdMethod%1").arg(i + 1));
         cmdMethod[i]->setStyleSheet(QStringLiteral("text-align:left;padding-left:8px;"));
         cmdMethod[i]->setGeometry(12, 44 + i * rowHeight, buttonWidth, 26);
@@ -225,9 +226,7 @@ void frmDiet::BuildMethodPage(int pageWidth, int pageHeight) {
         lblMethodSize[i]->setGeometry(12 + buttonWidth + 10, 44 + i * rowHeight, pageWidth - 34 - buttonWidth,
                                       26);
         lblMethodSize[i]->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
-        auto* tip = new QLabel(QString::fromUtf8(kMethods[i][1]) + QLatin1Char('\n') +
-                                   QString::fromUtf8(kMethods[i][2]),
-                               method);
+        auto* tip = new QLabel(tr(kMethods[i][1]) + QLatin1Char('\n') + tr(kMethods[i][2]), method);
         tip->setObjectName(QStringLiteral("lblM%1Tip").arg(i + 1));
         tip->setWordWrap(true);
         tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -241,18 +240,17 @@ void frmDiet::BuildMethodPage(int pageWidth, int pageHeight) {
 
 void frmDiet::BuildResultsPage(int pageWidth, int pageHeight) {
     // 4: results
-    QGroupBox* results = AddPage(QStringLiteral("减肥成功！"));
+    QGroupBox* results = AddPage(tr("减肥成功！"));
     fraResult = results;
-    lblResultTip = Heading(QStringLiteral("恭喜！减肥成功完成。结果如下："), results, pageWidth);
+    lblResultTip = Heading(tr("恭喜！减肥成功完成。结果如下："), results, pageWidth);
     lblResultTip->setObjectName(QStringLiteral("lblResultTip"));
     lblResultTip->move(8, 18);
 
     lstResult = new QTreeWidget(results);
     lstResult->setObjectName(QStringLiteral("lstResult"));
     lstResult->setRootIsDecorated(false);
-    lstResult->setHeaderLabels({QStringLiteral("源文件名"), QStringLiteral("格式"), QStringLiteral("源尺寸"),
-                                QStringLiteral("减肥后尺寸"), QStringLiteral("压缩率"),
-                                QStringLiteral("转换后完整路径")});
+    lstResult->setHeaderLabels(
+        {tr("源文件名"), tr("格式"), tr("源尺寸"), tr("减肥后尺寸"), tr("压缩率"), tr("转换后完整路径")});
     const int widths[6] = {123, 40, 62, 77, 54, 247}; // twips over 15
     for (int i = 0; i < 6; ++i)
         lstResult->header()->resizeSection(i, widths[i]);
@@ -262,17 +260,16 @@ void frmDiet::BuildResultsPage(int pageWidth, int pageHeight) {
     lblRealSize->setGeometry(8, lstResult->geometry().bottom() + 4, pageWidth - 16, 18);
     lblRealSize->setStyleSheet(QStringLiteral("color:rgb(0,0,160);"));
     // beside the real total, under the list
-    cmdOpenOutput = new QPushButton(QStringLiteral("打开输出文件夹"), results);
+    cmdOpenOutput = new QPushButton(tr("打开输出文件夹"), results);
     cmdOpenOutput->setObjectName(QStringLiteral("cmdOpenOutput"));
     cmdOpenOutput->adjustSize();
     cmdOpenOutput->move(pageWidth - 8 - cmdOpenOutput->width(), lblRealSize->y() - 2);
     lblRealSize->resize(cmdOpenOutput->x() - 16, lblRealSize->height());
     connect(cmdOpenOutput, &QPushButton::clicked, this, &frmDiet::OpenOutputFolder);
-    auto* rateTip =
-        new QLabel(QStringLiteral("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
+    auto* rateTip = new QLabel(tr("提示：此处的压缩率定义和WinRAR等软件中\"压缩率\"的定义是一样的。"
                                   "\"压缩率\"指的是\"减肥后的文件大小除以减肥前的源文件大小\"。"
                                   "压缩率越小，表示减肥后的文件尺寸越小，减肥效果越好。"),
-                   results);
+                               results);
     rateTip->setObjectName(QStringLiteral("lblResultCompressRateTip"));
     rateTip->setWordWrap(true);
     rateTip->setGeometry(8, pageHeight - 60, pageWidth - 16, 54);
@@ -283,7 +280,7 @@ void frmDiet::BuildResultsPage(int pageWidth, int pageHeight) {
 
 void frmDiet::BuildProgressPanel(int pageWidth) {
     // the progress panel takes the pages' place while a run goes
-    fraDietProgress = new QGroupBox(QStringLiteral("正在减肥"));
+    fraDietProgress = new QGroupBox(tr("正在减肥"));
     fraDietProgress->setObjectName(QStringLiteral("fraDietProgress"));
     fraStep->addWidget(fraDietProgress);
     lblInfo = new QLabel(fraDietProgress);
@@ -291,32 +288,32 @@ void frmDiet::BuildProgressPanel(int pageWidth) {
     lblInfo->setGeometry(8, 24, pageWidth - 16, 48);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignCenter);
-    auto* alert = new QLabel(
-        QStringLiteral("音乐减肥的速度，主要取决于CPU的运算速度。当然与您要减肥的音频文件的长度也有关系。"
-                       "在减肥的时候关闭其余程序可以提高转换速度。"),
-        fraDietProgress);
+    auto* alert =
+        new QLabel(tr("音乐减肥的速度，主要取决于CPU的运算速度。当然与您要减肥的音频文件的长度也有关系。"
+                      "在减肥的时候关闭其余程序可以提高转换速度。"),
+                   fraDietProgress);
     alert->setObjectName(QStringLiteral("lblAlert"));
     alert->setWordWrap(true);
     alert->setGeometry(8, 80, pageWidth - 16, 40);
-    Label1 = new QLabel(QStringLiteral("当前文件进度"), fraDietProgress);
+    Label1 = new QLabel(tr("当前文件进度"), fraDietProgress);
     Label1->setGeometry(8, 128, 200, 18);
     prgConvert2 = MakeRunBar(fraDietProgress, "prgConvert2", false);
     prgConvert2->setGeometry(8, 148, pageWidth - 16, 20);
     prgConvert = MakeRunBar(fraDietProgress, "prgConvert", false);
     prgConvert->setGeometry(8, 148, pageWidth - 16, 20);
     prgConvert->raise(); // one full-width file bar shows
-    Label2 = new QLabel(QStringLiteral("批次进度"), fraDietProgress);
+    Label2 = new QLabel(tr("批次进度"), fraDietProgress);
     Label2->setGeometry(8, 180, 200, 18);
     prgSelected = MakeRunBar(fraDietProgress, "prgSelected", false);
     prgSelected->setGeometry(8, 200, pageWidth - 16, 20);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), fraDietProgress);
+    cmdCancel = new QPushButton(tr("取消"), fraDietProgress);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(pageWidth - 16 - 80 + 8, 236, 80, 26);
     connect(cmdCancel, &QPushButton::clicked, this, &frmDiet::CancelDiet);
-    chkPauseOnError = new QCheckBox(QStringLiteral("出错时暂停"), fraDietProgress);
+    chkPauseOnError = new QCheckBox(tr("出错时暂停"), fraDietProgress);
     chkPauseOnError->setObjectName(QStringLiteral("chkPauseOnError"));
     chkPauseOnError->setToolTip(
-        QStringLiteral("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
+        tr("每个出错的文件都弹出提示框；不勾选时，出错的文件在列表中标出，减肥结束时一并告诉您"));
     chkPauseOnError->setGeometry(8, 236, 200, 26);
 }
 
@@ -328,12 +325,12 @@ void frmDiet::BuildNavigationStrip(int pageWidth) {
         const char* name;
         const char* caption;
     };
-    const Nav nav[4] = {{&cmdBack, "cmdBack", "返回上一步"},
-                        {&cmdNext, "cmdNext", "下一步"},
-                        {&cmdHome, "cmdHome", "返回音乐减肥欢迎界面"},
-                        {&cmdTitle, "cmdTitle", "返回主界面"}};
+    const Nav nav[4] = {{&cmdBack, "cmdBack", QT_TR_NOOP("返回上一步")},
+                        {&cmdNext, "cmdNext", QT_TR_NOOP("下一步")},
+                        {&cmdHome, "cmdHome", QT_TR_NOOP("返回音乐减肥欢迎界面")},
+                        {&cmdTitle, "cmdTitle", QT_TR_NOOP("返回主界面")}};
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(QString::fromUtf8(nav[i].caption), fraWork);
+        auto* b = new QPushButton(tr(nav[i].caption), fraWork);
         b->setObjectName(QLatin1String(nav[i].name));
         b->setGeometry(10 + i * 110, stripTop, i == 2 ? 140 : 100, 28);
         if (i == 3)
@@ -351,8 +348,8 @@ void frmDiet::BuildNavigationStrip(int pageWidth) {
     lblGuideTips->setObjectName(QStringLiteral("lblGuideTips"));
     lblGuideTips->setAlignment(Qt::AlignCenter);
     lblGuideTips->setGeometry(380, stripTop, pageWidth + 10 - 100 - 390, 28);
-    lblDietingTip = new QLabel(
-        QStringLiteral("正在减肥，导航按钮不可用。如想返回主界面或退出，请先点击“取消”按钮。"), fraWork);
+    lblDietingTip =
+        new QLabel(tr("正在减肥，导航按钮不可用。如想返回主界面或退出，请先点击“取消”按钮。"), fraWork);
     lblDietingTip->setObjectName(QStringLiteral("lblDietingTip"));
     lblDietingTip->setGeometry(10, stripTop, pageWidth, 28);
     lblDietingTip->hide();
@@ -412,7 +409,7 @@ void frmDiet::UpdateProjections() {
     }
     if (!missing.isEmpty()) {
         for (QLabel* l : lblMethodSize)
-            l->setText(QStringLiteral("正在计算预计大小……"));
+            l->setText(tr("正在计算预计大小……"));
         if (measuring_)
             return; // the rest when the running thread hands its files over
         if (measurer_.joinable())
@@ -464,17 +461,17 @@ void frmDiet::StopMeasuring() {
 void frmDiet::Next() {
     if (job_)
         return;
-    const QString tip = QStringLiteral("提示");
+    const QString tip = tr("提示");
     if (GuideStep == 1 && fraList->model()->rowCount() == 0) {
-        Box(QStringLiteral("您还没有添加您要减肥的音乐文件"), tip, 43);
+        Box(tr("您还没有添加您要减肥的音乐文件"), tip, 43);
         return;
     }
     if (GuideStep == 2 && OutputChoice == 0) {
-        Box(QStringLiteral("请您选择一种输出格式"), tip, 43);
+        Box(tr("请您选择一种输出格式"), tip, 43);
         return;
     }
     if (GuideStep == 3) {
-        Box(QStringLiteral("请您选择一种减肥方式"), tip, 43); // only a method button starts the run
+        Box(tr("请您选择一种减肥方式"), tip, 43); // only a method button starts the run
         return;
     }
     if (GuideStep == 4)
@@ -513,12 +510,12 @@ void frmDiet::StartDiet(int method) {
     ui::FileListModel* model = fraList->model();
     const QList<int> rows = model->CheckedRows();
     if (rows.isEmpty()) {
-        Box(QStringLiteral("您还没有勾选要减肥的音乐文件。"), QStringLiteral("提示"), 43);
+        Box(tr("您还没有勾选要减肥的音乐文件。"), tr("提示"), 43);
         return;
     }
     QString out = labOutPath->text();
     if (const QString problem = PrepareOutputFolder(out); !problem.isEmpty()) {
-        Box(problem, QStringLiteral("输出文件夹"), ui::kIconError);
+        Box(problem, tr("输出文件夹"), ui::kIconError);
         return;
     }
 
@@ -614,7 +611,7 @@ void frmDiet::OnItemFinished(int index, const convert::ItemResult& result) {
     for (int c = 1; c <= 3; ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     if (result.state == convert::ItemState::Failed) {
-        const QString why = QStringLiteral("减肥失败：") + result.reason;
+        const QString why = tr("减肥失败：%1").arg(result.reason);
         item->setData(0, kTipRole, result.reason);
         for (int c = 0; c < 6; ++c) {
             item->setForeground(c, QColor(200, 0, 0));
@@ -659,14 +656,13 @@ void frmDiet::Finish(const convert::JobOutcome& outcome) {
     // said once per run: in the failure box, or in a box of its own
     const QString tagNote = Text(convert::TagsNotKeptText(outcome.formsWithoutTags));
     if (outcome.Failed() > 0)
-        Box(QStringLiteral(
-                "减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
+        Box(tr("减肥结束, %1 个文件减肥成功, %2 个文件减肥失败。\n失败的文件在结果列表中以红色标出。")
                     .arg(outcome.Done())
                     .arg(outcome.Failed()) +
                 FailureLines(outcome) + (tagNote.isEmpty() ? QString() : QLatin1Char('\n') + tagNote),
-            QStringLiteral("减肥结束"), 42);
+            tr("减肥结束"), 42);
     else if (!tagNote.isEmpty())
-        Box(tagNote, QStringLiteral("减肥结束"), 43);
+        Box(tagNote, tr("减肥结束"), 43);
     emit dietFinished(outcome);
 }
 

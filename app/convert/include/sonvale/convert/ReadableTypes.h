@@ -9,7 +9,7 @@ namespace sonvale::convert {
 
 struct ReadableType {
     QString name;           // "FLAC": its row in a folder type list, its type in a file list
-    QString description;    // "FLAC文件": its open dialog filter
+    QString description;    // "FLAC文件": its open dialog filter, untranslated
     QStringList extensions; // lower case, without the dot
     bool video = false;     // only the sound of it is read
 };
@@ -23,7 +23,8 @@ enum class ReadableGroup { Any, Audio, Video };
 bool IsReadableName(const QString& fileName, ReadableGroup group = ReadableGroup::Any);
 
 // The open dialogs' filters, "text (patterns)": "所有支持的文件" first, one per
-// type, "所有文件 (*)" last. Each pattern in both cases, as Linux names keep theirs.
+// type, "所有文件 (*)" last. Each pattern in both cases, as Linux names keep theirs. The words
+// are in the interface's language.
 QStringList OpenDialogFilters();
 
 } // namespace sonvale::convert

@@ -68,9 +68,7 @@ private:
     void OnMessage(const convert::JobMessage& message) override;
     void OnItemFinished(int index, const convert::ItemResult& result) override;
     void Finish(const convert::JobOutcome& outcome) override;
-    QPair<QString, QString> RunWords() const override {
-        return {QStringLiteral("转换"), QStringLiteral("文件")};
-    }
+    QPair<QString, QString> RunWords() const override { return {tr("转换"), tr("文件")}; }
     void SplitBars(bool twoStages);
     // Cancels a running batch, waits for it and deletes what its stopped file left.
 

@@ -104,9 +104,7 @@ private:
     void OnMessage(const convert::JobMessage& message) override;
     void OnItemFinished(int index, const convert::ItemResult& result) override;
     void Finish(const convert::JobOutcome& outcome) override;
-    QPair<QString, QString> RunWords() const override {
-        return {QStringLiteral("减肥"), QStringLiteral("文件")};
-    }
+    QPair<QString, QString> RunWords() const override { return {tr("减肥"), tr("文件")}; }
     // Projections of the checked files, measuring those not yet measured off this thread.
     void UpdateProjections();
     void OnMeasured(const QList<QPair<QString, diet::MeasuredFile>>& files);
