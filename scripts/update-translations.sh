@@ -20,6 +20,10 @@ while read -r name dirs; do
   if (($#)) && [[ " $* " != *" $name "* ]]; then continue; fi
   (cd "$root" && find $dirs \( -name '*.cpp' -o -name '*.h' \) \
     -not -path '*/tests/*' -not -path '*/fuzz/*' -not -path '*/tools/*' | sort) >"$work/$name.lst"
+  # lupdate names a tr() context after the class as moc does (with its namespaces) only when it
+  # can read the class's header, so it gets every public include folder
+  (cd "$root" && find app components tools -type d -name include -not -path '*/tests/*' | sort |
+    sed 's/^/-I/') >>"$work/$name.lst"
   shopt -s nullglob
   catalogs=("$root"/translations/"$name"_*.ts)
   shopt -u nullglob
