@@ -380,7 +380,7 @@
     </message>
     <message>
         <source>跳过已存在的文件</source>
-        <translation>Skip existing files</translation>
+        <translation>Skip existing</translation>
     </message>
     <message>
         <source>输出文件夹中已有同名的音轨文件时，不再抓取该音轨（用于继续上次未完成的抓取）</source>
@@ -510,7 +510,7 @@ Insert a CD and click “Refresh”, or click “Open image” to open a CUE she
     </message>
     <message>
         <source>音轨 1 之前藏有 %1 秒的声音（隐藏音轨）：勾选“隐藏音轨”一行就把它抓成音轨 0。</source>
-        <translation>%1 seconds of sound are hidden before track 1 (a hidden track): check the “Hidden track” row to rip it as track 0.</translation>
+        <translation>%1 s of hidden sound before track 1: check “Hidden track” to rip it as track 0.</translation>
     </message>
     <message>
         <source>没有可以检测偏移的CD。
