@@ -15,15 +15,16 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 checked=()
+# tr() takes its context from the class's full name (sonvale::frmTitle): lupdate learns the
+# namespace only from the headers a source includes, so it is told where they lie.
+includes=()
+while read -r dir; do includes+=(-I "$dir"); done < <(cd "$root" &&
+  find app components controls uilib assets tools -type d -name include | sort)
 while read -r name dirs; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   if (($#)) && [[ " $* " != *" $name "* ]]; then continue; fi
   (cd "$root" && find $dirs \( -name '*.cpp' -o -name '*.h' \) \
     -not -path '*/tests/*' -not -path '*/fuzz/*' -not -path '*/tools/*' | sort) >"$work/$name.lst"
-  # lupdate names a tr() context after the class as moc does (with its namespaces) only when it
-  # can read the class's header, so it gets every public include folder
-  (cd "$root" && find app components tools -type d -name include -not -path '*/tests/*' | sort |
-    sed 's/^/-I/') >>"$work/$name.lst"
   shopt -s nullglob
   catalogs=("$root"/translations/"$name"_*.ts)
   shopt -u nullglob
@@ -37,7 +38,7 @@ while read -r name dirs; do
       [[ -f "$ts" ]] && cp "$ts" "$target"
     fi
     (cd "$root" && "$lupdate" -silent -no-obsolete -locations none -source-language zh_CN \
-      -target-language "$lang" "@$work/$name.lst" -ts "$target")
+      -target-language "$lang" "${includes[@]}" "@$work/$name.lst" -ts "$target")
     checked+=("$target")
   done
 done <"$root/translations/catalogs.txt"

@@ -168,7 +168,7 @@
     </message>
     <message>
         <source>从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。</source>
-        <translation>Gets the disc's names from the FreeDB database. Make sure you are online and your firewall lets Sonvale reach the network.</translation>
+        <translation>Gets the disc&apos;s names from the FreeDB database. Make sure you are online and your firewall lets Sonvale reach the network.</translation>
     </message>
     <message>
         <source>任务</source>
@@ -256,11 +256,11 @@
     </message>
     <message>
         <source>用一张AccurateRip数据库中有的CD检测光驱的读取偏移</source>
-        <translation>Finds the drive's read offset with a CD that the AccurateRip database knows</translation>
+        <translation>Finds the drive&apos;s read offset with a CD that the AccurateRip database knows</translation>
     </message>
     <message>
         <source>光驱的读取偏移，单位为采样（每个光驱型号各有其值）。映像没有光驱，偏移为 0</source>
-        <translation>The drive's read offset in samples (each drive model has its own). An image has no drive; its offset is 0</translation>
+        <translation>The drive&apos;s read offset in samples (each drive model has its own). An image has no drive; its offset is 0</translation>
     </message>
     <message>
         <source>读取偏移(&amp;O)</source>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>通过MusicBrainz或FreeDB获取这张唱片的曲目信息</source>
-        <translation>Gets this disc's track names from MusicBrainz or FreeDB</translation>
+        <translation>Gets this disc&apos;s track names from MusicBrainz or FreeDB</translation>
     </message>
     <message>
         <source>测试与复制</source>
@@ -392,7 +392,7 @@
     </message>
     <message>
         <source>在第一条音轨的文件夹中写入抓取日志（光驱、偏移、CRC、AccurateRip结果、读取质量，末行是上文的SHA-256）</source>
-        <translation>Writes a rip log into the first track's folder (drive, offset, CRCs, AccurateRip results, read quality; the last line is the SHA-256 of the text above)</translation>
+        <translation>Writes a rip log into the first track&apos;s folder (drive, offset, CRCs, AccurateRip results, read quality; the last line is the SHA-256 of the text above)</translation>
     </message>
     <message>
         <source>写入 CUE</source>
@@ -416,7 +416,7 @@
     </message>
     <message>
         <source>唱片信息来自MusicBrainz时，把发行版的封面另存为音轨旁的cover.jpg（封面总会写入音轨的标签）</source>
-        <translation>When the disc information comes from MusicBrainz, saves the release's cover beside the tracks as cover.jpg (the cover always goes into the tracks' tags)</translation>
+        <translation>When the disc information comes from MusicBrainz, saves the release&apos;s cover beside the tracks as cover.jpg (the cover always goes into the tracks&apos; tags)</translation>
     </message>
     <message>
         <source>开始抓取</source>
