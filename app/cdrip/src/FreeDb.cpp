@@ -3,6 +3,7 @@
 #include <sonvale/common/Ini.h>
 #include <sonvale/common/SettingsKeys.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -163,17 +164,17 @@ QString cFreeDbQueryResponse::Title(int i) const {
 QString cFreeDbQueryResponse::ReturnCodeDescription() const {
     switch (returnCode_) {
     case 200:
-        return QStringLiteral("找到符合的结果");
+        return QCoreApplication::translate("FreeDb", "找到符合的结果");
     case 202:
-        return QStringLiteral("没有找到符合的唱片结果");
+        return QCoreApplication::translate("FreeDb", "没有找到符合的唱片结果");
     case 211:
-        return QStringLiteral("找到多个结果");
+        return QCoreApplication::translate("FreeDb", "找到多个结果");
     case 403:
-        return QStringLiteral("数据库入口有误");
+        return QCoreApplication::translate("FreeDb", "数据库入口有误");
     case 409:
-        return QStringLiteral("CDDB连接错误，请检查用户名与主机名");
+        return QCoreApplication::translate("FreeDb", "CDDB连接错误，请检查用户名与主机名");
     default:
-        return QStringLiteral("未指明的错误");
+        return QCoreApplication::translate("FreeDb", "未指明的错误");
     }
 }
 
@@ -250,17 +251,17 @@ QString cFreeDbReadResponse::ExtendedInfo(int i) const {
 QString cFreeDbReadResponse::ReturnCodeDescription() const {
     switch (returnCode_) {
     case 210:
-        return QStringLiteral("找到CDDB数据库入口");
+        return QCoreApplication::translate("FreeDb", "找到CDDB数据库入口");
     case 401:
-        return QStringLiteral("没有CDDB入口");
+        return QCoreApplication::translate("FreeDb", "没有CDDB入口");
     case 402:
-        return QStringLiteral("服务器错误");
+        return QCoreApplication::translate("FreeDb", "服务器错误");
     case 403:
-        return QStringLiteral("数据库入口有误");
+        return QCoreApplication::translate("FreeDb", "数据库入口有误");
     case 409:
-        return QStringLiteral("CDDB登入错误,请检查用户名与主机名");
+        return QCoreApplication::translate("FreeDb", "CDDB登入错误,请检查用户名与主机名");
     default:
-        return QStringLiteral("未指明错误");
+        return QCoreApplication::translate("FreeDb", "未指明错误");
     }
 }
 
@@ -277,7 +278,8 @@ cFreeDB::cFreeDB(QObject* parent) : QObject(parent), net_(new QNetworkAccessMana
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (reply_)
-            Finish(reply_, QStringLiteral("服务器在 %1 秒内没有答复").arg((TimeoutMs + 999) / 1000));
+            Finish(reply_, QCoreApplication::translate("FreeDb", "服务器在 %1 秒内没有答复")
+                               .arg((TimeoutMs + 999) / 1000));
     });
 }
 
@@ -353,7 +355,7 @@ void cFreeDB::Finish(QNetworkReply* reply, const QString& transportError) {
     response_ = timedOut ? QString() : DecodeReply(reply->readAll());
     transportError_ = response_.isEmpty() ? transportError : QString();
     if (response_.isEmpty() && transportError_.isEmpty())
-        transportError_ = QStringLiteral("服务器没有答复");
+        transportError_ = QCoreApplication::translate("FreeDb", "服务器没有答复");
     reply->deleteLater();
     emit CommandReady();
 }
@@ -373,11 +375,12 @@ void cFreeDB::Abort() {
 // ---- the lookup sequence ----
 
 QString LookupFailureMessage(const cFreeDbQueryResponse& query, const QString& transportError) {
-    QString message = QStringLiteral("查找唱片信息失败： ") + query.ReturnCodeDescription();
+    QString message =
+        QCoreApplication::translate("FreeDb", "查找唱片信息失败： %1").arg(query.ReturnCodeDescription());
     if (!transportError.isEmpty())
-        message += QStringLiteral("（%1）").arg(transportError);
+        message += QCoreApplication::translate("FreeDb", "（%1）").arg(transportError);
     else if (!query.StatusLine().isEmpty() && query.ReturnCode() != 202)
-        message += QStringLiteral("（服务器答复：%1）").arg(query.StatusLine());
+        message += QCoreApplication::translate("FreeDb", "（服务器答复：%1）").arg(query.StatusLine());
     return message;
 }
 
@@ -416,7 +419,7 @@ void cCddbLookup::OnReply() {
             result_.nothingFound =
                 (q.ReturnCode() == 211 || q.ReturnCode() == 210) && client_.TransportError().isEmpty();
             if (result_.nothingFound)
-                result_.message = QStringLiteral("没有找到合适的唱片信息。");
+                result_.message = QCoreApplication::translate("FreeDb", "没有找到合适的唱片信息。");
             else
                 result_.message = LookupFailureMessage(q, client_.TransportError());
             Finish();
@@ -440,11 +443,13 @@ void cCddbLookup::OnReply() {
         result_.titles.push_back(r.Title(i));
     if (r.ReturnCode() != 210) {
         // The names found by the query still stand; the titles stay as they are.
-        result_.message = QStringLiteral("读取唱片信息失败： ") + r.ReturnCodeDescription();
+        result_.message =
+            QCoreApplication::translate("FreeDb", "读取唱片信息失败： %1").arg(r.ReturnCodeDescription());
         if (!client_.TransportError().isEmpty())
-            result_.message += QStringLiteral("（%1）").arg(client_.TransportError());
+            result_.message += QCoreApplication::translate("FreeDb", "（%1）").arg(client_.TransportError());
         else if (!r.StatusLine().isEmpty())
-            result_.message += QStringLiteral("（服务器答复：%1）").arg(r.StatusLine());
+            result_.message +=
+                QCoreApplication::translate("FreeDb", "（服务器答复：%1）").arg(r.StatusLine());
     }
     result_.ok = true;
     Finish();

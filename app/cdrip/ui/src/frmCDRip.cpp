@@ -70,8 +70,9 @@ QColor Blend(const QColor& highlight, const QColor& background, int w) {
                   mix(highlight.blue(), background.blue()));
 }
 
-// The usual rule's entry of the naming list, and where the choice is kept.
-const QString kUsualNaming = QStringLiteral("艺术家/专辑/标题 (默认)");
+// The usual rule's entry of the naming list, and where the choice is kept. The entry is shown
+// translated; a choice of it is stored as no template at all.
+const char* const kUsualNaming = QT_TRANSLATE_NOOP("sonvale::frmCDRip", "艺术家/专辑/标题 (默认)");
 const QString kNamingKey = QStringLiteral("RipNaming");
 
 // Read offsets in samples: drives lie within a few thousand; the search looks that far.
@@ -86,24 +87,24 @@ QString Hex8(uint32_t v) {
 // The AccurateRip cell: the verdict, then what keeps the track from being exact.
 QString ProofText(const RipTrackReport& t) {
     if (t.failed)
-        return QStringLiteral("抓取失败");
+        return frmCDRip::tr("抓取失败");
     QString text;
     switch (t.ar.status) {
     case cdrip::ArStatus::Accurate:
-        text = QStringLiteral("准确 (可信度 %1, v%2)").arg(t.ar.confidence).arg(t.ar.version);
+        text = frmCDRip::tr("准确 (可信度 %1, v%2)").arg(t.ar.confidence).arg(t.ar.version);
         break;
     case cdrip::ArStatus::NotAccurate:
-        text = QStringLiteral("不准确");
+        text = frmCDRip::tr("不准确");
         break;
     case cdrip::ArStatus::NotInDatabase:
-        text = QStringLiteral("数据库中没有");
+        text = frmCDRip::tr("数据库中没有");
         break;
     case cdrip::ArStatus::NotChecked:
-        text = QStringLiteral("未校验");
+        text = frmCDRip::tr("未校验");
         break;
     }
     if (!t.Exact())
-        text += QStringLiteral("，不精确");
+        text = frmCDRip::tr("%1，不精确").arg(text);
     return text;
 }
 
@@ -122,9 +123,9 @@ QString SpanList(const cdrip::ReadQuality& q, cdrip::TroubleSpan::Kind kind) {
         spans << (s.count > 1 ? QStringLiteral("%1-%2").arg(s.first).arg(s.first + s.count - 1)
                               : QString::number(s.first));
     }
-    QString text = spans.join(QStringLiteral("，"));
+    QString text = spans.join(frmCDRip::tr("，"));
     if (more > 0)
-        text += QStringLiteral(" 等另 %1 处").arg(more);
+        text = frmCDRip::tr("%1 等另 %2 处").arg(text, QString::number(more));
     return text;
 }
 
@@ -134,26 +135,25 @@ QString ProofTip(const RipTrackReport& t) {
         return t.failure;
     const cdrip::ReadQuality& q = t.quality;
     QStringList lines;
-    lines << QStringLiteral("读取 %1 块，重读 %2 次，读取错误 %3 个，跳过 %4 处，抖动修正 %5 次")
+    lines << frmCDRip::tr("读取 %1 块，重读 %2 次，读取错误 %3 个，跳过 %4 处，抖动修正 %5 次")
                  .arg(q.reads)
                  .arg(q.rereads)
                  .arg(q.readErrors)
                  .arg(q.skips)
                  .arg(q.jitterFixes);
     if (const QString s = SpanList(q, cdrip::TroubleSpan::Kind::Skipped); !s.isEmpty())
-        lines << QStringLiteral("跳过的扇区（从音轨开头数）：") + s;
+        lines << frmCDRip::tr("跳过的扇区（从音轨开头数）：%1").arg(s);
     if (const QString s = SpanList(q, cdrip::TroubleSpan::Kind::Corrected); !s.isEmpty())
-        lines << QStringLiteral("纠正的扇区（从音轨开头数）：") + s;
+        lines << frmCDRip::tr("纠正的扇区（从音轨开头数）：%1").arg(s);
     if (t.tested)
-        lines << QStringLiteral("测试 CRC %1，复制 CRC %2（%3）")
+        lines << frmCDRip::tr("测试 CRC %1，复制 CRC %2（%3）")
                      .arg(Hex8(t.testCrc), Hex8(t.copyCrc),
-                          t.crcsMatch ? QStringLiteral("一致") : QStringLiteral("一再读取仍不一致"));
+                          t.crcsMatch ? frmCDRip::tr("一致") : frmCDRip::tr("一再读取仍不一致"));
     else
-        lines << QStringLiteral("复制 CRC %1").arg(Hex8(t.copyCrc));
-    lines << QStringLiteral("AccurateRip 校验和 v1 %1，v2 %2").arg(Hex8(t.ar.v1), Hex8(t.ar.v2));
+        lines << frmCDRip::tr("复制 CRC %1").arg(Hex8(t.copyCrc));
+    lines << frmCDRip::tr("AccurateRip 校验和 v1 %1，v2 %2").arg(Hex8(t.ar.v1), Hex8(t.ar.v2));
     if (t.ar.status == cdrip::ArStatus::NotAccurate && t.ar.bestConfidence > 0)
-        lines
-            << QStringLiteral("数据库中这条音轨的可信度最高为 %1，与这次抓取的不符").arg(t.ar.bestConfidence);
+        lines << frmCDRip::tr("数据库中这条音轨的可信度最高为 %1，与这次抓取的不符").arg(t.ar.bestConfidence);
     return lines.join(u'\n');
 }
 
@@ -161,12 +161,12 @@ QString ProofTip(const RipTrackReport& t) {
 
 QString frmCDRip::NamingTemplate(QString* why) const {
     const QString text = cboNaming->currentText().trimmed();
-    if (text.isEmpty() || text == kUsualNaming)
+    if (text.isEmpty() || text == tr(kUsualNaming) || text == QString::fromUtf8(kUsualNaming))
         return {};
     return ValidNameTemplate(text, why) ? text : QString();
 }
 
-frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, QStringLiteral("Sonvale 5.0 - CD抓轨"), 860, 600) {
+frmCDRip::frmCDRip() : ToolWindow(kToolCDRip, tr("Sonvale 5.0 - CD抓轨"), 860, 600) {
     qRegisterMetaType<cFreeDbQueryResponse>();
     qRegisterMetaType<LookupResult>();
     const QRect c = contentRect();
@@ -254,35 +254,32 @@ void frmCDRip::BuildTaskBar(const QRect& c) {
     auto item = [&](const char* groupKey, const char* key, const QString& title, const QString& description) {
         expGuide->AddItem(QLatin1String(groupKey), QLatin1String(key), title, description);
     };
-    group("TOOLS", QStringLiteral("工具导航"), QStringLiteral("Sonvale 5.0的工具家族"));
-    item("TOOLS", "CONVERT", QStringLiteral("全能音频转换"),
-         QStringLiteral("音频格式转换工具，支持众多流行格式。"));
-    item("TOOLS", "MP3COMPRESS", QStringLiteral("音乐减肥"),
-         QStringLiteral("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
-    group("TRACK", QStringLiteral("音轨操作"), QStringLiteral("可以对音轨进行的操作"));
-    item("TRACK", "REFRESH", QStringLiteral("刷新音轨列表"), QStringLiteral("刷新当前光驱下的音轨列表"));
-    item("TRACK", "OPENIMAGE", QStringLiteral("打开CUE或光盘映像"),
-         QStringLiteral("把CUE文件或光盘映像(CUE/BIN、TOC、NRG)当作光驱打开，抓取其中的音轨"));
-    item("TRACK", "ALL", QStringLiteral("全选音轨"), QStringLiteral("选择全部的音轨"));
-    item("TRACK", "NONE", QStringLiteral("清空选择"), QStringLiteral("清空所有选择的音轨"));
-    item("TRACK", "INV", QStringLiteral("反选音轨"), QStringLiteral("反向选择当前选定的音轨"));
-    item("TRACK", "FREEDB", QStringLiteral("从FreeDB获取唱片信息"),
-         QStringLiteral(
-             "从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
-    group("DO", QStringLiteral("任务"), QStringLiteral("您可以进行的关键操作"));
-    item("DO", "RIP", QStringLiteral("抓取选定音轨"), QStringLiteral("开始抓取您选择的音轨"));
-    item("DO", "OPENOUT", QStringLiteral("打开输出文件夹"), QStringLiteral("在文件管理器中打开输出文件夹"));
-    item("DO", "MAIN", QStringLiteral("主界面"), QStringLiteral("返回Sonvale 5.0的主界面"));
-    item("DO", "EXIT", QStringLiteral("退出"), QStringLiteral("退出Sonvale"));
-    item("DO", "HELP", QStringLiteral("帮助"), QStringLiteral("遇到什么问题，请参见帮助中心"));
-    item("DO", "WEB", QStringLiteral("访问网站"), QStringLiteral("Sonvale主题网站"));
+    group("TOOLS", tr("工具导航"), tr("Sonvale 5.0的工具家族"));
+    item("TOOLS", "CONVERT", tr("全能音频转换"), tr("音频格式转换工具，支持众多流行格式。"));
+    item("TOOLS", "MP3COMPRESS", tr("音乐减肥"), tr("给您的MP3、WMA等格式减肥，让您的手机、播放器装的更多"));
+    group("TRACK", tr("音轨操作"), tr("可以对音轨进行的操作"));
+    item("TRACK", "REFRESH", tr("刷新音轨列表"), tr("刷新当前光驱下的音轨列表"));
+    item("TRACK", "OPENIMAGE", tr("打开CUE或光盘映像"),
+         tr("把CUE文件或光盘映像(CUE/BIN、TOC、NRG)当作光驱打开，抓取其中的音轨"));
+    item("TRACK", "ALL", tr("全选音轨"), tr("选择全部的音轨"));
+    item("TRACK", "NONE", tr("清空选择"), tr("清空所有选择的音轨"));
+    item("TRACK", "INV", tr("反选音轨"), tr("反向选择当前选定的音轨"));
+    item("TRACK", "FREEDB", tr("从FreeDB获取唱片信息"),
+         tr("从FreeDB数据库获取唱片信息，请确认您已经连接互联网，防火墙已经允许Sonvale访问网络。"));
+    group("DO", tr("任务"), tr("您可以进行的关键操作"));
+    item("DO", "RIP", tr("抓取选定音轨"), tr("开始抓取您选择的音轨"));
+    item("DO", "OPENOUT", tr("打开输出文件夹"), tr("在文件管理器中打开输出文件夹"));
+    item("DO", "MAIN", tr("主界面"), tr("返回Sonvale 5.0的主界面"));
+    item("DO", "EXIT", tr("退出"), tr("退出Sonvale"));
+    item("DO", "HELP", tr("帮助"), tr("遇到什么问题，请参见帮助中心"));
+    item("DO", "WEB", tr("访问网站"), tr("Sonvale主题网站"));
     expGuide->setUpdatesEnabled(true);
     connect(expGuide, &ui::TaskBar::itemClicked, this, &frmCDRip::TaskItem);
 }
 
 QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int formatTop) {
     // "音轨选择": drive, disc names, selection commands and the grid
-    fraWork->setTitle(QStringLiteral("音轨选择"));
+    fraWork->setTitle(tr("音轨选择"));
     fraWork->setGeometry(left, c.top() + 8, width, formatTop - 8 - (c.top() + 8));
     lblWorkNote->hide();
     // a longer (translated) caption takes its room; the box beside it gives it up
@@ -292,25 +289,24 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
         return l;
     };
     auto after = [](const QLabel* l) { return l->x() + l->width(); };
-    QLabel* lblDrives = label(QStringLiteral("光驱(&D)"), 10, 24, 56);
-    cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", QStringLiteral("打开映像"),
-                              QStringLiteral("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
+    QLabel* lblDrives = label(tr("光驱(&D)"), 10, 24, 56);
+    cmdOpenImage = MakeButton(fraWork, "cmdOpenImage", tr("打开映像"),
+                              tr("打开CUE文件或光盘映像(CUE/BIN、TOC、NRG)，当作光驱使用"));
     cmdOpenImage->setGeometry(width - 88 - 86, 23, 80, 24);
-    cmdRefresh = MakeButton(fraWork, "cmdRefresh", QStringLiteral("刷新"),
-                            QStringLiteral("刷新当前驱动器中CD的音轨列表"));
+    cmdRefresh = MakeButton(fraWork, "cmdRefresh", tr("刷新"), tr("刷新当前驱动器中CD的音轨列表"));
     cmdRefresh->setGeometry(width - 88, 23, 78, 24);
     // the drive's read offset, right of the drive box and left of the disc commands
-    cmdFindOffset = MakeButton(fraWork, "cmdFindOffset", QStringLiteral("检测偏移"),
-                               QStringLiteral("用一张AccurateRip数据库中有的CD检测光驱的读取偏移"));
+    cmdFindOffset = MakeButton(fraWork, "cmdFindOffset", tr("检测偏移"),
+                               tr("用一张AccurateRip数据库中有的CD检测光驱的读取偏移"));
     const int findWidth = CaptionWidth(cmdFindOffset, 76);
     cmdFindOffset->setGeometry(cmdOpenImage->x() - 6 - findWidth, 23, findWidth, 24);
     spnReadOffset = new QSpinBox(fraWork);
     spnReadOffset->setObjectName(QStringLiteral("spnReadOffset"));
     spnReadOffset->setRange(-kMaxReadOffset, kMaxReadOffset);
-    spnReadOffset->setToolTip(QStringLiteral("光驱的读取偏移，单位为采样（每个光驱型号各有其值）。"
-                                             "映像没有光驱，偏移为 0"));
+    spnReadOffset->setToolTip(tr("光驱的读取偏移，单位为采样（每个光驱型号各有其值）。"
+                                 "映像没有光驱，偏移为 0"));
     spnReadOffset->setGeometry(cmdFindOffset->x() - 4 - 66, 24, 66, 22);
-    lblReadOffset = new QLabel(QStringLiteral("读取偏移(&O)"), fraWork);
+    lblReadOffset = new QLabel(tr("读取偏移(&O)"), fraWork);
     const int offsetLabelWidth = CaptionWidth(lblReadOffset, 72);
     lblReadOffset->setGeometry(spnReadOffset->x() - 2 - offsetLabelWidth, 24, offsetLabelWidth, 22);
     lblReadOffset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -328,15 +324,15 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
         e->setGeometry(x, y, w, 22);
         return e;
     };
-    QLabel* lblArtist = label(QStringLiteral("艺术家(&T)"), 10, 52, 64);
+    QLabel* lblArtist = label(tr("艺术家(&T)"), 10, 52, 64);
     txtArtist = box("txtArtist", after(lblArtist), 52, 10 + third - 4 - after(lblArtist));
-    QLabel* lblAlbum = label(QStringLiteral("专辑(&A)"), 10 + third, 52, 56);
+    QLabel* lblAlbum = label(tr("专辑(&A)"), 10 + third, 52, 56);
     txtAlbum = box("txtAlbum", after(lblAlbum), 52, 10 + 2 * third - 4 - after(lblAlbum));
-    QLabel* lblCategory = label(QStringLiteral("分类(&C)"), 10 + 2 * third, 52, 56);
+    QLabel* lblCategory = label(tr("分类(&C)"), 10 + 2 * third, 52, 56);
     txtCategory = box("txtCategory", after(lblCategory), 52, 10 + 3 * third - after(lblCategory));
     // the file names: the usual rule or a template, beside the name editor (half the row each)
     const int half = (width - 84) / 2;
-    QLabel* lblEdit = label(QStringLiteral("编辑名称"), 10, 80, 64);
+    QLabel* lblEdit = label(tr("编辑名称"), 10, 80, 64);
     txtEdit = box("txtEdit", after(lblEdit), 80, 74 + half - after(lblEdit));
     // each box answers to its own label, by Alt+letter and by name
     SetBuddy(lblDrives, cboDrives);
@@ -355,13 +351,11 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     SetFollow(txtEdit, Follow{0, 0, 0.5, 0});
     txtEdit->setEnabled(false);
     txtEdit->installEventFilter(this);
-    cmbSelAll = MakeButton(fraWork, "cmbSelAll", QStringLiteral("全选"), QStringLiteral("选择全部的音轨"));
-    cmbUnSelAll =
-        MakeButton(fraWork, "cmbUnSelAll", QStringLiteral("全不选"), QStringLiteral("一个音轨也不选"));
-    cmbInvSel =
-        MakeButton(fraWork, "cmbInvSel", QStringLiteral("反选"), QStringLiteral("反向选择当前所选音轨"));
-    cmdQueryCDDB = MakeButton(fraWork, "cmdQueryCDDB", QStringLiteral("从FreeDB获取唱片信息"),
-                              QStringLiteral("通过MusicBrainz或FreeDB获取这张唱片的曲目信息"));
+    cmbSelAll = MakeButton(fraWork, "cmbSelAll", tr("全选"), tr("选择全部的音轨"));
+    cmbUnSelAll = MakeButton(fraWork, "cmbUnSelAll", tr("全不选"), tr("一个音轨也不选"));
+    cmbInvSel = MakeButton(fraWork, "cmbInvSel", tr("反选"), tr("反向选择当前所选音轨"));
+    cmdQueryCDDB = MakeButton(fraWork, "cmdQueryCDDB", tr("从FreeDB获取唱片信息"),
+                              tr("通过MusicBrainz或FreeDB获取这张唱片的曲目信息"));
     cmbSelAll->setGeometry(10, 108, 70, 24);
     cmbUnSelAll->setGeometry(84, 108, 70, 24);
     cmbInvSel->setGeometry(158, 108, 70, 24);
@@ -375,25 +369,23 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
         box->setGeometry(x, y, CaptionWidth(box, 0), 24);
         return box;
     };
-    chkTestAndCopy = option(
-        "chkTestAndCopy", QStringLiteral("测试与复制"),
-        QStringLiteral("每条音轨读两遍并比较两次的CRC；不一致时再读，仍不一致的音轨标为不精确"), 240, 108);
-    chkOverread =
-        option("chkOverread", QStringLiteral("允许超读"),
-               QStringLiteral("读取偏移越过光盘末尾时让光驱读入导出区（光驱须支持），否则那些采样为静音"),
-               chkTestAndCopy->geometry().right() + 12, 108);
-    QLabel* lblNaming = label(QStringLiteral("命名(&N)"), 74 + half + 8, 80, 52);
+    chkTestAndCopy =
+        option("chkTestAndCopy", tr("测试与复制"),
+               tr("每条音轨读两遍并比较两次的CRC；不一致时再读，仍不一致的音轨标为不精确"), 240, 108);
+    chkOverread = option("chkOverread", tr("允许超读"),
+                         tr("读取偏移越过光盘末尾时让光驱读入导出区（光驱须支持），否则那些采样为静音"),
+                         chkTestAndCopy->geometry().right() + 12, 108);
+    QLabel* lblNaming = label(tr("命名(&N)"), 74 + half + 8, 80, 52);
     cboNaming = new QComboBox(fraWork);
     cboNaming->setObjectName(QStringLiteral("cboNaming"));
     cboNaming->setEditable(true);
     cboNaming->setInsertPolicy(QComboBox::NoInsert);
-    cboNaming->addItem(kUsualNaming);
+    cboNaming->addItem(tr(kUsualNaming));
     for (const char* t : {"%tracknumber% - %title%", "%albumartist%/%album%/%tracknumber% - %title%",
                           "%artist% - %title%", "%album%/%tracknumber% - %artist% - %title%"})
         cboNaming->addItem(QString::fromLatin1(t));
-    cboNaming->setToolTip(
-        QStringLiteral("文件的命名方式。可以选择或输入模板，字段：%tracknumber% %title% %artist% "
-                       "%albumartist% %album% %year% %genre%"));
+    cboNaming->setToolTip(tr("文件的命名方式。可以选择或输入模板，字段：%tracknumber% %title% %artist% "
+                             "%albumartist% %album% %year% %genre%"));
     cboNaming->setGeometry(after(lblNaming), 80, width - 10 - after(lblNaming), 22);
     SetBuddy(lblNaming, cboNaming);
     SetFollow(lblNaming, Follow{0.5, 0, 0, 0});
@@ -416,10 +408,9 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     grdTracks = new QTableWidget(0, 8, fraWork);
     grdTracks->setObjectName(QStringLiteral("grdTracks"));
     grdTracks->setGeometry(gridRect);
-    grdTracks->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("曲目名称"),
-                                          QStringLiteral("音轨编号"), QStringLiteral("起始时间"),
-                                          QStringLiteral("音轨长度"), QStringLiteral("音轨大小 (MB)"),
-                                          QStringLiteral("AccurateRip"), QStringLiteral("读取质量")});
+    grdTracks->setHorizontalHeaderLabels({tr("选择"), tr("曲目名称"), tr("音轨编号"), tr("起始时间"),
+                                          tr("音轨长度"), tr("音轨大小 (MB)"), QStringLiteral("AccurateRip"),
+                                          tr("读取质量")});
     grdTracks->setFont(QFont(QStringLiteral("Tahoma"), 8));
     grdTracks->setFrameShape(QFrame::NoFrame);
     grdTracks->horizontalHeader()->setHighlightSections(false);
@@ -441,7 +432,7 @@ QRect frmCDRip::BuildTrackSelection(const QRect& c, int left, int width, int for
     grdTracks->installEventFilter(this);
     // Tab leaves the grid; the arrows move inside it
     grdTracks->setTabKeyNavigation(false);
-    grdTracks->setAccessibleName(QStringLiteral("音轨列表"));
+    grdTracks->setAccessibleName(tr("音轨列表"));
     connect(grdTracks, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == kColSelected)
             EditCell(row, column);
@@ -464,21 +455,21 @@ void frmCDRip::BuildRipPanel(const QRect& gridRect) {
     lblInfo->setGeometry(8, 8, gridRect.width() - 16, 44);
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote = new QLabel(QStringLiteral("Sonvale 5.0抓轨时采取安全模式，以保证音质为主，速度较平稳。"
-                                        "抓取音轨时的速度还要取决于光盘和光驱的情况。"),
+    lblNote = new QLabel(tr("Sonvale 5.0抓轨时采取安全模式，以保证音质为主，速度较平稳。"
+                            "抓取音轨时的速度还要取决于光盘和光驱的情况。"),
                          fraRip);
     lblNote->setGeometry(8, 56, gridRect.width() - 16, 40);
     lblNote->setWordWrap(true);
     lblNote->setStyleSheet(QStringLiteral("color:rgb(96,96,96);"));
-    lblTrack = new QLabel(QStringLiteral("当前音轨进度"), fraRip);
+    lblTrack = new QLabel(tr("当前音轨进度"), fraRip);
     lblTrack->setGeometry(8, 100, 200, 18);
     prgTrack = MakeRunBar(fraRip, "prgTrack");
     prgConvert = MakeRunBar(fraRip, "prgConvert");
-    lblBatch = new QLabel(QStringLiteral("批次进度"), fraRip);
+    lblBatch = new QLabel(tr("批次进度"), fraRip);
     lblBatch->setGeometry(8, 148, 200, 18);
     prgSelected = MakeRunBar(fraRip, "prgSelected");
     prgSelected->setGeometry(8, 168, kWholeBarWidth, 20);
-    cmdCancel = MakeButton(fraRip, "cmdCancel", QStringLiteral("取消"), QString());
+    cmdCancel = MakeButton(fraRip, "cmdCancel", tr("取消"), QString());
     cmdCancel->setGeometry(8 + kWholeBarWidth - 80, 200, 80, 26);
     connect(cmdCancel, &QPushButton::clicked, this, &frmCDRip::CancelRip);
     SetBarsForRoute(false);
@@ -496,10 +487,10 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
     labOutPath->setGeometry(14, 30, outWidth - 28 - 60, 24);
     cmbOutPath->setGeometry(outWidth - 70, 30, 26, 24);
     cmbNewFloder->setGeometry(outWidth - 40, 30, 26, 24);
-    chkSkipExisting = new QCheckBox(QStringLiteral("跳过已存在的文件"), fraOutput);
+    chkSkipExisting = new QCheckBox(tr("跳过已存在的文件"), fraOutput);
     chkSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
     chkSkipExisting->setToolTip(
-        QStringLiteral("输出文件夹中已有同名的音轨文件时，不再抓取该音轨（用于继续上次未完成的抓取）"));
+        tr("输出文件夹中已有同名的音轨文件时，不再抓取该音轨（用于继续上次未完成的抓取）"));
     chkSkipExisting->setGeometry(14, 54, CaptionWidth(chkSkipExisting, 0), 17);
     // what goes beside the tracks, after it
     int x = chkSkipExisting->geometry().right() + 14;
@@ -511,24 +502,21 @@ void frmCDRip::BuildOutputRow(const QRect& c, int left, int width, int formatTop
         x = box->geometry().right() + 14;
         return box;
     };
-    chkWriteLog = beside(
-        "chkWriteLog", QStringLiteral("写入日志"),
-        QStringLiteral("在第一条音轨的文件夹中写入抓取日志（光驱、偏移、CRC、AccurateRip结果、读取质量，"
-                       "末行是上文的SHA-256）"));
-    chkWriteCue = beside("chkWriteCue", QStringLiteral("写入 CUE"),
-                         QStringLiteral("在音轨旁写入CUE文件，可以用它把音轨还原成原来的光盘"));
-    chkWriteM3u =
-        beside("chkWriteM3u", QStringLiteral("写入 M3U"), QStringLiteral("在音轨旁写入M3U播放列表"));
-    chkSaveCover = beside("chkSaveCover", QStringLiteral("保存封面"),
-                          QStringLiteral("唱片信息来自MusicBrainz时，把发行版的封面另存为音轨旁的cover.jpg"
-                                         "（封面总会写入音轨的标签）"));
-    cmbRip = MakeButton(this, "cmbRip", QStringLiteral("开始抓取"),
-                        QStringLiteral("开始抓取您选择的音轨到指定的文件格式"));
+    chkWriteLog = beside("chkWriteLog", tr("写入日志"),
+                         tr("在第一条音轨的文件夹中写入抓取日志（光驱、偏移、CRC、AccurateRip结果、读取质量，"
+                            "末行是上文的SHA-256）"));
+    chkWriteCue =
+        beside("chkWriteCue", tr("写入 CUE"), tr("在音轨旁写入CUE文件，可以用它把音轨还原成原来的光盘"));
+    chkWriteM3u = beside("chkWriteM3u", tr("写入 M3U"), tr("在音轨旁写入M3U播放列表"));
+    chkSaveCover = beside("chkSaveCover", tr("保存封面"),
+                          tr("唱片信息来自MusicBrainz时，把发行版的封面另存为音轨旁的cover.jpg"
+                             "（封面总会写入音轨的标签）"));
+    cmbRip = MakeButton(this, "cmbRip", tr("开始抓取"), tr("开始抓取您选择的音轨到指定的文件格式"));
     cmbRip->setGeometry(left + width - 118, c.bottom() - 71, 118, 63);
     cmbRip->setStyleSheet(StartButtonStyle());
 
-    cmbOutPath->setToolTip(QStringLiteral("选择存放抓取后的音乐文件的文件夹"));
-    cmbNewFloder->setToolTip(QStringLiteral("在当前所选的输出文件夹下建立新的文件夹"));
+    cmbOutPath->setToolTip(tr("选择存放抓取后的音乐文件的文件夹"));
+    cmbNewFloder->setToolTip(tr("在当前所选的输出文件夹下建立新的文件夹"));
 }
 
 frmCDRip::~frmCDRip() {
@@ -622,11 +610,10 @@ void frmCDRip::SetImagePicker(ImagePicker picker) {
 void frmCDRip::ChooseImage() {
     if (job_)
         return;
-    const QString image = Picker()
-                              ? Picker()(this)
-                              : QFileDialog::getOpenFileName(
-                                    this, QStringLiteral("打开CUE或光盘映像"), QString(),
-                                    QStringLiteral("CUE或光盘映像 (*.cue *.toc *.nrg *.CUE *.TOC *.NRG);;"
+    const QString image =
+        Picker() ? Picker()(this)
+                 : QFileDialog::getOpenFileName(this, tr("打开CUE或光盘映像"), QString(),
+                                                tr("CUE或光盘映像 (*.cue *.toc *.nrg *.CUE *.TOC *.NRG);;"
                                                    "所有文件 (*)"));
     if (!image.isEmpty())
         OpenImage(image);
@@ -681,8 +668,8 @@ void frmCDRip::RefreshTracks() {
         grdTracks->setRowCount(0);
         txtCDDBQuery_.clear();
         cmdQueryCDDB->setEnabled(false);
-        Box(QStringLiteral("驱动器中没有CD。") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
-            QStringLiteral("提示"), ui::kIconInformation);
+        Box(tr("驱动器中没有CD。") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why), tr("提示"),
+            ui::kIconInformation);
     };
     std::optional<cdrip::CdToc> toc;
     if (chosen && drives_.Drive(index + 1).IsReady()) {
@@ -705,7 +692,7 @@ void frmCDRip::RefreshTracks() {
     txtCDDBQuery_.clear();
     if (!chosen) {
         grdTracks->setRowCount(1);
-        grdTracks->setItem(0, kColName, new QTableWidgetItem(QStringLiteral("没有选择CD")));
+        grdTracks->setItem(0, kColName, new QTableWidgetItem(tr("没有选择CD")));
     } else if (toc) {
         toc_ = toc;
         txtCDDBQuery_ = toc->CddbQueryCommand();
@@ -733,8 +720,7 @@ void frmCDRip::RefreshTracks() {
         } catch (const std::overflow_error&) {
             grdTracks->setRowCount(0);
             toc_.reset();
-            Box(QStringLiteral("检测到超长轨道，不支持超长轨道的抓取"), QStringLiteral("信息"),
-                ui::kIconInformation);
+            Box(tr("检测到超长轨道，不支持超长轨道的抓取"), tr("信息"), ui::kIconInformation);
             return;
         } catch (const std::exception&) {
             grdTracks->setRowCount(0);
@@ -910,7 +896,7 @@ void frmCDRip::EnableLookup() {
 
 void frmCDRip::ShowNamesSource(const QString& source) {
     namesSource_ = source;
-    lblNamesSource->setText(source.isEmpty() ? QString() : QStringLiteral("来源：") + source);
+    lblNamesSource->setText(source.isEmpty() ? QString() : tr("来源：%1").arg(source));
     lblNamesSource->setToolTip(source.isEmpty() ? QString()
                                                 : Text(Message(MessageCode::NamesFrom, {source})));
 }
@@ -923,7 +909,7 @@ void frmCDRip::QueryCDDB() {
     sourcesLeft_ = LoadNameLookupSettings(GeneralIni()).sources;
     sourceNotes_.clear();
     EnableLookup();
-    lblNamesSource->setText(QStringLiteral("正在查询…"));
+    lblNamesSource->setText(tr("正在查询…"));
     AskNextSource();
 }
 
@@ -1027,8 +1013,7 @@ void frmCDRip::EndLookup(const LookupResult& result) {
     sourcesLeft_.clear();
     ShowNamesSource(namesSource_);
     if (!result.ok && !result.cancelled && !result.message.isEmpty())
-        Box(result.message, QStringLiteral("信息"),
-            result.nothingFound ? ui::kIconInformation : ui::kIconExclamation);
+        Box(result.message, tr("信息"), result.nothingFound ? ui::kIconInformation : ui::kIconExclamation);
     EnableLookup();
     emit lookupFinished(result);
 }
@@ -1142,16 +1127,16 @@ void frmCDRip::StartRip() {
         return; // one rip at a time, and nothing else reading the disc
     EndEdit(true);
     if (grdTracks->rowCount() == 0) {
-        Box(QStringLiteral("没有可供您抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
+        Box(tr("没有可供您抓取的音轨"), tr("提醒"), ui::kIconInformation);
         return;
     }
     const int index = cboDrives->currentIndex();
     if (!toc_ || index < 0 || index >= drives_.DriveCount() || !drives_.Drive(index + 1).IsReady()) {
         // say why, and where a disc without a drive can come from
-        const QString why = drives_.DriveCount() == 0 ? QStringLiteral("没有找到光驱。")
-                                                      : QStringLiteral("所选的光驱中没有可以抓取的CD。");
-        Box(why + QStringLiteral("\n请放入CD后点击“刷新”，或点击“打开映像”打开一个CUE文件或光盘映像。"),
-            QStringLiteral("提醒"), ui::kIconInformation);
+        const QString why =
+            drives_.DriveCount() == 0 ? tr("没有找到光驱。") : tr("所选的光驱中没有可以抓取的CD。");
+        Box(tr("%1\n请放入CD后点击“刷新”，或点击“打开映像”打开一个CUE文件或光盘映像。").arg(why), tr("提醒"),
+            ui::kIconInformation);
         return;
     }
     const cdrip::CdDrive& drive = drives_.Drive(index + 1);
@@ -1168,13 +1153,13 @@ void frmCDRip::StartRip() {
     for (const TrackRow& r : rows)
         runTracks_ += r.selected ? 1 : 0;
     if (runTracks_ == 0) {
-        Box(QStringLiteral("您还没有选择要抓取的音轨"), QStringLiteral("提醒"), ui::kIconInformation);
+        Box(tr("您还没有选择要抓取的音轨"), tr("提醒"), ui::kIconInformation);
         return;
     }
     QString namingError;
     const QString naming = NamingTemplate(&namingError);
     if (!namingError.isEmpty()) {
-        Box(QStringLiteral("文件命名模板无效：") + namingError, QStringLiteral("提醒"), ui::kIconExclamation);
+        Box(tr("文件命名模板无效：%1").arg(namingError), tr("提醒"), ui::kIconExclamation);
         cboNaming->setFocus();
         return;
     }
@@ -1182,8 +1167,7 @@ void frmCDRip::StartRip() {
     plugins_->SetSelectedPluginIndex(1);
     IWaveDataWriter* writer = plugins_->WaveWriter();
     if (!writer) {
-        Box(QStringLiteral("在抓取音轨的过程中出现错误: ") + QStringLiteral("没有可用的WAV写入插件"),
-            QString(), ui::kIconExclamation);
+        Box(tr("在抓取音轨的过程中出现错误: 没有可用的WAV写入插件"), QString(), ui::kIconExclamation);
         return;
     }
     // the server and the drive's name from the settings, the rest as the window shows it
@@ -1441,7 +1425,7 @@ void frmCDRip::CheckHiddenTrack() {
         return;
     // reading the region before track 1 may take a drive a few seconds
     EnableDiscCommands(false);
-    lblDiscNote->setText(QStringLiteral("正在检查音轨 1 之前是否藏有声音……"));
+    lblDiscNote->setText(tr("正在检查音轨 1 之前是否藏有声音……"));
     StartDiscWork(hiddenWork_,
                   [this, toc = *toc_, offset = spnReadOffset->value()](const convert::StopFlag&) {
                       const bool found = HasHiddenTrack(toc, offset);
@@ -1457,11 +1441,10 @@ void frmCDRip::HiddenTrackChecked(bool found) {
         if (editRow_ >= 0)
             ++editRow_; // the row being renamed moves down with the rest
         AddTrackRow(*hidden, 0);
-        grdTracks->item(0, kColName)->setText(QStringLiteral("隐藏音轨"));
+        grdTracks->item(0, kColName)->setText(tr("隐藏音轨"));
         SetRowSelected(0, false);
-        hiddenNote_ =
-            QStringLiteral("音轨 1 之前藏有 %1 秒的声音（隐藏音轨）：勾选“隐藏音轨”一行就把它抓成音轨 0。")
-                .arg(hidden->SectorCount() / double(cdrip::kSectorsPerSecond), 0, 'f', 1);
+        hiddenNote_ = tr("音轨 1 之前藏有 %1 秒的声音（隐藏音轨）：勾选“隐藏音轨”一行就把它抓成音轨 0。")
+                          .arg(hidden->SectorCount() / double(cdrip::kSectorsPerSecond), 0, 'f', 1);
         lblDiscNote->setText(hiddenNote_);
     }
     emit hiddenTrackChecked(found);
@@ -1473,8 +1456,8 @@ void frmCDRip::DetectReadOffset() {
     if (job_ || offsetWork_.running || hiddenWork_.running)
         return;
     if (!toc_ || toc_->EntryCount() == 0) {
-        Box(QStringLiteral("没有可以检测偏移的CD。\n请放入一张CD后点击“刷新”，或打开一个光盘映像。"),
-            QStringLiteral("检测偏移"), ui::kIconInformation);
+        Box(tr("没有可以检测偏移的CD。\n请放入一张CD后点击“刷新”，或打开一个光盘映像。"), tr("检测偏移"),
+            ui::kIconInformation);
         return;
     }
     EndEdit(true);
@@ -1482,7 +1465,7 @@ void frmCDRip::DetectReadOffset() {
     // the server as the command line asks it: the one set, else the public one
     const QString server = AccurateRipServerFor(GeneralIni(), cdrip::DiscSource{});
     EnableDiscCommands(false);
-    lblDiscNote->setText(QStringLiteral("正在检测读取偏移……"));
+    lblDiscNote->setText(tr("正在检测读取偏移……"));
     StartDiscWork(offsetWork_, [this, toc = *toc_, server](const convert::StopFlag& stop) {
         const cdrip::AccurateRipDisc ids = AccurateRipIdsOf(toc);
         const AccurateRipAnswer answer = FetchAccurateRip(ids, server, 15000, &stop); // closing does not wait
@@ -1496,35 +1479,34 @@ void frmCDRip::DetectReadOffset() {
 void frmCDRip::OffsetSearched(const AccurateRipAnswer& answer, const OffsetSearch& search) {
     EnableDiscCommands(true);
     lblDiscNote->setText(hiddenNote_);
-    const QString title = QStringLiteral("检测偏移");
+    const QString title = tr("检测偏移");
     if (search.offset) {
         const int offset = *search.offset;
         {
             const QSignalBlocker quiet(spnReadOffset);
             spnReadOffset->setValue(offset);
         }
-        QString text = QStringLiteral("读取偏移：%1 采样（%2 条音轨吻合）")
+        QString text = tr("读取偏移：%1 采样（%2 条音轨吻合）")
                            .arg(QString::asprintf("%+d", offset))
                            .arg(search.tracksMatched);
         if (!driveIdentity_.isEmpty()) {
             StoreReadOffset(GeneralIni(), driveIdentity_, offset);
-            text += QStringLiteral("\n已为光驱 %1 保存，以后抓取时使用。").arg(driveIdentity_);
+            text += u'\n' + tr("已为光驱 %1 保存，以后抓取时使用。").arg(driveIdentity_);
         } else if (!offsetEditable_) {
-            text += QStringLiteral("\n映像没有光驱，这个偏移不保存，只用于这次抓取。");
+            text += u'\n' + tr("映像没有光驱，这个偏移不保存，只用于这次抓取。");
         } else {
-            text += QStringLiteral("\n这个光驱没有报出型号，偏移只用于这次抓取。");
+            text += u'\n' + tr("这个光驱没有报出型号，偏移只用于这次抓取。");
         }
         Box(text, title, ui::kIconInformation);
     } else if (answer.kind == AccurateRipAnswer::Kind::NotInDatabase) {
-        Box(QStringLiteral("AccurateRip数据库中没有这张CD，无法用它检测偏移。\n请换一张数据库中有的CD（常见的"
-                           "正版CD）再试。"),
+        Box(tr("AccurateRip数据库中没有这张CD，无法用它检测偏移。\n请换一张数据库中有的CD（常见的"
+               "正版CD）再试。"),
             title, ui::kIconInformation);
     } else if (answer.kind == AccurateRipAnswer::Kind::Failed) {
-        Box(QStringLiteral("没有得到AccurateRip数据库的回答，无法检测偏移：\n") + Text(answer.note), title,
+        Box(tr("没有得到AccurateRip数据库的回答，无法检测偏移：\n%1").arg(Text(answer.note)), title,
             ui::kIconExclamation);
     } else {
-        Box(QStringLiteral(
-                "在 ±%1 采样之内没有找到与数据库吻合的读取偏移（试了 %2 条音轨，最多 %3 条吻合）。")
+        Box(tr("在 ±%1 采样之内没有找到与数据库吻合的读取偏移（试了 %2 条音轨，最多 %3 条吻合）。")
                 .arg(kOffsetSearchRange)
                 .arg(search.tracksTried)
                 .arg(search.tracksMatched),

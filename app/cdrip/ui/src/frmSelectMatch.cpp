@@ -14,7 +14,7 @@ namespace sonvale {
 
 frmSelectMatch::frmSelectMatch(const cFreeDbQueryResponse& query, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("找到多个与该CD相符的结果："));
+    setWindowTitle(tr("找到多个与该CD相符的结果："));
     resize(400, 260);
     lstMatches = new QListWidget(this);
     lstMatches->setObjectName(QStringLiteral("lstMatches"));
@@ -25,7 +25,7 @@ frmSelectMatch::frmSelectMatch(const cFreeDbQueryResponse& query, QWidget* owner
     if (lstMatches->count() > 0)
         lstMatches->setCurrentRow(0);
     trvReleases = nullptr;
-    Build(QStringLiteral("在FreeDB数据库中找到了多个与您的CD相符的结果，请您选择最合适的一个："), lstMatches);
+    Build(tr("在FreeDB数据库中找到了多个与您的CD相符的结果，请您选择最合适的一个："), lstMatches);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         selectedMatch_ = lstMatches->currentRow() + 1;
         accept();
@@ -35,7 +35,7 @@ frmSelectMatch::frmSelectMatch(const cFreeDbQueryResponse& query, QWidget* owner
 
 frmSelectMatch::frmSelectMatch(const std::vector<MbRelease>& releases, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("找到多个与该CD相符的发行版："));
+    setWindowTitle(tr("找到多个与该CD相符的发行版："));
     resize(760, 300);
     lstMatches = nullptr;
     trvReleases = new QTreeWidget(this);
@@ -43,9 +43,8 @@ frmSelectMatch::frmSelectMatch(const std::vector<MbRelease>& releases, QWidget* 
     trvReleases->setRootIsDecorated(false);
     trvReleases->setAllColumnsShowFocus(true);
     trvReleases->setMinimumHeight(140);
-    trvReleases->setHeaderLabels({QStringLiteral("艺术家"), QStringLiteral("专辑"), QStringLiteral("年份"),
-                                  QStringLiteral("国家"), QStringLiteral("厂牌"), QStringLiteral("目录号"),
-                                  QStringLiteral("条形码"), QStringLiteral("格式"), QStringLiteral("音轨")});
+    trvReleases->setHeaderLabels({tr("艺术家"), tr("专辑"), tr("年份"), tr("国家"), tr("厂牌"), tr("目录号"),
+                                  tr("条形码"), tr("格式"), tr("音轨")});
     for (const MbRelease& r : releases) {
         auto* item = new QTreeWidgetItem(trvReleases, ReleaseColumns(r));
         item->setToolTip(1, r.id);
@@ -54,8 +53,7 @@ frmSelectMatch::frmSelectMatch(const std::vector<MbRelease>& releases, QWidget* 
         trvReleases->resizeColumnToContents(c);
     if (trvReleases->topLevelItemCount() > 0)
         trvReleases->setCurrentItem(trvReleases->topLevelItem(0));
-    Build(QStringLiteral("在MusicBrainz数据库中找到了多个与您的CD相符的发行版，请您选择最合适的一个："),
-          trvReleases);
+    Build(tr("在MusicBrainz数据库中找到了多个与您的CD相符的发行版，请您选择最合适的一个："), trvReleases);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         QTreeWidgetItem* item = trvReleases->currentItem();
         selectedMatch_ = item ? trvReleases->indexOfTopLevelItem(item) + 1 : 0;
@@ -68,10 +66,10 @@ void frmSelectMatch::Build(const QString& noteText, QWidget* list) {
     setObjectName(QStringLiteral("frmSelectMatch"));
     auto* note = new QLabel(noteText, this);
     note->setWordWrap(true);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK = new QPushButton(tr("确定"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel = new QPushButton(tr("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

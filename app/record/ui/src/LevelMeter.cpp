@@ -20,7 +20,7 @@ double Share(float level) {
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picLevel"));
-    setAccessibleName(QStringLiteral("音量"));
+    setAccessibleName(tr("音量"));
     setMinimumHeight(24);
     timer_.setInterval(40);
     connect(&timer_, &QTimer::timeout, this, &LevelMeter::Tick);

@@ -15,20 +15,20 @@
 
 namespace sonvale {
 
-frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5.0 - 全能录音机"), 800, 480) {
+frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, tr("Sonvale 5.0 - 全能录音机"), 800, 480) {
     const QRect work = fraWork->geometry();
     const int width = work.width();
     lblWorkNote->setText(
-        QStringLiteral("将声卡发出的声音 (监听设备) 或外来信号 (麦克风、线路输入) 直接录制成您选择的格式。"));
+        tr("将声卡发出的声音 (监听设备) 或外来信号 (麦克风、线路输入) 直接录制成您选择的格式。"));
 
-    auto* lblDevice = new QLabel(QStringLiteral("录音设备："), fraWork);
+    auto* lblDevice = new QLabel(tr("录音设备："), fraWork);
     lblDevice->setGeometry(16, 76, 70, 24);
     cboDevice = new QComboBox(fraWork);
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
-    cboDevice->setAccessibleName(QStringLiteral("录音设备"));
+    cboDevice->setAccessibleName(tr("录音设备"));
     cboDevice->setGeometry(88, 76, width - 88 - 86, 24);
     lblDevice->setBuddy(cboDevice);
-    cmdRefresh = new QPushButton(QStringLiteral("刷新"), fraWork);
+    cmdRefresh = new QPushButton(tr("刷新"), fraWork);
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdRefresh->setGeometry(width - 78, 76, 62, 24);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmRecorder::RefreshDevices);
@@ -37,15 +37,15 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
     fraOutFormat->setGeometry(8, 108, width - 16, 60);
     // a recording's files are tracks of their own: the box asks for each one's track gain
     fraOutFormat->chkReplayGain->setToolTip(
-        QStringLiteral("写入 ReplayGain 2.0 音量信息：每个录音文件的音轨增益 (录音时测量)"));
+        tr("写入 ReplayGain 2.0 音量信息：每个录音文件的音轨增益 (录音时测量)"));
     connect(fraOutFormat, &ui::OutputFormatPanel::settingsRequested, this,
             [this](int row) { formats::OpenFormatSettings(this, row, *this); });
 
     picLevel = new record::ui::LevelMeter(fraWork);
     picLevel->setGeometry(16, 178, width - 32, 36);
-    picLevel->setAccessibleName(QStringLiteral("电平表"));
+    picLevel->setAccessibleName(tr("电平表"));
 
-    lblState = new QLabel(QStringLiteral("就绪"), fraWork);
+    lblState = new QLabel(tr("就绪"), fraWork);
     lblState->setObjectName(QStringLiteral("lblState"));
     lblState->setGeometry(16, 222, width - 32, 20);
     lblElapsed = new QLabel(QStringLiteral("00:00:00"), fraWork);
@@ -58,9 +58,9 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, QStringLiteral("Sonvale 5
     lblSize->setObjectName(QStringLiteral("lblSize"));
     lblSize->setGeometry(150, 250, 160, 20);
 
-    cmdRecord = new QPushButton(QStringLiteral("录音"), fraWork);
-    cmdPause = new QPushButton(QStringLiteral("暂停"), fraWork);
-    cmdStop = new QPushButton(QStringLiteral("停止"), fraWork);
+    cmdRecord = new QPushButton(tr("录音"), fraWork);
+    cmdPause = new QPushButton(tr("暂停"), fraWork);
+    cmdStop = new QPushButton(tr("停止"), fraWork);
     int x = width - 3 * 84;
     for (QPushButton* b : {cmdRecord, cmdPause, cmdStop}) {
         b->setGeometry(x, 280, 76, 28);
@@ -94,12 +94,11 @@ void frmRecorder::RefreshDevices() {
     cboDevice->clear();
     try {
         for (const record::CaptureDevice& d : record::ListCaptureDevices(server_))
-            cboDevice->addItem(d.monitor ? QStringLiteral("%1 (监听)").arg(d.description) : d.description,
-                               d.name);
+            cboDevice->addItem(d.monitor ? tr("%1 (监听)").arg(d.description) : d.description, d.name);
         const int keep = cboDevice->findData(current);
         if (keep >= 0)
             cboDevice->setCurrentIndex(keep);
-        lblState->setText(QStringLiteral("就绪"));
+        lblState->setText(tr("就绪"));
     } catch (const std::exception& e) {
         lblState->setText(Text(e));
     }
@@ -123,19 +122,19 @@ void frmRecorder::StartRecording() {
     record::Recorder* r = recorder_.get();
     picLevel->SetSource([r] { return r->Status(); });
     status_.start();
-    lblState->setText(QStringLiteral("正在录音..."));
+    lblState->setText(tr("正在录音..."));
     ShowButtons();
 }
 
 void frmRecorder::PauseOrResume() {
     if (!recorder_)
         return;
-    if (cmdPause->text() == QStringLiteral("暂停")) {
+    if (cmdPause->text() == tr("暂停")) {
         recorder_->Pause();
-        cmdPause->setText(QStringLiteral("继续"));
+        cmdPause->setText(tr("继续"));
     } else {
         recorder_->Resume();
-        cmdPause->setText(QStringLiteral("暂停"));
+        cmdPause->setText(tr("暂停"));
     }
 }
 
@@ -155,15 +154,15 @@ void frmRecorder::ShowStatus() {
                             .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     lblSize->setText(QStringLiteral("%1 KB").arg((s.bytes + 1023) / 1024));
     if (s.stalled)
-        lblState->setText(QStringLiteral("声音服务器没有响应..."));
+        lblState->setText(tr("声音服务器没有响应..."));
     else if (s.state == record::RecordState::Compressing)
-        lblState->setText(QStringLiteral("正在压缩 APE 文件..."));
+        lblState->setText(tr("正在压缩 APE 文件..."));
     else if (s.state == record::RecordState::Waiting)
-        lblState->setText(QStringLiteral("等待声音..."));
+        lblState->setText(tr("等待声音..."));
     else if (s.state == record::RecordState::Paused)
-        lblState->setText(QStringLiteral("已暂停"));
+        lblState->setText(tr("已暂停"));
     else if (s.state == record::RecordState::Recording)
-        lblState->setText(QStringLiteral("正在录音..."));
+        lblState->setText(tr("正在录音..."));
     if (recorder_->Finished())
         Ended();
 }
@@ -176,12 +175,11 @@ void frmRecorder::Ended() {
     const record::RecordOutcome outcome = recorder_->Wait();
     recorder_.reset();
     lastFiles_ = outcome.files;
-    cmdPause->setText(QStringLiteral("暂停"));
+    cmdPause->setText(tr("暂停"));
     QStringList names;
     for (const QString& f : outcome.files)
         names << QFileInfo(f).fileName();
-    lblState->setText(names.isEmpty() ? QStringLiteral("没有录下声音")
-                                      : QStringLiteral("已保存：%1").arg(names.join(QStringLiteral("、"))));
+    lblState->setText(names.isEmpty() ? tr("没有录下声音") : tr("已保存：%1").arg(names.join(tr("、"))));
     ShowButtons();
     if (!outcome.error.empty())
         brelkit::ShowBox(this, Text(outcome.error), windowTitle(), brelkit::BoxIcon::Warning,
@@ -203,7 +201,7 @@ bool frmRecorder::ConfirmLeave() {
         return true;
     // the recording goes on under the question; one that ends meanwhile is wound up by the status timer
     const bool stop =
-        brelkit::ShowBox(this, QStringLiteral("正在录音，是否停止录音并保存文件？"), windowTitle(),
+        brelkit::ShowBox(this, tr("正在录音，是否停止录音并保存文件？"), windowTitle(),
                          brelkit::BoxIcon::Question, brelkit::BoxButtons::YesNo) == brelkit::BoxAnswer::Yes;
     if (stop && recorder_)
         recorder_->Stop(); // the window's unload keeps the file

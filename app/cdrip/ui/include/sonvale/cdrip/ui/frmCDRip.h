@@ -204,9 +204,7 @@ private:
     void OnItemFinished(int index, const convert::ItemResult& result) override;
     void OnFinished(const convert::JobOutcome& outcome) override;
     void Finish(const convert::JobOutcome& outcome) override;
-    QPair<QString, QString> RunWords() const override {
-        return {QStringLiteral("抓取"), QStringLiteral("音轨")};
-    }
+    QPair<QString, QString> RunWords() const override { return {tr("抓取"), tr("音轨")}; }
 
     std::unique_ptr<cPluginManager> plugins_;
     cdrip::CdDriveList drives_;
