@@ -88,6 +88,13 @@ QStringList ClippedTexts(const QWidget* window) {
                                .arg(l->height());
             } else {
                 Check(out, w, text, LinesWidth(fm, text) + std::max(0, l->indent()), r.width());
+                // A message of several lines needs their height too.
+                const int lines = int(text.count(u'\n')) + 1;
+                if (lines > 1 && lines * fm.lineSpacing() > r.height())
+                    out << QStringLiteral("%1: needs %2 px high, has %3")
+                               .arg(Name(w, text))
+                               .arg(lines * fm.lineSpacing())
+                               .arg(r.height());
             }
         } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
             if (b->text().isEmpty())

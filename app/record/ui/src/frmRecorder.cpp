@@ -47,23 +47,23 @@ frmRecorder::frmRecorder() : ToolWindow(kToolRecorder, tr("Sonvale 5.0 - 全能�
 
     lblState = new QLabel(tr("就绪"), fraWork);
     lblState->setObjectName(QStringLiteral("lblState"));
-    lblState->setGeometry(16, 222, width - 32, 20);
+    lblState->setGeometry(16, 222, width - 32, 36); // a message may take two lines
     lblElapsed = new QLabel(QStringLiteral("00:00:00"), fraWork);
     lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
-    lblElapsed->setGeometry(16, 246, 120, 24);
+    lblElapsed->setGeometry(16, 262, 120, 24);
     QFont big = lblElapsed->font();
     big.setPixelSize(18);
     lblElapsed->setFont(big);
     lblSize = new QLabel(QStringLiteral("0 KB"), fraWork);
     lblSize->setObjectName(QStringLiteral("lblSize"));
-    lblSize->setGeometry(150, 250, 160, 20);
+    lblSize->setGeometry(150, 266, 160, 20);
 
     cmdRecord = new QPushButton(tr("录音"), fraWork);
     cmdPause = new QPushButton(tr("暂停"), fraWork);
     cmdStop = new QPushButton(tr("停止"), fraWork);
     int x = width - 3 * 84;
     for (QPushButton* b : {cmdRecord, cmdPause, cmdStop}) {
-        b->setGeometry(x, 280, 76, 28);
+        b->setGeometry(x, 296, 76, 28);
         x += 84;
     }
     cmdRecord->setObjectName(QStringLiteral("cmdRecord"));
