@@ -1,6 +1,7 @@
 // The plain dialogs and the settings windows make room for their captions: with every caption
 // twice as long (translations run 1.5-2x wider than Chinese) nothing is clipped, covered or
 // pushed outside its window.
+#include "SettingsHost.h"
 #include "TestApp.h"
 
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
@@ -18,15 +19,6 @@ using namespace sonvale;
 
 namespace {
 
-struct Host : formats::FormatSettingsHost {
-    convert::OutputChoice choice;
-    QString ini;
-    convert::OutputChoice& Choice() override { return choice; }
-    void ChoiceApplied() override {}
-    QString ProgramFolder() const override { return QStringLiteral(SONVALE_TEST_BIN_DIR) + QLatin1Char('/'); }
-    QString GeneralIniPath() const override { return ini; }
-};
-
 class CaptionRoom;
 
 struct Dialog {
@@ -40,7 +32,7 @@ void PrintTo(const Dialog& d, std::ostream* os) {
 
 class CaptionRoom : public ShellTest, public ::testing::WithParamInterface<Dialog> {
 public:
-    Host host;
+    SettingsHost host;
     std::unique_ptr<QLineEdit> target; // the new-folder dialog's output box
 
 protected:
@@ -57,11 +49,6 @@ protected:
         ShellTest::TearDown();
     }
 };
-
-void Settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // What a reader sees as a caption: labels and buttons with text, frame titles; not the pieces of
 // a skinned frame, whose title bar belongs to the picture.

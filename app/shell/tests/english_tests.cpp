@@ -1,5 +1,6 @@
 // Every window in English, as a user whose desktop has LANG=en_US.UTF-8 sees it: each shown text
 // is translated, none is cut off by its control, and no mnemonic repeats within a window.
+#include "SettingsHost.h"
 #include "TestApp.h"
 
 #include "sonvale/cdrip/ui/frmSelectMatch.h"
@@ -29,15 +30,6 @@ using namespace sonvale;
 
 namespace {
 
-struct Host : formats::FormatSettingsHost {
-    convert::OutputChoice choice;
-    QString ini;
-    convert::OutputChoice& Choice() override { return choice; }
-    void ChoiceApplied() override {}
-    QString ProgramFolder() const override { return QStringLiteral(SONVALE_TEST_BIN_DIR) + QLatin1Char('/'); }
-    QString GeneralIniPath() const override { return ini; }
-};
-
 class English;
 
 struct Window {
@@ -52,7 +44,7 @@ void PrintTo(const Window& w, std::ostream* os) {
 
 class English : public ShellTest, public ::testing::WithParamInterface<Window> {
 public:
-    Host host;
+    SettingsHost host;
     std::unique_ptr<QLineEdit> target; // the new-folder dialog's output box
 
 protected:
@@ -70,11 +62,6 @@ protected:
         ShellTest::TearDown();
     }
 };
-
-void Settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 bool Untranslated(const QString& text) {
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));
