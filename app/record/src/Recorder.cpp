@@ -12,8 +12,10 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -353,9 +355,19 @@ private:
         const QString name = e.claim.Name();
         if (!e.wav.isEmpty()) {
             static const std::atomic<bool> never{false};
-            GetApeEngine()->Compress(
-                e.wav, e.claim.Work(), o_.choice.apeLevel, [](int) {}, never,
-                std::max(1, o_.choice.fileThreads));
+            try {
+                GetApeEngine()->Compress(
+                    e.wav, e.claim.Work(), o_.choice.apeLevel, [](int) {}, never,
+                    std::max(1, o_.choice.fileThreads));
+            } catch (...) {
+                // The sound is the user's: it stays, as the WAV it was captured into.
+                if (const QString kept = KeepCapture(e.wav, name); !kept.isEmpty()) {
+                    std::lock_guard lock(outMutex_);
+                    out_.files.push_back(kept);
+                    ++sh_.files;
+                }
+                throw;
+            }
             QFile::remove(e.wav);
         }
         if (convert::RowHoldsTags(o_.choice.row, name)) {
@@ -373,6 +385,25 @@ private:
         std::lock_guard lock(outMutex_);
         out_.files.push_back(name);
         ++sh_.files;
+    }
+
+    // Moves a captured WAV out of its work folder beside name, under a name of its own (never
+    // over a file); empty when it could not.
+    static QString KeepCapture(const QString& wav, const QString& name) {
+        const QFileInfo info(name);
+        const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+        for (int n = 1; n < 1000; ++n) {
+            const QString kept =
+                base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".wav");
+            // link() never replaces: a name taken meanwhile is simply the next try
+            if (::link(QFile::encodeName(wav).constData(), QFile::encodeName(kept).constData()) == 0) {
+                QFile::remove(wav);
+                return kept;
+            }
+            if (errno != EEXIST)
+                return {};
+        }
+        return {};
     }
 
     // The first failure is the run's error.

@@ -324,6 +324,40 @@ TEST_F(RecordTest, MaximumLengthCountsRecordedSound) {
     EXPECT_NEAR(FindTone(samples).seconds, 0.5, 0.02);
 }
 
+// An APE file whose compression fails keeps its sound: the captured WAV stays beside where the
+// APE file would have gone, and the run says what failed.
+TEST_F(RecordTest, FailedApeCompressionKeepsTheCapturedWav) {
+    struct FailingEngine : ApeEngine {
+        bool Compress(const QString&, const QString&, int, const Progress&, const std::atomic<bool>&,
+                      int) override {
+            throw ApeError(7, std::string("disk full"));
+        }
+        bool Decompress(const QString&, const QString&, const Progress&, const std::atomic<bool>&) override {
+            return false;
+        }
+        void SetId3(const QString&, const QString&, const QString&, const QString&, const QString&) override {
+        }
+    } failing;
+    SetApeEngine(&failing);
+    RecordOptions o = OptionsFor(server_, out_.path(), "ape");
+    o.startLevelDb = -30;
+    o.stopSilenceSeconds = 0.6;
+    Recorder recorder(o);
+    recorder.Start();
+    WaitCapturing(recorder);
+    Play(server_.Address(), Sound({{0.3, 0}, {0.8, 880}, {1.0, 0}}));
+    const RecordOutcome outcome = recorder.Wait();
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_TRUE(Text(outcome.error).contains(QLatin1String("disk full"))) << qPrintable(Text(outcome.error));
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const QString kept = outcome.files[0];
+    EXPECT_TRUE(kept.endsWith(QLatin1String(".wav"))) << qPrintable(kept);
+    EXPECT_NEAR(FindTone(Decode(kept)).seconds, 0.8, 0.05);
+    // No half APE file and no work folder are left, only the kept sound.
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(kept).fileName()});
+}
+
 // Sound heard while paused is not recorded, and the clock stands still.
 TEST_F(RecordTest, PauseLeavesOutWhatItHears) {
     RecordOptions o = OptionsFor(server_, out_.path(), "ogg");
