@@ -271,22 +271,6 @@
         <source>Monkey&apos;s Audio 无损压缩          音质保证</source>
         <translation>Monkey&apos;s Audio lossless compression, quality assured</translation>
     </message>
-    <message>
-        <source>快速压缩(Fast)</source>
-        <translation>Fast</translation>
-    </message>
-    <message>
-        <source>普通压缩(Normal)</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>高压缩比(High)</source>
-        <translation>High</translation>
-    </message>
-    <message>
-        <source>极高压缩比(Extra High)</source>
-        <translation>Extra High</translation>
-    </message>
 </context>
 <context>
     <name>sonvale::formats::frmFLAC</name>

@@ -15,14 +15,6 @@ namespace sonvale::formats {
 using namespace build;
 
 namespace {
-// The engine names its levels in Chinese; the list shows each name through frmAPE::tr(), and
-// these marks bring the names into the catalog.
-[[maybe_unused]] constexpr const char* kApeLevelNames[] = {
-    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "快速压缩(Fast)"),
-    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "普通压缩(Normal)"),
-    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "高压缩比(High)"),
-    QT_TRANSLATE_NOOP("sonvale::formats::frmAPE", "极高压缩比(Extra High)"),
-};
 // The descriptions of the profiles in the shipped list, for the catalog: the list shows each
 // through frmWMA::tr(), and one the user adds shows as written.
 [[maybe_unused]] constexpr const char* kWmaProfileNames[] = {
@@ -86,7 +78,7 @@ frmAPE::frmAPE(QWidget* owner, FormatSettingsHost& host)
     cboCompression->setMinimumWidth(200);
     lblCompression->setBuddy(cboCompression);
     for (const auto& e : ape::CompressionEntries())
-        cboCompression->addItem(tr(e.text.toUtf8().constData()), e.level);
+        cboCompression->addItem(e.text, e.level); // the engine gives its names translated
     lblAPE = Note(tr("Fast级压缩速度最快，文件容量最大，以此类推，Extra High级压缩速度最慢，压缩率最高，"
                      "文件最小。请您按照自己的喜好选择最合适的压缩等级。"),
                   containerAPE, QColor(0, 0, 255));
